@@ -1,0 +1,12 @@
+#pragma once
+
+// Benchmark groups of kelvo-bench; each prints name=value lines for the figures whose name starts
+// with filter (all of them for an empty filter).
+void runEffectBenches (const char* filter);
+void runResynthBenches (const char* filter);
+void runFmBenches (const char* filter);
+void runUndoBenches (const char* filter);
+void runEngineBenches (const char* filter);
+void runRendererBenches (const char* filter);
+void runLooperBenches (const char* filter);
+void runRecipeBenches (const char* filter);

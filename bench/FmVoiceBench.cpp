@@ -1,0 +1,94 @@
+// How many times faster than real time one stereo FM voice renders on one core.
+#include "Bench.h"
+
+#include "synthesis/DrumSound.h"
+#include "synthesis/FMVoice.h"
+#include "synthesis/ParamSpec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr const char* kFigure = "fm_voice_realtime";
+constexpr int kRounds = 6;
+constexpr double kRoundSeconds = 0.4;
+
+// A busy stereo sound: every operator modulating, feedback, a pitch drop, click and drive.
+drum::FMPatch busyStereoPatch()
+{
+    drum::Sound sound;
+    sound.kind = drum::kFm;
+    sound.version = 1;
+    const auto& schema = drum::specs (drum::kFm, 1);
+    for (const auto& row : schema)
+        sound.values.push_back (drum::rowDefault (row));
+
+    const auto set = [&] (const char* id, float value) {
+        sound.values[static_cast<size_t> (drum::findRow (schema, id))] = value;
+    };
+    set ("drop", 24.0f);
+    set ("op3Index", 3.0f);
+    set ("op4Index", 2.0f);
+    set ("feedback", 0.4f);
+    set ("decay", 1500.0f);
+    set ("click", 0.6f);
+    set ("drive", 0.4f);
+    set ("lp", 9000.0f);
+    set ("coreWidth", 0.7f);
+    set ("seed", 4321.0f);
+    return drum::fmPatch (sound);
+}
+
+// Seconds of processor time this thread has used: other programs on the machine don't count.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1e-9;
+}
+
+void runFmVoice()
+{
+    const auto patch = busyStereoPatch();
+    drum::FMVoice voice;
+    double sum = 0.0;
+    double best = 0.0;
+
+    // The best of several rounds: the least disturbed one tells what the code itself costs.
+    for (int round = 0; round < kRounds; ++round)
+    {
+        long samples = 0;
+        const double begin = threadSeconds();
+        double elapsed = 0.0;
+        while (elapsed < kRoundSeconds)
+        {
+            voice.start (patch, kRate, 0.0, 0.0, 1.0, 1.0, 0.0);
+            while (voice.time < voice.length)
+            {
+                double l = 0.0, r = 0.0;
+                voice.next (l, r, 0.0);
+                sum += l + r;
+                ++samples;
+            }
+            elapsed = threadSeconds() - begin;
+        }
+        best = std::max (best, static_cast<double> (samples) / kRate / elapsed);
+    }
+
+    // Looking at the sum keeps the optimiser from dropping the work.
+    if (! std::isfinite (sum))
+        std::printf ("fm_voice_not_finite=1\n");
+    std::printf ("%s=%.1f\n", kFigure, best);
+}
+} // namespace
+
+void runFmBenches (const char* filter)
+{
+    if (std::strncmp (kFigure, filter, std::strlen (filter)) == 0)
+        runFmVoice();
+}

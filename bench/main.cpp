@@ -1,0 +1,17 @@
+// kelvo-bench: speed figures of the engine's parts, printed as name=value lines.
+#include "Bench.h"
+
+// kelvo-bench [name prefix]
+int main (int argc, char** argv)
+{
+    const char* filter = argc > 1 ? argv[1] : "";
+    runEffectBenches (filter);
+    runResynthBenches (filter);
+    runFmBenches (filter);
+    runUndoBenches (filter);
+    runEngineBenches (filter);
+    runRendererBenches (filter);
+    runLooperBenches (filter);
+    runRecipeBenches (filter);
+    return 0;
+}

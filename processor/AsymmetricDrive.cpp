@@ -1,0 +1,117 @@
+#include "processor/AsymmetricDrive.h"
+#include "processor/FastTanh.h"
+#include "processor/GainRamp.h"
+#include <cmath>
+
+namespace
+{
+// Presence lift before the shaper: a peaking filter at 900 Hz, +1.5 dB, Q 1.
+constexpr float kEmphasisOmegaTimesRate = 5654.8667f;  // 2 pi x 900 Hz
+constexpr float kEmphasisA = 1.0901845f;               // 10^(1.5 / 40)
+constexpr double kShapedRampSeconds = 0.012;
+constexpr double kWetRampSeconds = 0.015;
+constexpr float kFullWetDrive = 0.05f;
+constexpr float kShaperOff = 0.001f;    // below: the shaper passes the signal
+constexpr float kShaperBlend = 0.02f;   // below: the shaper fades in
+constexpr float kShaperBlendSpan = 0.019f;
+constexpr float kNegativeHardness = 54.0f, kPositiveHardness = 18.0f;
+constexpr float kSilentDb = -100.0f;
+} // namespace
+
+const float* AsymmetricDrive::trackTuning()
+{
+    static const float kTrackMakeUpDb[11] = { 0.0f, -1.4f, -1.5f, -2.3f, -4.0f, -5.9f, -7.2f, -8.1f, -8.6f, -8.8f, -8.8f };
+    return kTrackMakeUpDb;
+}
+
+float AsymmetricDrive::wetAmountFor (float drive) { return juce::jlimit (0.0f, 1.0f, drive / kFullWetDrive); }
+
+void AsymmetricDrive::configure (float curveExponent, const float* makeUpTable)
+{
+    exponent = curveExponent;
+    makeUp = makeUpTable;
+}
+
+float AsymmetricDrive::makeUpGainFor (float drive) const
+{
+    const float d = juce::jlimit (0.0f, 1.0f, drive) * 10.0f;
+    const int i = std::min (9, (int) d);
+    const float db = makeUp[i] + (makeUp[i + 1] - makeUp[i]) * (d - (float) i);
+    return db > kSilentDb ? std::pow (10.0f, db / 20.0f) : 0.0f;
+}
+
+void AsymmetricDrive::prepare (double sampleRate, float drive)
+{
+    rate = sampleRate;
+    const float w0 = kEmphasisOmegaTimesRate / (float) sampleRate;
+    const float s = std::sin (w0), c = std::cos (w0);
+    const float alpha = s / 2.0f;
+    const float a0 = 1.0f + alpha / kEmphasisA;
+    b0 = (1.0f + alpha * kEmphasisA) / a0;
+    b1 = a1 = -2.0f * c / a0;
+    b2 = (1.0f - alpha * kEmphasisA) / a0;
+    a2 = (1.0f - alpha / kEmphasisA) / a0;
+
+    shapedDrive.reset ((int) std::floor (kShapedRampSeconds * sampleRate));
+    wetAmount.reset ((int) std::floor (kWetRampSeconds * sampleRate));
+    shapedDrive.setCurrentAndTargetValue (std::pow (juce::jlimit (0.0f, 1.0f, drive), exponent));
+    wetAmount.setCurrentAndTargetValue (wetAmountFor (drive));
+
+    makeUpGain = makeUpGainFor (drive);
+    for (int c2 = 0; c2 < 2; ++c2)
+        x1[c2] = x2[c2] = y1[c2] = y2[c2] = 0.0f;
+}
+
+void AsymmetricDrive::setShapeFor (float u)
+{
+    shapeFor = u;
+    kNegative = 1.0f + kNegativeHardness * u * u;
+    kPositive = 1.0f + kPositiveHardness * u * u;
+    normNegative = fastTanh (kNegative);
+    normPositive = fastTanh (kPositive);
+}
+
+void AsymmetricDrive::process (float* left, float* right, const float* dryLeft, const float* dryRight,
+                               int numSamples, float drive)
+{
+    const float d = juce::jlimit (0.0f, 1.0f, drive);
+    shapedDrive.setTargetValue (std::pow (d, exponent));
+    wetAmount.setTargetValue (wetAmountFor (drive));
+
+    float* const channels[2] = { left, right };
+    const float* const dry[2] = { dryLeft, dryRight };
+    const int numChannels = right != nullptr ? 2 : 1;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float u = shapedDrive.getNextValue();
+        const float o = wetAmount.getNextValue();
+        if (u >= kShaperOff && u != shapeFor)
+            setShapeFor (u);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float x = channels[c][i];
+            const float original = dry[c] != nullptr ? dry[c][i] : x;
+            const float w = b0 * x + b1 * x1[c] + b2 * x2[c] - a1 * y1[c] - a2 * y2[c];
+            x2[c] = x1[c];
+            x1[c] = x;
+            y2[c] = y1[c];
+            y1[c] = w;
+
+            float y = w;
+            if (u >= kShaperOff)
+            {
+                y = w < 0.0f ? fastTanh (kNegative * w) / normNegative : fastTanh (kPositive * w) / normPositive;
+                if (u < kShaperBlend)
+                    y = w + (y - w) * (u - kShaperOff) / kShaperBlendSpan;
+            }
+            channels[c][i] = original + (y - original) * o;
+        }
+    }
+
+    const float gain = makeUpGainFor (d);
+    for (int c = 0; c < numChannels; ++c)
+        applyGainRamp (channels[c], numSamples, makeUpGain, gain);
+    makeUpGain = gain;
+}

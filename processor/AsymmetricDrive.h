@@ -1,0 +1,38 @@
+#pragma once
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// A track's drive: a gentle presence lift, an asymmetric tanh shaper (negative half driven three
+// times harder than the positive one), a wet blend against the undriven signal and a make-up gain
+// that follows the drive.
+class AsymmetricDrive
+{
+public:
+    // Make-up gain in dB for drive 0, 0.1 ... 1.0.
+    static const float* trackTuning();
+    // The share of driven signal for a drive setting: full from a drive of 0.05 up.
+    static float wetAmountFor (float drive);
+
+    void configure (float curveExponent, const float* makeUpTable);
+    // Starts at the given drive without ramps and clears the filter.
+    void prepare (double sampleRate, float drive);
+    // In place on the block (right may be null). dryLeft and dryRight hold the block as it was
+    // before the drive tone; a null dry channel blends against the block itself.
+    void process (float* left, float* right, const float* dryLeft, const float* dryRight, int numSamples,
+                  float drive);
+
+private:
+    float makeUpGainFor (float drive) const;
+    void setShapeFor (float shapedDrive);
+
+    float exponent = 1.74f;
+    const float* makeUp = trackTuning();
+    double rate = 44100.0;
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float x1[2] = {}, x2[2] = {}, y1[2] = {}, y2[2] = {};
+    float makeUpGain = 1.0f;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> shapedDrive, wetAmount;
+
+    // Shaper constants for the shaped drive value they were made for.
+    float shapeFor = -1.0f;
+    float kNegative = 1.0f, kPositive = 1.0f, normNegative = 1.0f, normPositive = 1.0f;
+};

@@ -1,0 +1,105 @@
+#include "processor/DelayInputSaturator.h"
+#include "processor/GainRamp.h"
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Low lift before the leveller: a peaking filter at 120 Hz, +6 dB, Q 1.
+constexpr float kLiftOmegaTimesRate = 753.98224f;  // 2 pi x 120 Hz
+constexpr float kLiftA = 1.41253757f;              // 10^(6 / 40)
+constexpr double kAttackSeconds = 0.05;
+constexpr double kReleaseSeconds = 0.18;
+// The release slows down as the envelope grows, but never beyond ten times its own time: a long
+// passage at full scale must not hold the leveller down for ever once it has passed.
+constexpr float kSlowestReleaseBlend = 0.9f;
+constexpr float kLevelThreshold = 0.28f;
+constexpr float kMinLevelGain = 0.42f;
+constexpr float kDrive = 0.249223933f;
+constexpr float kWet = 1.0f;
+constexpr float kMakeUp = 0.633045375f;
+constexpr double kDriveRampSeconds = 0.012, kWetRampSeconds = 0.015;
+constexpr float kShaperOff = 0.001f;
+constexpr float kHardnessPerDrive = 14.0f;
+constexpr float kNegativeScale = 0.7f, kNegativeRate = 1.3f;  // the negative half saturates later and softer
+constexpr float kMinNorm = 0.001f;
+} // namespace
+
+void DelayInputSaturator::prepare (double sampleRate)
+{
+    const float w0 = kLiftOmegaTimesRate / (float) sampleRate;
+    const float alpha = std::sin (w0) / 2.0f;
+    const float a0 = 1.0f + alpha / kLiftA;
+    b0 = (1.0f + alpha * kLiftA) / a0;
+    b1 = a1 = -2.0f * std::cos (w0) / a0;
+    b2 = (1.0f - alpha * kLiftA) / a0;
+    a2 = (1.0f - alpha / kLiftA) / a0;
+
+    attack = (float) std::exp (-1.0 / (kAttackSeconds * sampleRate));
+    release = (float) std::exp (-1.0 / (kReleaseSeconds * sampleRate));
+    makeUpGain = kMakeUp;
+    driveAmount.reset ((int) std::floor (kDriveRampSeconds * sampleRate));
+    wetAmount.reset ((int) std::floor (kWetRampSeconds * sampleRate));
+    driveAmount.setCurrentAndTargetValue (kDrive);
+    wetAmount.setCurrentAndTargetValue (kWet);
+    reset();
+}
+
+void DelayInputSaturator::reset()
+{
+    for (int c = 0; c < 2; ++c)
+        x1[c] = x2[c] = y1[c] = y2[c] = envelope[c] = 0.0f;
+}
+
+void DelayInputSaturator::setShapeFor (float drive)
+{
+    shapeFor = drive;
+    hardness = 1.0f + kHardnessPerDrive * drive;
+    norm = std::max (kMinNorm, 1.0f - std::exp (-hardness));
+}
+
+void DelayInputSaturator::process (float* left, float* right, int numSamples)
+{
+    driveAmount.setTargetValue (kDrive);
+    wetAmount.setTargetValue (kWet);
+
+    float* const channels[2] = { left, right };
+    const int numChannels = right != nullptr ? 2 : 1;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float u = driveAmount.getNextValue();
+        const float o = wetAmount.getNextValue();
+        if (u >= kShaperOff && u != shapeFor)
+            setShapeFor (u);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float x = channels[c][i];
+            float w = b0 * x + b1 * x1[c] + b2 * x2[c] - a1 * y1[c] - a2 * y2[c];
+            x2[c] = x1[c];
+            x1[c] = x;
+            y2[c] = y1[c];
+            y1[c] = w;
+
+            const float level = std::abs (w);
+            float& env = envelope[c];
+            const float factor = level > env ? attack : release + (1.0f - release) * std::min (kSlowestReleaseBlend, env);
+            env = factor * env + (1.0f - factor) * level;
+            if (env > kLevelThreshold)
+                w *= std::max (kMinLevelGain, kLevelThreshold / env);
+
+            float y = w;
+            if (u >= kShaperOff)
+            {
+                const float z = hardness * w;
+                const float s = z >= 0.0f ? 1.0f - std::exp (-z) : -kNegativeScale * (1.0f - std::exp (kNegativeRate * z));
+                y = w + (s * 2.0f / norm - w) * u;
+            }
+            channels[c][i] = x + (y - x) * o;
+        }
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+        applyGainRamp (channels[c], numSamples, makeUpGain, kMakeUp);
+    makeUpGain = kMakeUp;
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// The saturator at the input of a track's delay: a low lift, a slow leveller that tames loud
+// sends, an asymmetric exponential shaper and a fixed make-up, so echoes sit warm and even.
+class DelayInputSaturator
+{
+public:
+    void prepare (double sampleRate);
+    // Silences the filter states and the leveller envelopes.
+    void reset();
+    // In place; right may be null.
+    void process (float* left, float* right, int numSamples);
+
+private:
+    void setShapeFor (float drive);
+
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float x1[2] = {}, x2[2] = {}, y1[2] = {}, y2[2] = {};
+    float envelope[2] = {};
+    float attack = 0.0f, release = 0.0f;
+    float makeUpGain = 1.0f;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> driveAmount, wetAmount;
+
+    // Shaper constants for the drive amount they were made for.
+    float shapeFor = -1.0f;
+    float hardness = 1.0f, norm = 1.0f;
+};

@@ -1,0 +1,177 @@
+#include "processor/DottedDelay.h"
+#include "processor/FastTanh.h"
+#include <cmath>
+
+const float DottedDelay::kDiffMs[2][4] = { { 0.34f, 0.69f, 1.11f, 1.76f }, { 0.39f, 0.8f, 1.23f, 1.89f } };
+
+namespace
+{
+constexpr double kLineSeconds = 2.0;
+constexpr int kLinePadding = 4;
+constexpr double kTimeRampSeconds = 0.25;
+constexpr double kFadeRampSeconds = 0.02;
+constexpr double kMinTempo = 20.0, kMaxTempo = 999.0;
+constexpr double kDottedEighthBeats = 0.75;
+constexpr double kDcCornerHz = 10.0;
+constexpr float kMaxFeedback = 0.99f;
+constexpr float kCrossEcho = 0.8f;     // each side hears the other side's line this much
+constexpr float kMonoEcho = 0.9f;
+constexpr float kEchoLevel = 1.12201846f;  // +1 dB
+constexpr float kDiffusion = 0.4f;
+constexpr double kPi = 3.14159265358979323846;
+} // namespace
+
+double DottedDelay::limitTempo (double bpm) { return bpm < kMinTempo ? kMinTempo : std::min (bpm, kMaxTempo); }
+
+void DottedDelay::prepare (double sampleRate, float amount, double bpm)
+{
+    rate = sampleRate;
+    lineLength = (int) std::ceil (kLineSeconds * sampleRate) + kLinePadding;
+    for (int c = 0; c < 2; ++c)
+    {
+        lineA[c].assign ((size_t) lineLength, 0.0f);
+        lineB[c].assign ((size_t) lineLength, 0.0f);
+    }
+    writeIndex = 0;
+
+    delayTime.reset ((int) std::floor (kTimeRampSeconds * sampleRate));
+    const double startSeconds = kDottedEighthBeats * 60.0 / limitTempo (bpm);
+    delayTime.setCurrentAndTargetValue ((float) std::min ((double) (lineLength - kLinePadding), startSeconds * sampleRate));
+    crossfade.reset ((int) std::floor (kFadeRampSeconds * sampleRate));
+    crossfade.setCurrentAndTargetValue (juce::jlimit (0.0f, 1.0f, amount));
+
+    saturator.prepare (sampleRate);
+    wetIn.setSize (2, kScratchSamples);
+    wetOut.setSize (2, kScratchSamples);
+    bandStage.prepare (sampleRate, 1.0f);
+
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 4; ++k)
+            diffusers[c][k].resize ((int) std::lround (kDiffMs[c][k] * 0.001 * sampleRate));
+
+    dcPole = (float) (1.0 - 2.0 * kPi * kDcCornerHz / sampleRate);
+    fadeFor = -1.0f;
+    reset();
+}
+
+void DottedDelay::reset()
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        std::fill (lineA[c].begin(), lineA[c].end(), 0.0f);
+        std::fill (lineB[c].begin(), lineB[c].end(), 0.0f);
+        for (auto& diffuser : diffusers[c])
+            diffuser.clear();
+        dcInA[c] = dcOutA[c] = dcInB[c] = dcOutB[c] = 0.0f;
+    }
+    writeIndex = 0;
+    saturator.reset();
+    bandStage.reset();
+}
+
+float DottedDelay::dcBlock (float x, float& previousIn, float& previousOut) const
+{
+    const float y = x - previousIn + dcPole * previousOut;
+    previousIn = x;
+    previousOut = y;
+    return y;
+}
+
+void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float feedback)
+{
+    float* send[2] = { buffer.getWritePointer (0), numChannels > 1 ? buffer.getWritePointer (1) : nullptr };
+    const float* in[2] = { wetIn.getReadPointer (0), wetIn.getReadPointer (1) };
+    float* out[2] = { wetOut.getWritePointer (0), wetOut.getWritePointer (1) };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double d = delayTime.getNextValue();
+        const float a = crossfade.getNextValue();
+        if (a != fadeFor)
+        {
+            fadeFor = a;
+            sendGain = (float) std::cos (a * kPi / 2.0);
+            echoGain = (float) std::sin (a * kPi / 2.0) * kEchoLevel;
+        }
+
+        double position = writeIndex - d;
+        if (position < 0.0)
+            position += lineLength;
+        const int i0 = (int) position;
+        const int i1 = i0 + 1 == lineLength ? 0 : i0 + 1;
+        const float frac = (float) (position - i0);
+
+        float yA[2] = {}, yB[2] = {};
+        for (int c = 0; c < numChannels; ++c)
+        {
+            float* lA = lineA[c].data();
+            float* lB = lineB[c].data();
+            yA[c] = lA[i0] + (lA[i1] - lA[i0]) * frac;
+            yB[c] = lB[i0] + (lB[i1] - lB[i0]) * frac;
+            lA[writeIndex] = fastTanh (dcBlock (in[c][i] + feedback * yB[c], dcInA[c], dcOutA[c]));
+            lB[writeIndex] = fastTanh (dcBlock (feedback * yA[c], dcInB[c], dcOutB[c]));
+            send[c][i] *= sendGain;
+        }
+
+        if (numChannels > 1)
+        {
+            out[0][i] = (yA[0] + kCrossEcho * yB[0]) * echoGain;
+            out[1][i] = (kCrossEcho * yA[1] + yB[1]) * echoGain;
+        }
+        else
+        {
+            out[0][i] = kMonoEcho * (yA[0] + yB[0]) * echoGain;
+        }
+
+        if (++writeIndex == lineLength)
+            writeIndex = 0;
+    }
+}
+
+void DottedDelay::process (juce::AudioBuffer<float>& buffer, double bpm, const DelayFxSettings* settings)
+{
+    jassert (settings != nullptr);
+    const int n = buffer.getNumSamples();
+    const int numChannels = std::min (buffer.getNumChannels(), 2);
+    if (settings == nullptr || numChannels == 0 || n == 0)
+        return;
+
+    // A block longer than any before grows the scratch; the only allocation process may make.
+    if (n > wetIn.getNumSamples())
+        wetIn.setSize (2, n);
+    if (n > wetOut.getNumSamples())
+        wetOut.setSize (2, n);
+
+    const double seconds = settings->sync.load (std::memory_order_relaxed)
+                               ? settings->beats.load (std::memory_order_relaxed) * 60.0 / limitTempo (bpm)
+                               : settings->timeMs.load (std::memory_order_relaxed) / 1000.0;
+    delayTime.setTargetValue ((float) std::max (1.0, std::min (seconds * rate, (double) (lineLength - kLinePadding))));
+    const float feedback = juce::jlimit (0.0f, kMaxFeedback, settings->feedback.load (std::memory_order_relaxed));
+
+    const float hp = settings->hp.load (std::memory_order_relaxed), lp = settings->lp.load (std::memory_order_relaxed);
+    if (hp != band.hp.load (std::memory_order_relaxed) || lp != band.lp.load (std::memory_order_relaxed))
+    {
+        band.hp.store (hp, std::memory_order_relaxed);
+        band.lp.store (lp, std::memory_order_relaxed);
+        band.version.fetch_add (1, std::memory_order_relaxed);
+    }
+    crossfade.setTargetValue (1.0f);
+
+    for (int c = 0; c < numChannels; ++c)
+        wetIn.copyFrom (c, 0, buffer, c, 0, n);
+    saturator.process (wetIn.getWritePointer (0), numChannels > 1 ? wetIn.getWritePointer (1) : nullptr, n);
+
+    runEchoes (buffer, numChannels, n, feedback);
+
+    float* wetLeft = wetOut.getWritePointer (0);
+    float* wetRight = numChannels > 1 ? wetOut.getWritePointer (1) : nullptr;
+    bandStage.process (wetLeft, wetRight, n, band, true);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* wet = wetOut.getWritePointer (c);
+        for (int i = 0; i < n; ++i)
+            for (auto& diffuser : diffusers[c])
+                wet[i] = diffuser.process (wet[i], kDiffusion);
+        buffer.addFrom (c, 0, wetOut, c, 0, n);
+    }
+}

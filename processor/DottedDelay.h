@@ -1,0 +1,51 @@
+#pragma once
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <vector>
+#include "processor/AllpassLine.h"
+#include "processor/DelayFxSettings.h"
+#include "processor/DelayInputSaturator.h"
+#include "processor/EqSettings.h"
+#include "processor/EqStage.h"
+
+// A track's tempo-synced stereo echo on its delay send: an input saturator, two cross-fed line
+// pairs (line A carries echoes 1, 3, 5 ..., line B echoes 2, 4, 6 ...), a saturating feedback path,
+// a band-pass on the echoes and a short diffuser. The send's own signal fades out as the echoes
+// fade in, so only the echoes come back.
+class DottedDelay
+{
+public:
+    // Diffuser lengths in ms, left then right.
+    static const float kDiffMs[2][4];
+    static constexpr int kScratchSamples = 4096;
+
+    // Sizes and clears everything; the time starts at a dotted eighth of bpm and the send's own
+    // signal at 1 - amount of its level.
+    void prepare (double sampleRate, float amount, double bpm);
+    // Silences the lines, diffusers and filter states, keeping times and settings.
+    void reset();
+    // In place on the first two channels; settings is the track's delay record.
+    void process (juce::AudioBuffer<float>& buffer, double bpm, const DelayFxSettings* settings);
+
+private:
+    // Tempo as the delay counts it: 20 BPM below 20, at most 999.
+    static double limitTempo (double bpm);
+    float dcBlock (float x, float& previousIn, float& previousOut) const;
+    void runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float feedback);
+
+    double rate = 44100.0;
+    int lineLength = 1;
+    std::vector<float> lineA[2], lineB[2];
+    int writeIndex = 0;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> delayTime;  // samples
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> crossfade;
+    float dcPole = 1.0f;
+    float dcInA[2] = {}, dcOutA[2] = {}, dcInB[2] = {}, dcOutB[2] = {};
+    DelayInputSaturator saturator;
+    EqSettings band;
+    EqStage bandStage;
+    AllpassLine diffusers[2][4];
+    juce::AudioBuffer<float> wetIn, wetOut;
+
+    // Fade gains for the crossfade value they were made for.
+    float fadeFor = -1.0f, sendGain = 1.0f, echoGain = 0.0f;
+};

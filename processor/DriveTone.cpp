@@ -1,0 +1,117 @@
+#include "processor/DriveTone.h"
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kNeutralTone = 0.001f;
+constexpr double kBrightBaseHz = 20.0, kBrightSpan = 30.0;     // tone 1: high-pass at 600 Hz
+constexpr double kDarkBaseHz = 20000.0, kDarkSpan = 0.075;     // tone -1: low-pass at 1,500 Hz
+constexpr double kMinCutoffHz = 10.0;
+constexpr double kMaxCutoffFraction = 0.45;                    // of the sample rate
+constexpr double kButterworthDivisor = 1.4142;                  // 2Q for a Q of 1/sqrt(2)
+constexpr double kTwoPi = 6.28318530717958647692;
+} // namespace
+
+void DriveTone::Biquad::clear()
+{
+    s1[0] = s1[1] = s2[0] = s2[1] = 0.0;
+}
+
+float DriveTone::Biquad::tick (float x, int channel)
+{
+    const double in = x;
+    const double y = b0 * in + s1[channel];
+    s1[channel] = b1 * in - a1 * y + s2[channel];
+    s2[channel] = b2 * in - a2 * y;
+    return (float) y;
+}
+
+bool DriveTone::isNeutral (float tone) { return std::abs (tone) <= kNeutralTone; }
+
+void DriveTone::prepare (double sampleRate)
+{
+    rate = sampleRate;
+    lastTone = -9.0f;
+    reset();
+}
+
+void DriveTone::reset()
+{
+    preHighPass.clear();
+    preLowPass.clear();
+    postHighPass.clear();
+    postLowPass.clear();
+}
+
+void DriveTone::setFilter (Biquad& pre, Biquad& post, double cutoffHz, bool highPass)
+{
+    const double w = kTwoPi * (cutoffHz < kMinCutoffHz ? kMinCutoffHz : std::min (cutoffHz, kMaxCutoffFraction * rate));
+    const double sine = std::sin (w / rate), cosine = std::cos (w / rate);
+    const double p = sine / kButterworthDivisor;
+    const double n = 1.0 + p;
+    const double edge = highPass ? 1.0 + cosine : 1.0 - cosine;
+    for (Biquad* f : { &pre, &post })
+    {
+        f->b0 = f->b2 = 0.5 * edge / n;
+        f->b1 = (highPass ? -edge : edge) / n;
+        f->a1 = -2.0 * cosine / n;
+        f->a2 = (1.0 - p) / n;
+    }
+}
+
+void DriveTone::setTone (float tone)
+{
+    if (tone == lastTone)
+        return;
+
+    // Switching between bright and dark starts the newly chosen pair from silence.
+    const bool wasNeutral = isNeutral (lastTone);
+    if (tone > kNeutralTone)
+    {
+        if (lastTone < 0.0f || wasNeutral)
+        {
+            preHighPass.clear();
+            postHighPass.clear();
+        }
+        setFilter (preHighPass, postHighPass, kBrightBaseHz * std::pow (kBrightSpan, (double) tone), true);
+    }
+    else if (tone < -kNeutralTone)
+    {
+        if (lastTone > 0.0f || wasNeutral)
+        {
+            preLowPass.clear();
+            postLowPass.clear();
+        }
+        setFilter (preLowPass, postLowPass, kDarkBaseHz * std::pow (kDarkSpan, (double) -tone), false);
+    }
+    lastTone = tone;
+}
+
+void DriveTone::processPre (float* left, float* right, int numSamples)
+{
+    if (isNeutral (lastTone))
+        return;
+    Biquad& filter = lastTone > 0.0f ? preHighPass : preLowPass;
+    float* const channels[2] = { left, right };
+    for (int c = 0; c < 2; ++c)
+        if (float* data = channels[c])
+            for (int i = 0; i < numSamples; ++i)
+                data[i] = filter.tick (data[i], c);
+}
+
+void DriveTone::processPost (float* left, float* right, int numSamples, float wet)
+{
+    if (wet == 0.0f || isNeutral (lastTone))
+    {
+        postHighPass.clear();
+        postLowPass.clear();
+        return;
+    }
+    Biquad& filter = lastTone > 0.0f ? postHighPass : postLowPass;
+    float* const channels[2] = { left, right };
+    for (int c = 0; c < 2; ++c)
+        if (float* data = channels[c])
+            for (int i = 0; i < numSamples; ++i)
+                data[i] = data[i] + (filter.tick (data[i], c) - data[i]) * wet;
+}

@@ -1,0 +1,321 @@
+#include "processor/EqStage.h"
+#include <algorithm>
+#include <iterator>
+
+namespace
+{
+constexpr double kSlowGlideSeconds = 0.015;  // applied once per 16-sample chunk
+constexpr double kFastGlideSeconds = 0.001;  // applied once per 2-sample chunk after a lock change
+constexpr int kSlowChunk = 16;
+constexpr int kFastChunk = 2;
+constexpr double kFastFadeSeconds = 0.001;
+constexpr double kSlowFadeSeconds = 0.01;
+constexpr double kGlideSnap = 1.0e-6;        // a glided value this close to its target takes it
+constexpr double kSilentBellDb = 1.0e-4;     // a bell this close to 0 dB does nothing
+constexpr float kMinCutHz = 20.0f, kMaxCutHz = 20000.0f;
+constexpr float kHighPassOffHz = 20.5f;      // at or below: the high-pass is switched off
+constexpr float kLowPassOffHz = 19999.0f;    // at or above: the low-pass is switched off
+constexpr double kMinFilterHz = 10.0;
+constexpr double kMaxFilterFraction = 0.45;  // of the sample rate
+constexpr double kMinQ = 0.1, kMaxQ = 20.0;
+constexpr double kMaxBellDb = 12.0;
+const double kSqrt2 = std::sqrt (2.0);
+constexpr double kPi = 3.14159265358979323846;
+
+float stepToward (float value, float target, float step)
+{
+    if (value < target)
+        return std::min (target, value + step);
+    if (value > target)
+        return std::max (target, value - step);
+    return value;
+}
+
+bool sameLock (float a, float b) { return (std::isnan (a) && std::isnan (b)) || a == b; }
+} // namespace
+
+void EqStage::Section::setGains (double g, double k)
+{
+    a1 = 1.0 / (1.0 + g * (g + k));
+    a2 = g * a1;
+    a3 = g * a2;
+}
+
+void EqStage::Section::setMix (double mix0, double mix1, double mix2)
+{
+    m0 = mix0, m1 = mix1, m2 = mix2;
+    direct = m0 + m1 * a2 + m2 * a3;
+}
+
+void EqStage::Section::clear()
+{
+    s1 = Pair {};
+    s2 = Pair {};
+}
+
+void EqStage::prepare (double sampleRate, float enableAmount)
+{
+    rate = sampleRate;
+    slowGlide = 1.0 - std::exp (-(double) kSlowChunk / (kSlowGlideSeconds * sampleRate));
+    fastGlide = 1.0 - std::exp (-(double) kFastChunk / (kFastGlideSeconds * sampleRate));
+    fastGlideOn = fastFade = false;
+    fastFadeStep = (float) (1.0 / (kFastFadeSeconds * sampleRate));
+    slowFadeStep = (float) (1.0 / (kSlowFadeSeconds * sampleRate));
+    seenVersion = -1;
+    fresh = true;
+    enable = enableAmount;
+    coefficientsStale = true;
+    clearAllStates();
+}
+
+void EqStage::reset() { clearAllStates(); }
+
+void EqStage::clearAllStates()
+{
+    for (auto& section : sections)
+        section.clear();
+}
+
+void EqStage::applyStepLocks (const float* values)
+{
+    bool changed = false;
+    for (int i = 0; i < kNumLocks; ++i)
+    {
+        if (! sameLock (values[i], stepLocks[i]))
+        {
+            stepLocks[i] = values[i];
+            changed = true;
+        }
+    }
+    if (changed)
+        fastGlideOn = reread = fastFade = true;
+}
+
+void EqStage::clearStepLocks()
+{
+    const float none[kNumLocks] = { NAN, NAN, NAN, NAN, NAN, NAN };
+    applyStepLocks (none);
+}
+
+void EqStage::readBell (const EqSettings& settings, int bell)
+{
+    const int freq = bell1Freq + bell, gain = bell1Gain + bell, q = bell1Q + bell;
+    const bool silent = std::abs (current[gain]) <= kSilentBellDb && std::abs (target[gain]) <= kSilentBellDb;
+
+    const float freqLock = stepLocks[2 + 2 * bell], gainLock = stepLocks[3 + 2 * bell];
+    const double hz = std::isnan (freqLock) ? settings.freq[bell].load (std::memory_order_relaxed) : freqLock;
+    target[freq] = hz < kMinFilterHz ? std::log (kMinFilterHz) : std::log (std::min (hz, kMaxFilterFraction * rate));
+    target[q] = std::clamp ((double) settings.q[bell].load (std::memory_order_relaxed), kMinQ, kMaxQ);
+    const double db = std::isnan (gainLock) ? settings.gain[bell].load (std::memory_order_relaxed) : gainLock;
+    target[gain] = std::clamp (db, -kMaxBellDb, kMaxBellDb);
+
+    // A bell that was doing nothing starts at its new place instead of sweeping there.
+    if (silent)
+    {
+        current[freq] = target[freq];
+        current[q] = target[q];
+        sections[bell1 + bell].clear();
+        coefficientsStale = true;
+    }
+}
+
+void EqStage::readTargets (const EqSettings& settings)
+{
+    const int version = settings.version.load (std::memory_order_relaxed);
+    if (version == seenVersion && ! reread)
+        return;
+    seenVersion = version;
+    reread = false;
+
+    const auto limitCut = [] (float hz) { return hz < kMinCutHz ? kMinCutHz : std::min (hz, kMaxCutHz); };
+    const float hpHz = limitCut (std::isnan (stepLocks[0]) ? settings.hp.load (std::memory_order_relaxed) : stepLocks[0]);
+    const float lpHz = limitCut (std::isnan (stepLocks[1]) ? settings.lp.load (std::memory_order_relaxed) : stepLocks[1]);
+    hpOn = hpHz > kHighPassOffHz;
+    lpOn = lpHz < kLowPassOffHz;
+    if (hpOn)
+        target[hpFreq] = std::log ((double) hpHz);
+    if (lpOn)
+        target[lpFreq] = std::log ((double) lpHz);
+
+    const int bellCount = settings.bellCount.load (std::memory_order_relaxed);
+    if (bellCount <= 0)
+    {
+        target[bell1Gain] = target[bell2Gain] = 0.0;
+    }
+    else
+    {
+        readBell (settings, 0);
+        if (bellCount >= 2)
+            readBell (settings, 1);
+        else
+            target[bell2Gain] = 0.0;
+    }
+
+    // A cut that switches on from silence starts at its frequency instead of sweeping in.
+    if (hpOn && ! hpWasOn && hpAmount <= 0.0f)
+    {
+        current[hpFreq] = target[hpFreq];
+        sections[hp1].clear();
+        sections[hp2].clear();
+        coefficientsStale = true;
+    }
+    if (lpOn && ! lpWasOn && lpAmount <= 0.0f)
+    {
+        current[lpFreq] = target[lpFreq];
+        sections[lp1].clear();
+        sections[lp2].clear();
+        coefficientsStale = true;
+    }
+    hpWasOn = hpOn;
+    lpWasOn = lpOn;
+}
+
+void EqStage::glide()
+{
+    const double factor = fastGlideOn ? fastGlide : slowGlide;
+    bool settled = true;
+    for (int i = 0; i < kNumValues; ++i)
+    {
+        if (current[i] == target[i])
+            continue;
+        double next = current[i] + (target[i] - current[i]) * factor;
+        if (std::abs (target[i] - next) < kGlideSnap)
+            next = target[i];
+        current[i] = next;
+        coefficientsStale = true;
+        settled = settled && next == target[i];
+    }
+    if (settled)
+        fastGlideOn = false;
+}
+
+double EqStage::prewarp (double logHz) const
+{
+    const double hz = std::min (std::max (std::exp (logHz), kMinFilterHz), kMaxFilterFraction * rate);
+    return std::tan (kPi * hz / rate);
+}
+
+void EqStage::updateCoefficients()
+{
+    if (! coefficientsStale)
+        return;
+    coefficientsStale = false;
+
+    const double gHp = prewarp (current[hpFreq]), gLp = prewarp (current[lpFreq]);
+    for (int i = 0; i < 2; ++i)
+    {
+        const double k = order == 1 ? kSqrt2 : 1.0 / kButterQ[i];
+        auto& hp = sections[hp1 + i];
+        hp.setGains (gHp, k);
+        hp.setMix (1.0, -k, -1.0);
+        auto& lp = sections[lp1 + i];
+        lp.setGains (gLp, k);
+        lp.setMix (0.0, 0.0, 1.0);
+    }
+
+    for (int b = 0; b < 2; ++b)
+    {
+        const double a = std::pow (10.0, current[bell1Gain + b] / 40.0);
+        const double q = std::clamp (current[bell1Q + b], kMinQ, kMaxQ);
+        const double k = 1.0 / (q * a);
+        auto& bell = sections[bell1 + b];
+        bell.setGains (prewarp (current[bell1Freq + b]), k);
+        bell.setMix (1.0, k * (a * a - 1.0), 0.0);
+    }
+}
+
+void EqStage::processChunk (float* left, float* right, int numSamples)
+{
+    // Between sections and mixes every value is rounded to single precision, as the samples are.
+    using FloatPair = float __attribute__ ((vector_size (8)));
+    const auto single = [] (Pair v) { return __builtin_convertvector (__builtin_convertvector (v, FloatPair), Pair); };
+
+    const int cutSections = std::clamp (order, 0, 2);
+    const bool useHp = cutSections > 0 && (hpAmount > 0.0f || hpOn);
+    const bool useLp = cutSections > 0 && (lpAmount > 0.0f || lpOn);
+    const bool useBell1 = std::abs (current[bell1Gain]) > kSilentBellDb || std::abs (target[bell1Gain]) > kSilentBellDb;
+    const bool useBell2 = std::abs (current[bell2Gain]) > kSilentBellDb || std::abs (target[bell2Gain]) > kSilentBellDb;
+    const float hpTarget = hpOn ? 1.0f : 0.0f, lpTarget = lpOn ? 1.0f : 0.0f;
+    const float fadeStep = fastFade ? fastFadeStep : slowFadeStep;
+
+    // A mono block runs its right side on silence and puts the right states back afterwards.
+    Pair keptS1[kNumSections], keptS2[kNumSections];
+    if (right == nullptr)
+        for (int k = 0; k < kNumSections; ++k)
+            keptS1[k] = sections[k].s1, keptS2[k] = sections[k].s2;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        hpAmount = stepToward (hpAmount, hpTarget, fadeStep);
+        lpAmount = stepToward (lpAmount, lpTarget, fadeStep);
+        enable = stepToward (enable, enableTarget, slowFadeStep);
+
+        const Pair x = { left[i], right != nullptr ? right[i] : 0.0f };
+        Pair y = x;
+        if (useHp)
+        {
+            Pair h = single (sections[hp1].tick (x));
+            if (cutSections > 1)
+                h = single (sections[hp2].tick (h));
+            y = single (x + (h - x) * (double) hpAmount);
+        }
+        if (useLp)
+        {
+            Pair l = single (sections[lp1].tick (y));
+            if (cutSections > 1)
+                l = single (sections[lp2].tick (l));
+            y = single (y + (l - y) * (double) lpAmount);
+        }
+        if (useBell1)
+            y = single (sections[bell1].tick (y));
+        if (useBell2)
+            y = single (sections[bell2].tick (y));
+        const Pair out = x + (y - x) * (double) enable;
+        left[i] = (float) out[0];
+        if (right != nullptr)
+            right[i] = (float) out[1];
+    }
+
+    if (right == nullptr)
+        for (int k = 0; k < kNumSections; ++k)
+            sections[k].s1[1] = keptS1[k][1], sections[k].s2[1] = keptS2[k][1];
+}
+
+void EqStage::process (float* left, float* right, int numSamples, const EqSettings& settings, bool on)
+{
+    if (! on && enable <= 0.0f)
+    {
+        if (! fresh)
+        {
+            clearAllStates();
+            fresh = true;
+        }
+        return;
+    }
+
+    readTargets (settings);
+    if (fresh)
+    {
+        std::copy (std::begin (target), std::end (target), std::begin (current));
+        hpWasOn = hpOn;
+        lpWasOn = lpOn;
+        hpAmount = hpOn ? 1.0f : 0.0f;
+        lpAmount = lpOn ? 1.0f : 0.0f;
+        clearAllStates();
+        coefficientsStale = true;
+        fresh = false;
+    }
+
+    enableTarget = on ? 1.0f : 0.0f;
+    for (int start = 0; start < numSamples;)
+    {
+        const int length = std::min (fastGlideOn ? kFastChunk : kSlowChunk, numSamples - start);
+        readTargets (settings);
+        glide();
+        updateCoefficients();
+        processChunk (left + start, right != nullptr ? right + start : nullptr, length);
+        if (hpAmount == (hpOn ? 1.0f : 0.0f) && lpAmount == (lpOn ? 1.0f : 0.0f))
+            fastFade = false;
+        start += length;
+    }
+}

@@ -1,0 +1,125 @@
+#include "processor/PluginProcessor.h"
+#include "processor/SampleSanitiser.h"
+#include <cmath>
+
+// The master bus after the eight tracks (EQ, compressor, drive with its feedback buffer, volume),
+// the preview and audition voices added after it, and what the editor reads: the play-head tap, the
+// spectrum tap and the output peak.
+
+namespace
+{
+constexpr auto relaxed = std::memory_order_relaxed;
+
+constexpr int kMasterSource = 8;           // the spectrum tap's source number of the master bus
+constexpr float kSilentVolumeDb = -100.0f;
+constexpr double kPeakFallSeconds = 0.3;
+
+bool newer (int stamp, int than) { return (int) ((unsigned) stamp - (unsigned) than) > 0; }
+} // namespace
+
+void KelvoProcessor::publishPlayheadTap (const EngineBlock& block)
+{
+    const VoiceState* newest = nullptr;
+    for (const auto& voice : voices[block.selected])
+        if (voice.active && (newest == nullptr || newer (voice.stamp, newest->stamp)))
+            newest = &voice;
+
+    const SampleBuffer* sound = newest == nullptr ? nullptr
+                                : newest->buffer != nullptr ? newest->buffer : block.buffer (block.selected);
+    float rate = 0.0f, position = -1.0f;
+    if (sound != nullptr && sound->numSamples > 0)
+    {
+        rate = (float) (newest->rate * hostRate / sound->numSamples);
+        position = (float) (newest->pos / sound->numSamples);
+    }
+
+    // Position last: the sample editor takes a valid position as the sign that the rest is current.
+    playheadTap.rate.store (rate, relaxed);
+    playheadTap.blockSeconds.store ((float) (block.n / std::max (hostRate, 1.0)), relaxed);
+    playheadTap.stamp.store (juce::Time::getMillisecondCounterHiRes(), relaxed);
+    playheadTap.position.store (position, relaxed);
+}
+
+void KelvoProcessor::runMasterChain (const EngineBlock& block, juce::AudioBuffer<float>& out)
+{
+    const int n = block.n;
+    float* left = out.getWritePointer (0);
+    float* right = block.outputChannels > 1 ? out.getWritePointer (1) : nullptr;
+
+    // A scoped track that wrote nothing (no sound, or silent this block) shows as silence.
+    const int source = spectrumTap.source.load (relaxed);
+    if (! spectrumTap.fresh.load (relaxed) && source >= 0 && source < kNumTracks)
+        spectrumTap.appendSilence (n);
+
+    masterEqStage.process (left, right, n, masterEq, true);
+    if (source == kMasterSource)
+        spectrumTap.append (left, right, n);
+
+    masterComp.process (left, right, n, compOnParam->load (relaxed) > 0.5f ? compParam->load (relaxed) : 0.0f);
+
+    // The feedback amount can be locked per step; the drive runs in chunks short enough that its
+    // shortest feedback delay always reads audio of an earlier chunk.
+    const float lockedFeedback = feedbackStep >= 0 ? plFdbk[feedbackStep].load (relaxed) : NAN;
+    const float feedback = std::isnan (lockedFeedback) ? masterFdbkParam->load (relaxed) : lockedFeedback;
+    const float drive = masterDriveParam->load (relaxed), bfr = masterBfrParam->load (relaxed);
+    for (int done = 0; done < n; done += MasterDrive::kMaxChunk)
+    {
+        const int count = std::min (MasterDrive::kMaxChunk, n - done);
+        masterDriveStage.processChunk (left + done, right != nullptr ? right + done : nullptr, count, drive, feedback, bfr);
+    }
+
+    const float volumeDb = parameters.getRawParameterValue ("masterVolume")->load (relaxed);
+    masterVolumeSmoothed.setTargetValue (volumeDb > kSilentVolumeDb ? std::pow (10.0f, volumeDb / 20.0f) : 0.0f);
+    if (n > masterGainsCapacity)
+    {
+        // A block longer than announced: the one allocation the master bus makes.
+        masterGains.reset();
+        masterGains = std::make_unique<float[]> ((size_t) n);
+        masterGainsCapacity = n;
+    }
+    for (int i = 0; i < n; ++i)
+        masterGains[(size_t) i] = masterVolumeSmoothed.getNextValue();
+    for (int c = 0; c < block.outputChannels; ++c)
+        juce::FloatVectorOperations::multiply (out.getWritePointer (c), masterGains.get(), n);
+}
+
+void KelvoProcessor::addPreviewAndAudition (const EngineBlock& block, juce::AudioBuffer<float>& out)
+{
+    const int n = block.n;
+    const bool previewPlays = previewVoice.active && currentPreview != nullptr;
+    const SampleBuffer* auditioned = auditionTrack >= 0 && auditionTrack < kNumTracks ? block.buffer (auditionTrack) : nullptr;
+    if (auditionVoice.active && auditioned == nullptr)
+        auditionVoice.active = false;
+    const bool auditionPlays = auditionVoice.active;
+    if (! previewPlays && ! auditionPlays)
+        return;
+
+    if (previewBuffer.getNumSamples() < n || previewBuffer.getNumChannels() < 2)
+        previewBuffer.setSize (2, n);  // a block longer than announced
+    previewBuffer.clear (0, n);
+    float* previewLeft = previewBuffer.getWritePointer (0);
+    float* previewRight = previewBuffer.getWritePointer (1);
+    if (previewPlays)
+        renderVoice (previewVoice, *currentPreview, previewLeft, previewRight, n);
+    if (auditionPlays)
+        renderVoice (auditionVoice, *auditioned, previewLeft, previewRight, n);
+
+    // After the master chain: no EQ, compression or drive, but the master volume.
+    for (int c = 0; c < block.outputChannels && c < 2; ++c)
+        juce::FloatVectorOperations::addWithMultiply (out.getWritePointer (c), previewBuffer.getReadPointer (c),
+                                                      masterGains.get(), n);
+}
+
+void KelvoProcessor::sanitiseOutput (juce::AudioBuffer<float>& out)
+{
+    for (int c = 0; c < out.getNumChannels(); ++c)
+        sanitiseSamples (out.getWritePointer (c), out.getNumSamples());
+}
+
+void KelvoProcessor::publishOutputPeak (const juce::AudioBuffer<float>& out)
+{
+    const float blockPeak = out.hasBeenCleared() ? 0.0f : out.getMagnitude (0, out.getNumSamples());
+    const double rate = getSampleRate();
+    const auto fall = (float) std::exp (-out.getNumSamples() / (kPeakFallSeconds * rate));
+    outputPeak.store (std::max (outputPeak.load (relaxed) * fall, blockPeak), relaxed);
+}

@@ -1,0 +1,60 @@
+#pragma once
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <vector>
+#include "processor/AllpassLine.h"
+#include "processor/EqSettings.h"
+#include "processor/EqStage.h"
+#include "processor/ReverbFxSettings.h"
+
+// A track's room on its reverb send: a gliding pre-delay, four allpass diffusers per channel, an
+// eight-line feedback network with a Householder matrix, per-line damping and slow modulation, and
+// a band filter on the output. One size control sets decay time, line spread, damping and
+// modulation depth together. It returns the reverberated signal only, and after its input has been
+// silent for longer than its decay it clears itself and stops computing until sound arrives.
+class RoomReverb
+{
+public:
+    static constexpr int kNumLines = 8;
+
+    // Sizes everything and ends asleep with silent lines.
+    void prepare (double sampleRate);
+    // Silences every line and state; the reverb stays asleep until it receives sound.
+    void reset();
+    // Replaces the samples with the reverb's output; right may be null (mono).
+    void process (float* left, float* right, int numSamples, const ReverbFxSettings& settings);
+
+private:
+    struct BlockConstants
+    {
+        float lineGain[kNumLines];
+        float dampingFactor, depth, diffusion, outputGain;
+    };
+
+    BlockConstants blockConstants (float size, float decaySeconds) const;
+    bool sleepsThrough (const float* left, const float* right, int numSamples, float decaySeconds);
+    void syncBand (const ReverbFxSettings& settings);
+    void runNetwork (float* left, float* right, int numSamples, const BlockConstants& k);
+
+    double rate = 44100.0;
+    std::vector<float> preDelay[2];
+    int preDelayLength = 1, preDelayWrite = 0;
+    AllpassLine diffusers[2][4];
+
+    std::vector<float> network;  // kNumLines lines of lineStride samples, one after the other
+    int lineStride = 1, lineWrite = 0;
+    int lineSize[kNumLines] = {};
+    float baseLength[kNumLines] = {};  // samples at a spread of 1
+    float phaseIncrement[kNumLines] = {};
+    double phase[kNumLines] = {};
+    float rotationCos[kNumLines] = {}, rotationSin[kNumLines] = {};
+    float dampState[kNumLines] = {};
+
+    static constexpr int kAsleepCount = 1073741823;
+    int silentCount = 0;
+    bool sleeping = true;
+
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> spread;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> preDelayTime;  // samples
+    EqSettings band;
+    EqStage bandStage;
+};

@@ -1,0 +1,29 @@
+#pragma once
+#include <cmath>
+
+// A track's low-pass and high-pass filters (two cascaded state-variable stages each) with their step
+// locks and glide. The audio callback applies the locks at step marks and updates the coefficients
+// every 16 samples.
+struct TrackFilter
+{
+    static constexpr int kUpdateInterval = 16;
+
+    double rate = 44100.0;
+    float lpLock = NAN, hpLock = NAN;
+    float lpCutoff = 20000.0f, hpCutoff = 20.0f;
+    float damping = 1.41421356f;  // the square root of 2
+    float glide = 0.0f;           // per-update smoothing factor
+    float lpG = 0.0f, lpA = 0.0f, hpG = 0.0f, hpA = 0.0f;
+    // Two state pairs per stage, two stages per filter: low-pass left, high-pass left, low-pass
+    // right, high-pass right.
+    float state[16] = {};
+    int countdown = 0;
+
+    // Sets the rate, clears locks and states and computes the gains for the two cutoffs.
+    void prepare (double sampleRate, float lowPassHz, float highPassHz, float glideFactor);
+    // Moves each cutoff toward its lock (or the knob without one) and recomputes the gains.
+    void updateCoefficients (float lowPassKnob, float highPassKnob);
+    // A run of stereo samples through the low-pass stages and then the high-pass stages.
+    void process (float* left, float* right, int numSamples);
+    bool isFinite() const;
+};

@@ -1,0 +1,269 @@
+#include "processor/PluginProcessor.h"
+#include "processor/SampleSanitiser.h"
+#include <cmath>
+
+// One track's signal flow, after its voices have started: the voices summed, sanitised and filtered,
+// the looper's history, the inserts and sends, pan, delay and reverb returns, level, width, ducking by
+// the kick track and the mute ramp into the output.
+
+namespace
+{
+constexpr auto relaxed = std::memory_order_relaxed;
+
+constexpr double kFilterGlideSeconds = 0.004;
+constexpr double kPanGlideSeconds = 0.002;
+constexpr float kPanSettled = 0.00001f;
+constexpr double kLevelGlideSeconds = 0.005;
+constexpr float kSilentLevelDb = -60.0f;   // at or below: gain 0, not merely quiet
+constexpr double kMuteRampSeconds = 0.003;
+constexpr float kWidthNeutral = 0.001f;
+constexpr float kDuckOff = 0.001f;
+constexpr float kDuckThresholdDb = -3.0f;  // at amount 0, falling 37 dB more at amount 1
+constexpr float kDuckThresholdRange = 37.0f;
+constexpr float kDuckRatio = 0.95f;        // share of the overshoot taken off
+constexpr double kFloorAmplitude = 1.0e-9;
+
+constexpr double halfPi = juce::MathConstants<double>::halfPi;
+
+float levelGain (float db) { return db > kSilentLevelDb ? std::pow (10.0f, db / 20.0f) : 0.0f; }
+} // namespace
+
+void KelvoProcessor::renderTrack (int t, EngineBlock& block, juce::AudioBuffer<float>& out)
+{
+    const int n = block.n;
+    if (t == 1)
+        followSidechain (n);
+
+    // A track without a sound does nothing at all this block: its voices stop, its tails with them.
+    if (! block.hasSound (t))
+    {
+        silenceTrackVoices (t);
+        return;
+    }
+
+    float* left = trackBuffer.getWritePointer (0);
+    float* right = trackBuffer.getWritePointer (1);
+    juce::FloatVectorOperations::clear (left, n);
+    juce::FloatVectorOperations::clear (right, n);
+
+    const auto& sound = *block.buffer (t);
+    for (auto& voice : voices[t])
+        if (voice.active)
+            renderVoice (voice, voice.buffer != nullptr ? *voice.buffer : sound, left, right, n);
+    sanitiseSamples (left, n);
+    sanitiseSamples (right, n);
+
+    auto* marks = block.marks[t];
+    const int markCount = block.markCount[t];
+    std::sort (marks, marks + markCount, [] (const StepMark& a, const StepMark& b) { return a.offset < b.offset; });
+
+    runTrackFilters (t, block, left, right);
+    runLooperHistory (t, block, left, right);
+    if (! trackFilters[t].isFinite())
+    {
+        // A filter that blew up starts again from its knobs; the track sits this block out.
+        const auto& p = trackParams[t];
+        trackFilters[t].prepare (hostRate, p.lpCutoff->load (relaxed), p.hpCutoff->load (relaxed),
+                                 (float) std::exp (-TrackFilter::kUpdateInterval / (kFilterGlideSeconds * hostRate)));
+        return;
+    }
+
+    juce::AudioBuffer<float> trackView (trackBuffer.getArrayOfWritePointers(), 2, n);
+    runInserts (t, trackView, trackEqStages[t], driveTones[t], drives[t], insertDryBuffer, marks, markCount, true);
+
+    float* delayLeft = delaySendBuffer.getWritePointer (0);
+    float* delayRight = delaySendBuffer.getWritePointer (1);
+    float* reverbLeft = reverbSendBuffer.getWritePointer (0);
+    float* reverbRight = reverbSendBuffer.getWritePointer (1);
+    runSends (sendRides[t], left, right, delayLeft, delayRight, reverbLeft, reverbRight, n, marks, markCount, t);
+
+    applyPan (t, n, left, right);
+
+    juce::AudioBuffer<float> delayView (delaySendBuffer.getArrayOfWritePointers(), 2, n);
+    delays[t].process (delayView, bpmTimes100.load (relaxed) / 100.0, &delayFx[t]);
+    juce::FloatVectorOperations::add (left, delayLeft, n);
+    juce::FloatVectorOperations::add (right, delayRight, n);
+
+    // Only the reverberated send returns: the delay's echoes do not feed the room.
+    reverbs[t].process (reverbLeft, reverbRight, n, reverbFx[t]);
+    juce::FloatVectorOperations::add (left, reverbLeft, n);
+    juce::FloatVectorOperations::add (right, reverbRight, n);
+
+    applyLevel (t, block, left, right);
+
+    const float width = driveFx[t].width.load (relaxed);
+    if (std::abs (width - 1.0f) >= kWidthNeutral)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float mid = (left[i] + right[i]) * 0.5f, side = (left[i] - right[i]) * 0.5f * width;
+            left[i] = mid + side;
+            right[i] = mid - side;
+        }
+    }
+
+    if (t == 0)
+    {
+        // The ducking source is taken before the mute ramp: a muted kick still ducks.
+        sidechainBuffer.copyFrom (0, 0, left, n);
+        sidechainBuffer.copyFrom (1, 0, right, n);
+    }
+    else if (const float amount = driveFx[t].sidechain.load (relaxed); amount > kDuckOff)
+    {
+        const float threshold = kDuckThresholdDb - kDuckThresholdRange * amount;
+        const float* envelopeDb = sidechainDb.getReadPointer (0);
+        for (int i = 0; i < n; ++i)
+        {
+            const float over = envelopeDb[i] - threshold;
+            if (over > 0.0f)
+            {
+                const float gain = std::pow (10.0f, -kDuckRatio * over / 20.0f);
+                left[i] *= gain;
+                right[i] *= gain;
+            }
+        }
+    }
+
+    mixIntoOutput (t, block, left, right, out);
+}
+
+void KelvoProcessor::followSidechain (int numSamples)
+{
+    const float* kickLeft = sidechainBuffer.getReadPointer (0);
+    const float* kickRight = sidechainBuffer.getReadPointer (1);
+    float* envelopeDb = sidechainDb.getWritePointer (0);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double x = std::max (std::abs (kickLeft[i]), std::abs (kickRight[i]));
+        sidechainEnv += (x - sidechainEnv) * (x > sidechainEnv ? sidechainCoeffs[0] : sidechainCoeffs[1]);
+        envelopeDb[i] = (float) (20.0 * std::log10 (sidechainEnv + kFloorAmplitude));
+    }
+}
+
+void KelvoProcessor::runTrackFilters (int t, const EngineBlock& block, float* left, float* right)
+{
+    auto& filter = trackFilters[t];
+    const float lowPassKnob = trackParams[t].lpCutoff->load (relaxed);
+    const float highPassKnob = trackParams[t].hpCutoff->load (relaxed);
+    const auto* marks = block.marks[t];
+    const int markCount = block.markCount[t];
+
+    // Runs between events: a step mark, or the coefficient update every 16 samples.
+    int next = 0;
+    for (int i = 0; i < block.n;)
+    {
+        for (; next < markCount && marks[next].offset <= i; ++next)
+        {
+            const auto& mark = marks[next];
+            filter.lpLock = mark.locksOff ? NAN : plLP[t][mark.step].load (relaxed);
+            filter.hpLock = mark.locksOff ? NAN : plHP[t][mark.step].load (relaxed);
+            filter.countdown = 0;
+        }
+        if (filter.countdown-- < 2)
+        {
+            filter.updateCoefficients (lowPassKnob, highPassKnob);
+            filter.countdown = TrackFilter::kUpdateInterval;
+        }
+        int end = std::min (block.n, i + filter.countdown);
+        if (next < markCount)
+            end = std::min (end, marks[next].offset);
+        filter.countdown -= end - i - 1;
+        filter.process (left + i, right + i, end - i);
+        i = end;
+    }
+}
+
+void KelvoProcessor::applyPan (int t, int numSamples, float* left, float* right)
+{
+    const float target = juce::jlimit (-1.0f, 1.0f, trackParams[t].trkPan->load (relaxed));
+    float p = panNow[t];
+    if (p == 0.0f && target == 0.0f)
+        return;
+
+    const auto glide = (float) (1.0 - std::exp (-1.0 / (kPanGlideSeconds * hostRate)));
+    for (int i = 0; i < numSamples; ++i)
+    {
+        p += (target - p) * glide;
+        if (std::abs (target - p) < kPanSettled)
+            p = target;
+        // Panning to one side turns the other down; the side panned to stays at unity.
+        if (p > 0.0f)
+            left[i] *= (float) std::cos (p * halfPi);
+        else if (p < 0.0f)
+            right[i] *= (float) std::cos (p * halfPi);
+    }
+    panNow[t] = p;
+}
+
+void KelvoProcessor::applyLevel (int t, const EngineBlock& block, float* left, float* right)
+{
+    auto& level = levelGains[t];
+    const float knobDb = trackParams[t].level->load (relaxed);
+    const auto targetNow = [&] { return levelGain (std::isnan (level.lock) ? knobDb : level.lock); };
+    const auto glide = (float) (1.0 - std::exp (-1.0 / (kLevelGlideSeconds * hostRate)));
+    const auto* marks = block.marks[t];
+    const int markCount = block.markCount[t];
+
+    float target = targetNow();
+    float gain = level.gain;
+    if (gain == target && markCount == 0)
+    {
+        // Settled, and no step changes it: one gain for the whole block.
+        juce::FloatVectorOperations::multiply (left, gain, block.n);
+        juce::FloatVectorOperations::multiply (right, gain, block.n);
+        return;
+    }
+    int next = 0;
+    for (int i = 0; i < block.n; ++i)
+    {
+        for (; next < markCount && marks[next].offset <= i; ++next)
+        {
+            level.lock = marks[next].locksOff ? NAN : plLvl[t][marks[next].step].load (relaxed);
+            target = targetNow();
+        }
+        gain += (target - gain) * glide;
+        left[i] *= gain;
+        right[i] *= gain;
+    }
+    level.gain = gain;
+}
+
+void KelvoProcessor::mixIntoOutput (int t, const EngineBlock& block, const float* left, const float* right,
+                                    juce::AudioBuffer<float>& out)
+{
+    const float step = 1.0f / (float) std::max (1, (int) (kMuteRampSeconds * hostRate));
+    const int changeAt = silenceChangeAt[t];
+    float g = muteGains[t];
+    float target = silenced[t] ? 0.0f : 1.0f;
+
+    float* outLeft = out.getWritePointer (0);
+    float* outRight = block.outputChannels > 1 ? out.getWritePointer (1) : nullptr;
+    if (g == target && changeAt < 0)
+    {
+        // No ramp running or due: the track joins the output at one gain.
+        if (g != 0.0f)
+        {
+            juce::FloatVectorOperations::addWithMultiply (outLeft, left, g, block.n);
+            if (outRight != nullptr)
+                juce::FloatVectorOperations::addWithMultiply (outRight, right, g, block.n);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < block.n; ++i)
+        {
+            if (i == changeAt)
+                target = pendingSilenced[t] ? 0.0f : 1.0f;
+            g = g < target ? std::min (target, g + step) : std::max (target, g - step);
+            outLeft[i] += left[i] * g;
+            if (outRight != nullptr)
+                outRight[i] += right[i] * g;
+        }
+    }
+
+    if (changeAt >= 0)
+        silenced[t] = pendingSilenced[t];
+    muteGains[t] = g;
+    if (silenced[t] && g == 0.0f)
+        silenceTrackVoices (t);
+}

@@ -1,0 +1,325 @@
+#include "processor/PluginProcessor.h"
+#include <cmath>
+
+// Rendering one voice into a block: the live FM voice or sample playback (loop with crossfade or
+// ping-pong, reverse, slice fades and slice stretch), each under its gate and fade, its amplitude and
+// pitch envelopes and a short declick.
+
+namespace
+{
+constexpr int kDeclickSamples = 32;     // a voice rises from silence over its first samples
+constexpr int kEdgeFadeSamples = 32;    // and falls to silence over the last samples of its region
+constexpr int kTapeTailFade = 96;
+constexpr double kAttackNorm = 19.0855369;  // e^3 - 1: the attack curve reaches 1 at its end
+constexpr double kDecaySilent = 0.0003;     // a decayed voice ends below this level
+constexpr double kPitchCurveOctaves = 2.0;  // curve value 1 is two octaves
+constexpr double kFmPitchCurveSemitones = 24.0;
+constexpr double kFarPosition = 2.0e9;      // beyond any buffer: the voice has run away
+
+constexpr double pi = juce::MathConstants<double>::pi;
+
+// The curve's value at u, with a segment index cached in the voice so the search only moves forward.
+float curveAt (const EnvelopeCurve& curve, double u, int& segment)
+{
+    const int count = juce::jlimit (2, EnvelopeSettings::kMaxPoints, curve.count);
+    int k = segment;
+    if (k <= 0 || k >= count || curve.x[k - 1] > u)
+        k = 1;
+    while (k < count - 1 && u > curve.x[k])
+        ++k;
+    segment = k;
+
+    const double x0 = curve.x[k - 1], x1 = curve.x[k];
+    const double t = x1 > x0 ? juce::jlimit (0.0, 1.0, (u - x0) / (x1 - x0)) : 1.0;
+    return (float) (curve.y[k - 1] + (curve.y[k] - curve.y[k - 1]) * t);
+}
+
+// Counts down the gate and runs the fade for one output sample; false when the voice ends here.
+bool gateAndFade (VoiceState& v, float& fadeGain)
+{
+    if (v.hold > 0)
+        --v.hold;
+    else if (v.hold == 0 && v.fade < 0)
+        v.fade = v.fadeLen;
+
+    if (v.fade == 0)
+        return false;
+    fadeGain = 1.0f;
+    if (v.fade > 0)
+    {
+        fadeGain = (float) v.fade / (float) std::max (v.fadeLen, 1);
+        --v.fade;
+    }
+    return true;
+}
+
+float declickGain (VoiceState& v)
+{
+    const int k = v.declick;
+    if (v.declick < kDeclickSamples)
+        ++v.declick;
+    return std::min (1.0f, (float) k / (float) kDeclickSamples);
+}
+
+// Linear interpolation from sample trunc(x) toward the next one, both kept inside the buffer.
+float readAt (const float* channel, double x, int numSamples)
+{
+    const int i = juce::jlimit (0, numSamples - 1, (int) x);
+    const int j = std::min (i + 1, numSamples - 1);
+    const double f = x - i;
+    return (float) ((1.0 - f) * channel[i] + f * channel[j]);
+}
+
+void renderFM (VoiceState& v, const SampleBuffer& b, float* left, float* right, int start, int n)
+{
+    const double sourceLength = std::max (1, b.sourceNumSamples > 0 ? b.sourceNumSamples : b.numSamples);
+    for (int i = start; i < n; ++i)
+    {
+        float fadeGain;
+        if (! gateAndFade (v, fadeGain) || v.fm.time >= v.fm.length)
+        {
+            v.active = false;
+            return;
+        }
+
+        const double u = v.fm.time * b.sampleRate / sourceLength;
+        const float amp = v.ampCurve != nullptr ? std::max (0.0f, curveAt (*v.ampCurve, u, v.ampSegment)) : 1.0f;
+        const double semitones = v.pitchCurve != nullptr ? kFmPitchCurveSemitones * curveAt (*v.pitchCurve, u, v.pitchSegment) : 0.0;
+
+        double l = 0.0, r = 0.0;
+        v.fm.next (l, r, semitones);
+        const double g = v.gain * v.polarity * amp * declickGain (v) * fadeGain * b.fmGain;
+        left[i] += (float) (l * g * v.panL);
+        if (right != nullptr)
+            right[i] += (float) (r * g * v.panR);
+        v.pos = v.elapsed = v.fm.time * b.sampleRate;
+    }
+}
+
+// Two triangular grains reading behind the play position keep the slice's pitch while it stretches.
+struct GrainReader
+{
+    const VoiceState& v;
+    double dir;
+    int numSamples;
+
+    float grain (const float* channel, double a) const
+    {
+        const double q = v.pos + dir * (v.grainLen - a);
+        if (q < 0.0 || q > numSamples)
+            return 0.0f;
+        return readAt (channel, q, numSamples) * (float) (1.0 - std::abs (2.0 * a / v.grainLen - 1.0));
+    }
+
+    float read (const float* channel, double phase, double otherPhase) const
+    {
+        return grain (channel, phase) + grain (channel, otherPhase);
+    }
+};
+
+void renderSample (VoiceState& v, const SampleBuffer& b, float* left, float* right, int start, int n)
+{
+    const int total = std::min (b.numSamples, b.audio.getNumSamples());
+    if (total <= 0 || b.audio.getNumChannels() <= 0)
+    {
+        v.active = false;
+        return;
+    }
+    const float* ch0 = b.audio.getReadPointer (0);
+    const float* ch1 = b.audio.getNumChannels() > 1 ? b.audio.getReadPointer (1) : ch0;
+    const double sourceLength = b.sourceNumSamples > 0 ? b.sourceNumSamples : total;
+    const bool stretched = v.stretch > 1.001 && v.grainLen > 0.0;
+
+    int i = start;
+    for (; i < n; ++i)
+    {
+        const int end = std::min (total, v.regionEnd);
+        float fadeGain;
+        if (! gateAndFade (v, fadeGain))
+            break;
+
+        // Loop seam: wrap, or turn round with ping-pong, until the passes run out.
+        if (v.loopOn && ((v.pos >= v.loopEnd && v.rate > 0.0) || (v.pos < v.loopStart && v.rate < 0.0)))
+        {
+            if (v.loopPasses == 0)
+                v.loopOn = false;
+            else
+            {
+                const int span = v.loopEnd - v.loopStart;
+                if (! v.pingPong)
+                {
+                    v.pos += v.rate > 0.0 ? -span : span;
+                    v.loopWrapped = true;
+                }
+                else
+                {
+                    v.pos = v.rate > 0.0 ? 2.0 * v.loopEnd - v.pos : 2.0 * v.loopStart - v.pos;
+                    v.rate = -v.rate;
+                }
+                if (v.loopPasses > 0)
+                    --v.loopPasses;
+            }
+        }
+        const bool looping = v.loopOn;
+
+        if (! (std::abs (v.pos) < kFarPosition))
+            break;
+        const int idx = (int) v.pos;
+        int next;
+        if (! v.reverse && v.rate >= 0.0)
+        {
+            if (end <= idx || idx < 0)
+                break;
+            next = std::min (idx + 1, end - 1);
+        }
+        else
+        {
+            if (v.regionStart > idx || end <= idx)
+                break;
+            next = std::max (idx - 1, v.regionStart);
+        }
+
+        const double toEdge = v.reverse ? v.pos - v.regionStart : end - v.pos;
+        double shape = 1.0;
+        if (v.attackLen > 0.0 && v.elapsed < v.attackLen)
+            shape *= (std::exp (3.0 * v.elapsed / v.attackLen) - 1.0) / kAttackNorm;
+        if (v.decayLen > 0.0)
+        {
+            const double level = std::exp (-v.elapsed / v.decayLen);
+            if (level < kDecaySilent)
+                break;
+            shape *= level;
+        }
+        if (v.decaySpan > 0.0 && toEdge < v.decaySpan)
+            shape *= 0.5 - 0.5 * std::cos (pi * std::max (0.0, toEdge / v.decaySpan));
+        const auto sliceFade = [] (double d, double length)
+        { return d <= 0.0 ? 0.0 : d < length ? (d / length) * (d / length) : 1.0; };
+        if (v.fadeIn > 0.0)
+            shape *= sliceFade (v.pos - v.sliceStart, v.fadeIn);
+        if (v.fadeOut > 0.0)
+            shape *= sliceFade (v.sliceEnd - v.pos, v.fadeOut);
+
+        // Envelopes follow playback time, so a reversed sound reads them from the buffer's end.
+        const double u = (v.reverse ? total - v.pos : v.pos) / sourceLength;
+        if (v.ampCurve != nullptr)
+            shape *= std::max (0.0f, curveAt (*v.ampCurve, u, v.ampSegment));
+
+        double step = v.rate;
+        if (v.pitchCurve != nullptr)
+            step *= std::pow (2.0, kPitchCurveOctaves * curveAt (*v.pitchCurve, u, v.pitchSegment));
+
+        double tapeGain = 1.0;
+        if (v.tapeLen > 0)
+        {
+            const int k = v.tapeCount++;
+            const double progress = (double) k / v.tapeLen;
+            if (progress >= 1.0)
+                break;
+            step *= std::pow (std::max (1.0 - progress, 0.0), (double) v.tapeCurve);
+            const int remaining = v.tapeLen - (k + 1);
+            if (remaining < kTapeTailFade)
+                tapeGain = (double) remaining / kTapeTailFade;
+        }
+
+        const double edge = ! looping && toEdge < kEdgeFadeSamples ? std::max (0.0, toEdge / kEdgeFadeSamples) : 1.0;
+
+        const double f = v.pos - idx;
+        float sl = (float) ((1.0 - f) * ch0[idx] + f * ch0[next]);
+        float sr = (float) ((1.0 - f) * ch1[idx] + f * ch1[next]);
+
+        bool grainsPlay = false;
+        if (stretched)
+        {
+            if (v.directCount > 0)
+            {
+                if (--v.directCount == 0)
+                {
+                    v.directPos = v.pos + step;
+                    v.grainAnchor = v.pos + step + (step < 0.0 ? -0.5 : 0.5) * v.grainLen;
+                    v.blendCount = v.blendLen;
+                    v.smoothState[0] = v.smoothState[1] = sl;
+                    v.smoothState[2] = v.smoothState[3] = sr;
+                }
+            }
+            else
+            {
+                grainsPlay = true;
+                const GrainReader grains { v, step < 0.0 ? 1.0 : -1.0, total };
+                const double phase = std::fmod (std::abs (v.pos - v.grainAnchor) * (v.stretch - 1.0), v.grainLen);
+                const double otherPhase = std::fmod (phase + 0.5 * v.grainLen, v.grainLen);
+                const float grainL = grains.read (ch0, phase, otherPhase);
+                const float grainR = grains.read (ch1, phase, otherPhase);
+
+                auto* z = v.smoothState;
+                z[0] += v.smoothCoef * (grainL - z[0]);
+                z[1] += v.smoothCoef * (z[0] - z[1]);
+                z[2] += v.smoothCoef * (grainR - z[2]);
+                z[3] += v.smoothCoef * (z[2] - z[3]);
+                sl = z[1];
+                sr = z[3];
+
+                if (v.blendCount > 0)
+                {
+                    const float w = (float) v.blendCount / (float) v.blendLen;
+                    sl = sl * (1.0f - w) + readAt (ch0, v.directPos, total) * w;
+                    sr = sr * (1.0f - w) + readAt (ch1, v.directPos, total) * w;
+                    v.directPos += step;
+                    --v.blendCount;
+                }
+            }
+        }
+
+        // Equal-power crossfade across the loop seam, half of it on each side. The side after the seam
+        // fades only once the loop has wrapped: the first approach to the loop plays as it is.
+        if (looping && v.loopXfade > 0 && ! v.pingPong)
+        {
+            const double h = v.loopXfade / 2.0;
+            const double span = v.loopEnd - v.loopStart;
+            double mix = -1.0, other = 0.0;
+            bool otherLeads = false;  // the audio across the seam fades in (true) or out
+            const bool forward = v.rate > 0.0;
+            if (forward ? v.pos >= v.loopEnd - h : v.pos < v.loopStart + h)
+            {
+                mix = (forward ? v.pos - (v.loopEnd - h) : v.loopStart + h - v.pos) / v.loopXfade;
+                other = forward ? v.pos - span : v.pos + span;
+                otherLeads = true;
+            }
+            else if (v.loopWrapped && (forward ? v.pos < v.loopStart + h : v.pos >= v.loopEnd - h))
+            {
+                mix = (forward ? v.pos - v.loopStart : v.loopEnd - v.pos) / v.loopXfade + 0.5;
+                other = forward ? v.pos + span : v.pos - span;
+            }
+            if (mix >= 0.0)
+            {
+                const float in = (float) std::sin (mix * pi / 2.0), out = (float) std::cos (mix * pi / 2.0);
+                const float ol = readAt (ch0, other, total), orr = readAt (ch1, other, total);
+                sl = otherLeads ? ol * in + sl * out : sl * in + ol * out;
+                sr = otherLeads ? orr * in + sr * out : sr * in + orr * out;
+            }
+        }
+
+        const double g = v.gain * v.polarity * shape * declickGain (v) * edge * fadeGain * tapeGain;
+        left[i] += (float) (sl * g * v.panL);
+        if (right != nullptr)
+            right[i] += (float) (sr * g * v.panR);
+
+        v.pos += grainsPlay ? step / v.stretch : step;
+        v.elapsed += std::abs (step);
+    }
+    if (i < n)
+        v.active = false;  // the sound ended inside the block
+}
+} // namespace
+
+void KelvoProcessor::renderVoice (VoiceState& voice, const SampleBuffer& buffer, float* left, float* right, int n)
+{
+    const int start = std::max (0, voice.startOffset);
+    voice.startOffset = 0;
+    if (! voice.active || start >= n)
+        return;
+
+    if (voice.isFM)
+        renderFM (voice, buffer, left, right, start, n);
+    else
+        renderSample (voice, buffer, left, right, start, n);
+}

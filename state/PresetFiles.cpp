@@ -1,0 +1,97 @@
+#include "state/PresetFiles.h"
+#include "samples/SampleBank.h"
+
+juce::File PresetFiles::folder()
+{
+    const auto presets = SampleBank::presetsFolder();
+    if (! presets.isDirectory())
+        presets.createDirectory();
+    return presets;
+}
+
+bool PresetFiles::listsBefore (const juce::File& a, const juce::File& b)
+{
+    auto p = a.getFullPathName().getCharPointer();
+    auto q = b.getFullPathName().getCharPointer();
+    for (;;)
+    {
+        const auto x = juce::CharacterFunctions::toUpperCase (p.getAndAdvance());
+        const auto y = juce::CharacterFunctions::toUpperCase (q.getAndAdvance());
+        if (x != y)
+            return x < y;  // the end of the shorter path (0) sorts first
+        if (x == 0)
+            return false;
+    }
+}
+
+juce::Array<juce::File> PresetFiles::list (const juce::File& folder)
+{
+    auto files = folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + kExtension,
+                                        juce::File::FollowSymlinks::no);
+    // Paths equal but for case (possible on case-sensitive disks) keep a fixed order as well.
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        if (listsBefore (a, b))
+            return true;
+        return ! listsBefore (b, a) && a.getFullPathName() < b.getFullPathName();
+    });
+    return files;
+}
+
+juce::String PresetFiles::nameOf (const juce::File& file) { return file.getFileNameWithoutExtension(); }
+
+bool PresetFiles::isPlainName (const juce::String& name)
+{
+    return name.isNotEmpty() && name != "." && name != ".." && ! name.containsAnyOf ("/\\");
+}
+
+juce::File PresetFiles::fileFor (const juce::File& folder, const juce::String& name)
+{
+    return isPlainName (name) ? folder.getChildFile (name + kExtension) : juce::File();
+}
+
+juce::File PresetFiles::withPresetExtension (const juce::File& chosen)
+{
+    const auto name = chosen.getFileName();
+    const int dot = name.lastIndexOfChar ('.');
+    return chosen.getSiblingFile ((dot >= 0 ? name.substring (0, dot) : name) + kExtension);
+}
+
+juce::String PresetFiles::label (const juce::String& name, bool defaultWhenEmpty)
+{
+    if (name.isEmpty())
+        return defaultWhenEmpty ? "DEFAULT" : juce::String();
+    const auto upper = name.toUpperCase();
+    return upper.length() > kLabelMaxChars ? upper.substring (0, kLabelMaxChars) + "..." : upper;
+}
+
+juce::Result PresetFiles::write (const juce::ValueTree& state, const juce::File& file)
+{
+    const auto xml = state.createXml();
+    if (xml == nullptr)
+        return juce::Result::fail ("the state cannot be written as XML");
+    if (! xml->writeTo (file))
+        return juce::Result::fail ("cannot write preset file " + file.getFullPathName());
+    return juce::Result::ok();
+}
+
+juce::ValueTree PresetFiles::read (const juce::File& file, const juce::String& rootType, juce::String& error)
+{
+    if (! file.existsAsFile())
+    {
+        error = "no preset file " + file.getFullPathName();
+        return {};
+    }
+    const auto xml = juce::parseXML (file);
+    if (xml == nullptr)
+    {
+        error = file.getFullPathName() + " is not readable XML";
+        return {};
+    }
+    if (! xml->getTagName().equalsIgnoreCase (rootType))
+    {
+        error = file.getFullPathName() + " holds <" + xml->getTagName() + ">, not <" + rootType + ">";
+        return {};
+    }
+    return juce::ValueTree::fromXml (*xml);
+}

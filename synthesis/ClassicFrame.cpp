@@ -1,0 +1,57 @@
+#include "synthesis/ClassicFrame.h"
+
+#include "synthesis/ClassicHat.h"
+#include "synthesis/ClassicSnareClap.h"
+#include "synthesis/Finishing.h"
+#include "synthesis/SoundValues.h"
+#include "synthesis/Texture.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace drum
+{
+namespace
+{
+constexpr uint32_t kNoiseAMix = 0x01E034EFu, kNoiseADefault = 777u;
+constexpr uint32_t kNoiseBMix = 0x01E0D326u, kNoiseBDefault = 778u;
+constexpr uint32_t kNoiseCMix = 0x01E1715Du, kNoiseCDefault = 779u;
+
+double seedOf (const Sound& sound) { return SoundValues (sound)["seed"]; }
+} // namespace
+
+NoisyFrame::NoisyFrame (const Sound& sound)
+    : seedValue (seedOf (sound)),
+      coreWidth (SoundValues (sound)["coreWidth"]),
+      sideGain (std::sqrt (std::max (0.0, 1.0 - (1.0 - coreWidth) * (1.0 - coreWidth)))),
+      noiseA (blocks::generatorSeed (seedValue, kNoiseAMix, kNoiseADefault)),
+      noiseB (blocks::generatorSeed (seedValue, kNoiseBMix, kNoiseBDefault)),
+      noiseC (blocks::generatorSeed (seedValue, kNoiseCMix, kNoiseCDefault))
+{
+}
+
+juce::AudioBuffer<float> renderClassicNoisy (const Sound& sound)
+{
+    NoisyFrame frame (sound);
+    std::vector<double> L (blocks::kModelLength, 0.0), R;
+    if (frame.stereo())
+        R.assign (blocks::kModelLength, 0.0);
+
+    switch (sound.kind)
+    {
+        case kSnare: renderClassicSnare (sound, frame, L, R); break;
+        case kClap: renderClassicClap (sound, frame, L, R); break;
+        case kClosedHat:
+        case kOpenHat: renderClassicHat (sound, frame, L, R); break;
+        default: return {};
+    }
+
+    const SoundValues values (sound);
+    const auto texture = values.texture();
+    addTexture (L, R, texture.data(), blocks::kRate, values.seed());
+
+    blocks::applyGrit (L, R, values["grit"]);
+
+    return finish (L, R);
+}
+} // namespace drum

@@ -1,0 +1,222 @@
+#include "synthesis/ClassicSnareClap.h"
+
+#include "synthesis/DrumMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace drum
+{
+namespace
+{
+using blocks::Decay;
+using blocks::decayTau;
+using blocks::fadeIn;
+using blocks::generatorSeed;
+using blocks::Grit;
+using blocks::kModelLength;
+using blocks::kRate;
+using blocks::Random;
+using blocks::setFilter;
+using blocks::ShapedDecay;
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kButterworth = 1.4142;   // divisor 2 x Q for Q 0.7071
+
+namespace snare
+{
+enum Row : size_t { tone, ratio, mode2, drop, sweep, body, bodyDecay, noise, noiseHP, noiseLP, noiseDecay, noiseShape, click, clickHz, drive, lp };
+
+constexpr double kFadeInSeconds = 0.0003;
+constexpr double kDropRange = 1.5;
+constexpr double kClickSeconds = 0.003;
+constexpr double kClickDivisor = 1.8;   // Q 0.9
+constexpr double kShapedFloorSeconds = 0.00001;
+
+// One channel's noise path and output filters.
+struct Channel
+{
+    Biquad highPass1, highPass2, lowPass, out1, out2;
+
+    double process (double noiseSample, double noiseGain, double shared, const blocks::Drive& shaper) noexcept
+    {
+        const double filtered = lowPass.process (highPass2.process (highPass1.process (noiseSample)));
+        const double s = noiseGain * filtered + shared;
+        return out2.process (out1.process (shaper (s)));
+    }
+};
+} // namespace snare
+
+namespace clap
+{
+enum Row : size_t { bursts, spacing, jitter, burstDecay, bpHz, bpQ, tail, tailDecay, hp, body, bodyHz, drive, lp };
+
+constexpr uint32_t kTimingMix = 0x001328A9u, kTimingDefault = 31u;
+constexpr uint32_t kOffsetMix = 0x0013C6E0u, kOffsetDefault = 32u;
+constexpr double kRightSpreadSeconds = 0.0012;
+constexpr double kBurstRampSeconds = 0.0002;
+constexpr double kBodyRampSeconds = 0.0005;
+constexpr double kBodyShare = 0.4;   // the body decays with 0.4 times the tail's time constant
+
+struct Channel
+{
+    Biquad bandPass, highPass1, highPass2, out1, out2;
+
+    double process (double noiseSample, double envelope, double bodySample, const blocks::Drive& shaper) noexcept
+    {
+        const double filtered = highPass2.process (highPass1.process (bandPass.process (noiseSample)));
+        const double s = 2.0 * envelope * filtered + bodySample;
+        return out2.process (out1.process (shaper (s)));
+    }
+};
+
+// One channel's burst train: the sum of the bursts started by sample n plus, from the last start on,
+// the tail.
+class Envelope
+{
+public:
+    Envelope (const std::array<double, 6>& startTimes, int burstCount, double burstTau, double tailLevelValue, double tailTau)
+        : starts (startTimes), count (burstCount), tailLevel (tailLevelValue), tail (tailTau, startTimes[static_cast<size_t> (burstCount - 1)])
+    {
+        for (size_t k = 0; k < 6; ++k)
+            bursts[k] = Decay (burstTau, starts[k]);
+    }
+
+    double at (size_t n, double t) noexcept
+    {
+        double sum = 0.0;
+        for (size_t k = 0; k < static_cast<size_t> (count); ++k)
+        {
+            if (t < starts[k])
+                continue;
+            sum += bursts[k].at (n) * std::min (1.0, (t - starts[k]) / kBurstRampSeconds);
+        }
+        if (t >= starts[static_cast<size_t> (count - 1)])
+            sum += tailLevel * tail.at (n);
+        return sum;
+    }
+
+private:
+    std::array<double, 6> starts;
+    int count;
+    double tailLevel;
+    std::array<Decay, 6> bursts;
+    Decay tail;
+};
+} // namespace clap
+} // namespace
+
+void renderClassicSnare (const Sound& sound, NoisyFrame& frame, std::vector<double>& L, std::vector<double>& R)
+{
+    using namespace snare;
+    const auto value = [&sound] (size_t row) { return static_cast<double> (sound.values[row]); };
+
+    const double toneHz = value (tone), ratioValue = value (ratio), mode2Level = value (mode2);
+    const double dropAmount = kDropRange * value (drop);
+    const double sweepTau = std::max (value (sweep) * 0.001, 0.0001);
+    const double bodyLevel = value (body);
+    const double bodyTau = value (bodyDecay) * 0.001 / 6.91;   // the schema keeps it at 30 ms or more
+    const double noiseGain = 1.5 * value (noise);
+    const ShapedDecay noiseEnvelope (value (noiseDecay), value (noiseShape), kShapedFloorSeconds);
+    const double clickLevel = value (click);
+    const blocks::Drive shaper (1.0 + 4.0 * value (drive));
+
+    Channel left;
+    setFilter (left.highPass1, BiquadShape::highPass, value (noiseHP), kButterworth);
+    left.highPass2 = left.highPass1;
+    setFilter (left.lowPass, BiquadShape::lowPass, value (noiseLP), kButterworth);
+    setFilter (left.out1, BiquadShape::lowPass, value (lp), kButterworth);
+    left.out2 = left.out1;
+    Channel right = left;
+
+    Biquad clickBand;
+    setFilter (clickBand, BiquadShape::bandPass, value (clickHz), kClickDivisor);
+
+    Decay sweepFall (sweepTau), bodyFall (bodyTau), clickFall (kClickSeconds);
+    blocks::ShapedWalk noiseWalk (noiseEnvelope, 0.0);
+
+    const bool stereo = ! R.empty();
+    double phase1 = 0.0, phase2 = 0.0;
+    for (size_t n = 0; n < L.size(); ++n)
+    {
+        const double t = static_cast<double> (n) / kRate;
+        const double fade = fadeIn (t, kFadeInSeconds);
+        const double f = toneHz * (1.0 + dropAmount * sweepFall.at (n));
+        phase1 += kTwoPi * f / kRate;
+        phase2 += kTwoPi * f * ratioValue / kRate;
+
+        const double bodySample = (math::sine (phase1) + mode2Level * math::sine (phase2)) * bodyLevel / (1.0 + mode2Level)
+                                  * bodyFall.at (n) * fade;
+
+        const double xLeft = frame.noiseA.bipolar();
+        const double noiseEnv = noiseWalk.at (n, t) * fade;
+        const double clickSample = 2.0 * clickLevel * clickBand.process (frame.noiseB.bipolar()) * clickFall.at (n);
+        const double shared = bodySample + clickSample;
+
+        L[n] = left.process (xLeft, noiseGain * noiseEnv, shared, shaper);
+        if (stereo)
+            R[n] = right.process (frame.rightNoise (xLeft), noiseGain * noiseEnv, shared, shaper);
+    }
+}
+
+ClapSchedule clapSchedule (double bursts, double spacingMs, double jitter, double coreWidth, double seedValue)
+{
+    using namespace clap;
+    ClapSchedule schedule;
+    schedule.count = static_cast<int> (std::clamp (std::round (bursts), 2.0, 6.0));
+
+    Random timing (generatorSeed (seedValue, kTimingMix, kTimingDefault));
+    Random offsets (generatorSeed (seedValue, kOffsetMix, kOffsetDefault));
+
+    for (int k = 1; k < schedule.count; ++k)
+        schedule.left[k] = schedule.left[k - 1] + ((timing.uniform() - 0.5) * jitter + 1.0) * spacingMs * 0.001;
+    for (int k = 0; k < schedule.count; ++k)
+        schedule.right[k] = std::max (0.0, schedule.left[k] + (2.0 * offsets.uniform() - 1.0) * kRightSpreadSeconds * coreWidth);
+    return schedule;
+}
+
+void renderClassicClap (const Sound& sound, NoisyFrame& frame, std::vector<double>& L, std::vector<double>& R)
+{
+    using namespace clap;
+    const auto value = [&sound] (size_t row) { return static_cast<double> (sound.values[row]); };
+
+    const auto schedule = clapSchedule (value (bursts), value (spacing), value (jitter), frame.coreWidth, frame.seedValue);
+    const double burstTau = std::max (value (burstDecay) * 0.001, 0.0001);
+    const double tailLevel = value (tail);
+    const double tailTau = decayTau (value (tailDecay));
+    const double bodyTau = std::max (kBodyShare * value (tailDecay) * 0.001 / 6.91, 0.0001);
+    const double bodyLevel = value (body);
+    const double bodyHzValue = value (bodyHz);
+    const blocks::Drive shaper (1.0 + 4.0 * value (drive));
+
+    Channel left;
+    setFilter (left.bandPass, BiquadShape::bandPass, value (bpHz), 2.0 * value (bpQ));
+    setFilter (left.highPass1, BiquadShape::highPass, value (hp), kButterworth);
+    left.highPass2 = left.highPass1;
+    setFilter (left.out1, BiquadShape::lowPass, value (lp), kButterworth);
+    left.out2 = left.out1;
+    Channel right = left;
+
+    Envelope envelopeLeft (schedule.left, schedule.count, burstTau, tailLevel, tailTau);
+    Envelope envelopeRight (schedule.right, schedule.count, burstTau, tailLevel, tailTau);
+    Decay bodyFall (bodyTau);
+
+    const bool stereo = ! R.empty();
+    for (size_t n = 0; n < L.size(); ++n)
+    {
+        const double t = static_cast<double> (n) / kRate;
+        const double bodySample = bodyLevel * math::sine (kTwoPi * bodyHzValue * t) * bodyFall.at (n)
+                                  * fadeIn (t, kBodyRampSeconds);
+
+        const double xLeft = frame.noiseA.bipolar();
+        const double envLeft = envelopeLeft.at (n, t);
+        L[n] = left.process (xLeft, envLeft, bodySample, shaper);
+
+        if (stereo)
+        {
+            const double envRight = envelopeRight.at (n, t);
+            R[n] = right.process (frame.rightNoise (xLeft), envRight, bodySample, shaper);
+        }
+    }
+}
+} // namespace drum

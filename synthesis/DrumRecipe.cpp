@@ -1,0 +1,234 @@
+#include "synthesis/DrumRecipe.h"
+
+#include "synthesis/ParamSpec.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <string>
+
+namespace drum
+{
+namespace
+{
+constexpr const char* kHeaderWord = "kvdrum";
+constexpr int kDecimals = 4;
+
+// Larger versions are all limited to the newest one, so reading stops growing here and never overflows.
+constexpr int kVersionReadLimit = 1000000;
+
+bool isBlank (char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
+
+// A leading decimal integer the way the C library reads one (blanks, optional sign, digits up to the
+// first non-digit, 0 without digits), saturating instead of overflowing.
+int readLeadingInt (const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && isBlank (text[i]))
+        ++i;
+
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+
+    int value = 0;
+    for (; i < text.size() && isDigit (text[i]); ++i)
+        value = std::min (kVersionReadLimit, value * 10 + (text[i] - '0'));
+
+    return negative ? -value : value;
+}
+
+// A leading decimal number: blanks, optional sign, digits with an optional point and exponent, reading
+// up to the first character that does not fit. Hex is not a number here ("0x10" reads as 0), and a
+// text that does not begin with a number, or whose number is not finite in double precision (infinity,
+// not-a-number, overflow), reads as 0.
+double readLeadingNumber (const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && isBlank (text[i]))
+        ++i;
+
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+
+    const size_t start = i;
+    size_t digits = 0;
+    for (; i < text.size() && isDigit (text[i]); ++i)
+        ++digits;
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && isDigit (text[i]); ++i)
+            ++digits;
+    if (digits == 0)
+        return 0.0;
+
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+    {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < text.size() && isDigit (text[j]))
+        {
+            while (j < text.size() && isDigit (text[j]))
+                ++j;
+            i = j;
+        }
+    }
+
+    double value = 0.0;
+    const auto result = std::from_chars (text.data() + start, text.data() + i, value, std::chars_format::general);
+    if (result.ec != std::errc() || ! std::isfinite (value))
+        return 0.0;
+    return negative ? -value : value;
+}
+
+float readValue (const juce::String& text, const ParamSpec& row)
+{
+    const auto value = static_cast<float> (readLeadingNumber (text.toStdString()));
+    if (value < row.lo)
+        return row.lo;
+    if (value > row.hi)
+        return row.hi;
+    return value;
+}
+
+// Fixed notation with four decimals, rounded to the nearest with halves away from zero, independent
+// of the process locale.
+std::string formatValue (float value)
+{
+    const double v = static_cast<double> (value);
+    char text[400];   // room for the widest float in fixed notation
+
+    // Values exactly halfway between two four-decimal numbers are the odd multiples of 1/32. They print
+    // exactly with five decimals ending in 125, 375, 625 or 875, so rounding their magnitude up only
+    // bumps a fourth decimal of 2 or 7 and never carries.
+    const double thirtySeconds = v * 32.0;
+    const bool halfway = std::abs (thirtySeconds) < 1.0e15 && thirtySeconds == std::floor (thirtySeconds)
+                         && std::fmod (std::abs (thirtySeconds), 2.0) == 1.0;
+    if (! halfway)
+    {
+        const auto result = std::to_chars (text, text + sizeof (text), v, std::chars_format::fixed, kDecimals);
+        return std::string (text, result.ptr);
+    }
+
+    const auto result = std::to_chars (text, text + sizeof (text), v, std::chars_format::fixed, kDecimals + 1);
+    std::string rounded (text, result.ptr - 1);
+    ++rounded.back();
+    return rounded;
+}
+
+// Splits on line feed, carriage return, or both together.
+juce::StringArray splitLines (const juce::String& text)
+{
+    juce::StringArray lines;
+    auto p = text.getCharPointer();
+    auto lineStart = p;
+
+    for (;;)
+    {
+        const auto here = p;
+        const auto c = p.getAndAdvance();
+        if (c == 0)
+        {
+            if (here != lineStart)
+                lines.add (juce::String (lineStart, here));
+            break;
+        }
+        if (c == '\r' || c == '\n')
+        {
+            lines.add (juce::String (lineStart, here));
+            if (c == '\r' && *p == '\n')
+                ++p;
+            lineStart = p;
+        }
+    }
+    return lines;
+}
+
+int kindFromKey (const juce::String& key)
+{
+    for (int kind = 0; kind < kKindCount; ++kind)
+        if (key == kindKey (kind))
+            return kind;
+    return kNoKind;
+}
+} // namespace
+
+bool fromRecipe (const juce::String& text, Sound& out)
+{
+    const auto lines = splitLines (text);
+    if (lines.isEmpty())
+        return false;
+
+    const auto& header = lines[0];
+    if (! header.trim().startsWith (kHeaderWord))
+        return false;
+
+    // Keys ignore letter case; a repeated key keeps its last value.
+    std::map<juce::String, juce::String> pairs;
+    for (int i = 1; i < lines.size(); ++i)
+    {
+        const auto equals = lines[i].indexOfChar ('=');
+        if (equals < 0)
+            continue;
+        pairs[lines[i].substring (0, equals).trim().toLowerCase()] = lines[i].substring (equals + 1).trim();
+    }
+
+    const auto kindPair = pairs.find ("kind");
+    if (kindPair == pairs.end())
+        return false;
+    const int kind = kindFromKey (kindPair->second);
+    if (kind == kNoKind)
+        return false;
+
+    const auto versionText = header.fromFirstOccurrenceOf (kHeaderWord, false, false).trim();
+    const int version = limitVersion (kind, readLeadingInt (versionText.toStdString()));
+
+    const auto namePair = pairs.find ("name");
+
+    const auto& schema = specs (kind, version);
+    std::vector<float> values;
+    values.reserve (schema.size());
+    for (const auto& row : schema)
+    {
+        const auto pair = pairs.find (juce::String (row.id).toLowerCase());
+        values.push_back (pair != pairs.end() ? readValue (pair->second, row) : rowDefault (row));
+    }
+
+    out.kind = kind;
+    out.version = version;
+    out.values = std::move (values);
+    out.name = namePair != pairs.end() ? namePair->second : juce::String();
+    return true;
+}
+
+juce::String toRecipe (const Sound& sound)
+{
+    std::string text = kHeaderWord;
+    text += ' ';
+    text += std::to_string (limitVersion (sound.kind, sound.version));
+    text += "\nkind=";
+    text += kindKey (sound.kind);
+    text += "\nname=";
+    text += sound.name.toStdString();
+
+    const auto& schema = specs (sound.kind, sound.version);
+    const size_t rows = std::min (schema.size(), sound.values.size());
+    for (size_t i = 0; i < rows; ++i)
+    {
+        text += '\n';
+        text += schema[i].id;
+        text += '=';
+        text += formatValue (sound.values[i]);
+    }
+    text += '\n';
+    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+}
+
+bool saveRecipeFile (const juce::String& recipeText, const juce::File& file)
+{
+    return file.replaceWithText (recipeText, false, false, "\r\n");
+}
+} // namespace drum

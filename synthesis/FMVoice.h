@@ -1,0 +1,67 @@
+#pragma once
+#include "synthesis/Biquad.h"
+#include "synthesis/FMPatch.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace drum
+{
+// One four-operator FM drum voice: four sine operators in one of four routings, a pitch sweep, operator
+// envelopes, a filtered noise click, drive, a tone low-pass and a DC block, run at four times the output
+// rate and filtered down. A plain record without heap memory: the audio engine holds one by value in
+// each of its voices and calls start() and next() on the audio thread, neither of which allocates,
+// locks or waits. The voice never ends itself; its owner stops calling next() once `time` reaches
+// `length`.
+struct FMVoice
+{
+    FMPatch patch;                 // the patch given to start(), indices and decays already adjusted
+    double sampleRate = 48000.0;
+    double time = 0.0;             // seconds since start()
+    double length = 0.0;           // seconds, set by start()
+    double semitones = 0.0;        // transposition given to start()
+    double attack = 0.0;           // seconds
+    double phase[2][4] = {};       // operator phases in radians, core 0 (left) and core 1 (right)
+    double fb1[2] = {}, fb2[2] = {};   // the last two outputs of operator 4, per core
+    Biquad antiAlias[2][4];        // at the oversampled rate, per core
+    Biquad clickBand[2];
+    Biquad tone[2][2];
+    Biquad dcBlock[2][2];
+    uint32_t noiseState[2] = { 1, 2 };
+    double driveGain = 1.0;
+    double driveNorm = 1.0;
+    double noiseMix = 1.0;         // share of the left click noise in the right click
+    double noiseSide = 0.0;        // share of the right channel's own click noise
+    double carrierGain[2] = { 1.0, 1.0 };    // routing 1: carrier 1, per core
+    double carrier2Gain[2] = { 1.0, 1.0 };   // routing 1: carrier 2, per core
+    bool stereo = false;           // a second core runs for the right channel
+    double envPower = 1.0;         // curve of the amplitude envelope, from the patch's shape
+    double envDivisor = 1.0;       // decay time / this = the envelope's time constant
+
+    // Prepares a note: transposition in semitones, attack in seconds (negative counts as 0), decay times
+    // scaled by `decayScale` when that is below 1, modulation depth from `velocity` (0 to 1) and
+    // `brightness` (-1 to 1). Resets every state of a previous note.
+    void start (const FMPatch& patch, double sampleRate, double semitones, double attackSeconds,
+                double decayScale, double velocity, double brightness) noexcept;
+
+    // Writes the next output pair; `pitchOffset` semitones apply to this sample only. A mono voice
+    // writes the same value to both.
+    void next (double& left, double& right, double pitchOffset) noexcept;
+};
+
+// Renders an fm Sound offline through one voice at 48 kHz, with no transposition, attack or brightness
+// and full velocity, before any output gain. L gets the voice's whole length (at most 2.5 s); R as much
+// when the voice is stereo, else it is emptied. The rate argument is not read.
+void renderFMRaw (const Sound& sound, double sampleRate, std::vector<double>& L, std::vector<double>& R);
+
+namespace fmdetail
+{
+// The voice's sine table: 4097 values of sin(2 pi i / 4096). It is built while the program starts
+// (static initialisation of the FM voice's code), so no voice on the audio thread ever builds it; an
+// earlier caller during start-up builds it safely on first use.
+const std::vector<float>& sinTable();
+
+// The table sine of an angle in radians, linearly interpolated; negative angles wrap correctly.
+double fastSin (double x) noexcept;
+} // namespace fmdetail
+} // namespace drum

@@ -1,0 +1,133 @@
+#include "synthesis/RichModes.h"
+
+#include "synthesis/ClassicHat.h"
+#include "synthesis/DrumMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace drum::rich
+{
+namespace
+{
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kPi = 3.141592653589793;
+constexpr double kLnFour = 1.3862943611198906;
+constexpr double kDropOctaveHz = 1200.0;
+constexpr double kBlendStartHz = 1000.0;
+constexpr double kLargestBlend = 0.85;
+constexpr double kModeQDivisor = 80.0;   // 2 x Q 40
+constexpr double kSixtyDb = 6.91;
+constexpr double kSmallestTau = 0.0001;
+constexpr double kClassicDrop = 1.5;     // version 2: every mode bends by 1 + 1.5 x drop x sweep
+constexpr double kDropShare = 0.5;
+constexpr double kBodyDropShare = 3.0;
+
+constexpr uint32_t kModeNoiseMix = 0x04D6868Cu, kModeNoiseDefault = 2004u;
+
+double timeConstant (double milliseconds) noexcept { return std::max (milliseconds * 0.001 / kSixtyDb, kSmallestTau); }
+
+Mode makeMode (const SoundValues& values, int index, bool withNoise)
+{
+    const auto key = [index] (const char* suffix) { return "m" + std::to_string (index + 1) + suffix; };
+
+    Mode m;
+    m.hz = values[key ("Hz").c_str()];
+    m.level = values[key ("Lvl").c_str()];
+    m.tau = timeConstant (values[key ("Dec").c_str()]);
+    m.fall = blocks::Decay (m.tau);
+    m.dropWeight = dropWeight (m.hz);
+    m.noiseBlend = withNoise ? noiseBlend (m.hz) : 0.0;
+    blocks::setFilter (m.band, BiquadShape::bandPass, m.hz, kModeQDivisor);
+    m.noiseGain = std::sqrt (0.5 / ((m.hz / 40.0) * (kPi / 6.0) / 24000.0));
+    return m;
+}
+} // namespace
+
+double dropWeight (double hz) noexcept
+{
+    return std::clamp (std::log (kDropOctaveHz / std::max (hz, 1.0)) / kLnFour, 0.0, 1.0);
+}
+
+double noiseBlend (double hz) noexcept
+{
+    return std::clamp (0.5 * std::log2 (std::max (hz, 1.0) / kBlendStartHz), 0.0, kLargestBlend);
+}
+
+ModeBank::ModeBank (const SoundValues& values, int version)
+    : modeNoise (version >= 3),
+      drop (values["drop"]),
+      bodyDrop (values["bodyDrop"]),
+      modeGate (values["modeGate"]),
+      rattleAmount (values["rattle"]),
+      metal (values["metal"]),
+      metalFall (timeConstant (values["metalDec"])),
+      noise (blocks::generatorSeed (values["seed"], kModeNoiseMix, kModeNoiseDefault))
+{
+    for (size_t k = 0; k < 6; ++k)
+    {
+        auto& m = modes[k];
+        m = makeMode (values, static_cast<int> (k), modeNoise);
+        levels += m.level;
+        m.turn = kTwoPi * m.hz;
+        m.bend = modeNoise ? m.dropWeight * (kDropShare * drop + kBodyDropShare * bodyDrop) : kClassicDrop * drop;
+        if (m.level > 0.0)
+            sounding[soundingCount++] = k;
+    }
+    for (size_t i = 0; i < 6; ++i)
+        metalIncrement[i] = values["metalPitch"] * kMetalPartialsHz[i] / blocks::kRate;
+}
+
+double ModeBank::modalSum (size_t n, double sweepEnvelope) noexcept
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < soundingCount; ++i)
+    {
+        auto& m = modes[sounding[i]];
+        const double env = m.fall.at (n);
+        m.phase += m.turn * (1.0 + m.bend * sweepEnvelope) / blocks::kRate;
+        double s = math::sine (m.phase);
+        if (sounding[i] == 0)
+        {
+            firstFall = env;
+            firstSine = s;
+        }
+        if (modeNoise && m.noiseBlend > 0.0)
+        {
+            const double y = m.band.process (noise.bipolar());
+            s = s * (1.0 - m.noiseBlend) + m.noiseBlend * m.noiseGain * y;
+        }
+        sum += m.level * env * s;
+    }
+    return sum;
+}
+
+double ModeBank::tonal (double modal, double fade, double burstEnvelope, size_t n) noexcept
+{
+    double out = modal / std::max (1.0, levels) * fade;
+    if (modeGate > 0.0)
+        out *= std::min (1.0, burstEnvelope) * modeGate + (1.0 - modeGate);
+
+    if (metal > 0.0)
+    {
+        double squares = 0.0;
+        for (size_t i = 0; i < 6; ++i)
+        {
+            metalPhase[i] += metalIncrement[i];
+            if (metalPhase[i] >= 1.0 || metalPhase[i] < 0.0)   // the floor is 0 otherwise: skip the call
+                metalPhase[i] -= std::floor (metalPhase[i]);
+            squares += metalPhase[i] < 0.5 ? 1.0 : -1.0;
+        }
+        out += fade * metalFall.at (n) * (metal * squares / 6.0);
+    }
+    return out;
+}
+
+double ModeBank::rattle() const noexcept
+{
+    if (! (rattleAmount > 0.0) || ! (modes[0].level > 0.0))
+        return 1.0;
+    return 1.0 + firstFall * (2.0 * std::abs (firstSine) - 1.0) * rattleAmount;
+}
+} // namespace drum::rich

@@ -1,0 +1,70 @@
+#pragma once
+#include "synthesis/SoundValues.h"
+#include "synthesis/SynthBlocks.h"
+
+#include <array>
+
+namespace drum::rich
+{
+// One resonant mode of the rich model: a decaying sine that takes its share of the pitch drop and, in
+// version 3 and up, blends in band-passed noise at its own frequency when it sits above 1 kHz.
+struct Mode
+{
+    double hz = 0.0;
+    double level = 0.0;          // 0 or below: the mode is skipped
+    double tau = 0.0001;         // seconds; the envelope is exp(-t / tau)
+    double dropWeight = 0.0;     // 1 at 300 Hz and below, 0 from 1200 Hz
+    double noiseBlend = 0.0;     // 0 up to 1 kHz, at most 0.85
+    double noiseGain = 0.0;      // level of the band-passed noise against the sine
+    double turn = 0.0;           // 2 pi x the frequency
+    double bend = 0.0;           // how far the sweep envelope lifts the frequency
+    double phase = 0.0;          // radians, never wrapped
+    Biquad band;                 // Q 40 at the mode's frequency, peak gain 1
+    blocks::Decay fall;          // exp(-t / tau)
+};
+
+// The tonal half of the rich model: six modes under a shared pitch drop, six square-wave metal
+// partials under one decay, and the rattle through which mode 1 modulates the noise voice. Per sample,
+// in this order: modalSum, tonal, rattle.
+class ModeBank
+{
+public:
+    // Reads the mode, drop, gate, rattle and metal values of a rich recipe of the given version, then
+    // seeds the mode-noise generator from the seed value.
+    ModeBank (const SoundValues& values, int version);
+
+    // The sum of the sounding modes at sample n (called for n = 0, 1, 2, ...) under the sweep
+    // envelope; advances their phases and draws one mode-noise number per noisy mode, in mode order.
+    double modalSum (size_t n, double sweepEnvelope) noexcept;
+
+    // The tonal part of sample n from the modal sum: normalised, faded, gated by the left burst
+    // envelope, plus the metal partials (advanced only when the metal level is above 0).
+    double tonal (double modal, double fade, double burstEnvelope, size_t n) noexcept;
+
+    // 1 + the rattle of mode 1 in the sample of the last modalSum; 1 without rattle.
+    double rattle() const noexcept;
+
+    const Mode& mode (int index) const noexcept { return modes[static_cast<size_t> (index)]; }
+    double levelSum() const noexcept { return levels; }
+    const std::array<double, 6>& metalPhases() const noexcept { return metalPhase; }
+
+private:
+    std::array<Mode, 6> modes;
+    std::array<size_t, 6> sounding {};   // the modes with a level above 0, in order
+    size_t soundingCount = 0;
+    double levels = 0.0;
+    bool modeNoise = false;     // version 3 and up
+    double drop = 0.0, bodyDrop = 0.0, modeGate = 0.0, rattleAmount = 0.0;
+    double metal = 0.0;
+    blocks::Decay metalFall;
+    std::array<double, 6> metalIncrement {}, metalPhase {};
+    double firstFall = 0.0, firstSine = 0.0;   // mode 1's envelope and sine in the current sample
+    blocks::Random noise;
+};
+
+// The drop weight of a mode at hz: log base 4 of 1200 / hz, kept to 0..1.
+double dropWeight (double hz) noexcept;
+
+// The noise blend of a mode at hz in version 3 and up: half the octaves above 1 kHz, kept to 0..0.85.
+double noiseBlend (double hz) noexcept;
+} // namespace drum::rich

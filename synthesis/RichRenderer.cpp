@@ -1,0 +1,172 @@
+#include "synthesis/RichRenderer.h"
+
+#include "synthesis/Finishing.h"
+#include "synthesis/RichModes.h"
+#include "synthesis/RichNoise.h"
+#include "synthesis/Texture.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace drum
+{
+namespace
+{
+using blocks::applyGrit;
+using blocks::Decay;
+using blocks::fadeIn;
+using blocks::generatorSeed;
+using blocks::kModelLength;
+using blocks::kRate;
+using blocks::Random;
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kFadeInSeconds = 0.0003;
+constexpr double kRoomBaseMs[4] = { 11.3, 15.7, 19.1, 23.9 };
+constexpr double kShortestRoomDecay = 0.01;
+
+constexpr uint32_t kLeftNoiseMix = 0x04D4ABE7u, kLeftNoiseDefault = 2001u;
+constexpr uint32_t kRightNoiseMix = 0x04D54A1Eu, kRightNoiseDefault = 2002u;
+constexpr uint32_t kTimingMix = 0x04D5E855u, kTimingDefault = 2003u;
+
+// The drive and the two output low-passes of one channel.
+struct Output
+{
+    Biquad lowPass1, lowPass2;
+
+    double process (double x, const blocks::Drive& shaper) noexcept
+    {
+        return lowPass2.process (lowPass1.process (shaper (x)));
+    }
+};
+} // namespace
+
+namespace rich
+{
+void Room::prepare (double size, double decayMs, double toneHz)
+{
+    damping = std::exp (-kTwoPi * toneHz / kRate);
+    const double decay = std::max (decayMs * 0.001, kShortestRoomDecay);
+    for (size_t j = 0; j < 4; ++j)
+    {
+        // A line longer than the render would only ever give back silence: it is kept to the render's
+        // length, which sounds the same and bounds the memory a sound made in code can ask for.
+        const double samples = size * kRoomBaseMs[j] * 0.001 * kRate;
+        auto n = samples < static_cast<double> (kModelLength) ? static_cast<size_t> (std::max (0.0, samples)) : kModelLength;
+        if (n < 2)
+            n = 1;
+        length[j] = n;
+        gain[j] = std::pow (10.0, -3.0 * (static_cast<double> (n) / kRate) / decay);
+        lines[j].assign (n, 0.0);
+        index[j] = 0;
+        state[j] = 0.0;
+    }
+}
+
+void Room::process (double input, double amount, double& left, double* right) noexcept
+{
+    double y[4];
+    for (size_t j = 0; j < 4; ++j)
+        y[j] = lines[j][index[j]];
+    const double mix = -0.5 * (y[0] + y[1] + y[2] + y[3]);
+
+    for (size_t j = 0; j < 4; ++j)
+    {
+        state[j] = (y[j] + mix) * (1.0 - damping) + state[j] * damping;
+        lines[j][index[j]] = state[j] * gain[j] + input;
+    }
+
+    left += (y[0] + y[1]) * amount * 0.5;
+    if (right != nullptr)
+        *right += (y[2] + y[3]) * amount * 0.5;
+
+    for (size_t j = 0; j < 4; ++j)
+        if (++index[j] == length[j])
+            index[j] = 0;
+}
+} // namespace rich
+
+juce::AudioBuffer<float> renderRich (const Sound& sound, double)
+{
+    if (sound.values.size() != specs (sound.kind, sound.version).size())
+        return {};
+
+    const SoundValues values (sound);
+    const double seedValue = values["seed"];
+    const double coreWidth = values["coreWidth"];
+    const bool stereo = coreWidth > 0.0;
+
+    std::vector<double> L (kModelLength, 0.0), R;
+    if (stereo)
+        R.assign (kModelLength, 0.0);
+    Random leftNoise (generatorSeed (seedValue, kLeftNoiseMix, kLeftNoiseDefault));
+    Random rightNoise (generatorSeed (seedValue, kRightNoiseMix, kRightNoiseDefault));
+    Random timing (generatorSeed (seedValue, kTimingMix, kTimingDefault));
+
+    rich::ModeBank modes (values, sound.version);
+
+    const rich::NoiseSettings noise (values);
+    const auto template_ = rich::NoiseChain::make (values, noise);
+    auto leftChain = template_, rightChain = template_;
+    const auto schedule = rich::BurstSchedule::build (values, timing);
+    const double lastStart = schedule.lastLeft();
+
+    const double roomAmount = values["room"];
+    rich::Room room;
+    if (roomAmount > 0.0)
+        room.prepare (values["roomSize"], values["roomDecay"], values["roomTone"]);
+
+    const blocks::Drive shaper (1.0 + 4.0 * values["drive"]);
+    Output leftOut, rightOut;
+    leftOut.lowPass1.lowPass (values["lp"]);
+    leftOut.lowPass2 = leftOut.lowPass1;
+    rightOut = leftOut;
+
+    const double rightShare = 1.0 - coreWidth;
+    const double rightSide = std::sqrt (std::max (0.0, 1.0 - rightShare * rightShare));
+
+    Decay sweepFall (std::max (values["sweep"] * 0.001, 0.0001)), attackFall (noise.attackTau);
+    rich::BurstEnvelope burstsLeft (schedule.left, schedule, noise), burstsRight (schedule.right, schedule, noise);
+    rich::TailEnvelope tailEnvelope (schedule, noise);
+
+    for (size_t n = 0; n < kModelLength; ++n)
+    {
+        const double t = static_cast<double> (n) / kRate;
+        const double fade = fadeIn (t, kFadeInSeconds);
+
+        const double modal = modes.modalSum (n, sweepFall.at (n));
+        const auto envLeft = burstsLeft.at (n, t);
+        const double tonal = modes.tonal (modal, fade, envLeft.value, n);
+        const double rattle = modes.rattle();
+        const double tail = tailEnvelope.at (n, t);
+        const double attack = attackFall.at (n);
+
+        const double xLeft = leftNoise.bipolar();
+        const double outLeft = leftChain.step (noise, xLeft, envLeft.value, noise.tailOn ? envLeft.body : 0.0, t, fade,
+                                               rattle, tail, lastStart, attack);
+        double left = tonal + outLeft;
+        double right = 0.0;
+        if (stereo)
+        {
+            const double xRight = xLeft * rightShare + rightNoise.bipolar() * rightSide;
+            const auto envRight = burstsRight.at (n, t);
+            right = tonal + rightChain.step (noise, xRight, envRight.value, noise.tailOn ? envRight.body : 0.0, t, fade,
+                                             rattle, tail, lastStart, attack);
+        }
+
+        if (roomAmount > 0.0)
+            room.process (stereo ? (left + right) / 2.0 : left, roomAmount, left, stereo ? &right : nullptr);
+
+        L[n] = leftOut.process (left, shaper);
+        if (stereo)
+            R[n] = rightOut.process (right, shaper);
+    }
+
+    const auto texture = values.texture();
+    addTexture (L, R, texture.data(), kRate, values.seed());
+
+    applyGrit (L, R, values["grit"]);
+
+    return finish (L, R);
+}
+} // namespace drum

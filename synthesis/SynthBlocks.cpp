@@ -1,0 +1,190 @@
+#include "synthesis/SynthBlocks.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace drum::blocks
+{
+namespace
+{
+constexpr uint32_t kGoldenRatioMultiplier = 0x9E3779B1u;
+
+// The standard MT19937 constants.
+constexpr uint32_t kSeedMultiplier = 1812433253u;
+constexpr size_t kShift = 397;
+constexpr uint32_t kUpperBit = 0x80000000u;
+constexpr uint32_t kLowerBits = 0x7fffffffu;
+constexpr uint32_t kTwistMatrix = 0x9908b0dfu;
+constexpr uint32_t kTemperB = 0x9d2c5680u;
+constexpr uint32_t kTemperC = 0xefc60000u;
+constexpr float kLowestFilterHz = 10.0f;
+constexpr float kHighestFilterHz = 21600.0f;   // 0.45 x 48 kHz
+constexpr double kSixtyDbInNepers = 6.91;     // ln(1000), rounded as the models use it
+} // namespace
+
+Random::Random (uint32_t seed) noexcept
+{
+    state[0] = seed;
+    for (uint32_t i = 1; i < kWords; ++i)
+        state[i] = kSeedMultiplier * (state[i - 1] ^ (state[i - 1] >> 30)) + i;
+}
+
+void Random::refill() noexcept
+{
+    const auto twist = [] (uint32_t high, uint32_t low, uint32_t far) {
+        const uint32_t y = (high & kUpperBit) | (low & kLowerBits);
+        return far ^ (y >> 1) ^ ((0u - (y & 1u)) & kTwistMatrix);
+    };
+
+    // Word i takes word i + 397 of the old state until that runs off the end, then the new word i - 227;
+    // both loops only look back or far ahead, so they vectorise.
+    auto& s = state;
+    for (size_t i = 0; i < kWords - kShift; ++i)
+        s[i] = twist (s[i], s[i + 1], s[i + kShift]);
+    for (size_t i = kWords - kShift; i < kWords - 1; ++i)
+        s[i] = twist (s[i], s[i + 1], s[i + kShift - kWords]);
+    s[kWords - 1] = twist (s[kWords - 1], s[0], s[kShift - 1]);
+
+    for (size_t i = 0; i < kWords; ++i)
+    {
+        uint32_t y = s[i];
+        y ^= y >> 11;
+        y ^= (y << 7) & kTemperB;
+        y ^= (y << 15) & kTemperC;
+        y ^= y >> 18;
+        out[i] = y;
+    }
+    index = 0;
+}
+
+int32_t seedNumber (double seedValue) noexcept
+{
+    const double rounded = std::round (seedValue);
+    if (! (std::abs (rounded) < 9.0e18))
+        return 0;
+    return static_cast<int32_t> (static_cast<uint32_t> (static_cast<int64_t> (rounded)));
+}
+
+uint32_t scrambledSeed (int32_t seedNumber) noexcept
+{
+    return static_cast<uint32_t> (seedNumber) * kGoldenRatioMultiplier;
+}
+
+uint32_t generatorSeed (double seedValue, uint32_t constant, uint32_t fallback) noexcept
+{
+    const int32_t s = seedNumber (seedValue);
+    return s == 0 ? fallback : (scrambledSeed (s) ^ constant);
+}
+
+void setFilter (Biquad& filter, BiquadShape shape, double frequency, double divisor) noexcept
+{
+    const auto single = static_cast<float> (frequency);
+    if (single < kLowestFilterHz)
+        frequency = kLowestFilterHz;
+    else if (single > kHighestFilterHz)
+        frequency = kHighestFilterHz;
+    designBiquad (filter, shape, frequency, divisor, kRate);
+}
+
+double drive (double x, double k) noexcept { return math::tanh (k * x) / std::tanh (k); }
+
+Grit::Grit (double gritValue) noexcept
+{
+    active = gritValue > 0.0;
+    if (! active)
+        return;
+    period = static_cast<long> (std::floor (4.0 * gritValue)) + 1;
+    quantum = std::exp2 (15.0 - 9.0 * gritValue);
+}
+
+void applyGrit (std::vector<double>& L, std::vector<double>& R, double gritValue) noexcept
+{
+    Grit grit (gritValue);
+    if (! grit.active)
+        return;
+    const bool stereo = R.size() == L.size();
+    for (size_t n = 0; n < L.size(); ++n)
+    {
+        L[n] = grit.process (0, static_cast<long> (n), L[n]);
+        if (stereo)
+            R[n] = grit.process (1, static_cast<long> (n), R[n]);
+    }
+}
+
+Decay::Decay (double tauSeconds, double startSeconds) noexcept
+    : tau (tauSeconds), start (startSeconds), step (std::exp (-1.0 / (kRate * tauSeconds))), following (static_cast<size_t> (-1))
+{
+}
+
+namespace
+{
+constexpr size_t kWalkAnchorMask = 31;
+constexpr double kLargestWalkStep = 1.0 / 1024.0;   // relative growth of (t - start) per sample
+constexpr double kExpUnderflow = 746.0;             // exp(-u) is exactly 0 beyond this
+constexpr double kSmallExponent = 0.05;
+} // namespace
+
+ShapedWalk::ShapedWalk (const ShapedDecay& shape, double startSeconds) noexcept
+    : power (shape.power), tau (shape.tau), start (startSeconds), following (static_cast<size_t> (-1))
+{
+}
+
+double ShapedWalk::at (size_t n, double t) noexcept
+{
+    const double next = (t - start) / tau;
+    const double y = (next - x) / x;
+    const bool walk = n == following && (n & kWalkAnchorMask) != 0 && y > 0.0 && y <= kLargestWalkStep;
+    following = n + 1;
+    x = next;
+    if (silent)
+        return 0.0;
+
+    if (! walk)
+    {
+        u = std::pow (x, power);
+        value = std::exp (-u);
+    }
+    else
+    {
+        // (x_n / x_(n-1))^p - 1 = expm1 (p log1p (y)), both as series in their small arguments, summed
+        // in short independent chains (Estrin's scheme) so that the processor overlaps them.
+        const double y2 = y * y;
+        const double lg = y * ((1.0 - 0.5 * y) + y2 * ((1.0 / 3.0 - 0.25 * y) + y2 * (1.0 / 5.0 - y / 6.0)));
+        const double g = power * lg;
+        const double g2 = g * g;
+        const double growth = g * ((1.0 + 0.5 * g) + g2 * ((1.0 / 6.0 + g / 24.0) + g2 * (1.0 / 120.0 + g / 720.0)));
+        const double du = u * growth;
+        u += du;
+        if (du < kSmallExponent)
+        {
+            const double d2 = du * du, d4 = d2 * d2;
+            const double fall = ((1.0 - du) + d2 * (0.5 - du / 6.0)) + d4 * ((1.0 / 24.0 - du / 120.0) + d2 * (1.0 / 720.0 - du / 5040.0))
+                                + d4 * d4 * (1.0 / 40320.0);
+            value *= fall;
+        }
+        else
+        {
+            value *= std::exp (-du);
+        }
+    }
+    if (u > kExpUnderflow)
+    {
+        silent = true;
+        value = 0.0;
+    }
+    return value;
+}
+
+double decayTau (double decayMs, double floorSeconds) noexcept
+{
+    return std::max (floorSeconds, decayMs * 0.001 / kSixtyDbInNepers);
+}
+
+ShapedDecay::ShapedDecay (double decayMs, double shape, double floorSeconds) noexcept
+    : power (0.6 * std::pow (4.166666666666667, shape)),
+      tau (std::max (floorSeconds, decayMs * 0.001 / std::pow (kSixtyDbInNepers, 1.0 / power)))
+{
+}
+
+
+} // namespace drum::blocks

@@ -1,0 +1,14 @@
+#pragma once
+#include <vector>
+
+namespace drum
+{
+// Lays a texture over a rendered sound at 48 kHz, in place: a low-passed noise floor that fades in and
+// out over its window, random decaying crackles within the window, and stereo width made of an
+// independent right-channel floor and crackle. `texture` points at the seven texture values in schema
+// order ("floor", "floorTone", "floorLen", "crackle", "crackleLvl", "width", "crackleDecay"); `seed`
+// is the sound's seed value. R is empty (mono) or as long as L; a width above 0 on a mono sound with an
+// active floor or crackle makes it stereo. With neither floor nor crackle nothing changes. The rate
+// argument is not read.
+void addTexture (std::vector<double>& L, std::vector<double>& R, const float* texture, double sampleRate, float seed);
+} // namespace drum

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <set>
+
+#include "support/AudioFiles.h"
+#include "support/Sandbox.h"
+
+namespace
+{
+struct Run
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+Run runHost (const juce::StringArray& args)
+{
+    juce::StringArray command;
+    command.add (KELVO_HOST_BINARY);
+    command.addArray (args);
+    juce::ChildProcess child;
+    Run run;
+    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+    run.output = child.readAllProcessOutput();
+    child.waitForProcessToFinish (60000);
+    run.exitCode = (int) child.getExitCode();
+    return run;
+}
+
+juce::File tempFile (const char* name) { return kelvotest::Sandbox::home().getChildFile (name); }
+} // namespace
+
+TEST (KelvoHostParams, ListsEveryParameterOncePerRow)
+{
+    const auto run = runHost ({ "params" });
+    ASSERT_EQ (run.exitCode, 0);
+    juce::StringArray lines;
+    lines.addLines (run.output.trimEnd());
+    ASSERT_EQ (lines.size(), 465);
+    EXPECT_EQ (lines[0], "index\tid\tname\tdefault\tmin\tmax\tautomatable\ttext");
+
+    std::set<juce::String> ids;
+    for (int i = 1; i < lines.size(); ++i)
+    {
+        juce::StringArray fields;
+        fields.addTokens (lines[i], "\t", "");
+        ASSERT_EQ (fields.size(), 8) << lines[i];
+        EXPECT_EQ (fields[0].getIntValue(), i - 1);
+        ids.insert (fields[1]);
+    }
+    EXPECT_EQ (ids.size(), 464u);
+    EXPECT_EQ (lines[1 + 240], "240\ttrimStart0\tTrim Start 1\t0\t0\t1\t1\t0.0000000");
+    EXPECT_EQ (lines[1 + 256], "256\tdlySync0\tDelay Sync 1\t1\t0\t1\t0\tOn");
+    EXPECT_EQ (lines[1 + 257], "257\tdlyDiv0\tDelay Division 1\t4\t0\t8\t1\t1/8.");
+    EXPECT_EQ (lines[1 + 239], "239\tmasterBfr\tMaster Buffer\t0.482\t0\t1\t1\t0.482");
+    EXPECT_EQ (lines[1 + 360], "360\teqHp0\tEQ HP 1\t20\t20\t20000\t1\t20 Hz");
+}
+
+TEST (KelvoHostRender, WritesTheRequestedLengthAsStereoFloat)
+{
+    const auto out = tempFile ("render.wav");
+    const auto run = runHost ({ "render", "-o", out.getFullPathName(), "--bpm", "120", "--bars", "1", "--rate",
+                                "44100", "--block", "100", "--set", "level0=-12", "--offline" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->bitsPerSample, 32u);
+    EXPECT_TRUE (reader->usesFloatingPointData);
+    EXPECT_DOUBLE_EQ (reader->sampleRate, 44100.0);
+    EXPECT_EQ (reader->lengthInSamples, 88200);  // one bar of 4/4 at 120 BPM
+}
+
+TEST (KelvoHostRender, SavedStateCarriesParameters)
+{
+    const auto state = tempFile ("state.bin");
+    auto run = runHost ({ "render", "-o", tempFile ("a.wav").getFullPathName(), "--seconds", "0.1", "--set",
+                          "level3=-20", "--save-state", state.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    // The block is the framework's binary wrapper of the state tree.
+    juce::MemoryBlock data;
+    ASSERT_TRUE (state.loadFileAsData (data));
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("Parameters"));
+    bool found = false;
+    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        if (param->getStringAttribute ("id") == "level3")
+            found = std::abs (param->getDoubleAttribute ("value") + 20.0) < 1.0e-4;
+    EXPECT_TRUE (found);
+
+    run = runHost ({ "render", "-o", tempFile ("b.wav").getFullPathName(), "--seconds", "0.1", "--state",
+                     state.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+}
+
+TEST (KelvoHostRender, BadArgumentsGiveOneLineAndExitTwo)
+{
+    const juce::StringArray cases[] = {
+        { "render" },
+        { "render", "-o", tempFile ("x.wav").getFullPathName(), "--bpm", "fast" },
+        { "render", "-o", tempFile ("x.wav").getFullPathName(), "--bpm", "0x10" },
+        { "render", "-o", tempFile ("x.wav").getFullPathName(), "--block", "0" },
+        { "render", "-o", tempFile ("x.wav").getFullPathName(), "--set", "nosuch=1" },
+        { "render", "-o", tempFile ("x.wav").getFullPathName(), "--set", "level0" },
+        { "render", "-o", tempFile ("x.wav").getFullPathName(), "--state", "/nonexistent/state.bin" },
+        { "render", "-o", tempFile ("x.wav").getFullPathName(), "--midi", "/nonexistent/a.mid" },
+        { "render", "--bars" },
+        { "render", "--frobnicate" },
+        { "nosuchcommand" },
+    };
+    for (const auto& args : cases)
+    {
+        const auto run = runHost (args);
+        EXPECT_EQ (run.exitCode, 2) << args.joinIntoString (" ");
+        EXPECT_TRUE (run.output.startsWith ("kelvo-host: ")) << run.output;
+        EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
+    }
+}
+
+TEST (KelvoHostRender, SamplesLoadIntoTheirSlotsOrStopTheRun)
+{
+    const auto good = tempFile ("good.wav");
+    ASSERT_TRUE (kelvotest::writeSineFile (good, 44100, 2, 16, 0.2));
+    kelvotest::writeText (tempFile ("junk.wav"), "not audio");
+    const auto out = tempFile ("sampled.wav").getFullPathName();
+
+    auto run = runHost ({ "render", "-o", out, "--seconds", "0.1", "--sample", "6=" + good.getFullPathName(),
+                          "--sample", "0=" + good.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+
+    const struct
+    {
+        juce::StringArray args;
+        const char* message;
+    } failures[] = {
+        { { "--sample", "3=" + tempFile ("junk.wav").getFullPathName() }, "slot 3 failed: Not an audio format this system can open" },
+        { { "--sample", "2=" + tempFile ("nowhere.wav").getFullPathName() }, "slot 2 missing" },
+        { { "--sample", "1=" + good.getFullPathName(), "--sample", "5=" + tempFile ("bad.kvdrum").getFullPathName() },
+          "slot 5 failed: Not a sound recipe this version knows" },
+        { { "--sample", "8=" + good.getFullPathName() }, "--sample needs SLOT=FILE" },
+        { { "--sample", good.getFullPathName() }, "--sample needs SLOT=FILE" },
+        { { "--sample", "1=" }, "--sample needs SLOT=FILE" },
+    };
+    kelvotest::writeText (tempFile ("bad.kvdrum"), "no recipe here");
+    for (const auto& f : failures)
+    {
+        juce::StringArray args { "render", "-o", out, "--seconds", "0.1" };
+        args.addArray (f.args);
+        run = runHost (args);
+        EXPECT_EQ (run.exitCode, 2) << f.message;
+        EXPECT_TRUE (run.output.startsWith ("kelvo-host: " + juce::String (f.message))) << run.output;
+        EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
+    }
+}
+
+TEST (KelvoHostRender, EveryCommandHasHelp)
+{
+    for (const char* command : { "params", "render" })
+    {
+        const auto run = runHost ({ command, "--help" });
+        EXPECT_EQ (run.exitCode, 0);
+        EXPECT_TRUE (run.output.contains ("usage: kelvo-host " + juce::String (command))) << run.output;
+    }
+}

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+#include "processor/AsymmetricDrive.h"
+#include "processor/DriveTone.h"
+#include "support/Signals.h"
+
+using namespace kelvotest;
+
+namespace
+{
+constexpr int kBlock = 256;
+
+// The drive section of a track: tone before, drive against the undriven copy, tone after.
+struct DriveRig
+{
+    DriveTone tone;
+    AsymmetricDrive drive;
+    std::vector<float> dryLeft = std::vector<float> (kBlock), dryRight = std::vector<float> (kBlock);
+
+    explicit DriveRig (float startDrive)
+    {
+        tone.prepare (kTestRate);
+        drive.configure (1.74f, AsymmetricDrive::trackTuning());
+        drive.prepare (kTestRate, startDrive);
+    }
+
+    void run (std::vector<float>& left, std::vector<float>* right, float driveValue, float toneValue)
+    {
+        for (size_t start = 0; start < left.size(); start += kBlock)
+        {
+            const int n = (int) std::min<size_t> (kBlock, left.size() - start);
+            float* l = left.data() + start;
+            float* r = right != nullptr ? right->data() + start : nullptr;
+            std::copy (l, l + n, dryLeft.begin());
+            if (r != nullptr)
+                std::copy (r, r + n, dryRight.begin());
+            tone.setTone (toneValue);
+            tone.processPre (l, r, n);
+            drive.process (l, r, dryLeft.data(), r != nullptr ? dryRight.data() : nullptr, n, driveValue);
+            tone.processPost (l, r, n, AsymmetricDrive::wetAmountFor (driveValue));
+        }
+    }
+
+    // The settled output for a constant input.
+    float steady (float level, float driveValue)
+    {
+        std::vector<float> x (9600, level);
+        run (x, nullptr, driveValue, 0.0f);
+        return x.back();
+    }
+};
+} // namespace
+
+TEST (AsymmetricDrive, ZeroDriveIsBitTransparentOnceSettled)
+{
+    for (float toneValue : { 0.0f, 0.7f, -0.6f })
+    {
+        DriveRig rig (0.8f);
+        auto left = noise (4800), right = noise (4800, 0.5f, 2);
+        rig.run (left, &right, 0.8f, toneValue);
+        auto ramp = noise (960, 0.5f, 3);  // 20 ms: both ramps finish
+        rig.run (ramp, nullptr, 0.0f, toneValue);
+
+        const auto inLeft = noise (4800, 0.5f, 4), inRight = noise (4800, 0.5f, 5);
+        left = inLeft, right = inRight;
+        rig.run (left, &right, 0.0f, toneValue);
+        EXPECT_EQ (left, inLeft) << toneValue;
+        EXPECT_EQ (right, inRight) << toneValue;
+    }
+}
+
+TEST (AsymmetricDrive, MakeUpGainFollowsTheDrive)
+{
+    // At full scale the shaper maps 1 to 1 whatever its hardness, so what remains is the make-up.
+    struct Case { float drive, db; };
+    const Case cases[] = { { 0.0f, 0.0f }, { 0.05f, -0.7f }, { 0.15f, -1.45f }, { 0.25f, -1.9f }, { 0.5f, -5.9f },
+                           { 0.95f, -8.8f }, { 1.0f, -8.8f }, { 1.5f, -8.8f } };
+    for (const auto& c : cases)
+    {
+        DriveRig rig (c.drive);
+        EXPECT_NEAR (decibels (rig.steady (1.0f, c.drive)), c.db, 0.01) << c.drive;
+        EXPECT_NEAR (decibels (-rig.steady (-1.0f, c.drive)), c.db, 0.01) << c.drive;
+    }
+}
+
+TEST (AsymmetricDrive, ShaperDrivesTheNegativeHalfHarder)
+{
+    DriveRig rig (1.0f);
+    const double makeUp = std::pow (10.0, -8.8 / 20.0);
+    const float positive = rig.steady (0.1f, 1.0f), negative = rig.steady (-0.1f, 1.0f);
+    EXPECT_NEAR (positive, std::tanh (19.0 * 0.1) / std::tanh (19.0) * makeUp, 1.0e-4);
+    EXPECT_NEAR (negative, std::tanh (55.0 * -0.1) / std::tanh (55.0) * makeUp, 1.0e-4);
+}
+
+TEST (AsymmetricDrive, MonoBlockIsDrivenLikeTheLeftOfAStereoOne)
+{
+    DriveRig stereo (0.6f), mono (0.6f);
+    auto left = noise (4800), right = noise (4800, 0.5f, 8), alone = left;
+    stereo.run (left, &right, 0.6f, 0.4f);
+    mono.run (alone, nullptr, 0.6f, 0.4f);
+    EXPECT_EQ (left, alone);
+}

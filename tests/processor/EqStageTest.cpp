@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+#include "processor/EqStage.h"
+#include "support/Signals.h"
+
+using namespace kelvotest;
+
+namespace
+{
+constexpr int kBlock = 256;
+
+// One stage with its own settings record, driven in host-sized blocks.
+struct EqRig
+{
+    EqSettings settings;
+    EqStage stage;
+
+    explicit EqRig (float enable = 1.0f, int order = 2)
+    {
+        stage.order = order;
+        stage.prepare (kTestRate, enable);
+    }
+
+    void setCuts (float hp, float lp)
+    {
+        settings.hp = hp;
+        settings.lp = lp;
+        ++settings.version;
+    }
+
+    void setBell (int bell, float hz, float db, float q = 1.0f)
+    {
+        settings.freq[bell] = hz;
+        settings.gain[bell] = db;
+        settings.q[bell] = q;
+        settings.bellCount = std::max (settings.bellCount.load(), bell + 1);
+        ++settings.version;
+    }
+
+    // Processes the signal in place, in blocks; stereo copies the left input to the right.
+    void run (std::vector<float>& left, std::vector<float>* right = nullptr, bool on = true)
+    {
+        for (size_t start = 0; start < left.size(); start += kBlock)
+        {
+            const int n = (int) std::min<size_t> (kBlock, left.size() - start);
+            stage.process (left.data() + start, right != nullptr ? right->data() + start : nullptr, n, settings, on);
+        }
+    }
+
+    // Steady gain in dB of a sine after the stage has settled.
+    double gainDb (double hz)
+    {
+        const int total = (int) (0.6 * kTestRate), measured = (int) (0.2 * kTestRate);
+        auto x = sine (hz, total);
+        const auto in = x;
+        run (x);
+        return decibels (rms (x.data() + total - measured, measured) / rms (in.data() + total - measured, measured));
+    }
+};
+} // namespace
+
+TEST (EqStage, CutsPassTheirBandAndRemoveSinesFarOutside)
+{
+    struct Case { int order; float hp, lp; double hz, minDb, maxDb; };
+    const Case cases[] = {
+        { 2, 1000.0f, 20000.0f, 50.0, -300.0, -90.0 },    // 24 dB per octave, 4.3 octaves below
+        { 1, 1000.0f, 20000.0f, 50.0, -300.0, -45.0 },    // 12 dB per octave
+        { 2, 20.0f, 1000.0f, 16000.0, -300.0, -85.0 },
+        { 2, 1000.0f, 20000.0f, 10000.0, -0.05, 0.05 },   // far inside the band: untouched
+        { 2, 1000.0f, 20000.0f, 1000.0, -3.06, -2.96 },   // Butterworth corner
+        { 1, 20.0f, 2000.0f, 2000.0, -3.06, -2.96 },
+    };
+    for (const auto& c : cases)
+    {
+        EqRig rig (1.0f, c.order);
+        rig.setCuts (c.hp, c.lp);
+        const double db = rig.gainDb (c.hz);
+        EXPECT_GE (db, c.minDb) << "order " << c.order << " hp " << c.hp << " lp " << c.lp << " at " << c.hz;
+        EXPECT_LE (db, c.maxDb) << "order " << c.order << " hp " << c.hp << " lp " << c.lp << " at " << c.hz;
+    }
+}
+
+TEST (EqStage, BellMeasuresItsGainAtItsCentreAfterTheFadeIn)
+{
+    struct Case { float hz, db, q; };
+    for (const Case& c : { Case { 1000.0f, 12.0f, 1.0f }, Case { 3000.0f, -6.0f, 4.0f }, Case { 200.0f, 12.0f, 0.5f } })
+    {
+        EqRig rig (0.0f);  // a track stage starts faded out
+        rig.setBell (0, c.hz, c.db, c.q);
+        EXPECT_NEAR (rig.gainDb (c.hz), c.db, 0.05) << c.hz;
+    }
+}
+
+TEST (EqStage, MonoBlockIsEqualisedLikeTheLeftOfAStereoOne)
+{
+    EqRig stereo, mono;
+    for (EqRig* rig : { &stereo, &mono })
+    {
+        rig->setCuts (80.0f, 9000.0f);
+        rig->setBell (0, 700.0f, 5.0f);
+    }
+    auto left = noise (9000), right = left, alone = left;
+    stereo.run (left, &right);
+    mono.run (alone);
+    EXPECT_EQ (left, alone);
+    EXPECT_EQ (left, right);
+}
+
+TEST (EqStage, SwitchedOffItFadesForTenMillisecondsThenPassesTheInputUntouched)
+{
+    EqRig rig;
+    rig.setCuts (300.0f, 5000.0f);
+    rig.setBell (0, 1000.0f, 9.0f);
+    auto warm = noise (4800);
+    rig.run (warm);
+
+    const auto input = noise (4800, 0.5f, 7);
+    auto out = input;
+    rig.run (out, nullptr, false);
+    EXPECT_NE (out[240], input[240]);  // halfway through the fade
+    for (size_t i = 500; i < out.size(); ++i)
+        ASSERT_EQ (out[i], input[i]) << i;
+
+    auto later = input;
+    rig.run (later, nullptr, false);
+    EXPECT_EQ (later, input);
+}
+
+TEST (EqStage, LocksAreLimitedToTheParameterRanges)
+{
+    struct Case { int lock; float outside, limit; };
+    const Case cases[] = {
+        { 3, 20.0f, 12.0f },          // bell 1 gain
+        { 3, -30.0f, -12.0f },
+        { 0, 30000.0f, 20000.0f },    // high-pass
+        { 1, 5.0f, 20.0f },           // low-pass
+        { 2, 30000.0f, 21600.0f },    // bell 1 frequency: at most 0.45 x rate
+        { 2, 2.0f, 10.0f },
+    };
+    for (const auto& c : cases)
+    {
+        EqRig outside, limit, unlocked;
+        float locksOutside[6] = { NAN, NAN, NAN, NAN, NAN, NAN }, locksLimit[6] = { NAN, NAN, NAN, NAN, NAN, NAN };
+        locksOutside[c.lock] = c.outside;
+        locksLimit[c.lock] = c.limit;
+        for (EqRig* rig : { &outside, &limit, &unlocked })
+        {
+            rig->setCuts (100.0f, 10000.0f);
+            rig->setBell (0, 1000.0f, 6.0f);
+        }
+        outside.stage.applyStepLocks (locksOutside);
+        limit.stage.applyStepLocks (locksLimit);
+        auto a = noise (12000), b = a, none = a;
+        outside.run (a);
+        limit.run (b);
+        unlocked.run (none);
+        EXPECT_EQ (a, b) << "lock " << c.lock << " at " << c.outside;
+        EXPECT_NE (a, none) << "lock " << c.lock << " at " << c.outside;
+    }
+}
+
+TEST (EqStage, StepLockOverridesTheSettingUntilCleared)
+{
+    EqRig rig;
+    const float highPassAt2k[6] = { 2000.0f, NAN, NAN, NAN, NAN, NAN };
+    rig.stage.applyStepLocks (highPassAt2k);
+    EXPECT_LT (rig.gainDb (200.0), -60.0);
+
+    rig.stage.clearStepLocks();
+    EXPECT_NEAR (rig.gainDb (200.0), 0.0, 0.01);
+    EXPECT_TRUE (std::isnan (rig.stage.stepLocks[0]));
+}
+
+TEST (EqStage, LockChangeGlidesFasterThanASettingChange)
+{
+    // A narrow bell moved from 1 kHz to 4 kHz: a lock arrives within a few ms, a setting glides slowly.
+    const auto levelAt4kAfterMove = [] (bool byLock)
+    {
+        EqRig rig;
+        rig.setBell (0, 1000.0f, 12.0f, 4.0f);
+        auto warm = sine (4000.0, 9600, 0.1f);
+        rig.run (warm);
+        if (byLock)
+        {
+            const float locks[6] = { NAN, NAN, 4000.0f, NAN, NAN, NAN };
+            rig.stage.applyStepLocks (locks);
+        }
+        else
+        {
+            rig.setBell (0, 4000.0f, 12.0f, 4.0f);
+        }
+        auto x = sine (4000.0, 960, 0.1f);  // 20 ms
+        const auto in = x;
+        rig.run (x);
+        return decibels (rms (x.data() + 480, 480) / rms (in.data() + 480, 480));
+    };
+    EXPECT_GT (levelAt4kAfterMove (true), 11.0);
+    EXPECT_LT (levelAt4kAfterMove (false), 6.0);
+}
+
+TEST (EqStage, SettingsAreReadOnlyAfterTheirVersionMoves)
+{
+    EqRig rig, reference;
+    for (EqRig* r : { &rig, &reference })
+        r->setBell (0, 1000.0f, 6.0f);
+    auto a = noise (4800), b = a;
+    rig.run (a);
+    reference.run (b);
+
+    rig.settings.gain[0] = -9.0f;  // written without announcing it
+    a = noise (4800, 0.5f, 3), b = a;
+    rig.run (a);
+    reference.run (b);
+    EXPECT_EQ (a, b);
+
+    ++rig.settings.version;
+    a = noise (4800, 0.5f, 4), b = a;
+    rig.run (a);
+    reference.run (b);
+    EXPECT_NE (a, b);
+}
+
+TEST (EqStage, DroppingTheSecondBellFadesItOutCompletely)
+{
+    EqRig rig;
+    rig.setBell (0, 200.0f, 0.0f);
+    rig.setBell (1, 5000.0f, 12.0f);
+    EXPECT_NEAR (rig.gainDb (5000.0), 12.0, 0.1);
+
+    rig.settings.bellCount = 1;
+    ++rig.settings.version;
+    auto settle = noise (48000);
+    rig.run (settle);
+    const auto input = noise (4800, 0.5f, 9);
+    auto out = input;
+    rig.run (out);
+    EXPECT_EQ (out, input);  // neither bell takes part any more
+}

@@ -1,0 +1,74 @@
+#include "support/EngineRig.h"
+
+using kelvotest::installSound;
+using kelvotest::makeSound;
+
+namespace
+{
+class MasterMix : public kelvotest::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        rig->transport.playing = false;
+        installSound (*processor, 0, makeSound (48000, [] (int i) { return 0.5f * (float) std::sin (i * 0.07); }));
+    }
+
+    juce::AudioBuffer<float> hit (int n)
+    {
+        rig->prepare (48000.0, 512);
+        processor->padHitTrack.store (0);
+        return rig->render (n);
+    }
+};
+} // namespace
+
+TEST_F (MasterMix, MasterVolumeScalesTheWholeMix)
+{
+    const auto reference = hit (4800);
+    struct Case { float db; float gain; };
+    for (const auto& c : { Case { -6.0f, 0.50118723f }, Case { 6.0f, 1.9952623f }, Case { -60.0f, 0.001f } })
+    {
+        setParam ("masterVolume", c.db);
+        const auto out = hit (4800);
+        for (int i = 100; i < 4800; i += 97)
+            ASSERT_NEAR (out.getSample (1, i), reference.getSample (1, i) * c.gain, 1.0e-6f) << c.db << " dB, " << i;
+    }
+}
+
+TEST_F (MasterMix, NothingUnplayableReachesTheHost)
+{
+    // The preview joins after every track's own clean-up: a broken one must still not get through.
+    processor->postPreview (makeSound (2048, [] (int i) { return i % 3 == 0 ? NAN : i % 3 == 1 ? 1.0e9f : 0.25f; }));
+    const auto out = rig->render (2048);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 2048; ++i)
+            ASSERT_TRUE (std::isfinite (out.getSample (c, i)) && std::abs (out.getSample (c, i)) < 64.0f) << i;
+    EXPECT_TRUE (std::isfinite (processor->outputPeak.load()));
+}
+
+TEST_F (MasterMix, LongerBlocksThanAnnouncedGrowTheBuffers)
+{
+    rig->prepare (48000.0, 512);
+    processor->padHitTrack.store (0);
+    juce::AudioBuffer<float> block (2, 3000);
+    block.clear();
+    juce::MidiBuffer none;
+    processor->postPreview (makeSound (4800, [] (int) { return 0.1f; }));
+    processor->processBlock (block, none);
+    EXPECT_EQ (processor->trackBuffer.getNumSamples(), 3000);
+    EXPECT_EQ (processor->sidechainDb.getNumSamples(), 3000);
+    EXPECT_EQ (processor->masterGainsCapacity, 3000);
+    EXPECT_GE (processor->previewBuffer.getNumSamples(), 3000);
+    EXPECT_GT (block.getMagnitude (0, 2000, 1000), 0.0f);
+}
+
+TEST_F (MasterMix, AOneChannelOutputGetsTheLeftSide)
+{
+    setParam ("trkPan0", -1.0f);
+    rig->outputChannels = 1;
+    const auto out = hit (2048);
+    EXPECT_EQ (out.getNumChannels(), 1);
+    EXPECT_GT (out.getMagnitude (0, 0, 2048), 0.1f);
+}

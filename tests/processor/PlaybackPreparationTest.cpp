@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+#include "support/ProcessorFixture.h"
+
+using PlaybackPreparation = kelvotest::ProcessorTest;
+
+TEST_F (PlaybackPreparation, TinyBlocksGetOneSampleBuffers)
+{
+    for (int block : { 0, 1 })
+    {
+        processor->prepareToPlay (48000.0, block);
+        EXPECT_EQ (processor->trackBuffer.getNumSamples(), 1);
+        EXPECT_EQ (processor->sidechainDb.getNumChannels(), 1);
+        EXPECT_EQ (processor->masterGainsCapacity, 1);
+    }
+}
+
+TEST_F (PlaybackPreparation, BuffersAndHistoriesFollowRateAndBlock)
+{
+    processor->prepareToPlay (48000.0, 256);
+    EXPECT_DOUBLE_EQ (processor->hostRate, 48000.0);
+    EXPECT_EQ (processor->historyBuffers[0].getNumSamples(), 192000);
+    EXPECT_EQ (processor->historyBuffers[7].getNumChannels(), 2);
+    EXPECT_EQ (processor->previewBuffer.getNumSamples(), 256);
+    EXPECT_EQ (processor->reverbSendBuffer.getNumChannels(), 2);
+    EXPECT_EQ (processor->masterGainsCapacity, 256);
+    EXPECT_FLOAT_EQ (processor->spectrumTap.sampleRate.load(), 48000.0f);
+    EXPECT_NEAR (processor->sidechainCoeffs[0], 1.0 - std::exp (-1.0 / 24.0), 1.0e-12);
+
+    processor->prepareToPlay (44100.0, 256);
+    EXPECT_EQ (processor->historyBuffers[0].getNumSamples(), 176400);
+}
+
+TEST_F (PlaybackPreparation, RepeatedPrepareKeepsBlockMemoryButClearsHistory)
+{
+    processor->prepareToPlay (48000.0, 512);
+    const float* trackMemory = processor->trackBuffer.getReadPointer (0);
+    const float* sendMemory = processor->delaySendBuffer.getReadPointer (1);
+    processor->historyBuffers[2].setSample (0, 100, 0.5f);
+    processor->historyPos = 1234;
+
+    processor->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (processor->trackBuffer.getReadPointer (0), trackMemory);
+    EXPECT_EQ (processor->delaySendBuffer.getReadPointer (1), sendMemory);
+    EXPECT_EQ (processor->historyBuffers[2].getSample (0, 100), 0.0f);
+    EXPECT_EQ (processor->historyPos, 0);
+}
+
+TEST_F (PlaybackPreparation, FilterCutoffsAndLevelsAreLimited)
+{
+    setParam ("lpCutoff0", 20000.0f);
+    setParam ("level1", -60.0f);
+    setParam ("level2", -6.0f);
+    processor->prepareToPlay (48000.0, 128);
+    EXPECT_FLOAT_EQ (processor->trackFilters[0].lpCutoff, 20000.0f);
+    processor->prepareToPlay (32000.0, 128);
+    EXPECT_FLOAT_EQ (processor->trackFilters[0].lpCutoff, 0.49f * 32000.0f);
+    EXPECT_TRUE (std::isnan (processor->trackFilters[0].lpLock));
+    EXPECT_EQ (processor->levelGains[1].gain, 0.0f);
+    EXPECT_NEAR (processor->levelGains[2].gain, std::pow (10.0f, -6.0f / 20.0f), 1.0e-6f);
+    EXPECT_NEAR (processor->levelGains[0].gain, std::pow (10.0f, -4.0f / 20.0f), 1.0e-6f);
+}
+
+TEST_F (PlaybackPreparation, ReportsNoLatencyAndReleaseKeepsBuffers)
+{
+    processor->prepareToPlay (48000.0, 64);
+    EXPECT_EQ (processor->getLatencySamples(), 0);
+    processor->historyBuffers[0].setSample (1, 5, 0.25f);
+    processor->releaseResources();
+    EXPECT_EQ (processor->historyBuffers[0].getSample (1, 5), 0.25f);
+    EXPECT_EQ (processor->trackBuffer.getNumSamples(), 64);
+}
+
+TEST_F (PlaybackPreparation, SmoothersStartAtTheirParameters)
+{
+    setParam ("masterVolume", -6.0f);
+    setParam ("shuffle", 0.4f);
+    processor->prepareToPlay (48000.0, 64);
+    EXPECT_NEAR (processor->masterVolumeSmoothed.getCurrentValue(), std::pow (10.0f, -6.0f / 20.0f), 1.0e-6f);
+    EXPECT_FALSE (processor->masterVolumeSmoothed.isSmoothing());
+    EXPECT_NEAR (processor->shuffleSmoothed.getCurrentValue(), 0.4, 1.0e-6);
+}

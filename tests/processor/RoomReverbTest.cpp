@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+#include "processor/RoomReverb.h"
+#include "support/Signals.h"
+
+using namespace kelvotest;
+
+namespace
+{
+constexpr int kBlock = 256;
+
+struct ReverbRig
+{
+    ReverbFxSettings settings;
+    RoomReverb reverb;
+
+    ReverbRig() { reverb.prepare (kTestRate); }
+
+    void run (std::vector<float>& left, std::vector<float>* right = nullptr, int block = kBlock)
+    {
+        for (size_t start = 0; start < left.size(); start += (size_t) block)
+        {
+            const int n = (int) std::min<size_t> ((size_t) block, left.size() - start);
+            reverb.process (left.data() + start, right != nullptr ? right->data() + start : nullptr, n, settings);
+        }
+    }
+};
+
+float decaySeconds (float size) { return 0.1f * std::pow (70.0f, size); }
+
+// Decay time from the impulse response's backward-integrated energy: the slope between -5 and
+// -25 dB, extended to 60 dB.
+double measuredDecaySeconds (const std::vector<float>& left, const std::vector<float>& right)
+{
+    std::vector<double> tail (left.size() + 1, 0.0);
+    for (size_t i = left.size(); i-- > 0;)
+        tail[i] = tail[i + 1] + (double) left[i] * left[i] + (double) right[i] * right[i];
+    const auto crossing = [&] (double db)
+    {
+        for (size_t i = 0; i < left.size(); ++i)
+            if (10.0 * std::log10 (tail[i] / tail[0]) <= db)
+                return (double) i;
+        return (double) left.size();
+    };
+    return (crossing (-25.0) - crossing (-5.0)) / kTestRate * 3.0;
+}
+} // namespace
+
+TEST (RoomReverb, DecayTimeGrowsWithSizeAcrossItsRange)
+{
+    double previous = 0.0;
+    for (float size : { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f })
+    {
+        ReverbRig rig;
+        rig.settings.size = size;
+        rig.settings.hp = 20.0f;
+        rig.settings.lp = 20000.0f;
+        const int length = (int) ((decaySeconds (size) * 0.8 + 0.2) * kTestRate);
+        std::vector<float> left ((size_t) length, 0.0f), right = left;
+        left[0] = right[0] = 0.5f;
+        rig.run (left, &right);
+
+        const double measured = measuredDecaySeconds (left, right);
+        EXPECT_NEAR (measured / decaySeconds (size), 1.0, 0.2) << "size " << size << ": " << measured << " s";
+        EXPECT_GT (measured, previous * 1.5) << "size " << size;
+        previous = measured;
+    }
+}
+
+TEST (RoomReverb, GoesExactlySilentOnceTheInputHasBeenSilentLongerThanTheDecay)
+{
+    ReverbRig rig;
+    rig.settings.size = 0.5f;
+    const int blocks = 400;
+    std::vector<float> left ((size_t) (blocks * kBlock), 0.0f), right = left;
+    left[10] = 0.8f;
+    rig.run (left, &right);
+
+    // The tail rings until (decay + 0.75 s) of silence have passed, then the room clears itself.
+    const int silentFor = (int) ((decaySeconds (0.5f) + 0.75f) * kTestRate);
+    const int lastTailBlock = (silentFor - kBlock) / kBlock;
+    EXPECT_GT (rms (left.data() + lastTailBlock * kBlock, kBlock), 0.0);
+    for (size_t i = (size_t) (silentFor + 2 * kBlock); i < left.size(); ++i)
+        ASSERT_TRUE (left[i] == 0.0f && right[i] == 0.0f) << i;
+
+    // One non-zero sample wakes it for a whole block.
+    std::vector<float> wake (4096, 0.0f), wakeRight = wake;
+    wake[0] = 0.8f;
+    rig.run (wake, &wakeRight, 4096);
+    EXPECT_GT (rms (wake.data(), 4096), 0.0);
+}
+
+TEST (RoomReverb, MonoSendReturnsTheMeanOfTheStereoSides)
+{
+    ReverbRig stereo, mono;
+    auto left = noise (24000), right = left, alone = left;
+    stereo.run (left, &right);
+    mono.run (alone);
+    for (size_t i = 0; i < alone.size(); ++i)
+        ASSERT_NEAR (alone[i], (left[i] + right[i]) / 2.0f, 1.0e-5f) << i;
+}
+
+TEST (RoomReverb, PreDelayIsLimitedToItsRange)
+{
+    struct Case { float outside, limit; };
+    for (const Case& c : { Case { 300.0f, 250.0f }, Case { -20.0f, 0.0f } })
+    {
+        ReverbRig a, b;
+        a.settings.preDelayMs = c.outside;
+        b.settings.preDelayMs = c.limit;
+        auto x = noise (24000), y = x;
+        a.run (x);
+        b.run (y);
+        EXPECT_EQ (x, y) << c.outside;
+    }
+}
+
+TEST (RoomReverb, PreDelayPostponesTheRoom)
+{
+    const auto onset = [] (float preDelayMs)
+    {
+        ReverbRig rig;
+        rig.settings.preDelayMs = preDelayMs;
+        std::vector<float> left (24000, 0.0f);
+        left[0] = 0.5f;
+        rig.run (left);
+        return firstAbove (left, 0, 1.0e-9f);
+    };
+    EXPECT_NEAR (onset (250.0f) - onset (0.0f), 12000, 2);
+    EXPECT_NEAR (onset (100.0f) - onset (0.0f), 4800, 2);
+}

@@ -1,0 +1,258 @@
+#include "support/EngineRig.h"
+
+using kelvotest::makeSound;
+
+namespace
+{
+// Renders single voices set up by the processor, away from the mix.
+class VoiceRender : public kelvotest::EngineTest
+{
+protected:
+    KelvoProcessor::VoiceState start (int step = -1, KelvoProcessor::Trigger trigger = {})
+    {
+        KelvoProcessor::VoiceState voice;
+        EXPECT_TRUE (processor->setupVoice (voice, 0, step, *sound, 48000.0, 1.0f, trigger, 0, 0));
+        return voice;
+    }
+
+    // Renders n samples (a fresh block of zeros) and returns the left channel.
+    std::vector<float> play (KelvoProcessor::VoiceState& voice, int n)
+    {
+        std::vector<float> left ((size_t) n, 0.0f), right ((size_t) n, 0.0f);
+        KelvoProcessor::renderVoice (voice, *sound, left.data(), right.data(), n);
+        return left;
+    }
+
+    // The envelope of the track, as the callback copies it for the voices.
+    void setAmpEnvelope (std::initializer_list<std::pair<float, float>> points)
+    {
+        auto& env = processor->ampEnv[0];
+        int i = 0;
+        for (auto [x, y] : points)
+        {
+            env.x[i].store (x);
+            env.y[i++].store (y);
+        }
+        env.count.store (i);
+        env.on.store (true);
+        env.version.fetch_add (1);
+        rig->render (1);
+    }
+
+    SampleBuffer::Ptr sound = makeSound (100, [] (int) { return 1.0f; });
+    static constexpr float kCentre = 0.70710677f;
+};
+} // namespace
+
+TEST_F (VoiceRender, OneShotRisesAndFallsOverThirtyTwoSamples)
+{
+    auto voice = start();
+    const auto out = play (voice, 128);
+    EXPECT_FALSE (voice.active);
+    for (int k = 0; k < 100; ++k)
+    {
+        const float expected = kCentre * std::min (1.0f, k / 32.0f) * std::min (1.0f, (100 - k) / 32.0f);
+        EXPECT_NEAR (out[(size_t) k], expected, 1.0e-6f) << "sample " << k;
+    }
+    for (int k = 100; k < 128; ++k)
+        EXPECT_EQ (out[(size_t) k], 0.0f);
+}
+
+TEST_F (VoiceRender, AChokedVoiceFadesOverItsFadeLength)
+{
+    sound = makeSound (4800, [] (int) { return 1.0f; });
+    auto voice = start();
+    play (voice, 64);
+    voice.hold = 0;
+    const auto out = play (voice, 300);
+    EXPECT_FALSE (voice.active);
+    for (int k = 0; k < 240; ++k)
+        EXPECT_NEAR (out[(size_t) k], kCentre * (240 - k) / 240.0f, 1.0e-6f) << k;
+    EXPECT_EQ (out[240], 0.0f);
+}
+
+TEST_F (VoiceRender, AmplitudeEnvelopeShapesTheSound)
+{
+    sound = makeSound (4800, [] (int) { return 1.0f; });
+    auto plain = start();
+    const auto reference = play (plain, 4800);
+
+    setAmpEnvelope ({ { 0.0f, 1.0f }, { 1.0f, 1.0f } });  // on, but flat: no change at all
+    auto flat = start();
+    EXPECT_EQ (flat.ampCurve, nullptr);
+    EXPECT_EQ (play (flat, 4800), reference);
+
+    setAmpEnvelope ({ { 0.0f, 1.0f }, { 0.5f, 0.0f }, { 1.0f, 0.0f } });
+    auto shaped = start();
+    ASSERT_NE (shaped.ampCurve, nullptr);
+    const auto out = play (shaped, 4800);
+    EXPECT_NEAR (out[1200], reference[1200] * 0.5f, 1.0e-5f);
+    for (int k = 2400; k < 4800; ++k)
+        ASSERT_EQ (out[(size_t) k], 0.0f) << k;
+}
+
+TEST_F (VoiceRender, ReversedVoicesReadTheirEnvelopeFromTheEnd)
+{
+    sound = makeSound (4800, [] (int i) { return i < 2400 ? 1.0f : 0.5f; });
+    setParam ("reverse0", 1.0f);
+    setAmpEnvelope ({ { 0.0f, 1.0f }, { 0.5f, 1.0f }, { 0.5f, 0.0f }, { 1.0f, 0.0f } });
+    auto voice = start();
+    const auto out = play (voice, 4800);
+    // Backwards the half at level 0.5 comes first, and it is the half the envelope lets through.
+    EXPECT_NEAR (out[1000], 0.5f * kCentre, 1.0e-6f);
+    EXPECT_EQ (out[3000], 0.0f);
+}
+
+TEST_F (VoiceRender, PitchEnvelopeBendsTheRate)
+{
+    sound = makeSound (48000, [] (int) { return 1.0f; });
+    auto& env = processor->pitchEnv[0];
+    env.x[0].store (0.0f);
+    env.y[0].store (0.5f);
+    env.x[1].store (1.0f);
+    env.y[1].store (0.5f);
+    env.on.store (true);
+    env.version.fetch_add (1);
+    rig->render (1);
+
+    auto voice = start();
+    play (voice, 1000);
+    EXPECT_DOUBLE_EQ (voice.pos, 2000.0);  // half of the curve's range: 12 semitones up
+    EXPECT_DOUBLE_EQ (voice.elapsed, 2000.0);
+}
+
+TEST_F (VoiceRender, LoopsRepeatTheirPassesThenPlayOn)
+{
+    sound = makeSound (48000, [] (int i) { return (float) i; });
+    setParam ("loopOn0", 1.0f);
+    setParam ("loopStart0", 0.25f);
+    setParam ("loopEnd0", 0.5f);
+    struct Case { bool ping; int turns; };
+    for (const auto& c : { Case { false, 8 }, Case { true, 16 } })
+    {
+        setParam ("loopPing0", c.ping ? 1.0f : 0.0f);
+        auto voice = start();
+        ASSERT_TRUE (voice.loopOn);
+        int turns = 0;
+        double last = voice.pos;
+        double lastRate = voice.rate;
+        while (voice.active)
+        {
+            play (voice, 1);
+            if (voice.active && (c.ping ? voice.rate != lastRate : voice.pos < last))
+                ++turns;
+            last = voice.pos;
+            lastRate = voice.rate;
+        }
+        EXPECT_EQ (turns, c.turns) << (c.ping ? "ping-pong" : "forward");
+        EXPECT_GE (last, 47999.0);  // then on to the end of the sound
+    }
+}
+
+TEST_F (VoiceRender, LoopsCrossfadeAcrossTheirSeam)
+{
+    // A ramp: without a crossfade the seam jumps by the loop's length.
+    sound = makeSound (48000, [] (int i) { return i / 48000.0f; });
+    setParam ("loopOn0", 1.0f);
+    setParam ("loopStart0", 0.25f);
+    setParam ("loopEnd0", 0.5f);
+    setParam ("gate0", 1.0f);
+    const auto largestStep = [this] (float crossfade)
+    {
+        setParam ("loopXfade0", crossfade);
+        KelvoProcessor::Trigger trigger;
+        trigger.gate = 100000;
+        auto voice = start (-1, trigger);
+        const auto out = play (voice, 40000);
+        float largest = 0.0f;
+        for (size_t k = 100; k < out.size(); ++k)
+            largest = std::max (largest, std::abs (out[k] - out[k - 1]));
+        return largest;
+    };
+    EXPECT_GT (largestStep (0.0f), 0.15f);
+    EXPECT_LT (largestStep (1.0f), 0.01f);
+}
+
+TEST_F (VoiceRender, ShortestDecayEndsTheVoiceBelowTheSilenceLevel)
+{
+    sound = makeSound (48000, [] (int) { return 1.0f; });
+    setParam ("decay0", 0.0f);
+    auto voice = start();
+    ASSERT_DOUBLE_EQ (voice.decayLen, 480.0);
+    // exp(-k / 480) falls below 0.0003 at k = 3894, about 8.1 time constants.
+    play (voice, 3894);
+    EXPECT_TRUE (voice.active);
+    play (voice, 1);
+    EXPECT_FALSE (voice.active);
+}
+
+TEST_F (VoiceRender, StretchedSlicesKeepTheirStartThenLastLonger)
+{
+    sound = makeSound (48000, [] (int i) { return (float) std::sin (i * 0.05); });
+    setParam ("sliceMode0", 1.0f);
+    processor->sliceSettings[0].count.store (2);
+    processor->sliceSettings[0].start[1].store (0.1f);  // slice 0: 4,800 samples
+
+    struct Case { float stretch; int plainSamples; double speedAfter; };
+    for (const auto& c : { Case { 0.0f, 100000, 1.0 }, Case { 1.0f, 720, 0.5 } })
+    {
+        setParam ("slStretch0", c.stretch);
+        auto voice = start (0);
+        play (voice, 720);
+        EXPECT_DOUBLE_EQ (voice.pos, 720.0);  // the first 15 ms play as they are
+        play (voice, 1000);
+        EXPECT_DOUBLE_EQ (voice.pos, 720.0 + 1000.0 * c.speedAfter);
+        int length = 1720;
+        while (voice.active && length < 20000)
+        {
+            play (voice, 1);
+            ++length;
+        }
+        EXPECT_NEAR (length, 720 + (4800 + 32 - 720) / c.speedAfter, 2.0) << c.stretch;
+    }
+}
+
+TEST_F (VoiceRender, TapeTailSlowsToAStop)
+{
+    sound = makeSound (48000, [] (int) { return 1.0f; });
+    auto voice = start();
+    voice.tapeLen = 1000;
+    voice.tapeCurve = 2.5f;
+    const auto out = play (voice, 1100);
+    EXPECT_FALSE (voice.active);
+    EXPECT_NEAR (voice.pos, [] { double p = 0; for (int k = 0; k < 1000; ++k) p += std::pow (1.0 - k / 1000.0, 2.5); return p; }(), 1.0e-6);
+    EXPECT_NEAR (out[1000 - 48], kCentre * 47.0f / 96.0f, 1.0e-5f);  // the last 96 samples fade out
+    EXPECT_EQ (out[1000], 0.0f);
+}
+
+TEST_F (VoiceRender, FmVoicesSoundUntilTheirLength)
+{
+    sound->hasFM = true;
+    sound->fm.valid = true;
+    auto voice = start();
+    ASSERT_TRUE (voice.isFM);
+    const int length = (int) std::floor (voice.fm.length * 48000.0);
+    ASSERT_GT (length, 4800);
+    const auto out = play (voice, length - 1);
+    EXPECT_TRUE (voice.active);
+    float loudest = 0.0f;
+    for (size_t i = 0; i < 4800; ++i)
+        loudest = std::max (loudest, std::abs (out[i]));
+    EXPECT_GT (loudest, 0.01f);
+    EXPECT_NEAR (voice.pos, voice.fm.time * 48000.0, 1.0e-9);  // the play head follows its time
+    play (voice, 3);  // its time reaches its length within these
+    EXPECT_FALSE (voice.active);
+}
+
+TEST_F (VoiceRender, AVoiceStartsAtItsOffsetAndThenFromTheBlockStart)
+{
+    sound = makeSound (4800, [] (int) { return 1.0f; });
+    KelvoProcessor::VoiceState voice;
+    ASSERT_TRUE (processor->setupVoice (voice, 0, -1, *sound, 48000.0, 1.0f, {}, 100, 0));
+    const auto first = play (voice, 128);
+    for (int k = 0; k <= 100; ++k)
+        EXPECT_EQ (first[(size_t) k], 0.0f) << k;
+    EXPECT_GT (first[101], 0.0f);
+    EXPECT_EQ (voice.startOffset, 0);
+    EXPECT_DOUBLE_EQ (voice.pos, 28.0);
+}

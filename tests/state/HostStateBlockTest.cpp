@@ -1,0 +1,168 @@
+#include "state/HostStateBlock.h"
+#include "state/StateFixture.h"
+
+namespace
+{
+using kelvotest::completeStateText;
+using kelvotest::saveBlock;
+
+class HostState : public kelvotest::ProcessorTest
+{
+};
+
+constexpr juce::uint32 kMagic = 0x21324356;
+
+// A block with the given header fields, the text and (unless told otherwise) the closing 0 byte.
+juce::MemoryBlock blockOf (juce::uint32 magic, juce::uint32 length, const juce::String& text, bool nul = true)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) magic);
+    out.writeInt ((int) length);
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    if (nul)
+        out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+// A well-formed block around text.
+juce::MemoryBlock wrap (const juce::String& text) { return blockOf (kMagic, (juce::uint32) text.getNumBytesAsUTF8(), text); }
+
+juce::MemoryBlock rawBlock (std::initializer_list<juce::uint8> bytes)
+{
+    juce::MemoryBlock block;
+    for (const auto b : bytes)
+        block.append (&b, 1);
+    return block;
+}
+
+const juce::String kOtherState = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters active0=\"3\" patLen0=\"5\"/>";
+} // namespace
+
+TEST_F (HostState, RestoredBlockGivesAnEqualStateAndTheSameBytes)
+{
+    kelvotest::configureEverything (*processor);
+    const auto saved = saveBlock (*processor);
+    const auto before = completeStateText (*processor);
+
+    KelvoProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    EXPECT_EQ (kelvotest::firstDifference (completeStateText (restored), before), "");
+    EXPECT_TRUE (saveBlock (restored) == saved);
+
+    // Spot checks that the tree really reached the engine, not only the tree.
+    EXPECT_EQ (restored.patternToString (6), processor->patternToString (6));
+    EXPECT_TRUE (restored.isFillOn (1));
+    EXPECT_EQ (restored.chromaticMask.load(), 0x21);
+    EXPECT_EQ (restored.getSlotName (6), "Toms");
+    EXPECT_EQ (restored.sliceSettings[2].count.load(), 4);
+    EXPECT_FLOAT_EQ (restored.ampEnv[1].y[1].load(), 0.5f);
+    EXPECT_TRUE (restored.ampEnv[1].on.load());
+    EXPECT_FALSE (restored.delayFx[5].sync.load());
+    EXPECT_FLOAT_EQ (restored.delayFx[5].beats.load(), 1.0f);
+    EXPECT_NEAR (restored.parameters.getRawParameterValue ("level3")->load(), -20.0f, 1.0e-4f);
+    EXPECT_EQ (restored.getSlotRef (5).recipe, "kvdrum 3\nkind=fm\n");
+}
+
+TEST_F (HostState, BlockIsMagicLengthSingleLineXmlAndNul)
+{
+    const auto block = saveBlock (*processor);
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+    ASSERT_GT (block.getSize(), 9u);
+
+    const juce::uint8 magic[] = { 0x56, 0x43, 0x32, 0x21 };
+    EXPECT_TRUE (std::equal (std::begin (magic), std::end (magic), bytes));
+    const juce::uint32 length = (juce::uint32) bytes[4] | ((juce::uint32) bytes[5] << 8) | ((juce::uint32) bytes[6] << 16)
+                                | ((juce::uint32) bytes[7] << 24);
+    EXPECT_EQ ((size_t) length, block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const auto text = juce::String::fromUTF8 ((const char*) bytes + 8, (int) length);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters ")) << text.substring (0, 80);
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    EXPECT_EQ (text.indexOfChar (0), -1);
+
+    // The framework's own reader agrees with the layout.
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->toString (juce::XmlElement::TextFormat().singleLine()), text);
+}
+
+TEST_F (HostState, UnusableBlocksLeaveTheStateUnchanged)
+{
+    processor->setChromaticMask (5);
+    const auto before = completeStateText (*processor);
+    const auto length = (juce::uint32) kOtherState.getNumBytesAsUTF8();
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock block;
+    } cases[] = {
+        { "empty", {} },
+        { "eight bytes", blockOf (kMagic, length, {}, false) },
+        { "zero length", blockOf (kMagic, 0, kOtherState) },
+        { "negative length", blockOf (kMagic, 0xfffffff0u, kOtherState) },
+        { "other magic", blockOf (0x22324356, length, kOtherState) },
+        { "not XML", wrap ("this is no XML text") },
+        { "XML cut short", blockOf (kMagic, length, kOtherState.substring (0, 30), false) },
+        { "other root", wrap ("<?xml version=\"1.0\"?> <Preset active0=\"3\"/>") },
+        { "root with a prefix", wrap ("<?xml version=\"1.0\"?> <ParametersX active0=\"3\"/>") },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor->setStateInformation (c.block.getData(), (int) c.block.getSize());
+        EXPECT_EQ (completeStateText (*processor), before) << c.name;
+        EXPECT_EQ (processor->chromaticMask.load(), 5) << c.name;
+    }
+}
+
+TEST_F (HostState, OtherCaseRootAndOverlongLengthAreApplied)
+{
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock block;
+    } cases[] = {
+        { "root in lower case", wrap (kOtherState.replace ("<Parameters", "<parameters")) },
+        { "length claims a million bytes", blockOf (kMagic, 1000000, kOtherState) },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor->patternLengths[0].store (32);
+        processor->setStateInformation (c.block.getData(), (int) c.block.getSize());
+        EXPECT_EQ (processor->activeMask[0].load(), 3u) << c.name;
+        EXPECT_EQ (processor->patternLengths[0].load(), 5) << c.name;
+    }
+}
+
+TEST_F (HostState, ReaderNamesWhyABlockIsRefused)
+{
+    const struct
+    {
+        juce::MemoryBlock block;
+        const char* reasonWord;
+    } cases[] = {
+        { rawBlock ({ 0x56, 0x43, 0x32 }), "short" },
+        { blockOf (0, 4, "<a/>"), "magic" },
+        { blockOf (kMagic, 0, "<a/>"), "length" },
+        { wrap ("<<<<<"), "XML" },
+        { wrap ("<a/>"), "<a>" },
+    };
+    for (const auto& c : cases)
+    {
+        juce::String error;
+        EXPECT_EQ (HostStateBlock::read (c.block.getData(), (int) c.block.getSize(), "Parameters", error), nullptr);
+        EXPECT_TRUE (error.contains (c.reasonWord)) << error;
+    }
+}
+
+TEST_F (HostState, WriterReplacesWhatTheBlockHeld)
+{
+    juce::MemoryBlock block (100000, true);
+    processor->getStateInformation (block);
+    const auto fresh = saveBlock (*processor);
+    EXPECT_TRUE (block == fresh);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace kelvotest
+{
+// Counts the heap allocations the current thread makes while an instance is alive (the test binary
+// replaces the global allocation functions to make this possible). Counters do not nest.
+class AllocationCounter
+{
+public:
+    AllocationCounter();
+    ~AllocationCounter();
+    AllocationCounter (const AllocationCounter&) = delete;
+    AllocationCounter& operator= (const AllocationCounter&) = delete;
+
+    int count() const { return allocations; }
+
+private:
+    int allocations = 0;
+};
+} // namespace kelvotest

@@ -1,0 +1,70 @@
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+// Test signals and measurements for driving DSP objects alone.
+namespace kelvotest
+{
+constexpr double kTestRate = 48000.0;
+constexpr double kTwoPi = 6.28318530717958647692;
+
+inline std::vector<float> sine (double hz, int numSamples, float amplitude = 1.0f, double rate = kTestRate)
+{
+    std::vector<float> s ((size_t) numSamples);
+    for (int i = 0; i < numSamples; ++i)
+        s[(size_t) i] = amplitude * (float) std::sin (kTwoPi * hz * i / rate);
+    return s;
+}
+
+// Repeatable white noise in -amplitude..amplitude.
+inline std::vector<float> noise (int numSamples, float amplitude = 0.5f, unsigned seed = 1)
+{
+    std::vector<float> s ((size_t) numSamples);
+    for (auto& x : s)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x = amplitude * ((float) (seed >> 8) / 8388608.0f - 1.0f);
+    }
+    return s;
+}
+
+inline double rms (const float* x, int numSamples)
+{
+    double sum = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+        sum += (double) x[i] * x[i];
+    return std::sqrt (sum / std::max (1, numSamples));
+}
+
+inline double energy (const float* x, int numSamples)
+{
+    double sum = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+        sum += (double) x[i] * x[i];
+    return sum;
+}
+
+inline double decibels (double ratio) { return 20.0 * std::log10 (ratio); }
+
+// Amplitude of one frequency in a block (a single-bin Fourier transform).
+inline double toneAmplitude (const float* x, int numSamples, double hz, double rate = kTestRate)
+{
+    double re = 0.0, im = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        re += x[i] * std::cos (kTwoPi * hz * i / rate);
+        im += x[i] * std::sin (kTwoPi * hz * i / rate);
+    }
+    return 2.0 * std::sqrt (re * re + im * im) / numSamples;
+}
+
+// The first index at or after from whose magnitude exceeds threshold, or -1.
+inline int firstAbove (const std::vector<float>& x, int from, float threshold)
+{
+    for (size_t i = (size_t) std::max (0, from); i < x.size(); ++i)
+        if (std::abs (x[i]) > threshold)
+            return (int) i;
+    return -1;
+}
+} // namespace kelvotest

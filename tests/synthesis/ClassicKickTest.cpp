@@ -1,0 +1,213 @@
+#include "synthesis/ClassicKick.h"
+
+#include "support/DrumSounds.h"
+#include "support/SignalMeasures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using kelvotest::peakBetween;
+using kelvotest::setValue;
+
+struct Raw
+{
+    std::vector<double> left, right;
+};
+
+Raw renderRaw (const drum::Sound& sound)
+{
+    Raw raw;
+    drum::renderClassicKick (sound, raw.left, raw.right);
+    return raw;
+}
+
+// A bare kick of a generation: the swept sine alone, undriven (k = 1), with no click, sub, noise, grit
+// or texture, and the tone filter wide open.
+drum::Sound bareKick (int version)
+{
+    auto sound = kelvotest::defaultSound (drum::kKick, version);
+    for (const char* id : { "click", "sub", "drive", "grit" })
+        setValue (sound, id, 0.0f);
+    setValue (sound, "tone", 18000.0f);
+    setValue (sound, "start", 100.0f);
+    setValue (sound, "end", 100.0f);
+    if (version >= 2)
+        setValue (sound, "noise", 0.0f);
+    if (version >= 3)
+        for (const char* id : { "floor", "crackle", "width", "seed" })
+            setValue (sound, id, 0.0f);
+    return sound;
+}
+
+TEST (ClassicKick, EveryGenerationRendersTwoAndAHalfSecondsMonoWithoutWidth)
+{
+    for (int version : { 0, 1, 2, 3, 7 })
+    {
+        const auto raw = renderRaw (bareKick (version));
+        EXPECT_EQ (raw.left.size(), 120000u) << version;
+        EXPECT_TRUE (raw.right.empty()) << version;
+    }
+}
+
+TEST (ClassicKick, FirstGenerationHoldsFullLevelThenFallsSixtyDecibelsInItsDecay)
+{
+    for (const float hold : { 0.0f, 100.0f })
+    {
+        auto sound = bareKick (1);
+        setValue (sound, "hold", hold);
+        setValue (sound, "decay", 40.0f);
+        const auto raw = renderRaw (sound);
+        const double loudest = peakBetween (raw.left, 0.0, 200.0);
+
+        if (hold > 0.0f)
+            EXPECT_GT (peakBetween (raw.left, 80.0, 100.0), 0.97 * loudest) << "still held just before 100 ms";
+        else
+            EXPECT_LT (peakBetween (raw.left, 20.0, 30.0), 0.1 * peakBetween (raw.left, 0.0, 10.0)) << "no hold";
+
+        // 60 dB down once the decay has run after the hold (small signals come out of the undriven
+        // stage 1.31 times louder).
+        const double tail = peakBetween (raw.left, hold + 40.0, hold + 50.0);
+        EXPECT_LT (tail, 1.4e-3 * loudest) << hold;
+        EXPECT_GT (tail, 1e-4 * loudest) << hold;
+    }
+}
+
+TEST (ClassicKick, ShapedDecayReachesSixtyDecibelsDownAtTheDecayTimeWhateverTheShape)
+{
+    double halfway[2] = {};
+    for (const float shape : { 0.0f, 0.5f, 1.0f })
+    {
+        auto sound = bareKick (2);
+        setValue (sound, "shape", shape);
+        setValue (sound, "decay", 200.0f);
+        const auto raw = renderRaw (sound);
+        const double loudest = peakBetween (raw.left, 0.0, 50.0);
+        const double atDecay = peakBetween (raw.left, 195.0, 205.0);
+        EXPECT_GT (atDecay, 4e-4 * loudest) << shape;
+        EXPECT_LT (atDecay, 3e-3 * loudest) << shape;
+        if (shape != 0.5f)
+            halfway[shape > 0.5f ? 1 : 0] = peakBetween (raw.left, 95.0, 105.0) / loudest;
+    }
+    EXPECT_GT (halfway[1], 10.0 * halfway[0]) << "shape 1 holds, shape 0 falls fast and lingers";
+}
+
+TEST (ClassicKick, PitchSweepsFromStartToEnd)
+{
+    struct Case
+    {
+        float sweepMs;
+        double earlyFromMs, earlyToMs, earlyAboveHz;
+    };
+    const Case cases[] = {
+        { 10.0f, 0.5, 4.0, 250.0 },   // still near 400 Hz early on
+        { 0.0f, 1.0, 40.0, 0.0 },     // the 0.1 ms floor: at the end pitch almost at once
+    };
+    for (const auto& c : cases)
+    {
+        auto sound = bareKick (2);
+        setValue (sound, "start", 400.0f);
+        setValue (sound, "end", 50.0f);
+        setValue (sound, "sweep", c.sweepMs);
+        setValue (sound, "decay", 2000.0f);
+        setValue (sound, "shape", 1.0f);
+        const auto raw = renderRaw (sound);
+
+        EXPECT_NEAR (kelvotest::frequencyBetween (raw.left, 150.0, 300.0), 50.0, 1.0) << c.sweepMs;
+        const double early = kelvotest::frequencyBetween (raw.left, c.earlyFromMs, c.earlyToMs);
+        if (c.earlyAboveHz > 0.0)
+            EXPECT_GT (early, c.earlyAboveHz);
+        else
+            EXPECT_NEAR (early, 50.0, 2.0);
+    }
+}
+
+TEST (ClassicKick, SecondAndThirdGenerationShareTheirNoiseWithoutASeed)
+{
+    auto second = kelvotest::defaultSound (drum::kKick, 2);
+    setValue (second, "click", 0.9f);
+    setValue (second, "noise", 0.7f);
+    auto third = kelvotest::defaultSound (drum::kKick, 3);
+    std::copy (second.values.begin(), second.values.end(), third.values.begin());
+    for (const char* id : { "floor", "crackle", "width", "seed" })
+        setValue (third, id, 0.0f);
+
+    EXPECT_EQ (renderRaw (third).left, renderRaw (second).left);
+
+    setValue (third, "seed", 7.0f);
+    EXPECT_NE (renderRaw (third).left, renderRaw (second).left) << "a seed moves the click and noise";
+}
+
+TEST (ClassicKick, WidthGivesTheThirdGenerationItsOwnRightFloorAndCrackle)
+{
+    auto sound = kelvotest::defaultSound (drum::kKick, 3);
+    setValue (sound, "floor", 0.7f);
+    setValue (sound, "crackle", 60.0f);
+    setValue (sound, "crackleLvl", 0.7f);
+    setValue (sound, "seed", 3.0f);
+    setValue (sound, "grit", 0.0f);
+    setValue (sound, "floorLen", 200.0f);
+
+    setValue (sound, "width", 0.0f);
+    const auto mono = renderRaw (sound);
+    EXPECT_TRUE (mono.right.empty());
+
+    setValue (sound, "width", 1.0f);
+    const auto wide = renderRaw (sound);
+    ASSERT_EQ (wide.right.size(), wide.left.size());
+    EXPECT_EQ (wide.left, mono.left) << "the left channel does not depend on the width";
+    EXPECT_NE (wide.right, wide.left);
+
+    // The channels differ inside the 200 ms floor window; after it only the fading crackles remain.
+    std::vector<double> difference (wide.left.size());
+    for (size_t i = 0; i < difference.size(); ++i)
+        difference[i] = wide.right[i] - wide.left[i];
+    EXPECT_GT (peakBetween (difference, 20.0, 150.0), 1e-4);
+    EXPECT_LT (peakBetween (difference, 400.0, 2500.0), 1e-9);
+
+    setValue (sound, "floor", 0.0f);
+    setValue (sound, "crackle", 0.0f);
+    setValue (sound, "width", 0.5f);
+    const auto plain = renderRaw (sound);
+    EXPECT_EQ (plain.right, plain.left) << "width without floor or crackle: two equal channels";
+}
+
+TEST (ClassicKick, FullGritHoldsEveryFifthSampleOnASixtyFourthGrid)
+{
+    for (int version : { 1, 3 })
+    {
+        auto sound = kelvotest::defaultSound (drum::kKick, version);
+        setValue (sound, "grit", 1.0f);
+        if (version == 3)
+            setValue (sound, "width", 1.0f);
+        const auto raw = renderRaw (sound);
+        for (const auto* x : { &raw.left, &raw.right })
+        {
+            if (x->empty())
+                continue;
+            for (size_t n = 0; n + 5 <= x->size(); n += 5)
+            {
+                const double held = (*x)[n];
+                ASSERT_EQ (held * 64.0, std::round (held * 64.0)) << n;
+                for (size_t k = 1; k < 5; ++k)
+                    ASSERT_EQ ((*x)[n + k], held) << n + k;
+            }
+        }
+        EXPECT_NE (raw.left[0], raw.left[5 * 200]) << "the held values follow the sound";
+    }
+}
+
+TEST (ClassicKick, VersionsAboveThreeRenderAsTheThirdGeneration)
+{
+    auto third = kelvotest::defaultSound (drum::kKick, 3);
+    setValue (third, "width", 0.6f);
+    setValue (third, "seed", 11.0f);
+    auto seventh = third;
+    seventh.version = 7;
+    const auto a = renderRaw (third), b = renderRaw (seventh);
+    EXPECT_EQ (a.left, b.left);
+    EXPECT_EQ (a.right, b.right);
+}
+} // namespace

@@ -1,0 +1,365 @@
+#include "synthesis/FMVoice.h"
+#include "synthesis/Retiming.h"
+
+#include "support/AllocationCounter.h"
+#include "support/DrumSounds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using kelvotest::defaultSound;
+using kelvotest::setValue;
+
+constexpr double kRate = 48000.0;
+constexpr double kPi = 3.141592653589793;
+
+drum::Sound fmSound (std::initializer_list<std::pair<const char*, float>> values)
+{
+    auto sound = defaultSound (drum::kFm, 1);
+    for (const auto& [id, value] : values)
+        setValue (sound, id, value);
+    return sound;
+}
+
+drum::FMPatch fmPatchOf (std::initializer_list<std::pair<const char*, float>> values)
+{
+    return drum::fmPatch (fmSound (values));
+}
+
+struct Rendered
+{
+    std::vector<double> left, right;
+};
+
+// Plays a started voice for `samples` samples.
+Rendered play (drum::FMVoice& voice, size_t samples, double pitchOffset = 0.0)
+{
+    Rendered out;
+    for (size_t i = 0; i < samples; ++i)
+    {
+        double l = 0.0, r = 0.0;
+        voice.next (l, r, pitchOffset);
+        out.left.push_back (l);
+        out.right.push_back (r);
+    }
+    return out;
+}
+
+TEST (FMRender, LengthFollowsTheDecayUpToTwoAndAHalfSeconds)
+{
+    struct Case { drum::Sound sound; size_t samples; };
+    const Case cases[] = {
+        { fmSound ({ { "decay", 400.0f }, { "algo", 2.0f } }), 25440 },
+        { fmSound ({ { "decay", 2000.0f } }), 117599 },
+        { drum::retimed (fmSound ({ { "decay", 1050.0f } }), 2.0, 0.0), 120000 },
+        { drum::retimed (fmSound ({ { "decay", 2000.0f } }), 3.0, 0.0), 120000 },
+        // The second carrier of routing 1 rings as long as operator 3 when it is heard at all.
+        { fmSound ({ { "decay", 400.0f }, { "algo", 1.0f }, { "op3Dec", 1000.0f }, { "c2Lvl", 0.5f } }), 60000 },
+        { fmSound ({ { "decay", 400.0f }, { "algo", 1.0f }, { "op3Dec", 1000.0f }, { "c2Lvl", 0.0f } }), 25440 },
+        { fmSound ({ { "decay", 400.0f }, { "algo", 2.0f }, { "op3Dec", 1000.0f }, { "c2Lvl", 0.5f } }), 25440 },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<double> left, right { 1.0, 2.0 };
+        drum::renderFMRaw (c.sound, 44100.0, left, right);
+        EXPECT_NEAR (static_cast<double> (left.size()), static_cast<double> (c.samples), c.samples == 60000 ? 1.0 : 0.0);
+        EXPECT_TRUE (right.empty());
+    }
+}
+
+TEST (FMRender, CoreWidthDecidesWhetherTheRightChannelExists)
+{
+    std::vector<double> left, right { 0.5 };
+    drum::renderFMRaw (fmSound ({ { "coreWidth", 0.0f } }), kRate, left, right);
+    EXPECT_FALSE (left.empty());
+    EXPECT_TRUE (right.empty());
+
+    drum::renderFMRaw (fmSound ({ { "coreWidth", 0.3f } }), kRate, left, right);
+    ASSERT_EQ (right.size(), left.size());
+    EXPECT_NE (right, left);
+}
+
+TEST (FMRender, SameSoundRendersTheSameSamples)
+{
+    const auto sound = fmSound ({ { "coreWidth", 0.6f }, { "click", 0.5f }, { "feedback", 0.7f }, { "seed", 99.0f } });
+    std::vector<double> l1, r1, l2, r2;
+    drum::renderFMRaw (sound, kRate, l1, r1);
+    drum::renderFMRaw (sound, kRate, l2, r2);
+    EXPECT_EQ (l1, l2);
+    EXPECT_EQ (r1, r2);
+}
+
+TEST (FMVoice, FirstSampleCarriesTheClickButNoCarrier)
+{
+    drum::FMVoice voice;
+    voice.start (fmPatchOf ({ { "click", 0.0f }, { "op2Index", 10.0f } }), kRate, 0, 0, 1, 1, 0);
+    const auto quiet = play (voice, 2);
+    EXPECT_EQ (quiet.left[0], 0.0);
+    EXPECT_NE (quiet.left[1], 0.0);
+
+    voice.start (fmPatchOf ({ { "click", 1.0f } }), kRate, 0, 0, 1, 1, 0);
+    EXPECT_NE (play (voice, 1).left[0], 0.0);
+
+    // With an attack both the carrier and the click start from nothing.
+    voice.start (fmPatchOf ({ { "click", 1.0f } }), kRate, 0, 0.01, 1, 1, 0);
+    EXPECT_EQ (play (voice, 1).left[0], 0.0);
+}
+
+TEST (FMVoice, MonoVoiceWritesOneValueToBothChannels)
+{
+    drum::FMVoice voice;
+    voice.start (fmPatchOf ({ { "click", 0.5f }, { "coreWidth", 0.0f } }), kRate, 0, 0, 1, 1, 0);
+    const auto out = play (voice, 4000);
+    EXPECT_EQ (out.left, out.right);
+    EXPECT_FALSE (voice.stereo);
+}
+
+TEST (FMVoice, WideVoiceStartsItsRightOperatorsApart)
+{
+    struct Case { float width; double turns[4]; double noiseMix, noiseSide; };
+    const Case cases[] = { { 1.0f, { 0.0, 0.3, 0.55, 0.8 }, 0.0, 1.0 },
+                           { 0.5f, { 0.0, 0.15, 0.275, 0.4 }, 0.5, std::sqrt (0.75) } };
+    for (const auto& c : cases)
+    {
+        drum::FMVoice voice;
+        voice.start (fmPatchOf ({ { "coreWidth", c.width } }), kRate, 0, 0, 1, 1, 0);
+        EXPECT_TRUE (voice.stereo);
+        for (int op = 0; op < 4; ++op)
+        {
+            EXPECT_EQ (voice.phase[0][op], 0.0);
+            EXPECT_NEAR (voice.phase[1][op], c.turns[op] * 2.0 * kPi, 1e-12) << op;
+        }
+        EXPECT_DOUBLE_EQ (voice.noiseMix, c.noiseMix);
+        EXPECT_DOUBLE_EQ (voice.noiseSide, c.noiseSide);
+
+        const auto out = play (voice, 2000);
+        EXPECT_NE (out.left, out.right);
+    }
+}
+
+TEST (FMVoice, WidthLeavesTheLeftChannelAloneExceptForTwoCarriers)
+{
+    // Core 0 and the left click do not depend on the width; only routing 1 spreads its carriers.
+    for (int routing = 0; routing < 4; ++routing)
+    {
+        const auto patchWith = [routing] (float width) {
+            return fmPatchOf ({ { "algo", static_cast<float> (routing) }, { "coreWidth", width }, { "click", 0.6f },
+                                { "feedback", 0.8f }, { "op3Index", 3.0f }, { "op4Index", 2.0f }, { "drop", 12.0f } });
+        };
+        drum::FMVoice mono, wide;
+        mono.start (patchWith (0.0f), kRate, 0, 0, 1, 1, 0.5);
+        wide.start (patchWith (0.7f), kRate, 0, 0, 1, 1, 0.5);
+        const auto monoOut = play (mono, 6000, 0.3);
+        const auto wideOut = play (wide, 6000, 0.3);
+        if (routing == 1)
+            EXPECT_NE (wideOut.left, monoOut.left);
+        else
+            EXPECT_EQ (wideOut.left, monoOut.left) << "routing " << routing;
+        EXPECT_NE (wideOut.right, wideOut.left);
+    }
+}
+
+TEST (FMVoice, SeedPicksTheClickNoise)
+{
+    struct Case { float seed; uint32_t left, right; };
+    const Case cases[] = { { 0.0f, 5151u, 5151u }, { 0.4f, 5151u, 5151u }, { -0.4f, 5151u, 5151u },
+                           { 1.0f, 0x9259AFC3u, 0x92580D19u }, { 0.5f, 0x9259AFC3u, 0x92580D19u },
+                           { -1.0f, 0x6DA6503Du, 0x6DA7F2E7u }, { 2.5f, 0xD6C8BB61u, 0xD6C919BBu } };
+    for (const auto& c : cases)
+    {
+        drum::FMPatch patch;
+        patch.seed = c.seed;
+        drum::FMVoice voice;
+        voice.start (patch, kRate, 0, 0, 1, 1, 0);
+        EXPECT_EQ (voice.noiseState[0], c.left) << c.seed;
+        EXPECT_EQ (voice.noiseState[1], c.right) << c.seed;
+    }
+
+    // Different seeds give different clicks.
+    drum::FMVoice a, b;
+    a.start (fmPatchOf ({ { "click", 1.0f }, { "seed", 1.0f } }), kRate, 0, 0, 1, 1, 0);
+    b.start (fmPatchOf ({ { "click", 1.0f }, { "seed", 2.0f } }), kRate, 0, 0, 1, 1, 0);
+    EXPECT_NE (play (a, 100).left, play (b, 100).left);
+}
+
+TEST (FMVoice, VelocityAndBrightnessScaleTheModulationDepth)
+{
+    struct Case { double velocity, brightness, factor; };
+    const Case cases[] = { { 1, 1, 8 }, { 1, -1, 0.125 }, { 0, 0, 0.8 }, { -1, 0, 0.8 }, { 1, 0, 1 },
+                           { 3, 0, 1 }, { 1, 5, 8 }, { 1, -9, 0.125 }, { 0.5, 0.5, 0.9 * std::exp2 (0.75) } };
+    drum::FMPatch patch;
+    patch.opIndex[1] = 4.0;
+    patch.opIndex[2] = 2.0;
+    patch.opIndex[3] = 1.0;
+    for (const auto& c : cases)
+    {
+        drum::FMVoice voice;
+        voice.start (patch, kRate, 0, 0, 1, c.velocity, c.brightness);
+        EXPECT_EQ (voice.patch.opIndex[0], 0.0);
+        for (int op = 1; op < 4; ++op)
+            EXPECT_DOUBLE_EQ (voice.patch.opIndex[op], patch.opIndex[op] * c.factor) << c.velocity << " " << c.brightness;
+    }
+}
+
+TEST (FMVoice, DecayScaleOnlyEverShortens)
+{
+    drum::FMPatch patch;
+    patch.decay = 0.8;
+    patch.opDecay[1] = 0.1;
+    patch.opDecay[2] = 0.2;
+    patch.opDecay[3] = 0.3;
+
+    drum::FMVoice voice;
+    voice.start (patch, kRate, 0, 0, 0.5, 1, 0);
+    EXPECT_DOUBLE_EQ (voice.patch.decay, 0.4);
+    EXPECT_DOUBLE_EQ (voice.patch.opDecay[2], 0.1);
+    EXPECT_DOUBLE_EQ (voice.length, 0.4 * 1.2 + 0.05);
+
+    voice.start (patch, kRate, 0, 0, 2.0, 1, 0);
+    EXPECT_DOUBLE_EQ (voice.patch.decay, 0.8);
+    EXPECT_DOUBLE_EQ (voice.patch.opDecay[3], 0.3);
+    EXPECT_DOUBLE_EQ (voice.length, 0.8 * 1.2 + 0.05);
+
+    // The attack comes on top; a negative attack counts as none.
+    voice.start (patch, kRate, 0, 0.25, 1, 1, 0);
+    EXPECT_DOUBLE_EQ (voice.length, 0.25 + 0.8 * 1.2 + 0.05);
+    voice.start (patch, kRate, 0, -1.0, 1, 1, 0);
+    EXPECT_DOUBLE_EQ (voice.attack, 0.0);
+}
+
+// Counts upward zero crossings of the left channel between two times.
+int risingCrossings (const Rendered& out, double from, double to)
+{
+    int count = 0;
+    for (auto i = static_cast<size_t> (from * kRate); i < static_cast<size_t> (to * kRate); ++i)
+        if (out.left[i - 1] < 0.0 && out.left[i] >= 0.0)
+            ++count;
+    return count;
+}
+
+TEST (FMVoice, PlainSineSoundsAtTheTransposedPitch)
+{
+    struct Case { double semitones, pitchOffset, hz; };
+    const Case cases[] = { { 0, 0, 500 }, { 12, 0, 1000 }, { 12, -12, 500 }, { 0, 7, 500 * std::exp2 (7.0 / 12.0) },
+                           { -24, 0, 125 } };
+    for (const auto& c : cases)
+    {
+        // Routing 0 with every index at 0 is a plain sine at the carrier frequency.
+        const auto patch = fmPatchOf ({ { "algo", 0.0f }, { "pitch", 500.0f }, { "op2Index", 0.0f }, { "decay", 2000.0f } });
+        drum::FMVoice voice;
+        voice.start (patch, kRate, c.semitones, 0, 1, 1, 0);
+        const auto out = play (voice, static_cast<size_t> (0.5 * kRate), c.pitchOffset);
+        EXPECT_NEAR (risingCrossings (out, 0.1, 0.4), c.hz * 0.3, 1.5) << c.semitones << " " << c.pitchOffset;
+    }
+}
+
+TEST (FMVoice, OperatorFrequenciesStopAtTheOversampledLimit)
+{
+    // 2000 Hz two octaves up is 8000 Hz; operator 2 at 16 times that would be 128 kHz, above the
+    // 86.4 kHz limit of the 192 kHz inner rate. Four sub-steps at the limit advance its phase by
+    // 4 x 0.45 turns, which wraps once.
+    const auto patch = fmPatchOf ({ { "pitch", 2000.0f }, { "op2Ratio", 16.0f }, { "drop", 0.0f } });
+    drum::FMVoice voice;
+    voice.start (patch, kRate, 24, 0, 1, 1, 0);
+    play (voice, 1);
+    EXPECT_NEAR (voice.phase[0][1], 4.0 * 0.45 * 2.0 * kPi - 2.0 * kPi, 1e-9);
+    EXPECT_NEAR (voice.phase[0][0], 4.0 * 8000.0 * 2.0 * kPi / (4.0 * kRate), 1e-9);
+}
+
+TEST (FMVoice, StaysFiniteAtExtremePitches)
+{
+    struct Case { float pitch; double semitones, pitchOffset; };
+    const Case cases[] = { { 2000.0f, 48, 48 }, { 30.0f, -96, -96 }, { 2000.0f, 0, 1e6 }, { 30.0f, 0, -1e6 },
+                           { 2000.0f, 1e300, 0 }, { 1000.0f, 0, std::nan ("") } };
+    for (int routing = 0; routing < 4; ++routing)
+    {
+        for (const auto& c : cases)
+        {
+            const auto patch = fmPatchOf ({ { "pitch", c.pitch }, { "algo", static_cast<float> (routing) }, { "drop", 48.0f },
+                                            { "op2Index", 25.0f }, { "op3Index", 25.0f }, { "op4Index", 25.0f },
+                                            { "feedback", 1.0f }, { "indexSus", 1.0f }, { "click", 1.0f },
+                                            { "drive", 1.0f }, { "coreWidth", 1.0f }, { "decay", 500.0f } });
+            drum::FMVoice voice;
+            voice.start (patch, kRate, c.semitones, 0, 1, 1, 1);
+            bool finite = true;
+            double peak = 0.0;
+            while (voice.time < voice.length)
+            {
+                double l = 0.0, r = 0.0;
+                voice.next (l, r, c.pitchOffset);
+                finite = finite && std::isfinite (l) && std::isfinite (r);
+                peak = std::max ({ peak, std::abs (l), std::abs (r) });
+            }
+            EXPECT_TRUE (finite) << "routing " << routing << " pitch " << c.pitch << " semitones " << c.semitones;
+            EXPECT_LT (peak, 4.0) << "routing " << routing;
+        }
+    }
+}
+
+TEST (FMVoice, RestartForgetsThePreviousNote)
+{
+    const auto patch = fmPatchOf ({ { "feedback", 0.6f }, { "click", 0.7f }, { "coreWidth", 0.4f }, { "algo", 3.0f } });
+    drum::FMVoice fresh;
+    fresh.start (patch, kRate, 3, 0.002, 1, 0.7, 0.2);
+    const auto expected = play (fresh, 3000, 0.5);
+
+    drum::FMVoice reused;
+    reused.start (fmPatchOf ({ { "algo", 1.0f }, { "drive", 1.0f }, { "lp", 1000.0f } }), 44100.0, -5, 0, 1, 1, -1);
+    play (reused, 5000);
+    reused.start (patch, kRate, 3, 0.002, 1, 0.7, 0.2);
+    const auto again = play (reused, 3000, 0.5);
+
+    EXPECT_EQ (again.left, expected.left);
+    EXPECT_EQ (again.right, expected.right);
+}
+
+TEST (FMVoice, StartAndNextNeverAllocate)
+{
+    const auto patch = fmPatchOf ({ { "coreWidth", 0.8f }, { "click", 0.5f }, { "feedback", 0.5f }, { "algo", 1.0f } });
+    drum::FMVoice voice;
+    double sum = 0.0;
+    long allocations = 0;
+    {
+        kelvotest::AllocationCounter counter;
+        voice.start (patch, kRate, 2, 0.01, 0.8, 0.9, 0.3);
+        for (int i = 0; i < 120000; ++i)
+        {
+            double l = 0.0, r = 0.0;
+            voice.next (l, r, 0.1);
+            sum += l + r;
+        }
+        allocations = counter.count();
+    }
+    EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (std::isfinite (sum));
+
+    // The counter does see allocations on this thread.
+    kelvotest::AllocationCounter counter;
+    std::vector<double> heap (16);
+    EXPECT_GE (counter.count(), 1);
+}
+
+TEST (FMSineTable, HoldsOneCycleWithItsEndPoint)
+{
+    const auto& table = drum::fmdetail::sinTable();
+    ASSERT_EQ (table.size(), 4097u);
+    EXPECT_EQ (table[0], 0.0f);
+    EXPECT_EQ (table[1024], 1.0f);
+    EXPECT_EQ (table[3072], -1.0f);
+    EXPECT_LT (table[4096], 0.0f);
+    EXPECT_GT (table[4096], -1e-6f);
+    EXPECT_EQ (&table, &drum::fmdetail::sinTable());
+}
+
+TEST (FMSineTable, TableSineFollowsTheSineForAnyAngle)
+{
+    EXPECT_EQ (drum::fmdetail::fastSin (0.0), 0.0);
+    EXPECT_NEAR (drum::fmdetail::fastSin (kPi / 2), 1.0, 1e-6);
+    EXPECT_NEAR (drum::fmdetail::fastSin (-kPi / 2), -1.0, 1e-6);
+    for (double x = -40.0; x < 40.0; x += 0.0137)
+        EXPECT_NEAR (drum::fmdetail::fastSin (x), std::sin (x), 2e-6) << x;
+}
+} // namespace
