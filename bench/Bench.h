@@ -10,3 +10,4 @@ void runEngineBenches (const char* filter);
 void runRendererBenches (const char* filter);
 void runLooperBenches (const char* filter);
 void runRecipeBenches (const char* filter);
+void runMeasureBenches (const char* filter);

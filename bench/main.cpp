@@ -13,5 +13,6 @@ int main (int argc, char** argv)
     runRendererBenches (filter);
     runLooperBenches (filter);
     runRecipeBenches (filter);
+    runMeasureBenches (filter);
     return 0;
 }

@@ -7,8 +7,8 @@
 // name, so a run is repeatable seed by seed. The search starts from several points near the factory kit
 // recipes and the fixed seeds of the same kind and version (some moved far, so the seeds of one style
 // differ), renders each candidate with drum::render, measures it with drum::measure and minimises how far
-// it lies outside the style's feature box (the box itself, without the generator's margin), plus a
-// penalty for lying close to a seed designed before it. Every candidate is rounded to four decimals
+// it lies outside the style's feature box drawn in a little (the generator adds a margin instead), plus
+// a penalty for lying close to a seed designed before it. Every candidate is rounded to four decimals
 // inside its rows before it is rendered, so the written values are exactly the ones that were measured.
 // Rows that hold one value across a style and the seeds given as they stand are kept, never searched.
 // It prints one line per seed (evaluations, box distance, distance to the nearest earlier seed) and a
@@ -41,7 +41,7 @@ constexpr int kStarts = 6;                // starting points tried per seed
 constexpr double kNearStep = 0.18;        // spread of a start near its anchor, in normalised units
 constexpr double kFarStep = 0.4;          // spread of a far start
 constexpr double kFarStartShare = 0.35;
-constexpr double kMinimumSpacing = 0.1;   // RMS distance in normalised units below which seeds count as near-copies
+constexpr double kMinimumSpacing = 0.15;  // RMS distance in normalised units below which seeds count as near-copies
 constexpr double kSpacingWeight = 10.0;
 constexpr double kFirstStepSize = 0.12;
 constexpr double kChoiceMoveChance = 0.08;
@@ -264,26 +264,32 @@ double spacing (const Values& a, const Values& b, const SeedRules& rules)
 
 // ---- scoring ----
 
-// How far features lie outside the box itself, in box widths (the generator's outsideBox adds a margin).
-double outsideStrictly (const drum::Style& box, const drum::Features& features)
+// How far features lie outside the box drawn in by an inset, in box widths: a seed that lies well inside
+// keeps the generator's variations of it inside too. Edges at a natural floor (a level of -4, a band
+// share, flatness or settle time of 0) are not drawn in: many good sounds sit right on them.
+double outsideInner (const drum::Style& box, const drum::Features& features)
 {
+    constexpr double kInset = 0.08;
     if (features.size() != box.lo.size())
         return 1e9;
     double distance = 0.0;
     for (size_t i = 0; i < features.size(); ++i)
     {
         const double width = std::max (box.hi[i] - box.lo[i], 0.001);
-        if (features[i] < box.lo[i])
-            distance += (box.lo[i] - features[i]) / width;
-        else if (features[i] > box.hi[i])
-            distance += (features[i] - box.hi[i]) / width;
+        const bool floorEdge = box.lo[i] == 0.0 || box.lo[i] == -4.0;
+        const double lo = floorEdge ? box.lo[i] : box.lo[i] + kInset * width;
+        const double hi = box.hi[i] - kInset * width;
+        if (features[i] < lo)
+            distance += (lo - features[i]) / width;
+        else if (features[i] > hi)
+            distance += (features[i] - hi) / width;
     }
     return distance;
 }
 
 struct Score
 {
-    double box = 1e9;       // outsideStrictly
+    double box = 1e9;       // outsideInner
     double margin = 1e9;    // drum::outsideBox, what the generator sees
     double nearest = 1.0;   // distance to the nearest earlier seed of the same version
     double total = 1e9;
@@ -306,7 +312,7 @@ struct Designer
         sound.values = values;
         const auto rendered = drum::render (sound);
         const auto features = drum::measure (plan.kind, rendered);
-        s.box = rendered.getNumSamples() > 0 ? outsideStrictly (box, features) : 1e9;
+        s.box = rendered.getNumSamples() > 0 ? outsideInner (box, features) : 1e9;
         s.margin = rendered.getNumSamples() > 0 ? drum::outsideBox (box, features) : 1e9;
         for (const auto& [version, other] : earlier)
             if (version == seed.version)
@@ -535,7 +541,7 @@ int main (int argc, char** argv)
             {
                 result = design (designer, seed, anchorsFor (plan, seed.version, kit), budget);
             }
-            std::printf ("%-12s v%d  evals %4d  outsideBox %.4f  strict %.4f  nearest %.3f%s\n", seed.name.c_str(), seed.version,
+            std::printf ("%-12s v%d  evals %4d  outsideBox %.4f  inner %.4f  nearest %.3f%s\n", seed.name.c_str(), seed.version,
                          result.evaluations, result.score.margin, result.score.box, result.score.nearest,
                          givenSeed (seed.name) != nullptr ? "  (given)" : "");
             std::fflush (stdout);
