@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace
 {
 // How far outside its box a factory seed may measure: the seeds are designed to lie inside, and the
@@ -16,6 +19,8 @@ struct StyleOf
     const char* name;
     const drum::Style& (*accessor)();
 };
+
+void PrintTo (const StyleOf& style, std::ostream* out) { *out << style.name; }
 
 class SeedSounds : public testing::TestWithParam<StyleOf>
 {

@@ -1,4 +1,4 @@
-// seed-search SOURCE_DIR [--budget N] [--only STYLE...] [--dry-run]
+// seed-search SOURCE_DIR [--budget N] [--dry-run] [--check] [--features] [STYLE...]
 //
 // Designs the factory seed recipes of the generator's six styles and writes their tables,
 // SOURCE_DIR/synthesis/seeds/<Style>Seeds.cpp. Run it through scripts/design-seeds, which builds it first.
@@ -11,8 +11,11 @@
 // a penalty for lying close to a seed designed before it. Every candidate is rounded to four decimals
 // inside its rows before it is rendered, so the written values are exactly the ones that were measured.
 // Rows that hold one value across a style and the seeds given as they stand are kept, never searched.
-// It prints one line per seed (evaluations, box distance, distance to the nearest earlier seed) and a
-// summary per style.
+// It prints one line per seed (evaluations, box distance, distance to the nearest earlier seed; with
+// --features also the measured features, each as its place in the box, 0 at lo and 1 at hi) and a
+// summary per style. --dry-run writes nothing; --check designs nothing either but measures the seeds the
+// tool was built with (the tables as they stand); naming styles (kick, snare, clap, closedhat, openhat, fm)
+// designs only those.
 #include "synthesis/BoxDistance.h"
 #include "synthesis/DrumRecipe.h"
 #include "synthesis/DrumRender.h"
@@ -293,6 +296,7 @@ struct Score
     double margin = 1e9;    // drum::outsideBox, what the generator sees
     double nearest = 1.0;   // distance to the nearest earlier seed of the same version
     double total = 1e9;
+    drum::Features features;
 };
 
 struct Designer
@@ -314,6 +318,7 @@ struct Designer
         const auto features = drum::measure (plan.kind, rendered);
         s.box = rendered.getNumSamples() > 0 ? outsideInner (box, features) : 1e9;
         s.margin = rendered.getNumSamples() > 0 ? drum::outsideBox (box, features) : 1e9;
+        s.features = features;
         for (const auto& [version, other] : earlier)
             if (version == seed.version)
                 s.nearest = std::min (s.nearest, spacing (values, other, rules));
@@ -496,12 +501,12 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "usage: seed-search SOURCE_DIR [--budget N] [--only STYLE...] [--dry-run]\n";
+        std::cerr << "usage: seed-search SOURCE_DIR [--budget N] [--dry-run] [--check] [--features] [STYLE...]\n";
         return 2;
     }
     const juce::File source (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     int budget = kDefaultBudget;
-    bool dryRun = false;
+    bool dryRun = false, showFeatures = false, check = false;
     std::set<std::string> only;
     for (int a = 2; a < argc; ++a)
     {
@@ -510,8 +515,10 @@ int main (int argc, char** argv)
             budget = std::max (0, std::atoi (argv[++a]));
         else if (arg == "--dry-run")
             dryRun = true;
-        else if (arg == "--only")
-            continue;
+        else if (arg == "--features")
+            showFeatures = true;
+        else if (arg == "--check")
+            check = dryRun = true;
         else
             only.insert (arg);
     }
@@ -528,11 +535,23 @@ int main (int argc, char** argv)
         int inside = 0;
         double worst = 0.0, spacingLeast = 1.0;
 
-        for (const auto& seed : plan.seeds)
+        for (size_t s = 0; s < plan.seeds.size(); ++s)
         {
+            const auto& seed = plan.seeds[s];
             Designed result;
             const auto rules = rulesFor (plan, seed);
-            if (const auto* given = givenSeed (seed.name))
+            if (check)
+            {
+                const auto& built = plan.box().seeds;
+                if (s >= built.size() || seed.name != built[s].name || seed.version != built[s].version)
+                {
+                    std::cerr << "the built table does not match the plan at " << seed.name << "\n";
+                    return 1;
+                }
+                result.values = built[s].values;
+                result.score = designer.score (seed, rules, result.values);
+            }
+            else if (const auto* given = givenSeed (seed.name))
             {
                 result.values = given->values;
                 result.score = designer.score (seed, rules, result.values);
@@ -544,6 +563,14 @@ int main (int argc, char** argv)
             std::printf ("%-12s v%d  evals %4d  outsideBox %.4f  inner %.4f  nearest %.3f%s\n", seed.name.c_str(), seed.version,
                          result.evaluations, result.score.margin, result.score.box, result.score.nearest,
                          givenSeed (seed.name) != nullptr ? "  (given)" : "");
+            if (showFeatures)
+            {
+                std::printf ("   ");
+                const auto& box = plan.box();
+                for (size_t i = 0; i < result.score.features.size(); ++i)
+                    std::printf (" %5.2f", (result.score.features[i] - box.lo[i]) / (box.hi[i] - box.lo[i]));
+                std::printf ("\n");
+            }
             std::fflush (stdout);
             worst = std::max (worst, result.score.margin);
             spacingLeast = std::min (spacingLeast, result.score.nearest);
