@@ -1,6 +1,7 @@
 #include "synthesis/BoxDistance.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace drum
 {
@@ -23,6 +24,9 @@ double outsideBox (const Style& style, const Features& features)
     double distance = 0.0;
     for (size_t i = 0; i < features.size(); ++i)
     {
+        // A feature that is not a number would pass every comparison below and score as inside.
+        if (std::isnan (features[i]))
+            return kMismatch;
         const double lo = style.lo[i], hi = style.hi[i];
         const double width = std::max (hi - lo, kNarrowestBox);
         const double margin = width * (i < kWideMarginFeatures ? kWideMargin : kMargin);

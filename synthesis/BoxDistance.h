@@ -6,7 +6,7 @@ namespace drum
 {
 // How far measured features lie outside a style's feature box, in box widths: 0 inside the box widened
 // by a margin (a third of the width for the first three features, a sixth for the rest), growing
-// linearly beyond it. 1e9 when the feature count does not match the box, so an unmeasurable sound never
-// beats a measured one.
+// linearly beyond it. 1e9 when the feature count does not match the box or a feature is not a number,
+// so an unmeasurable sound never beats a measured one.
 double outsideBox (const Style& style, const Features& features);
 } // namespace drum

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 // Four features: three with the wide margin (a third of the width), one with the narrow one (a sixth).
@@ -56,6 +58,9 @@ TEST (BoxDistance, MismatchedFeatureCountsScoreOneBillion)
     const drum::Style empty;
     EXPECT_EQ (drum::outsideBox (empty, {}), 0.0);
     EXPECT_EQ (drum::outsideBox (empty, drum::Features (17, 0.0)), 1e9);
+
+    // A feature that is not a number never passes for one inside the box.
+    EXPECT_EQ (drum::outsideBox (style, { 1.0, std::nan (""), 10.0, 3.0 }), 1e9);
 
     // A box whose corners differ in length cannot score anything.
     auto broken = smallBox();
