@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -248,5 +249,28 @@ TEST (FeatureMeasure, NoiseIsFlatAndBright)
     EXPECT_GT (features[12], std::log (8000.0));
     EXPECT_GE (features[14], std::log (9 * 11.71875));
     EXPECT_LE (features[14], std::log (51 * 11.71875));
+}
+
+TEST (FeatureMeasureThreads, MeasurementsOnSeveralThreadsMatchOneThread)
+{
+    const auto kick = bufferOf (fallingSweep());
+    const auto clap = bufferOf (hits (4, 10.0));
+
+    // The threads are the first to measure, so they also share the first use of the transform.
+    constexpr int kThreads = 4;
+    std::vector<std::pair<drum::Features, drum::Features>> results (kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back ([&, t] {
+            auto& result = results[static_cast<size_t> (t)];
+            for (int round = 0; round < 3; ++round)
+                result = std::make_pair (drum::measure (0, kick), drum::measure (2, clap));
+        });
+    for (auto& thread : threads)
+        thread.join();
+    const auto reference = std::make_pair (drum::measure (0, kick), drum::measure (2, clap));
+    ASSERT_EQ (reference.second.size(), 17u);
+    for (const auto& result : results)
+        EXPECT_EQ (result, reference);
 }
 } // namespace
