@@ -411,8 +411,10 @@ TEST_F (RendererThreads, AReplacedSourceLivesWhileARenderNamesIt)
 
 TEST_F (RendererThreads, StoppingTheProcessorAbandonsARunningRender)
 {
-    // The full render, timed on this thread, against a stop in the middle of the same render.
-    const auto source = makeSource (8.0, 2);
+    // The full render, timed on this thread, against a stop in the middle of the same render. The source
+    // is long so that the processor's own teardown stays a small part of the full render's time, even on
+    // a loaded machine.
+    const auto source = makeSource (20.0, 2);
     resynth::Settings wish;
     wish.on = true;
     wish.formant = 4.0;
