@@ -11,3 +11,5 @@ void runRendererBenches (const char* filter);
 void runLooperBenches (const char* filter);
 void runRecipeBenches (const char* filter);
 void runMeasureBenches (const char* filter);
+void runGenerateBenches (const char* filter);
+void runBoxBenches (const char* filter);

@@ -14,5 +14,7 @@ int main (int argc, char** argv)
     runLooperBenches (filter);
     runRecipeBenches (filter);
     runMeasureBenches (filter);
+    runGenerateBenches (filter);
+    runBoxBenches (filter);
     return 0;
 }

@@ -6,3 +6,4 @@ int runParamsCommand (const juce::StringArray& args);
 int runRenderCommand (const juce::StringArray& args);
 int runStateCommand (const juce::StringArray& args);
 int runPresetCommand (const juce::StringArray& args);
+int runGenerateCommand (const juce::StringArray& args);

@@ -21,6 +21,7 @@ const Command kCommands[] = {
     { "state", "print the tree of a host state block as XML", runStateCommand },
     { "recipe", "check a drum recipe, print it in its normal form or render it to a WAV", runRecipeCommand },
     { "preset", "list, save, load or reset presets in the presets folder", runPresetCommand },
+    { "generate", "make a new drum recipe as MAKE NEW does, or vary one as TWEAK does", runGenerateCommand },
 };
 
 void printUsage()

@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "synthesis/SynthWorker.h"
 #include "ui/OrvaneLookAndFeel.h"
 #include "ui/PluginEditor.h"
 
@@ -9,6 +10,7 @@ std::atomic<int> s_instanceCount { 0 };
 
 constexpr int kRendererStopMs = 10000;
 constexpr int kLoaderStopMs = 15000;
+constexpr int kSynthWorkersStopMs = 10000;
 
 // Asks a worker to finish and waits for it. One still busy after its limit is waited for rather than
 // killed: a killed thread runs on until its next wait, over members that are about to be destroyed.
@@ -70,6 +72,10 @@ KelvoProcessor::~KelvoProcessor()
     renderWake.signal();
     stopWorker (slotRenderer, kRendererStopMs);
     stopWorker (sampleLoader, kLoaderStopMs);
+
+    // Synthesis workers can't be stopped and hold nothing of ours, but they run the plug-in's code: the
+    // host may unload it once its last processor is gone.
+    waitForSynthWorkers (kSynthWorkersStopMs);
 
     if (--s_instanceCount == 0)
         OrvaneLookAndFeel::releaseSharedTypefaces();

@@ -1,0 +1,107 @@
+#include "synthesis/DrumRecipe.h"
+
+#include "support/Sandbox.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Run
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+Run runGenerate (const juce::StringArray& words, bool wantErrors = false)
+{
+    juce::StringArray command { KELVO_HOST_BINARY, "generate" };
+    command.addArray (words);
+    juce::ChildProcess process;
+    Run run;
+    if (! process.start (command, wantErrors ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut))
+        return run;
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    run.exitCode = static_cast<int> (process.getExitCode());
+    return run;
+}
+
+juce::File cliFolder()
+{
+    const auto folder = kelvotest::Sandbox::home().getChildFile ("generate");
+    folder.createDirectory();
+    return folder;
+}
+
+TEST (GenerateCommand, ASeedGivesTheSameRecipeEveryTime)
+{
+    const auto first = runGenerate ({ "--kind", "openhat", "--seed", "4711" });
+    const auto second = runGenerate ({ "--kind", "openhat", "--seed", "4711" });
+    ASSERT_EQ (first.exitCode, 0);
+    EXPECT_EQ (first.output, second.output);
+
+    drum::Sound sound;
+    ASSERT_TRUE (drum::fromRecipe (first.output, sound)) << first.output;
+    EXPECT_EQ (sound.kind, drum::kOpenHat);
+    EXPECT_TRUE (sound.name.startsWith ("Syn Open hh "));
+}
+
+TEST (GenerateCommand, WritesTheRecipeFileAndTheWavAndTweaksAFile)
+{
+    const auto folder = cliFolder();
+    const auto recipe = folder.getChildFile ("made.kvdrum");
+    const auto wav = folder.getChildFile ("made.wav");
+    const auto made = runGenerate ({ "--kind", "fm", "--seed", "12", "-o", recipe.getFullPathName(), "--wav", wav.getFullPathName() });
+    ASSERT_EQ (made.exitCode, 0);
+    EXPECT_TRUE (made.output.startsWith ("Syn FM ")) << made.output;
+    EXPECT_TRUE (made.output.contains ("seed 12")) << made.output;
+
+    const auto text = recipe.loadFileAsString();
+    EXPECT_TRUE (text.contains ("\r\n"));
+    drum::Sound sound;
+    ASSERT_TRUE (drum::fromRecipe (text, sound));
+    EXPECT_EQ (sound.kind, drum::kFm);
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (wav));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+    EXPECT_GT (reader->lengthInSamples, 0);
+
+    const auto tweaked = runGenerate ({ "--kind", "fm", "--seed", "3", "--tweak", recipe.getFullPathName() });
+    ASSERT_EQ (tweaked.exitCode, 0);
+    drum::Sound varied;
+    ASSERT_TRUE (drum::fromRecipe (tweaked.output, varied));
+    EXPECT_EQ (varied.kind, drum::kFm);
+    EXPECT_NE (varied.values, sound.values);
+}
+
+TEST (GenerateCommand, BadArgumentsFailWithOneLineAndStatusTwo)
+{
+    const auto bad = cliFolder().getChildFile ("bad.kvdrum");
+    bad.replaceWithText ("not a recipe\n");
+    const juce::StringArray lines[] = {
+        {},
+        { "--kind" },
+        { "--kind", "tom" },
+        { "--kind", "Kick" },
+        { "--kind", "kick", "--seed", "-1" },
+        { "--kind", "kick", "--seed", "4294967296" },
+        { "--kind", "kick", "--seed", "1.5" },
+        { "--kind", "kick", "--seed", "abc" },
+        { "--kind", "kick", "--tweak", cliFolder().getChildFile ("missing.kvdrum").getFullPathName() },
+        { "--kind", "kick", "--tweak", bad.getFullPathName() },
+        { "--kind", "kick", "--colour", "red" },
+    };
+    for (const auto& line : lines)
+    {
+        const auto run = runGenerate (line, true);
+        EXPECT_EQ (run.exitCode, 2) << line.joinIntoString (" ");
+        EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
+        EXPECT_TRUE (run.output.startsWith ("kelvo-host: ")) << run.output;
+    }
+}
+} // namespace
