@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -120,19 +121,102 @@ TEST (Generator, ASingleSeedVariesOnlySlightlyAroundItself)
 
 TEST (Generator, SecondGenerationKicksTakePartAsThirdGeneration)
 {
+    // One second-generation seed: it is lifted to the third generation with a plain texture, and with
+    // no floor drawn the texture rows it keeps stay near the lifted values (the spread of one seed is 0).
     const auto& kicks = drum::style_kick();
-    std::vector<drum::Seed> second;
-    for (const auto& seed : kicks.seeds)
-        if (seed.version == 2)
-            second.push_back (seed);
-    ASSERT_FALSE (second.empty());
-    const auto style = styleOf (drum::kKick, second);
+    const auto second = std::find_if (kicks.seeds.begin(), kicks.seeds.end(), [] (const drum::Seed& s) { return s.version == 2; });
+    ASSERT_NE (second, kicks.seeds.end());
+    const auto style = styleOf (drum::kKick, { *second });
+    constexpr drum::TextureOdds kNeverFloor { 1.0, 0.0, 0.0, 0.0, 0.0 };
 
     std::mt19937 rng (9);
-    const auto sound = drum::generate (style, rng, kOdds);
+    const auto sound = drum::generate (style, rng, kNeverFloor);
     EXPECT_EQ (sound.kind, drum::kKick);
-    EXPECT_EQ (sound.version, 3);
-    EXPECT_EQ (sound.values.size(), drum::specs (drum::kKick, 3).size());
+    ASSERT_EQ (sound.version, 3);
+    ASSERT_EQ (sound.values.size(), drum::specs (drum::kKick, 3).size());
+    for (const char* id : { "floor", "crackle", "crackleLvl", "width" })
+        EXPECT_EQ (valueOf (sound, id), 0.0f) << id;
+    EXPECT_NEAR (valueOf (sound, "floorTone"), 4000.0f, 400.0f);
+    EXPECT_NEAR (valueOf (sound, "floorLen"), 400.0f, 40.0f);
+    EXPECT_NEAR (valueOf (sound, "crackleDecay"), 0.2f, 0.02f);
+    const float seed = valueOf (sound, "seed");
+    EXPECT_TRUE (seed >= 1.0f && seed == std::floor (seed)) << seed;
+}
+
+struct TextureCase
+{
+    const char* what;
+    drum::TextureOdds odds;
+    float widthLo, widthHi;
+    bool crackle;
+};
+
+TEST (Generator, TextureFollowsItsOdds)
+{
+    // A floor always drawn (never kept from the seed): its level, tone and the crackle and width bands
+    // follow the odds.
+    const TextureCase cases[] = {
+        { "mono, no crackle", { 0.0, 0.0, 1.0, 1.0, 0.0 }, 0.0f, 0.0f, false },
+        { "middle width, crackle", { 0.0, 0.0, 0.0, 0.0, 1.0 }, 0.3f, 0.7f, true },
+        { "wide, crackle", { 0.0, 0.0, 0.0, 0.0, 0.0 }, 0.8f, 1.0f, true },
+    };
+    for (const auto& c : cases)
+    {
+        std::mt19937 rng (61);
+        const auto sound = drum::generate (drum::style (drum::kSnare), rng, c.odds);
+        SCOPED_TRACE (c.what);
+        EXPECT_TRUE (valueOf (sound, "floor") >= 0.35f && valueOf (sound, "floor") <= 0.8f) << valueOf (sound, "floor");
+        EXPECT_TRUE (valueOf (sound, "floorTone") >= 300.0f && valueOf (sound, "floorTone") <= 12000.0f);
+        EXPECT_TRUE (valueOf (sound, "width") >= c.widthLo && valueOf (sound, "width") <= c.widthHi) << valueOf (sound, "width");
+        if (c.crackle)
+        {
+            EXPECT_TRUE (valueOf (sound, "crackle") >= 3.0f && valueOf (sound, "crackle") <= 150.0f);
+            EXPECT_TRUE (valueOf (sound, "crackleLvl") >= 0.4f && valueOf (sound, "crackleLvl") <= 0.85f);
+        }
+        else
+        {
+            EXPECT_EQ (valueOf (sound, "crackle"), 0.0f);
+            EXPECT_EQ (valueOf (sound, "crackleLvl"), 0.0f);
+        }
+    }
+}
+
+// Generator outputs one call consumes: a copy of the starting state is stepped until it matches.
+long outputsUsed (const drum::Style& style, unsigned seed, drum::Sound& sound)
+{
+    std::mt19937 rng (seed), follower (seed);
+    sound = drum::generate (style, rng, kOdds);
+    for (long n = 0; n < 10000000; ++n)
+    {
+        if (follower == rng)
+            return n;
+        follower();
+    }
+    return -1;
+}
+
+TEST (Generator, ACandidateInsideTheBoxEndsTheSearch)
+{
+    auto everything = styleOf (drum::kClap, drum::style_clap().seeds);
+    std::fill (everything.lo.begin(), everything.lo.end(), -1e6);
+    std::fill (everything.hi.begin(), everything.hi.end(), 1e6);
+    auto unmeasurable = everything;
+    unmeasurable.lo.resize (3);
+    unmeasurable.hi.resize (3);
+
+    drum::Sound first, none;
+    const long oneAttempt = outputsUsed (everything, 5, first);
+    const long allAttempts = outputsUsed (unmeasurable, 5, none);
+    ASSERT_GT (oneAttempt, 0);
+    EXPECT_LT (oneAttempt * 8, allAttempts);
+    EXPECT_EQ (first.kind, drum::kClap);
+
+    // With no candidate measurable against its box every attempt is dropped: the default sound comes
+    // back, under a new name all the same.
+    EXPECT_EQ (none.kind, -1);
+    EXPECT_EQ (none.version, 3);
+    EXPECT_TRUE (none.values.empty());
+    EXPECT_TRUE (nameFits (none.name, drum::kClap)) << none.name;
 }
 
 TEST (Generator, NoiseFloorNeverOutlastsTheDrySound)
