@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -113,17 +114,23 @@ void runGenerateBenches (const char* filter)
 // box (distance 0) and near it, and the median, 90th percentile and largest distance.
 void runBoxBenches (const char* filter)
 {
-    if (! startsWith (kBoxGroup, filter) && ! startsWith ("box_", filter))
-        return;
+    const bool wholeGroup = startsWith (kBoxGroup, filter);
+    const char* const figures[] = { "box_inside_share", "box_near_share", "box_distance_p50", "box_distance_p90", "box_distance_max" };
     for (int kind = 0; kind < drum::kKindCount; ++kind)
     {
-        const auto d = boxDistances (kind);
         const std::string key = std::string ("[") + drum::kindKey (kind) + "]";
-        std::printf ("box_inside_share%s=%.3f\n", key.c_str(), share (d, 0.0));
-        std::printf ("box_near_share%s=%.3f\n", key.c_str(), share (d, kNearDistance));
-        std::printf ("box_distance_p50%s=%.3f\n", key.c_str(), quantile (d, 0.5));
-        std::printf ("box_distance_p90%s=%.3f\n", key.c_str(), quantile (d, 0.9));
-        std::printf ("box_distance_max%s=%.3f\n", key.c_str(), d.back());
+        bool wanted[std::size (figures)] {};
+        bool any = false;
+        for (size_t f = 0; f < std::size (figures); ++f)
+            any |= wanted[f] = wholeGroup || startsWith (figures[f] + key, filter);
+        if (! any)
+            continue;
+
+        const auto d = boxDistances (kind);
+        const double values[] = { share (d, 0.0), share (d, kNearDistance), quantile (d, 0.5), quantile (d, 0.9), d.back() };
+        for (size_t f = 0; f < std::size (figures); ++f)
+            if (wanted[f])
+                std::printf ("%s%s=%.3f\n", figures[f], key.c_str(), values[f]);
         std::fflush (stdout);
     }
 }
