@@ -1,7 +1,7 @@
 #include "synthesis/Generator.h"
 
-#include "synthesis/DrumRender.h"
 #include "synthesis/BoxDistance.h"
+#include "synthesis/DrumRender.h"
 #include "synthesis/FeatureMeasure.h"
 #include "synthesis/FreeFM.h"
 #include "synthesis/GeneratorDraws.h"
@@ -99,34 +99,6 @@ bool valueById (const std::vector<ParamSpec>& schema, const std::vector<float>& 
     return false;
 }
 
-struct RowStats
-{
-    double spread = 0.0;
-    double low = 1.0;
-    double high = 0.0;
-};
-
-RowStats statsOf (const std::vector<float>& normalised)
-{
-    RowStats s;
-    if (normalised.empty())
-        return s;
-    const double m = static_cast<double> (normalised.size());
-    double mean = 0.0;
-    for (float x : normalised)
-        mean += x / m;
-    double variance = 0.0;
-    for (float x : normalised)
-    {
-        const double d = x - mean;
-        variance += d * d / m;
-        s.low = std::min (s.low, static_cast<double> (x));
-        s.high = std::max (s.high, static_cast<double> (x));
-    }
-    s.spread = std::sqrt (variance);
-    return s;
-}
-
 class Generation
 {
 public:
@@ -178,7 +150,7 @@ private:
         if (base.values.size() != schema.size())
             return false;
 
-        std::vector<RowStats> stats;
+        std::vector<PlacedSpread> stats;
         stats.reserve (schema.size());
         for (size_t i = 0; i < schema.size(); ++i)
             stats.push_back (rowStats (schema, i, siblings));
@@ -219,7 +191,7 @@ private:
 
     // The spread, low and high of row i in 0..1 terms: over the siblings when there are three or more,
     // else over every seed of the style that has a row of that id.
-    RowStats rowStats (const std::vector<ParamSpec>& schema, size_t i, const std::vector<const WorkingSeed*>& siblings) const
+    PlacedSpread rowStats (const std::vector<ParamSpec>& schema, size_t i, const std::vector<const WorkingSeed*>& siblings) const
     {
         const auto& row = schema[i];
         std::vector<float> gathered;
@@ -238,7 +210,7 @@ private:
                     gathered.push_back (rowNormalise (row, value));
             }
         }
-        return statsOf (gathered);
+        return spreadOf (gathered);
     }
 
     static void setRow (Sound& sound, const std::vector<ParamSpec>& schema, const char* id, double value)

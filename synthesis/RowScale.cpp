@@ -37,4 +37,25 @@ float rowDenormalise (const ParamSpec& row, float t) noexcept
     }
     return row.lo + (row.hi - row.lo) * t;
 }
+
+PlacedSpread spreadOf (const std::vector<float>& placed) noexcept
+{
+    PlacedSpread s;
+    if (placed.empty())
+        return s;
+
+    const double m = static_cast<double> (placed.size());
+    double mean = 0.0;
+    for (float x : placed)
+        mean += x / m;
+    double variance = 0.0;
+    for (float x : placed)
+    {
+        variance += (x - mean) * (x - mean) / m;
+        s.low = std::min (s.low, static_cast<double> (x));
+        s.high = std::max (s.high, static_cast<double> (x));
+    }
+    s.spread = std::sqrt (variance);
+    return s;
+}
 } // namespace drum

@@ -1,6 +1,8 @@
 #pragma once
 #include "synthesis/ParamSpec.h"
 
+#include <vector>
+
 namespace drum
 {
 // A schema row's range seen as 0..1, the space in which the generator varies values: logarithmic rows
@@ -15,4 +17,15 @@ float rowNormalise (const ParamSpec& row, float value) noexcept;
 
 // The value at place t of the row's range (t is not limited here).
 float rowDenormalise (const ParamSpec& row, float t) noexcept;
+
+// How a set of placed values (0..1) spreads: the population standard deviation, and the lowest and
+// highest value. With no values the spread is 0, the lowest 1 and the highest 0.
+struct PlacedSpread
+{
+    double spread = 0.0;
+    double low = 1.0;
+    double high = 0.0;
+};
+
+PlacedSpread spreadOf (const std::vector<float>& placed) noexcept;
 } // namespace drum

@@ -1,7 +1,7 @@
 #include "synthesis/SoundTweak.h"
 
-#include "synthesis/DrumRender.h"
 #include "synthesis/BoxDistance.h"
+#include "synthesis/DrumRender.h"
 #include "synthesis/FeatureMeasure.h"
 #include "synthesis/GeneratorDraws.h"
 #include "synthesis/ParamSpec.h"
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace drum
 {
@@ -21,7 +22,7 @@ constexpr double kNoDistance = 1e9;
 constexpr float kStep = 0.15f;             // a tweak moves values by this share of the seeds' spread
 constexpr double kSpreadFloor = 0.02;      // so that rows every seed agrees on still move a little
 constexpr double kSeedlessSpread = 0.12;   // the spread of every row when the style has no seeds
-constexpr float kSeedlessDecayLimit = 1500.0f;
+constexpr float kSeedlessDecayLimit = 1500.0f;   // ms: without seeds to hold them, fm decays stay short
 
 // Rows a tweak leaves alone: the sound's loudness handling, its texture and widths, its bursts and its
 // fm algorithm are choices, not shades.
@@ -55,17 +56,7 @@ double seedSpread (const Style& style, const ParamSpec& row)
                 break;
             }
     }
-    if (gathered.empty())
-        return 0.0;
-
-    const double m = static_cast<double> (gathered.size());
-    double mean = 0.0;
-    for (float x : gathered)
-        mean += x / m;
-    double variance = 0.0;
-    for (float x : gathered)
-        variance += (x - mean) * (x - mean) / m;
-    return std::sqrt (variance);
+    return spreadOf (gathered).spread;
 }
 } // namespace
 

@@ -28,4 +28,22 @@ TEST (RowScale, LogRowsMoveByRatioAndLinearRowsByDistance)
     EXPECT_FLOAT_EQ (drum::rowNormalise (logFromZero, 0.0f), 0.0f);
     EXPECT_NEAR (drum::rowDenormalise (logFromZero, 0.0f), 0.000001f, 1e-12f);
 }
+
+TEST (RowScale, SpreadIsThePopulationDeviationWithItsExtremes)
+{
+    const auto none = drum::spreadOf ({});
+    EXPECT_EQ (none.spread, 0.0);
+    EXPECT_EQ (none.low, 1.0);
+    EXPECT_EQ (none.high, 0.0);
+
+    const auto one = drum::spreadOf ({ 0.3f });
+    EXPECT_EQ (one.spread, 0.0);
+    EXPECT_FLOAT_EQ (static_cast<float> (one.low), 0.3f);
+    EXPECT_FLOAT_EQ (static_cast<float> (one.high), 0.3f);
+
+    const auto four = drum::spreadOf ({ 0.0f, 1.0f, 0.0f, 1.0f });   // divided by 4, not 3
+    EXPECT_DOUBLE_EQ (four.spread, 0.5);
+    EXPECT_EQ (four.low, 0.0);
+    EXPECT_EQ (four.high, 1.0);
+}
 } // namespace
