@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -105,6 +106,43 @@ TEST (SoundTweak, SoundsThatDoNotFitComeBackUnchanged)
         EXPECT_EQ (result.name, sound.name);
         EXPECT_EQ (rng(), untouched());
     }
+}
+
+// Generator outputs one tweak consumes: a copy of the starting state is stepped until it matches.
+long outputsUsed (const drum::Style& style, const drum::Sound& current, drum::Sound& result)
+{
+    std::mt19937 rng (8), follower (8);
+    result = drum::tweak (style, current, rng);
+    for (long n = 0; n < 10000000; ++n)
+    {
+        if (follower == rng)
+            return n;
+        follower();
+    }
+    return -1;
+}
+
+TEST (SoundTweak, ACandidateInsideTheBoxEndsTheSearch)
+{
+    drum::Style everything = drum::style (drum::kClosedHat);
+    std::fill (everything.lo.begin(), everything.lo.end(), -1e6);
+    std::fill (everything.hi.begin(), everything.hi.end(), 1e6);
+    auto unmeasurable = everything;
+    unmeasurable.lo.resize (11);
+    unmeasurable.hi.resize (11);
+    const auto current = generated (drum::kClosedHat, 5);
+
+    drum::Sound first, none;
+    const long oneCandidate = outputsUsed (everything, current, first);
+    const long allCandidates = outputsUsed (unmeasurable, current, none);
+    ASSERT_GT (oneCandidate, 0);
+    EXPECT_LT (oneCandidate * 6, allCandidates);
+    EXPECT_NE (first.values, current.values);
+
+    // No candidate beat the start: the current values come back under a new name.
+    EXPECT_EQ (none.values, current.values);
+    EXPECT_NE (none.name, current.name);
+    EXPECT_TRUE (none.name.startsWith ("Syn Closed hh "));
 }
 
 TEST (SoundTweak, ASoundOfAnotherKindKeepsItsKindUnderThePageStyle)
