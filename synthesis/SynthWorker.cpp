@@ -7,6 +7,7 @@
 #include "synthesis/SoundTweak.h"
 #include "synthesis/StyleForKind.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <random>
@@ -27,10 +28,11 @@ struct WorkerCount
     int running = 0;
 };
 
+// Never destroyed: a worker still running while the program ends must find it intact.
 WorkerCount& workers()
 {
-    static WorkerCount count;
-    return count;
+    static auto* count = new WorkerCount;
+    return *count;
 }
 
 void workerStarted()
