@@ -147,12 +147,19 @@ TEST (SoundTweak, ACandidateInsideTheBoxEndsTheSearch)
 
 TEST (SoundTweak, ASoundOfAnotherKindKeepsItsKindUnderThePageStyle)
 {
-    // The page's kind gives the style and box, the sound's own kind its schema and measurement.
+    // The page's kind gives the style and box, the sound's own kind its schema and measurement: a kick
+    // measures 11 features against the snare box's 17, so every candidate is dropped and the kick comes
+    // back as it was, under a new kick name.
     const auto kick = generated (drum::kKick, 77);
     std::mt19937 rng (4);
     const auto tweaked = drum::tweak (drum::style (drum::kSnare), kick, rng);
     EXPECT_EQ (tweaked.kind, drum::kKick);
-    EXPECT_EQ (tweaked.values.size(), kick.values.size());
+    EXPECT_EQ (tweaked.version, kick.version);
+    EXPECT_EQ (tweaked.values, kick.values);
     EXPECT_TRUE (tweaked.name.startsWith ("Syn Kick "));
+
+    // Under its own style the same kick does change.
+    std::mt19937 again (4);
+    EXPECT_NE (drum::tweak (drum::style (drum::kKick), kick, again).values, kick.values);
 }
 } // namespace
