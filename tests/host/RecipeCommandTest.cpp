@@ -1,5 +1,6 @@
 #include "synthesis/DrumRecipe.h"
 
+#include "support/HostRun.h"
 #include "support/Sandbox.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -8,26 +9,14 @@
 
 namespace
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
 // Runs kelvo-host with the given words after "recipe", collecting either its standard output or its
 // standard error.
-Run runRecipe (const juce::StringArray& words, bool wantErrors = false)
+kelvotest::HostRun runRecipe (const juce::StringArray& words, bool wantErrors = false)
 {
-    juce::StringArray command { KELVO_HOST_BINARY, "recipe" };
+    juce::StringArray command { "recipe" };
     command.addArray (words);
-    juce::ChildProcess process;
-    Run run;
-    if (! process.start (command, wantErrors ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut))
-        return run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (30000);
-    run.exitCode = static_cast<int> (process.getExitCode());
-    return run;
+    return kelvotest::runHost (command, wantErrors ? kelvotest::HostOutput::standardError
+                                                   : kelvotest::HostOutput::standardOut);
 }
 
 juce::File writeFile (const juce::String& name, const juce::String& content)

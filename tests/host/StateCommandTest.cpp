@@ -1,30 +1,12 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "support/HostRun.h"
 #include "support/Sandbox.h"
 
 namespace
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-Run runHost (const juce::StringArray& args)
-{
-    juce::StringArray command;
-    command.add (KELVO_HOST_BINARY);
-    command.addArray (args);
-    juce::ChildProcess child;
-    Run run;
-    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return run;
-    run.output = child.readAllProcessOutput();
-    child.waitForProcessToFinish (60000);
-    run.exitCode = (int) child.getExitCode();
-    return run;
-}
+using kelvotest::runHost;
 
 juce::File tempFile (const juce::String& name) { return kelvotest::Sandbox::home().getChildFile (name); }
 

@@ -1,0 +1,22 @@
+#pragma once
+#include <juce_core/juce_core.h>
+
+namespace kelvotest
+{
+// One run of the kelvo-host binary as a user would type it: its exit code and what it printed.
+struct HostRun
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+enum class HostOutput
+{
+    both,        // standard output and standard error together
+    standardOut,
+    standardError
+};
+
+// Runs kelvo-host with the given words; a host that cannot start reports exit code -1.
+HostRun runHost (const juce::StringArray& words, HostOutput collect = HostOutput::both);
+} // namespace kelvotest
