@@ -2,8 +2,10 @@
 
 #include "synthesis/DrumMath.h"
 #include "synthesis/SynthBlocks.h"
+#include "synthesis/TextureLayer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace drum
@@ -28,17 +30,10 @@ constexpr double kClickSeconds = 0.0035;
 constexpr double kClickDivisor = 1.8;    // Q 0.9
 constexpr double kNoiseDivisor = 1.6;    // Q 0.8
 constexpr double kToneDivisor = 1.4142;  // Q 0.7071
-constexpr double kFloorFadeSeconds = 0.002;
-constexpr double kFloorDrive = 1.7;
-constexpr double kSmallestCrackle = 0.3;
 
-// Generator seeds: mixed with the scrambled recipe seed, or fixed when the seed is 0 (and always in the
-// first two generations, which have no seed).
+// The kick noise's seed: mixed with the scrambled recipe seed, or fixed when the seed is 0 (and always
+// in the first two generations, which have no seed).
 constexpr uint32_t kNoiseMix = 0x02FAA51Eu, kNoiseDefault = 1234u;
-constexpr uint32_t kLeftFloorMix = 0x0261FE0Du, kLeftFloorDefault = 987u;
-constexpr uint32_t kLeftCrackleMix = 0x0A3DAB5Eu, kLeftCrackleDefault = 4242u;
-constexpr uint32_t kRightFloorMix = 0x02629C44u, kRightFloorDefault = 988u;
-constexpr uint32_t kRightCrackleMix = 0x0A3E4995u, kRightCrackleDefault = 4243u;
 
 // Rows of the kick schemas, by position.
 enum Row : size_t
@@ -47,38 +42,6 @@ enum Row : size_t
     gritFirst = 11,                       // generation 1
     noise = 11, noiseDecay, noiseHz, grit, // generations 2 and 3
     floorLevel, floorTone, floorLen, crackle, crackleLvl, width, crackleDecay, seed
-};
-
-// One channel of the third generation's floor and crackle; the same noise and formulas as the texture
-// layer, run inside the kick's own loop.
-struct FloorLayer
-{
-    FloorLayer (uint32_t floorSeed, uint32_t crackleSeed, double cutoff) : floorNoise (floorSeed), crackleNoise (crackleSeed)
-    {
-        lowPass1.lowPass (cutoff);
-        lowPass2.lowPass (cutoff);
-    }
-
-    double floorAt (double gain, double envelope) noexcept
-    {
-        return lowPass2.process (lowPass1.process (kFloorDrive * floorNoise.bipolar())) * gain * envelope;
-    }
-
-    void maybeCrackle (double chance, double gain, double envelope) noexcept
-    {
-        if (crackleNoise.uniform() >= chance)
-            return;
-        const double size = crackleNoise.uniform();
-        const double sign = crackleNoise.uniform();
-        double amplitude = (kSmallestCrackle - std::log (1.0 - size)) * gain;
-        if (sign < 0.5)
-            amplitude = -amplitude;
-        crackle += amplitude * envelope;
-    }
-
-    Random floorNoise, crackleNoise;
-    Biquad lowPass1, lowPass2;
-    double crackle = 0.0;
 };
 } // namespace
 
@@ -121,24 +84,16 @@ void renderClassicKick (const Sound& sound, std::vector<double>& L, std::vector<
     Grit gritStage (value (generation == 1 ? gritFirst : grit));
     Random kickNoise (generatorSeed (seedValue, kNoiseMix, kNoiseDefault));
 
-    // Third generation: floor, crackle and width.
+    // Third generation: the texture layer's floor, crackle and width, run inside this loop. Its seven
+    // values follow "floor" in the schema in texture-row order; the earlier generations carry none.
     const bool textured = generation == 3;
-    const double floorGain = textured && value (floorLevel) > 0.0 ? std::pow (10.0, (50.0 * value (floorLevel) - 80.0) / 20.0) : 0.0;
-    const double crackleGain = textured ? std::pow (10.0, (55.0 * value (crackleLvl) - 75.0) / 20.0) : 0.0;
-    const double window = textured ? value (floorLen) * 0.001 : 0.0;
-    const double crackleRate = textured ? value (crackle) : 0.0;
-    const double chance = crackleRate / kRate;
-    const double crackleFall = textured ? std::exp (-1.0 / (value (crackleDecay) * 0.001 * kRate)) : 0.0;
-    const double widthValue = textured ? value (width) : 0.0;
-    const bool wide = widthValue > 0.0;
-    const double mixA = 1.0 - widthValue;
-    const double mixB = std::sqrt (std::max (0.0, 1.0 - mixA * mixA));
-    const double floorCutoff = textured ? value (floorTone) : 1000.0;
-
-    FloorLayer left (generatorSeed (seedValue, kLeftFloorMix, kLeftFloorDefault),
-                     generatorSeed (seedValue, kLeftCrackleMix, kLeftCrackleDefault), floorCutoff);
-    FloorLayer right (generatorSeed (seedValue, kRightFloorMix, kRightFloorDefault),
-                      generatorSeed (seedValue, kRightCrackleMix, kRightCrackleDefault), floorCutoff);
+    std::array<float, 7> textureValues {};
+    if (textured)
+        std::copy_n (sound.values.begin() + floorLevel, textureValues.size(), textureValues.begin());
+    TextureLayer texture (textureValues.data(), seedValue);
+    const double window = texture.windowSeconds();
+    const bool wide = textured && texture.wide();
+    const double mixA = texture.leftShare(), mixB = texture.sideShare();
 
     L.assign (kModelLength, 0.0);
     if (wide)
@@ -183,33 +138,11 @@ void renderClassicKick (const Sound& sound, std::vector<double>& L, std::vector<
             continue;
         }
 
-        double floorLeft = 0.0, floorRight = 0.0;
-        if (t < window)
-        {
-            double envelope = 1.0;
-            if (t < kFloorFadeSeconds)
-                envelope = t / kFloorFadeSeconds;
-            else if (t > 2.0 * window / 3.0)
-                envelope = (window - t) / (window / 3.0);
-
-            floorLeft = left.floorAt (floorGain, envelope);
-            if (crackleRate > 0.0)
-                left.maybeCrackle (chance, crackleGain, envelope);
-            if (wide)
-            {
-                floorRight = right.floorAt (floorGain, envelope);
-                if (crackleRate > 0.0)
-                    right.maybeCrackle (chance, crackleGain, envelope);
-            }
-        }
-
-        const double textureLeft = floorLeft + left.crackle;
-        L[n] = gritStage.process (0, static_cast<long> (n), kick + textureLeft);
+        // The window is judged on the time itself here, not on a whole number of samples.
+        const auto layer = texture.next (t < window, t);
+        L[n] = gritStage.process (0, static_cast<long> (n), kick + layer.left);
         if (wide)
-            R[n] = gritStage.process (1, static_cast<long> (n), kick + mixA * textureLeft + mixB * (floorRight + right.crackle));
-
-        left.crackle *= crackleFall;
-        right.crackle *= crackleFall;
+            R[n] = gritStage.process (1, static_cast<long> (n), kick + mixA * layer.left + mixB * layer.right);
     }
 }
 } // namespace drum

@@ -1,0 +1,107 @@
+#include "synthesis/TextureLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace drum
+{
+namespace
+{
+using blocks::generatorSeed;
+using blocks::kRate;
+
+constexpr double kFadeInSeconds = 0.002;
+constexpr double kFloorDrive = 1.7;
+constexpr double kSmallestCrackle = 0.3;
+
+// Generator seeds: mixed with the scrambled recipe seed, or fixed when the seed is 0.
+constexpr uint32_t kLeftFloorMix = 0x0261FE0Du, kLeftFloorDefault = 987u;
+constexpr uint32_t kRightFloorMix = 0x02629C44u, kRightFloorDefault = 988u;
+constexpr uint32_t kLeftCrackleMix = 0x0A3DAB5Eu, kLeftCrackleDefault = 4242u;
+constexpr uint32_t kRightCrackleMix = 0x0A3E4995u, kRightCrackleDefault = 4243u;
+
+enum Value : size_t { floorLevel, floorTone, floorLen, crackleRate, crackleLevel, width, crackleDecay };
+} // namespace
+
+TextureLayer::Channel::Channel (uint32_t floorSeed, uint32_t crackleSeed, double floorTone) noexcept
+    : floorNoise (floorSeed), crackleNoise (crackleSeed)
+{
+    lowPass1.lowPass (floorTone);
+    lowPass2.lowPass (floorTone);
+}
+
+double TextureLayer::Channel::floorAt (double gain, double envelope) noexcept
+{
+    return lowPass2.process (lowPass1.process (kFloorDrive * floorNoise.bipolar())) * gain * envelope;
+}
+
+// A crackle's size is 0.3 plus an exponentially distributed number of mean 1, its sign a coin toss.
+void TextureLayer::Channel::maybeCrackle (double chanceNow, double gain, double envelope) noexcept
+{
+    if (crackleNoise.uniform() >= chanceNow)
+        return;
+    const double size = crackleNoise.uniform();
+    const double sign = crackleNoise.uniform();
+    double amplitude = (kSmallestCrackle - std::log (1.0 - size)) * gain;
+    if (sign < 0.5)
+        amplitude = -amplitude;
+    crackle += amplitude * envelope;
+}
+
+TextureLayer::TextureLayer (const float* texture, double seedValue) noexcept
+    : floorGain (texture[floorLevel] > 0.0f ? std::pow (10.0, (50.0 * static_cast<double> (texture[floorLevel]) - 80.0) / 20.0) : 0.0),
+      crackleGain (std::pow (10.0, (55.0 * static_cast<double> (texture[crackleLevel]) - 75.0) / 20.0)),
+      window (static_cast<double> (texture[floorLen]) * 0.001),
+      chance (static_cast<double> (texture[crackleRate]) / kRate),
+      crackleFall (std::exp (-1.0 / (static_cast<double> (texture[crackleDecay]) * 0.001 * kRate))),
+      widthValue (texture[width]),
+      mixA (1.0 - widthValue),
+      mixB (std::sqrt (std::max (0.0, 1.0 - mixA * mixA))),
+      crackles (texture[crackleRate] > 0.0f),
+      left (generatorSeed (seedValue, kLeftFloorMix, kLeftFloorDefault), generatorSeed (seedValue, kLeftCrackleMix, kLeftCrackleDefault),
+            texture[floorTone]),
+      right (generatorSeed (seedValue, kRightFloorMix, kRightFloorDefault),
+             generatorSeed (seedValue, kRightCrackleMix, kRightCrackleDefault), texture[floorTone])
+{
+}
+
+size_t TextureLayer::windowSamples() const noexcept
+{
+    // A length set in code may be negative or beyond any buffer: no window, or one longer than every sound.
+    const double samples = window * kRate;
+    if (! (samples >= 1.0))
+        return 0;
+    if (samples >= static_cast<double> (std::numeric_limits<size_t>::max() / 2))
+        return std::numeric_limits<size_t>::max() / 2;
+    return static_cast<size_t> (samples);
+}
+
+TextureLayer::Sample TextureLayer::next (bool insideWindow, double t) noexcept
+{
+    double floorLeft = 0.0, floorRight = 0.0;
+    if (insideWindow)
+    {
+        double envelope = 1.0;
+        if (t < kFadeInSeconds)
+            envelope = t / kFadeInSeconds;
+        else if (t > 2.0 * window / 3.0)
+            envelope = (window - t) / (window / 3.0);
+
+        floorLeft = left.floorAt (floorGain, envelope);
+        if (crackles)
+            left.maybeCrackle (chance, crackleGain, envelope);
+        if (wide())
+        {
+            floorRight = right.floorAt (floorGain, envelope);
+            if (crackles)
+                right.maybeCrackle (chance, crackleGain, envelope);
+        }
+    }
+
+    const Sample out { floorLeft + left.crackle, floorRight + right.crackle };
+    left.crackle *= crackleFall;
+    right.crackle *= crackleFall;
+    return out;
+}
+} // namespace drum
