@@ -1,10 +1,12 @@
 #include "synthesis/ClassicKick.h"
+#include "synthesis/Texture.h"
 
 #include "support/DrumSounds.h"
 #include "support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -172,6 +174,48 @@ TEST (ClassicKick, WidthGivesTheThirdGenerationItsOwnRightFloorAndCrackle)
     setValue (sound, "width", 0.5f);
     const auto plain = renderRaw (sound);
     EXPECT_EQ (plain.right, plain.left) << "width without floor or crackle: two equal channels";
+}
+
+TEST (ClassicKick, ThirdGenerationLaysTheSameTextureAsTheTextureLayer)
+{
+    // The kick's floor and crackle come from the same generators and formulas as drum::addTexture: what
+    // the texture adds to the kick equals the texture laid over silence, sample for sample.
+    auto sound = kelvotest::defaultSound (drum::kKick, 3);
+    setValue (sound, "grit", 0.0f);
+    setValue (sound, "seed", 11.0f);
+    setValue (sound, "width", 0.6f);
+    setValue (sound, "floorLen", 250.0f);
+    setValue (sound, "floorTone", 3000.0f);
+    setValue (sound, "crackleDecay", 2.0f);
+
+    struct Case { float floor, crackle; };
+    for (const auto& c : { Case { 0.8f, 0.0f }, Case { 0.0f, 90.0f }, Case { 0.6f, 150.0f } })
+    {
+        setValue (sound, "floor", c.floor);
+        setValue (sound, "crackle", c.crackle);
+        setValue (sound, "crackleLvl", 0.8f);
+        const auto textured = renderRaw (sound);
+
+        auto bare = sound;
+        setValue (bare, "floor", 0.0f);
+        setValue (bare, "crackle", 0.0f);
+        const auto kick = renderRaw (bare);
+
+        std::vector<double> left (kick.left.size(), 0.0), right (kick.left.size(), 0.0);
+        drum::addTexture (left, right, &sound.values[static_cast<size_t> (kelvotest::rowOf (sound, "floor"))], 48000.0,
+                          kelvotest::valueOf (sound, "seed"));
+
+        ASSERT_EQ (textured.right.size(), left.size());
+        double peak = 0.0, worst = 0.0;
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            peak = std::max ({ peak, std::abs (left[i]), std::abs (right[i]) });
+            worst = std::max ({ worst, std::abs (textured.left[i] - kick.left[i] - left[i]),
+                                std::abs (textured.right[i] - kick.right[i] - right[i]) });
+        }
+        EXPECT_GT (peak, 1e-4) << c.floor << " " << c.crackle;
+        EXPECT_LT (worst, 1e-12) << c.floor << " " << c.crackle;
+    }
 }
 
 TEST (ClassicKick, FullGritHoldsEveryFifthSampleOnASixtyFourthGrid)
