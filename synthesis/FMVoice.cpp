@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace drum
 {
@@ -13,41 +15,71 @@ constexpr int kTableSize = 4096;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kTableStepsPerRadian = 651.8986469044033;   // 4096 / 2 pi
 
-inline double interpolate (const float* table, double k, int64_t whole) noexcept
+// Adding and taking away 1.5 x 2^52 rounds a number below 2^51 in size to the nearest whole number,
+// which then sits in the low bits of the sum (default rounding mode).
+constexpr double kRoundingShift = 6755399441055744.0;
+constexpr double kLargestShifted = 2251799813685248.0;   // 2^51
+
+// The table as the interpolation reads it: for each step j the value T[j] and the slope T[j + 1] - T[j],
+// both as the double arithmetic of the interpolation makes them, side by side so that one load fetches
+// both.
+struct SineSteps
 {
-    const auto j = static_cast<size_t> (whole & (kTableSize - 1));
-    const double a = table[j];
-    return a + (static_cast<double> (table[j + 1]) - a) * (k - static_cast<double> (whole));
+    double entry[kTableSize][2];
+};
+
+const SineSteps& sineSteps() noexcept
+{
+    static const SineSteps steps = [] {
+        SineSteps s {};
+        const auto& table = sinTable();
+        for (size_t j = 0; j < static_cast<size_t> (kTableSize); ++j)
+        {
+            const double a = table[j];
+            s.entry[j][0] = a;
+            s.entry[j][1] = static_cast<double> (table[j + 1]) - a;
+        }
+        return s;
+    }();
+    return steps;
 }
 
-// The table sine. floor(k) comes from truncation, stepped down for negative angles.
-inline double tableSin (const float* table, double x) noexcept
+// The table sine of an angle whose table position k is too large for the rounding shift, or not a
+// number: floor and wrap by the library. Positions beyond 2^52 are whole numbers, so they land exactly
+// on a table value. An infinite or not-a-number angle has no place on the circle and gives 0.
+double wideTableSin (const SineSteps& steps, double k) noexcept
+{
+    if (! std::isfinite (k))
+        return 0.0;
+    const double whole = std::floor (k);
+    double wrapped = std::fmod (whole, static_cast<double> (kTableSize));
+    if (wrapped < 0.0)
+        wrapped += kTableSize;
+    const auto& e = steps.entry[static_cast<size_t> (wrapped)];
+    return e[0] + e[1] * (k - whole);
+}
+
+// The table sine: k = x x 4096 / 2 pi; its floor i wraps to the table step j = i modulo 4096 (the low
+// 12 bits, so negative angles wrap correctly); S = T[j] + (T[j + 1] - T[j]) x (k - i). The floor is the
+// nearest whole number, one less where that lies above k.
+inline double tableSin (const SineSteps& steps, double x) noexcept
 {
     const double k = x * kTableStepsPerRadian;
-    auto whole = static_cast<int64_t> (k);
-    if (static_cast<double> (whole) > k)
-        --whole;
-    return interpolate (table, k, whole);
+    if (! (std::abs (k) < kLargestShifted))
+        return wideTableSin (steps, k);
+    const double shifted = k + kRoundingShift;
+    const double nearest = shifted - kRoundingShift;
+    const bool above = nearest > k;
+    int64_t bits = 0;
+    std::memcpy (&bits, &shifted, sizeof (bits));
+    const auto j = static_cast<size_t> ((bits - static_cast<int64_t> (above)) & (kTableSize - 1));
+    const double whole = above ? nearest - 1.0 : nearest;
+    const auto& e = steps.entry[j];
+    return e[0] + e[1] * (k - whole);
 }
 
-// The same value for angles whose sign flips too often for a branch prediction to hold (modulated
-// carriers): the step down is computed instead of branched on.
-inline double tableSinAnySign (const float* table, double x) noexcept
-{
-    const double k = x * kTableStepsPerRadian;
-    auto whole = static_cast<int64_t> (k);
-    whole -= static_cast<int64_t> (static_cast<double> (whole) > k);
-    return interpolate (table, k, whole);
-}
-
-const float* sinData() noexcept
-{
-    static const float* const data = sinTable().data();
-    return data;
-}
-
-// Builds the table while the program starts, before any audio thread runs.
-[[maybe_unused]] const bool s_tableBuilt = sinData() != nullptr;
+// Builds the tables while the program starts, before any audio thread runs.
+[[maybe_unused]] const bool s_tablesBuilt = sineSteps().entry[0][1] > 0.0;
 } // namespace
 
 const std::vector<float>& sinTable()
@@ -61,16 +93,19 @@ const std::vector<float>& sinTable()
     return table;
 }
 
-double fastSin (double x) noexcept { return tableSin (sinData(), x); }
+double fastSin (double x) noexcept { return tableSin (sineSteps(), x); }
 } // namespace fmdetail
 
 namespace
 {
-using fmdetail::kTwoPi;
-using fmdetail::tableSin;
-using fmdetail::tableSinAnySign;
+using fmdetail::kLargestShifted;
+using fmdetail::kRoundingShift;
 using fmdetail::kTableSize;
 using fmdetail::kTableStepsPerRadian;
+using fmdetail::kTwoPi;
+using fmdetail::SineSteps;
+using fmdetail::tableSin;
+using fmdetail::wideTableSin;
 
 constexpr double kOversampling = 4.0;
 constexpr double kNyquistShare = 0.45;       // highest frequency any filter or operator may reach, of a rate
@@ -91,6 +126,7 @@ constexpr double kIndexAttackStretch = 1.6;  // the modulation indices rise slow
 constexpr double kEToTheThreeMinusOne = 19.085536923187668;
 constexpr double kSixtyDbInNepers = 6.91;
 constexpr double kNoiseScale = 1.0 / 2147483648.0;   // 2^-31
+constexpr size_t kAnchorMask = 31;                   // decays are taken exactly every 32nd sample
 
 // Noise seeds: the recipe seed scrambled by the golden-ratio multiplier, its lowest bit cleared so that
 // the mix constants (both odd) never give the shift register the stuck state 0.
@@ -102,6 +138,14 @@ constexpr uint32_t kUnseededNoise = 5151u;
 // Phase offsets of the right core's operators, in turns at full width, and its detuning per operator.
 constexpr double kRightPhaseTurns[4] = { 0.0, 0.3, 0.55, 0.8 };
 constexpr double kRightDetune[4] = { 0.0025, -0.006, 0.008, -0.01 };
+
+// 2^x. Below 2^-54 in size the power rounds to 1 itself, which then needs no library call: most of a
+// sound's length, once the pitch sweep has settled.
+inline double octaves (double x) noexcept
+{
+    constexpr double kNegligible = 5.551115123125783e-17;   // 2^-54
+    return std::abs (x) < kNegligible ? 1.0 : std::exp2 (x);
+}
 
 inline double attackCurve (double t, double length) noexcept
 {
@@ -121,7 +165,7 @@ inline double nextNoise (uint32_t& state) noexcept
 // What the operators need for one output sample, computed once per output sample.
 struct OperatorInputs
 {
-    const float* table;
+    const SineSteps* steps;
     const double* index;      // modulation indices of operators 2 to 4 at [1] to [3]
     double env, env2;         // carrier envelopes
     double feedback;          // feedback amount, halved for the two averaged outputs
@@ -145,92 +189,123 @@ inline void advance (double& phase, double increment) noexcept
         phase = phase < 2.0 * kTwoPi ? phase - kTwoPi : std::fmod (phase, kTwoPi);
 }
 
-// The four sub-steps of a mono voice's one core at the oversampled rate: operators by routing, phase
-// advance and the anti-alias stages, with the state in locals for the whole output sample.
+constexpr int kSubSteps = 4;
+
+// The carrier signal of one sub-step by routing, from the operator phases of that sub-step and
+// operator 4's output. Works alike on one core (double) and on both cores side by side (Pair).
+template <int routing, typename Value, typename Sine, typename Gain>
+inline Value carrier (const Value* ph, Value y4, const OperatorInputs& in, Sine sine, Gain gain1, Gain gain2) noexcept
+{
+    const double i2 = in.index[1], i3 = in.index[2], i4 = in.index[3];
+    if constexpr (routing == 0)   // chain 4 > 3 > 2 > 1
+        return sine (ph[0] + i2 * sine (ph[1] + i3 * sine (ph[2] + i4 * y4))) * in.env;
+    else if constexpr (routing == 1)   // stacks 2 > 1 and 4 > 3, two carriers
+        return sine (ph[0] + i2 * sine (ph[1])) * in.env * gain1 + sine (ph[2] + i4 * y4) * in.env2 * gain2;
+    else if constexpr (routing == 3)   // 2 and the stack 4 > 3 into 1
+        return sine (ph[0] + i2 * sine (ph[1]) + i3 * sine (ph[2] + i4 * y4)) * in.env;
+    else   // 2, 3 and 4 side by side into 1
+        return sine (ph[0] + i2 * sine (ph[1]) + i3 * sine (ph[2]) + i4 * y4) * in.env;
+}
+
+// The four sub-steps of a mono voice's one core at the oversampled rate. The work is laid out by
+// dependency rather than by sub-step: first the phases of all four sub-steps, then operator 4's
+// feedback chain, then the carriers, which depend on nothing of each other, and last each anti-alias
+// stage over the four sub-steps with its state in registers. Every value is computed by the same
+// operations in the same order as sub-step by sub-step, so the result is the same to the last bit.
 template <int routing>
 double runCore (FMVoice& v, const OperatorInputs& in, const double* increment) noexcept
 {
-    const float* table = in.table;
-    const double i2 = in.index[1], i3 = in.index[2], i4 = in.index[3];
-    double ph[4] = { v.phase[0][0], v.phase[0][1], v.phase[0][2], v.phase[0][3] };
-    double fb1 = v.fb1[0], fb2 = v.fb2[0];
-    const Biquad* stages = v.antiAlias[0];
-    double z[4][2] = { { stages[0].z1, stages[0].z2 }, { stages[1].z1, stages[1].z2 },
-                       { stages[2].z1, stages[2].z2 }, { stages[3].z1, stages[3].z2 } };
+    const SineSteps& steps = *in.steps;
+    const auto sine = [&steps] (double x) { return tableSin (steps, x); };
 
-    double c = 0.0;
-    for (int sub = 0; sub < 4; ++sub)
+    double ph[kSubSteps][4];
+    for (int op = 0; op < 4; ++op)
     {
-        const double y4 = tableSinAnySign (table, ph[3] + (fb1 + fb2) * in.feedback);
-        fb2 = fb1;
-        fb1 = y4;
-
-        if constexpr (routing == 0)   // chain 4 > 3 > 2 > 1
-            c = tableSinAnySign (table, ph[0] + i2 * tableSinAnySign (table, ph[1] + i3 * tableSinAnySign (table, ph[2] + i4 * y4))) * in.env;
-        else if constexpr (routing == 1)   // stacks 2 > 1 and 4 > 3, two carriers
-            c = tableSinAnySign (table, ph[0] + i2 * tableSin (table, ph[1])) * in.env * v.carrierGain[0]
-                + tableSinAnySign (table, ph[2] + i4 * y4) * in.env2 * v.carrier2Gain[0];
-        else if constexpr (routing == 3)   // 2 and the stack 4 > 3 into 1
-            c = tableSinAnySign (table, ph[0] + i2 * tableSin (table, ph[1]) + i3 * tableSinAnySign (table, ph[2] + i4 * y4)) * in.env;
-        else   // 2, 3 and 4 side by side into 1
-            c = tableSinAnySign (table, ph[0] + i2 * tableSin (table, ph[1]) + i3 * tableSin (table, ph[2]) + i4 * y4) * in.env;
-
-        for (int op = 0; op < 4; ++op)
-            advance (ph[op], increment[op]);
-        for (int s = 0; s < 4; ++s)
-            c = filterStep (stages[s], z[s][0], z[s][1], c);
+        double p = v.phase[0][op];
+        for (int sub = 0; sub < kSubSteps; ++sub)
+        {
+            ph[sub][op] = p;
+            advance (p, increment[op]);
+        }
+        v.phase[0][op] = p;
     }
 
-    for (int op = 0; op < 4; ++op)
-        v.phase[0][op] = ph[op];
+    double y4[kSubSteps];
+    double fb1 = v.fb1[0], fb2 = v.fb2[0];
+    for (int sub = 0; sub < kSubSteps; ++sub)
+    {
+        y4[sub] = sine (ph[sub][3] + (fb1 + fb2) * in.feedback);
+        fb2 = fb1;
+        fb1 = y4[sub];
+    }
     v.fb1[0] = fb1;
     v.fb2[0] = fb2;
-    for (int s = 0; s < 4; ++s)
+
+    double c[kSubSteps];
+    for (int sub = 0; sub < kSubSteps; ++sub)
+        c[sub] = carrier<routing> (ph[sub], y4[sub], in, sine, v.carrierGain[0], v.carrier2Gain[0]);
+
+    for (auto& stage : v.antiAlias[0])
     {
-        v.antiAlias[0][s].z1 = z[s][0];
-        v.antiAlias[0][s].z2 = z[s][1];
+        double z1 = stage.z1, z2 = stage.z2;
+        for (int sub = 0; sub < kSubSteps; ++sub)
+            c[sub] = filterStep (stage, z1, z2, c[sub]);
+        stage.z1 = z1;
+        stage.z2 = z2;
     }
-    return c;
+    return c[kSubSteps - 1];
 }
 
 // A stereo voice's two cores do the same arithmetic on different state, so they run side by side in
 // the two lanes of a vector: lane 0 is core 0 (left), lane 1 core 1 (right). Every lane operation is
 // the one of the mono path, in the same order, so both paths give the same numbers.
 using Pair = double __attribute__ ((vector_size (16)));
+using PairBits = int64_t __attribute__ ((vector_size (16)));
 
 inline Pair pairOf (double left, double right) noexcept { return Pair { left, right }; }
 
-// The table sine of both lanes, with floor(k) computed (anySign) or branched on as in the mono path.
-template <bool anySign>
-inline Pair pairSin (const float* table, Pair x) noexcept
+inline PairBits bitsOf (Pair x) noexcept { return (PairBits) x; }
+inline Pair pairOfBits (PairBits x) noexcept { return (Pair) x; }
+
+// The table sine of both lanes, as tableSin computes it for each.
+inline Pair pairSin (const SineSteps& steps, Pair x) noexcept
 {
     const Pair k = x * kTableStepsPerRadian;
-    int64_t whole[2];
-    for (int lane = 0; lane < 2; ++lane)
-    {
-        whole[lane] = static_cast<int64_t> (k[lane]);
-        if constexpr (anySign)
-            whole[lane] -= static_cast<int64_t> (static_cast<double> (whole[lane]) > k[lane]);
-        else if (static_cast<double> (whole[lane]) > k[lane])
-            --whole[lane];
-    }
-    const auto j0 = static_cast<size_t> (whole[0] & (kTableSize - 1));
-    const auto j1 = static_cast<size_t> (whole[1] & (kTableSize - 1));
-    const Pair a = pairOf (table[j0], table[j1]);
-    const Pair b = pairOf (table[j0 + 1], table[j1 + 1]);
-    const Pair floorK = pairOf (static_cast<double> (whole[0]), static_cast<double> (whole[1]));
-    return a + (b - a) * (k - floorK);
+    const Pair magnitude = pairOfBits (bitsOf (k) & std::numeric_limits<int64_t>::max());
+    const PairBits inRange = magnitude < Pair { kLargestShifted, kLargestShifted };
+    if (! (inRange[0] & inRange[1]))
+        return pairOf (wideTableSin (steps, k[0]), wideTableSin (steps, k[1]));
+
+    const Pair shifted = k + kRoundingShift;
+    const Pair nearest = shifted - kRoundingShift;
+    const PairBits above = nearest > k;   // all ones where the floor is one less than the nearest
+    const PairBits index = (bitsOf (shifted) + above) & (kTableSize - 1);
+    const Pair whole = nearest - pairOfBits (bitsOf (Pair { 1.0, 1.0 }) & above);
+
+    Pair left, right;
+    std::memcpy (&left, steps.entry[index[0]], sizeof (Pair));
+    std::memcpy (&right, steps.entry[index[1]], sizeof (Pair));
+    const Pair value = __builtin_shufflevector (left, right, 0, 2);
+    const Pair slope = __builtin_shufflevector (left, right, 1, 3);
+    return value + slope * (k - whole);
 }
 
+// Phases stay below 2 pi, as in advance(); a lane at or beyond 4 pi (set from outside) or not a number
+// takes the scalar path.
 inline void advancePair (Pair& phase, Pair increment) noexcept
 {
     phase += increment;
-    if (! (phase[0] > kTwoPi || phase[1] > kTwoPi))
+    const PairBits usual = phase < Pair { 2.0 * kTwoPi, 2.0 * kTwoPi };
+    if (! (usual[0] & usual[1]))
+    {
+        double lanes[2] = { phase[0], phase[1] };
+        advance (lanes[0], 0.0);
+        advance (lanes[1], 0.0);
+        phase = pairOf (lanes[0], lanes[1]);
         return;
-    double lanes[2] = { phase[0], phase[1] };
-    advance (lanes[0], 0.0);
-    advance (lanes[1], 0.0);
-    phase = pairOf (lanes[0], lanes[1]);
+    }
+    const PairBits over = phase > Pair { kTwoPi, kTwoPi };
+    phase -= pairOfBits (bitsOf (Pair { kTwoPi, kTwoPi }) & over);
 }
 
 struct PairFilter
@@ -252,68 +327,63 @@ struct PairFilter
     }
 };
 
+// Both cores of a stereo voice, laid out as runCore lays out one.
 template <int routing>
 void runCorePair (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out) noexcept
 {
-    const float* table = in.table;
-    const double i2 = in.index[1], i3 = in.index[2], i4 = in.index[3];
+    const SineSteps& steps = *in.steps;
+    const auto sine = [&steps] (Pair x) { return pairSin (steps, x); };
 
-    Pair ph[4], step[4];
+    Pair ph[kSubSteps][4];
     for (int op = 0; op < 4; ++op)
     {
-        ph[op] = pairOf (v.phase[0][op], v.phase[1][op]);
-        step[op] = pairOf (increment[0][op], increment[1][op]);
+        Pair p = pairOf (v.phase[0][op], v.phase[1][op]);
+        const Pair step = pairOf (increment[0][op], increment[1][op]);
+        for (int sub = 0; sub < kSubSteps; ++sub)
+        {
+            ph[sub][op] = p;
+            advancePair (p, step);
+        }
+        v.phase[0][op] = p[0];
+        v.phase[1][op] = p[1];
     }
+
+    Pair y4[kSubSteps];
     Pair fb1 = pairOf (v.fb1[0], v.fb1[1]);
     Pair fb2 = pairOf (v.fb2[0], v.fb2[1]);
-
-    const PairFilter filters[4] = { { v.antiAlias[0][0], v.antiAlias[1][0] }, { v.antiAlias[0][1], v.antiAlias[1][1] },
-                                    { v.antiAlias[0][2], v.antiAlias[1][2] }, { v.antiAlias[0][3], v.antiAlias[1][3] } };
-    Pair z[4][2];
-    for (int s = 0; s < 4; ++s)
+    for (int sub = 0; sub < kSubSteps; ++sub)
     {
-        z[s][0] = pairOf (v.antiAlias[0][s].z1, v.antiAlias[1][s].z1);
-        z[s][1] = pairOf (v.antiAlias[0][s].z2, v.antiAlias[1][s].z2);
-    }
-    const Pair carrier1Gain = pairOf (v.carrierGain[0], v.carrierGain[1]);
-    const Pair carrier2Gain = pairOf (v.carrier2Gain[0], v.carrier2Gain[1]);
-
-    Pair c {};
-    for (int sub = 0; sub < 4; ++sub)
-    {
-        const Pair y4 = pairSin<true> (table, ph[3] + (fb1 + fb2) * in.feedback);
+        y4[sub] = sine (ph[sub][3] + (fb1 + fb2) * in.feedback);
         fb2 = fb1;
-        fb1 = y4;
-
-        if constexpr (routing == 0)
-            c = pairSin<true> (table, ph[0] + i2 * pairSin<true> (table, ph[1] + i3 * pairSin<true> (table, ph[2] + i4 * y4))) * in.env;
-        else if constexpr (routing == 1)
-            c = pairSin<true> (table, ph[0] + i2 * pairSin<false> (table, ph[1])) * in.env * carrier1Gain
-                + pairSin<true> (table, ph[2] + i4 * y4) * in.env2 * carrier2Gain;
-        else if constexpr (routing == 3)
-            c = pairSin<true> (table, ph[0] + i2 * pairSin<false> (table, ph[1]) + i3 * pairSin<true> (table, ph[2] + i4 * y4)) * in.env;
-        else
-            c = pairSin<true> (table, ph[0] + i2 * pairSin<false> (table, ph[1]) + i3 * pairSin<false> (table, ph[2]) + i4 * y4) * in.env;
-
-        for (int op = 0; op < 4; ++op)
-            advancePair (ph[op], step[op]);
-        for (int s = 0; s < 4; ++s)
-            c = filters[s].step (z[s][0], z[s][1], c);
+        fb1 = y4[sub];
     }
-
     for (int core = 0; core < 2; ++core)
     {
-        for (int op = 0; op < 4; ++op)
-            v.phase[core][op] = ph[op][core];
         v.fb1[core] = fb1[core];
         v.fb2[core] = fb2[core];
-        for (int s = 0; s < 4; ++s)
-        {
-            v.antiAlias[core][s].z1 = z[s][0][core];
-            v.antiAlias[core][s].z2 = z[s][1][core];
-        }
-        out[core] = c[core];
     }
+
+    const Pair carrier1Gain = pairOf (v.carrierGain[0], v.carrierGain[1]);
+    const Pair carrier2Gain = pairOf (v.carrier2Gain[0], v.carrier2Gain[1]);
+    Pair c[kSubSteps];
+    for (int sub = 0; sub < kSubSteps; ++sub)
+        c[sub] = carrier<routing> (ph[sub], y4[sub], in, sine, carrier1Gain, carrier2Gain);
+
+    for (int s = 0; s < 4; ++s)
+    {
+        auto& left = v.antiAlias[0][s];
+        auto& right = v.antiAlias[1][s];
+        const PairFilter filter (left, right);
+        Pair z1 = pairOf (left.z1, right.z1), z2 = pairOf (left.z2, right.z2);
+        for (int sub = 0; sub < kSubSteps; ++sub)
+            c[sub] = filter.step (z1, z2, c[sub]);
+        left.z1 = z1[0];
+        left.z2 = z2[0];
+        right.z1 = z1[1];
+        right.z2 = z2[1];
+    }
+    out[0] = c[kSubSteps - 1][0];
+    out[1] = c[kSubSteps - 1][1];
 }
 
 template <int routing>
@@ -428,53 +498,84 @@ void FMVoice::start (const FMPatch& p, double rate, double transpose, double att
     // the decay time.
     envPower = 0.6 * std::pow (4.166666666666667, patch.shape);
     envDivisor = std::pow (kSixtyDbInNepers, 1.0 / envPower);
+
+    ticks = 0;
+    tick = 1.0 / rate;
+    lastSinceAttack = 0.0;
+    const auto prepareFall = [this] (Fall& fall, double tau) {
+        fall.tau = tau;
+        fall.factor = std::exp (-tick / tau);
+        fall.value = 1.0;
+    };
+    for (int op = 1; op < 4; ++op)
+        prepareFall (indexFall[op], std::max (kShortestTime, patch.opDecay[op]));
+    prepareFall (sweepFall, std::max (kShortestTime, patch.sweep));
+    prepareFall (clickFall, std::max (kShortestTime, patch.clickDecay));
+    envWalk = blocks::ShapedWalk (envPower, std::max (kShortestTime, patch.decay / envDivisor), 0.0);
+    env2Walk = blocks::ShapedWalk (envPower, std::max (kShortestTime, std::max (0.001, patch.opDecay[2]) / envDivisor), 0.0);
+    pitchOffsetSeen = std::numeric_limits<double>::quiet_NaN();
+    carrierSeen = modulatorSeen = std::numeric_limits<double>::quiet_NaN();
 }
 
 void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
 {
-    const float* table = fmdetail::sinData();
+    const SineSteps* steps = &fmdetail::sineSteps();
     const double t = time;
 
+    // The exponential decays are taken exactly on every 32nd sample and carried over by their
+    // per-sample factor in between; those measured from the attack's end also exactly until it is over.
+    const bool walk = (ticks & kAnchorMask) != 0;
     const double levelAttack = attackCurve (t, attack);
     const double indexAttack = attackCurve (t, kIndexAttackStretch * attack);
     const double sinceAttack = std::max (0.0, t - attack);
+    const bool walkAfterAttack = walk && lastSinceAttack > 0.0;
+    lastSinceAttack = sinceAttack;
 
     double index[4] = { 0.0, 0.0, 0.0, 0.0 };
     for (int op = 1; op < 4; ++op)
-        index[op] = (std::exp (-sinceAttack / std::max (kShortestTime, patch.opDecay[op])) * (1.0 - patch.indexSus)
-                     + patch.indexSus)
+        index[op] = (indexFall[op].at (sinceAttack, walkAfterAttack) * (1.0 - patch.indexSus) + patch.indexSus)
                     * patch.opIndex[op] * indexAttack;
 
-    const double sweep = std::exp (-t / std::max (kShortestTime, patch.sweep));
-    const double f0 = patch.pitch * std::exp2 ((pitchOffset + semitones) / 12.0);
-    const double carrierHz = f0 * std::exp2 (patch.drop * sweep);
-    const double modulatorHz = f0 * std::exp2 (patch.drop * patch.modDrop * sweep);
-
-    const double env = std::exp (-std::pow (sinceAttack / std::max (kShortestTime, patch.decay / envDivisor), envPower));
-    const double env2 = patch.algo == 1
-                            ? std::exp (-std::pow (sinceAttack / std::max (kShortestTime, std::max (0.001, patch.opDecay[2]) / envDivisor), envPower))
-                            : 0.0;
-
-    const double subRate = kOversampling * sampleRate;
-    const double highest = kNyquistShare * subRate;
-    const int cores = stereo ? 2 : 1;
-
-    double increment[2][4];
-    for (int core = 0; core < cores; ++core)
+    const double sweep = sweepFall.at (t, walk);
+    if (! (pitchOffset == pitchOffsetSeen))
     {
-        const double width = core == 0 ? 0.0 : patch.coreWidth;
-        for (int op = 0; op < 4; ++op)
+        pitchOffsetSeen = pitchOffset;
+        rootHz = patch.pitch * std::exp2 ((pitchOffset + semitones) / 12.0);
+    }
+    const double f0 = rootHz;
+    const double carrierBend = patch.drop * sweep;
+    const double modulatorBend = patch.drop * patch.modDrop * sweep;
+    const double carrierScale = octaves (carrierBend);
+    const double modulatorScale = modulatorBend == carrierBend ? carrierScale : octaves (modulatorBend);
+    const double carrierHz = f0 * carrierScale;
+    const double modulatorHz = f0 * modulatorScale;
+
+    const double env = envWalk.at (ticks, sinceAttack);
+    const double env2 = patch.algo == 1 ? env2Walk.at (ticks, sinceAttack) : 0.0;
+
+    if (! (carrierHz == carrierSeen && modulatorHz == modulatorSeen))
+    {
+        carrierSeen = carrierHz;
+        modulatorSeen = modulatorHz;
+        const double subRate = kOversampling * sampleRate;
+        const double highest = kNyquistShare * subRate;
+        const int cores = stereo ? 2 : 1;
+        for (int core = 0; core < cores; ++core)
         {
-            const double detune = core == 0 ? 1.0 : 1.0 + kRightDetune[op] * width;
-            double hz = op == 0 ? carrierHz * detune : patch.opRatio[op] * modulatorHz * detune;
-            if (! (hz <= highest))   // also catches a not-a-number pitch
-                hz = highest;
-            increment[core][op] = hz * kTwoPi / subRate;
+            const double width = core == 0 ? 0.0 : patch.coreWidth;
+            for (int op = 0; op < 4; ++op)
+            {
+                const double detune = core == 0 ? 1.0 : 1.0 + kRightDetune[op] * width;
+                double hz = op == 0 ? carrierHz * detune : patch.opRatio[op] * modulatorHz * detune;
+                if (! (hz <= highest))   // also catches a not-a-number pitch
+                    hz = highest;
+                increment[core][op] = hz * kTwoPi / subRate;
+            }
         }
     }
 
     double out[2] = { 0.0, 0.0 };
-    const OperatorInputs in { table, index, env, env2, patch.feedback * 0.5 };
+    const OperatorInputs in { steps, index, env, env2, patch.feedback * 0.5 };
     switch (patch.algo)
     {
         case 0: runOperators<0> (*this, in, increment, out); break;
@@ -485,7 +586,7 @@ void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
 
     const double gain = std::min (1.0, t / kOutputRamp) * levelAttack;
     const double noiseLeft = nextNoise (noiseState[0]);
-    const double click = std::exp (-t / std::max (kShortestTime, patch.clickDecay)) * 2.0 * patch.click * levelAttack;
+    const double click = clickFall.at (t, walk) * 2.0 * patch.click * levelAttack;
 
     const auto finishChannel = [this] (int ch, double x) {
         double y = std::tanh (x * driveGain) * driveNorm;
@@ -508,7 +609,8 @@ void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
         right = left;
     }
 
-    time += 1.0 / sampleRate;
+    time += tick;
+    ++ticks;
 }
 
 void renderFMRaw (const Sound& sound, double, std::vector<double>& L, std::vector<double>& R)

@@ -1,7 +1,10 @@
 #pragma once
 #include "synthesis/Biquad.h"
 #include "synthesis/FMPatch.h"
+#include "synthesis/SynthBlocks.h"
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +40,29 @@ struct FMVoice
     bool stereo = false;           // a second core runs for the right channel
     double envPower = 1.0;         // curve of the amplitude envelope, from the patch's shape
     double envDivisor = 1.0;       // decay time / this = the envelope's time constant
+
+    // exp(-x / tau) for an x that grows by one sample's time per sample: the exponential itself on
+    // anchor samples, one product with the per-sample factor in between, which keeps it within a few
+    // units in the last place of the exponential.
+    struct Fall
+    {
+        double tau = 1.0;
+        double factor = 1.0;   // exp(-1 / (sampleRate x tau))
+        double value = 1.0;
+
+        double at (double x, bool walk) noexcept { return value = walk ? value * factor : std::exp (-x / tau); }
+    };
+
+    // What next() carries from sample to sample instead of recomputing it; start() resets all of it.
+    size_t ticks = 0;                   // samples since start()
+    double tick = 1.0 / 48000.0;        // seconds per sample
+    double lastSinceAttack = 0.0;
+    Fall indexFall[4];                  // operators 2 to 4 at [1] to [3]
+    Fall sweepFall, clickFall;
+    blocks::ShapedWalk envWalk, env2Walk;
+    double pitchOffsetSeen = 0.0, rootHz = 0.0;          // f0 for the last pitch offset
+    double carrierSeen = 0.0, modulatorSeen = 0.0;      // the frequencies the increments belong to
+    double increment[2][4] = {};                        // phase steps per sub-step, per core and operator
 
     // Prepares a note: transposition in semitones, attack in seconds (negative counts as 0), decay times
     // scaled by `decayScale` when that is below 1, modulation depth from `velocity` (0 to 1) and

@@ -125,7 +125,12 @@ constexpr double kSmallExponent = 0.05;
 } // namespace
 
 ShapedWalk::ShapedWalk (const ShapedDecay& shape, double startSeconds) noexcept
-    : power (shape.power), tau (shape.tau), start (startSeconds), following (static_cast<size_t> (-1))
+    : ShapedWalk (shape.power, shape.tau, startSeconds)
+{
+}
+
+ShapedWalk::ShapedWalk (double curvePower, double timeConstant, double startSeconds) noexcept
+    : power (curvePower), tau (timeConstant), start (startSeconds)
 {
 }
 

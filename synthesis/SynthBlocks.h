@@ -165,15 +165,20 @@ struct ShapedDecay
 class ShapedWalk
 {
 public:
+    ShapedWalk() = default;
     ShapedWalk (const ShapedDecay& shape, double startSeconds) noexcept;
 
-    // The decay at sample n, whose time t = n / 48000 is at or after the start.
+    // exp(-((t - start) / tau)^power), for a decay whose curve and time constant are already known.
+    ShapedWalk (double power, double tau, double startSeconds) noexcept;
+
+    // The decay at sample n, whose time t (n / 48000 in the drum models; any steadily growing time
+    // works) is at or after the start.
     double at (size_t n, double t) noexcept;
 
 private:
-    double power, tau, start;
+    double power = 1.0, tau = 1.0, start = 0.0;
     double x = 0.0, u = 0.0, value = 1.0;
-    size_t following = 0;
+    size_t following = static_cast<size_t> (-1);
     bool silent = false;   // exp(-u) has reached 0 and stays there
 };
 
