@@ -1,5 +1,7 @@
 #include "synthesis/FMVoice.h"
 
+#include "synthesis/DrumMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -222,6 +224,7 @@ double runCore (FMVoice& v, const OperatorInputs& in, const double* increment) n
     for (int op = 0; op < 4; ++op)
     {
         double p = v.phase[0][op];
+#pragma GCC unroll 4
         for (int sub = 0; sub < kSubSteps; ++sub)
         {
             ph[sub][op] = p;
@@ -232,6 +235,7 @@ double runCore (FMVoice& v, const OperatorInputs& in, const double* increment) n
 
     double y4[kSubSteps];
     double fb1 = v.fb1[0], fb2 = v.fb2[0];
+#pragma GCC unroll 4
     for (int sub = 0; sub < kSubSteps; ++sub)
     {
         y4[sub] = sine (ph[sub][3] + (fb1 + fb2) * in.feedback);
@@ -242,12 +246,14 @@ double runCore (FMVoice& v, const OperatorInputs& in, const double* increment) n
     v.fb2[0] = fb2;
 
     double c[kSubSteps];
+#pragma GCC unroll 4
     for (int sub = 0; sub < kSubSteps; ++sub)
         c[sub] = carrier<routing> (ph[sub], y4[sub], in, sine, v.carrierGain[0], v.carrier2Gain[0]);
 
     for (auto& stage : v.antiAlias[0])
     {
         double z1 = stage.z1, z2 = stage.z2;
+#pragma GCC unroll 4
         for (int sub = 0; sub < kSubSteps; ++sub)
             c[sub] = filterStep (stage, z1, z2, c[sub]);
         stage.z1 = z1;
@@ -267,14 +273,19 @@ inline Pair pairOf (double left, double right) noexcept { return Pair { left, ri
 inline PairBits bitsOf (Pair x) noexcept { return (PairBits) x; }
 inline Pair pairOfBits (PairBits x) noexcept { return (Pair) x; }
 
-// The table sine of both lanes, as tableSin computes it for each.
+// The table sine of both lanes, as tableSin computes it for each. Unchecked, the caller has made sure
+// that both angles are within reach of the rounding shift.
+template <bool checked>
 inline Pair pairSin (const SineSteps& steps, Pair x) noexcept
 {
     const Pair k = x * kTableStepsPerRadian;
-    const Pair magnitude = pairOfBits (bitsOf (k) & std::numeric_limits<int64_t>::max());
-    const PairBits inRange = magnitude < Pair { kLargestShifted, kLargestShifted };
-    if (! (inRange[0] & inRange[1]))
-        return pairOf (wideTableSin (steps, k[0]), wideTableSin (steps, k[1]));
+    if constexpr (checked)
+    {
+        const Pair magnitude = pairOfBits (bitsOf (k) & std::numeric_limits<int64_t>::max());
+        const PairBits inRange = magnitude < Pair { kLargestShifted, kLargestShifted };
+        if (! (inRange[0] & inRange[1]))
+            return pairOf (wideTableSin (steps, k[0]), wideTableSin (steps, k[1]));
+    }
 
     const Pair shifted = k + kRoundingShift;
     const Pair nearest = shifted - kRoundingShift;
@@ -328,17 +339,18 @@ struct PairFilter
 };
 
 // Both cores of a stereo voice, laid out as runCore lays out one.
-template <int routing>
+template <int routing, bool checked>
 void runCorePair (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out) noexcept
 {
     const SineSteps& steps = *in.steps;
-    const auto sine = [&steps] (Pair x) { return pairSin (steps, x); };
+    const auto sine = [&steps] (Pair x) { return pairSin<checked> (steps, x); };
 
     Pair ph[kSubSteps][4];
     for (int op = 0; op < 4; ++op)
     {
         Pair p = pairOf (v.phase[0][op], v.phase[1][op]);
         const Pair step = pairOf (increment[0][op], increment[1][op]);
+#pragma GCC unroll 4
         for (int sub = 0; sub < kSubSteps; ++sub)
         {
             ph[sub][op] = p;
@@ -351,6 +363,7 @@ void runCorePair (FMVoice& v, const OperatorInputs& in, const double (*increment
     Pair y4[kSubSteps];
     Pair fb1 = pairOf (v.fb1[0], v.fb1[1]);
     Pair fb2 = pairOf (v.fb2[0], v.fb2[1]);
+#pragma GCC unroll 4
     for (int sub = 0; sub < kSubSteps; ++sub)
     {
         y4[sub] = sine (ph[sub][3] + (fb1 + fb2) * in.feedback);
@@ -366,6 +379,7 @@ void runCorePair (FMVoice& v, const OperatorInputs& in, const double (*increment
     const Pair carrier1Gain = pairOf (v.carrierGain[0], v.carrierGain[1]);
     const Pair carrier2Gain = pairOf (v.carrier2Gain[0], v.carrier2Gain[1]);
     Pair c[kSubSteps];
+#pragma GCC unroll 4
     for (int sub = 0; sub < kSubSteps; ++sub)
         c[sub] = carrier<routing> (ph[sub], y4[sub], in, sine, carrier1Gain, carrier2Gain);
 
@@ -375,6 +389,7 @@ void runCorePair (FMVoice& v, const OperatorInputs& in, const double (*increment
         auto& right = v.antiAlias[1][s];
         const PairFilter filter (left, right);
         Pair z1 = pairOf (left.z1, right.z1), z2 = pairOf (left.z2, right.z2);
+#pragma GCC unroll 4
         for (int sub = 0; sub < kSubSteps; ++sub)
             c[sub] = filter.step (z1, z2, c[sub]);
         left.z1 = z1[0];
@@ -386,13 +401,30 @@ void runCorePair (FMVoice& v, const OperatorInputs& in, const double (*increment
     out[1] = c[kSubSteps - 1][1];
 }
 
+// Whether every operator angle of this output sample stays within reach of the table sine's rounding
+// shift: phases move by at most four steps, and each sine term adds at most its index (table values
+// stay within 1), the feedback at most twice its halved amount. Not-a-number fails the test.
+bool anglesInReach (const FMVoice& v, const OperatorInputs& in, const double (*increment)[4]) noexcept
+{
+    constexpr double kReach = 1.0e12;   // radians, well inside 2^51 table steps
+    double largest = std::abs (in.index[1]) + std::abs (in.index[2]) + std::abs (in.index[3]) + 2.0 * std::abs (in.feedback);
+    double phases = 0.0;
+    for (int core = 0; core < (v.stereo ? 2 : 1); ++core)
+        for (int op = 0; op < 4; ++op)
+            phases = std::max (phases, std::abs (v.phase[core][op]) + kSubSteps * std::abs (increment[core][op]));
+    largest += phases;
+    return largest < kReach;
+}
+
 template <int routing>
 void runOperators (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out) noexcept
 {
-    if (v.stereo)
-        runCorePair<routing> (v, in, increment, out);
-    else
+    if (! v.stereo)
         out[0] = runCore<routing> (v, in, increment[0]);
+    else if (anglesInReach (v, in, increment))
+        runCorePair<routing, false> (v, in, increment, out);
+    else
+        runCorePair<routing, true> (v, in, increment, out);
 }
 
 uint32_t roundedSeed (float seed) noexcept
@@ -589,7 +621,7 @@ void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
     const double click = clickFall.at (t, walk) * 2.0 * patch.click * levelAttack;
 
     const auto finishChannel = [this] (int ch, double x) {
-        double y = std::tanh (x * driveGain) * driveNorm;
+        double y = math::tanh (x * driveGain) * driveNorm;
         y = tone[ch][0].process (y);
         y = tone[ch][1].process (y);
         y = dcBlock[ch][0].process (y);

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -299,6 +301,47 @@ TEST (FMVoice, StaysFiniteAtExtremePitches)
     }
 }
 
+TEST (FMVoice, ExtremeAnglesStayDefinedAndFinite)
+{
+    // Patches set in code can push operator angles far beyond any sound: a huge negative pitch runs the
+    // phases away (they are only ever wrapped from above), huge or undefined indices and feedback throw
+    // the modulated angles anywhere. The table sine must still give a defined value for each.
+    const double huge = 1e300, inf = std::numeric_limits<double>::infinity(), nan = std::nan ("");
+    struct Case { const char* what; double pitch, index, feedback; };
+    const Case cases[] = { { "huge negative pitch", -huge, 3.0, 0.5 }, { "negative infinite pitch", -inf, 3.0, 0.5 },
+                           { "huge index", 200.0, huge, 0.5 },          { "huge negative index", 200.0, -huge, 0.5 },
+                           { "undefined index", 200.0, nan, 0.5 },      { "huge feedback", 200.0, 3.0, huge },
+                           { "negative feedback", 200.0, 3.0, -huge } };
+    for (int routing = 0; routing < 4; ++routing)
+    {
+        for (const double width : { 0.0, 1.0 })
+        {
+            for (const auto& c : cases)
+            {
+                auto patch = fmPatchOf ({ { "algo", static_cast<float> (routing) }, { "click", 0.5f }, { "decay", 100.0f } });
+                patch.pitch = c.pitch;
+                patch.coreWidth = width;
+                patch.feedback = c.feedback;
+                for (int op = 1; op < 4; ++op)
+                    patch.opIndex[op] = c.index;
+                drum::FMVoice voice;
+                voice.start (patch, kRate, 0, 0, 1, 1, 0);
+                bool finite = true;
+                double peak = 0.0;
+                for (int i = 0; i < 2000; ++i)
+                {
+                    double l = 0.0, r = 0.0;
+                    voice.next (l, r, 0.0);
+                    finite = finite && std::isfinite (l) && std::isfinite (r);
+                    peak = std::max ({ peak, std::abs (l), std::abs (r) });
+                }
+                EXPECT_TRUE (finite) << c.what << ", routing " << routing << ", width " << width;
+                EXPECT_LT (peak, 4.0) << c.what << ", routing " << routing << ", width " << width;
+            }
+        }
+    }
+}
+
 TEST (FMVoice, RestartForgetsThePreviousNote)
 {
     const auto patch = fmPatchOf ({ { "feedback", 0.6f }, { "click", 0.7f }, { "coreWidth", 0.4f }, { "algo", 3.0f } });
@@ -361,5 +404,31 @@ TEST (FMSineTable, TableSineFollowsTheSineForAnyAngle)
     EXPECT_NEAR (drum::fmdetail::fastSin (-kPi / 2), -1.0, 1e-6);
     for (double x = -40.0; x < 40.0; x += 0.0137)
         EXPECT_NEAR (drum::fmdetail::fastSin (x), std::sin (x), 2e-6) << x;
+}
+
+TEST (FMSineTable, HugeAnglesWrapOntoTheTableAndUndefinedOnesGiveSilence)
+{
+    // k = x x 4096 / 2 pi, its floor wrapped to 12 bits picks the table step, the rest interpolates; for
+    // the largest angles k is a whole number and lands on a table value.
+    const auto& table = drum::fmdetail::sinTable();
+    const auto formula = [&table] (double x) {
+        const double k = x * 651.8986469044033;
+        const double whole = std::floor (k);
+        double j = std::fmod (whole, 4096.0);
+        if (j < 0.0)
+            j += 4096.0;
+        const auto i = static_cast<size_t> (j);
+        const double a = table[i];
+        return a + (static_cast<double> (table[i + 1]) - a) * (k - whole);
+    };
+    for (const double x : { 1.0e3, 1.0e9, 3.0e12, 3.5e12, 6.9e12, 1.0e13, 1.0e15, 1.0e17, 1.0e100, 1.0e300, 1.0e305 })
+    {
+        EXPECT_EQ (drum::fmdetail::fastSin (x), formula (x)) << x;
+        EXPECT_EQ (drum::fmdetail::fastSin (-x), formula (-x)) << -x;
+        EXPECT_LE (std::abs (drum::fmdetail::fastSin (x)), 1.0) << x;
+    }
+    EXPECT_EQ (drum::fmdetail::fastSin (std::numeric_limits<double>::infinity()), 0.0);
+    EXPECT_EQ (drum::fmdetail::fastSin (-std::numeric_limits<double>::infinity()), 0.0);
+    EXPECT_EQ (drum::fmdetail::fastSin (std::nan ("")), 0.0);
 }
 } // namespace
