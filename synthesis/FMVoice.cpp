@@ -436,6 +436,50 @@ uint32_t roundedSeed (float seed) noexcept
 }
 } // namespace
 
+void FMVoice::Shaped::prepare (double curvePower, double timeConstant) noexcept
+{
+    tau = timeConstant;
+    power = curvePower;
+    double c = 1.0;
+    for (int k = 0; k < 6; ++k)
+    {
+        c *= (power - k) / (k + 1);
+        binomial[k] = c;
+    }
+    x = u = 0.0;
+    value = 1.0;
+}
+
+double FMVoice::Shaped::at (double seconds, bool walk) noexcept
+{
+    constexpr double kLargestStep = 1.0 / 1024.0;   // relative growth of x per sample for the series
+    constexpr double kExpUnderflow = 746.0;         // exp(-u) is exactly 0 beyond this
+    constexpr double kSmallExponent = 0.05;
+
+    const double next = seconds / tau;
+    const double y = (next - x) / x;
+    x = next;
+    if (! (walk && y > 0.0 && y <= kLargestStep))
+    {
+        u = std::pow (x, power);
+        return value = std::exp (-u);
+    }
+    if (u > kExpUnderflow)
+        return value = 0.0;
+
+    const double y2 = y * y;
+    const double growth = y * ((binomial[0] + binomial[1] * y) + y2 * (binomial[2] + binomial[3] * y) + y2 * y2 * (binomial[4] + binomial[5] * y));
+    const double du = u * growth;
+    u += du;
+    if (! (du < kSmallExponent))
+        return value *= std::exp (-du);
+
+    const double d2 = du * du, d4 = d2 * d2;
+    const double fall = ((1.0 - du) + d2 * (0.5 - du * (1.0 / 6.0))) + d4 * ((1.0 / 24.0 - du * (1.0 / 120.0)) + d2 * (1.0 / 720.0 - du * (1.0 / 5040.0)))
+                        + d4 * d4 * (1.0 / 40320.0);
+    return value *= fall;
+}
+
 void FMVoice::start (const FMPatch& p, double rate, double transpose, double attackSeconds, double decayScale,
                      double velocity, double brightness) noexcept
 {
@@ -543,8 +587,8 @@ void FMVoice::start (const FMPatch& p, double rate, double transpose, double att
         prepareFall (indexFall[op], std::max (kShortestTime, patch.opDecay[op]));
     prepareFall (sweepFall, std::max (kShortestTime, patch.sweep));
     prepareFall (clickFall, std::max (kShortestTime, patch.clickDecay));
-    envWalk = blocks::ShapedWalk (envPower, std::max (kShortestTime, patch.decay / envDivisor), 0.0);
-    env2Walk = blocks::ShapedWalk (envPower, std::max (kShortestTime, std::max (0.001, patch.opDecay[2]) / envDivisor), 0.0);
+    envShape.prepare (envPower, std::max (kShortestTime, patch.decay / envDivisor));
+    env2Shape.prepare (envPower, std::max (kShortestTime, std::max (0.001, patch.opDecay[2]) / envDivisor));
     pitchOffsetSeen = std::numeric_limits<double>::quiet_NaN();
     carrierSeen = modulatorSeen = std::numeric_limits<double>::quiet_NaN();
 }
@@ -582,8 +626,8 @@ void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
     const double carrierHz = f0 * carrierScale;
     const double modulatorHz = f0 * modulatorScale;
 
-    const double env = envWalk.at (ticks, sinceAttack);
-    const double env2 = patch.algo == 1 ? env2Walk.at (ticks, sinceAttack) : 0.0;
+    const double env = envShape.at (sinceAttack, walk);
+    const double env2 = patch.algo == 1 ? env2Shape.at (sinceAttack, walk) : 0.0;
 
     if (! (carrierHz == carrierSeen && modulatorHz == modulatorSeen))
     {

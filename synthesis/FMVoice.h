@@ -1,7 +1,6 @@
 #pragma once
 #include "synthesis/Biquad.h"
 #include "synthesis/FMPatch.h"
-#include "synthesis/SynthBlocks.h"
 
 #include <cmath>
 #include <cstddef>
@@ -53,13 +52,27 @@ struct FMVoice
         double at (double x, bool walk) noexcept { return value = walk ? value * factor : std::exp (-x / tau); }
     };
 
+    // exp(-(x / tau)^power) for an x that grows by about one sample's time per sample: exact on anchor
+    // samples and while the step is large against x; in between the power is carried over by its
+    // binomial series in the small relative step and the exponential by its own series, both within a
+    // few units in the last place.
+    struct Shaped
+    {
+        double tau = 1.0, power = 1.0;
+        double binomial[6] = {};   // (1 + y)^power - 1 = sum of binomial[k] y^(k + 1)
+        double x = 0.0, u = 0.0, value = 1.0;
+
+        void prepare (double curvePower, double timeConstant) noexcept;
+        double at (double seconds, bool walk) noexcept;
+    };
+
     // What next() carries from sample to sample instead of recomputing it; start() resets all of it.
     size_t ticks = 0;                   // samples since start()
     double tick = 1.0 / 48000.0;        // seconds per sample
     double lastSinceAttack = 0.0;
     Fall indexFall[4];                  // operators 2 to 4 at [1] to [3]
     Fall sweepFall, clickFall;
-    blocks::ShapedWalk envWalk, env2Walk;
+    Shaped envShape, env2Shape;
     double pitchOffsetSeen = 0.0, rootHz = 0.0;          // f0 for the last pitch offset
     double carrierSeen = 0.0, modulatorSeen = 0.0;      // the frequencies the increments belong to
     double increment[2][4] = {};                        // phase steps per sub-step, per core and operator

@@ -93,29 +93,38 @@ double loudnessDb (const juce::AudioBuffer<float>& buffer, double)
     if (n <= 0 || channels <= 0)
         return kEmptyLoudness;
 
-    std::vector<double> energy (static_cast<size_t> (n), 0.0);
-    for (int ch = 0; ch < channels; ++ch)
+    // The channels run side by side, so the summed energy of a sample is known as soon as it is made;
+    // the window only needs the last 0.1 s of it, kept in a ring.
+    struct Weighting
     {
-        auto lowCut1 = highPass150();
-        auto lowCut2 = highPass150();
-        auto treble = highPass2000();
-        const float* x = buffer.getReadPointer (ch);
-        for (int i = 0; i < n; ++i)
-        {
-            const double y2 = lowCut2.process (lowCut1.process (x[i]));
-            const double y3 = treble.process (y2);
-            const double weighted = y2 + kTrebleLift * y3;
-            energy[static_cast<size_t> (i)] += weighted * weighted;
-        }
-    }
+        Biquad lowCut1 = highPass150(), lowCut2 = highPass150(), treble = highPass2000();
+        const float* x = nullptr;
+    };
+    std::vector<Weighting> weightings (static_cast<size_t> (channels));
+    for (int ch = 0; ch < channels; ++ch)
+        weightings[static_cast<size_t> (ch)].x = buffer.getReadPointer (ch);
 
+    std::vector<double> window (kLoudnessWindow, 0.0);
+    size_t slotIndex = 0;
     double running = 0.0;
     double loudest = 0.0;
     for (int i = 0; i < n; ++i)
     {
-        running += energy[static_cast<size_t> (i)];
+        double energy = 0.0;
+        for (auto& w : weightings)
+        {
+            const double y2 = w.lowCut2.process (w.lowCut1.process (w.x[i]));
+            const double y3 = w.treble.process (y2);
+            const double weighted = y2 + kTrebleLift * y3;
+            energy += weighted * weighted;
+        }
+        auto& slot = window[slotIndex];   // the energy of sample i - 4800 until overwritten
+        running += energy;
         if (i >= kLoudnessWindow)
-            running -= energy[static_cast<size_t> (i - kLoudnessWindow)];
+            running -= slot;
+        slot = energy;
+        if (++slotIndex == window.size())
+            slotIndex = 0;
         loudest = std::max (loudest, running);
     }
 
