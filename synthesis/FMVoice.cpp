@@ -664,25 +664,46 @@ void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
     const double noiseLeft = nextNoise (noiseState[0]);
     const double click = clickFall.at (t, walk) * 2.0 * patch.click * levelAttack;
 
-    const auto finishChannel = [this] (int ch, double x) {
-        double y = math::tanh (x * driveGain) * driveNorm;
-        y = tone[ch][0].process (y);
-        y = tone[ch][1].process (y);
-        y = dcBlock[ch][0].process (y);
-        return dcBlock[ch][1].process (y);
-    };
-
-    left = finishChannel (0, click * clickBand[0].process (noiseLeft) + out[0] * gain);
-
-    if (stereo)
+    if (! stereo)
     {
-        const double noiseRight = nextNoise (noiseState[1]);
-        const double noise = noiseLeft * noiseMix + noiseRight * noiseSide;
-        right = finishChannel (1, click * clickBand[1].process (noise) + out[1] * gain);
+        double y = math::tanh ((click * clickBand[0].process (noiseLeft) + out[0] * gain) * driveGain) * driveNorm;
+        y = tone[0][0].process (y);
+        y = tone[0][1].process (y);
+        y = dcBlock[0][0].process (y);
+        left = right = dcBlock[0][1].process (y);
     }
     else
     {
-        right = left;
+        // Both channels through their click band, drive, tone and DC block side by side, each lane
+        // with the arithmetic of the mono chain.
+        const double noiseRight = nextNoise (noiseState[1]);
+        const Pair noise = pairOf (noiseLeft, noiseLeft * noiseMix + noiseRight * noiseSide);
+        const auto stepBoth = [] (Biquad (&filters)[2][2], int stage, Pair x) {
+            const PairFilter f (filters[0][stage], filters[1][stage]);
+            Pair z1 = pairOf (filters[0][stage].z1, filters[1][stage].z1), z2 = pairOf (filters[0][stage].z2, filters[1][stage].z2);
+            const Pair y = f.step (z1, z2, x);
+            filters[0][stage].z1 = z1[0];
+            filters[0][stage].z2 = z2[0];
+            filters[1][stage].z1 = z1[1];
+            filters[1][stage].z2 = z2[1];
+            return y;
+        };
+        const PairFilter band (clickBand[0], clickBand[1]);
+        Pair bz1 = pairOf (clickBand[0].z1, clickBand[1].z1), bz2 = pairOf (clickBand[0].z2, clickBand[1].z2);
+        const Pair clicked = band.step (bz1, bz2, noise);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            clickBand[ch].z1 = bz1[ch];
+            clickBand[ch].z2 = bz2[ch];
+        }
+        const Pair x = (click * clicked + pairOf (out[0], out[1]) * gain) * driveGain;
+        Pair y = pairOf (math::tanh (x[0]), math::tanh (x[1])) * driveNorm;
+        y = stepBoth (tone, 0, y);
+        y = stepBoth (tone, 1, y);
+        y = stepBoth (dcBlock, 0, y);
+        y = stepBoth (dcBlock, 1, y);
+        left = y[0];
+        right = y[1];
     }
 
     time += tick;

@@ -342,6 +342,116 @@ TEST (FMVoice, ExtremeAnglesStayDefinedAndFinite)
     }
 }
 
+// The voice's next() written out plainly, formula by formula with the library's functions, on a copy
+// of a started voice: what the voice's carried-over decays, walked envelopes and cached frequencies
+// must stay within rounding of.
+void referenceNext (drum::FMVoice& v, double& left, double& right, double pitchOffset)
+{
+    using drum::fmdetail::fastSin;
+    const auto& p = v.patch;
+    const double t = v.time, A = v.attack;
+    const auto curve = [t] (double T) { return (T > 0.0 && t < T) ? (std::exp (3.0 * t / T) - 1.0) / 19.085536923187668 : 1.0; };
+    const double ga = curve (A), gi = curve (1.6 * A);
+    const double ta = std::max (0.0, t - A);
+    double index[4] = {};
+    for (int k = 1; k < 4; ++k)
+        index[k] = (std::exp (-ta / std::max (1e-5, p.opDecay[k])) * (1.0 - p.indexSus) + p.indexSus) * p.opIndex[k] * gi;
+    const double P = std::exp (-t / std::max (1e-5, p.sweep));
+    const double f0 = p.pitch * std::exp2 ((pitchOffset + v.semitones) / 12.0);
+    const double fc = f0 * std::exp2 (p.drop * P), fm = f0 * std::exp2 (p.drop * p.modDrop * P);
+    const double power = 0.6 * std::pow (4.166666666666667, p.shape), E = std::pow (6.91, 1.0 / power);
+    const double env = std::exp (-std::pow (ta / std::max (1e-5, p.decay / E), power));
+    const double env2 = p.algo == 1 ? std::exp (-std::pow (ta / std::max (1e-5, std::max (0.001, p.opDecay[2]) / E), power)) : 0.0;
+    const double R = 4.0 * v.sampleRate, twoPi = 2.0 * kPi;
+    const double detune[4] = { 0.0025, -0.006, 0.008, -0.01 };
+
+    double o[2] = {};
+    for (int sub = 0; sub < 4; ++sub)
+    {
+        for (int core = 0; core < (v.stereo ? 2 : 1); ++core)
+        {
+            double* ph = v.phase[core];
+            const double y4 = fastSin (ph[3] + (v.fb1[core] + v.fb2[core]) * p.feedback * 0.5);
+            v.fb2[core] = v.fb1[core];
+            v.fb1[core] = y4;
+            double c = 0.0;
+            if (p.algo == 0)
+                c = fastSin (ph[0] + index[1] * fastSin (ph[1] + index[2] * fastSin (ph[2] + index[3] * y4))) * env;
+            else if (p.algo == 1)
+                c = fastSin (ph[0] + index[1] * fastSin (ph[1])) * env * v.carrierGain[core] + fastSin (ph[2] + index[3] * y4) * env2 * v.carrier2Gain[core];
+            else if (p.algo == 2)
+                c = fastSin (ph[0] + index[1] * fastSin (ph[1]) + index[2] * fastSin (ph[2]) + index[3] * y4) * env;
+            else
+                c = fastSin (ph[0] + index[1] * fastSin (ph[1]) + index[2] * fastSin (ph[2] + index[3] * y4)) * env;
+            for (int op = 0; op < 4; ++op)
+            {
+                const double d = core == 0 ? 1.0 : 1.0 + detune[op] * p.coreWidth;
+                const double hz = std::min (op == 0 ? fc * d : p.opRatio[op] * fm * d, 0.45 * R);
+                ph[op] += hz * twoPi / R;
+                if (ph[op] > twoPi)
+                    ph[op] = std::fmod (ph[op], twoPi);
+            }
+            for (auto& stage : v.antiAlias[core])
+                c = stage.process (c);
+            o[core] = c;
+        }
+    }
+    const double g = std::min (1.0, t / 0.0003) * ga;
+    const auto noise = [] (uint32_t& x) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return static_cast<double> (x) * std::ldexp (1.0, -31) - 1.0;
+    };
+    const double nL = noise (v.noiseState[0]);
+    const double k = std::exp (-t / std::max (1e-5, p.clickDecay)) * 2.0 * p.click * ga;
+    const auto finish = [&v] (int ch, double x) {
+        double y = std::tanh (x * v.driveGain) * v.driveNorm;
+        for (auto* f : { &v.tone[ch][0], &v.tone[ch][1], &v.dcBlock[ch][0], &v.dcBlock[ch][1] })
+            y = f->process (y);
+        return y;
+    };
+    left = finish (0, k * v.clickBand[0].process (nL) + o[0] * g);
+    right = left;
+    if (v.stereo)
+    {
+        const double n = nL * v.noiseMix + noise (v.noiseState[1]) * v.noiseSide;
+        right = finish (1, k * v.clickBand[1].process (n) + o[1] * g);
+    }
+    v.time += 1.0 / v.sampleRate;
+}
+
+TEST (FMVoice, StaysWithinRoundingOfItsFormulas)
+{
+    struct Case { int algo; float width, feedback, sus; double attack, semitones, rate; };
+    const Case cases[] = { { 0, 0.0f, 0.3f, 0.0f, 0.0, 0.0, 48000.0 },   { 1, 0.8f, 0.6f, 0.2f, 0.004, 3.0, 44100.0 },
+                           { 2, 0.6f, 0.4f, 0.0f, 0.0, -5.0, 48000.0 },  { 3, 1.0f, 0.8f, 0.1f, 0.01, 7.0, 96000.0 },
+                           { 2, 0.0f, 0.0f, 0.5f, 0.002, 12.0, 48000.0 } };
+    for (const auto& c : cases)
+    {
+        const auto patch = fmPatchOf ({ { "algo", static_cast<float> (c.algo) }, { "coreWidth", c.width }, { "feedback", c.feedback },
+                                        { "indexSus", c.sus }, { "drop", 30.0f }, { "op2Index", 6.0f }, { "op3Index", 4.0f },
+                                        { "op4Index", 3.0f }, { "decay", 900.0f }, { "shape", 0.7f }, { "click", 0.5f },
+                                        { "drive", 0.5f }, { "seed", 9.0f } });
+        drum::FMVoice voice;
+        voice.start (patch, c.rate, c.semitones, c.attack, 1, 0.9, 0.2);
+        auto reference = voice;
+        double peak = 0.0, worst = 0.0;
+        for (int i = 0; voice.time < voice.length; ++i)
+        {
+            // A pitch envelope that moves for a while, then holds.
+            const double offset = i < 3000 ? -2.0 * i / 3000.0 : -2.0;
+            double l = 0.0, r = 0.0, refL = 0.0, refR = 0.0;
+            voice.next (l, r, offset);
+            referenceNext (reference, refL, refR, offset);
+            peak = std::max ({ peak, std::abs (refL), std::abs (refR) });
+            worst = std::max ({ worst, std::abs (l - refL), std::abs (r - refR) });
+        }
+        EXPECT_GT (peak, 0.1) << "routing " << c.algo;
+        EXPECT_LT (worst, 1e-9 * peak) << "routing " << c.algo << ", width " << c.width;
+    }
+}
+
 TEST (FMVoice, RestartForgetsThePreviousNote)
 {
     const auto patch = fmPatchOf ({ { "feedback", 0.6f }, { "click", 0.7f }, { "coreWidth", 0.4f }, { "algo", 3.0f } });
