@@ -64,10 +64,12 @@ double wideTableSin (const SineSteps& steps, double k) noexcept
 // The table sine: k = x x 4096 / 2 pi; its floor i wraps to the table step j = i modulo 4096 (the low
 // 12 bits, so negative angles wrap correctly); S = T[j] + (T[j + 1] - T[j]) x (k - i). The floor is the
 // nearest whole number, one less where that lies above k.
+// Unchecked, the caller has made sure that the angle is within reach of the rounding shift.
+template <bool checked = true>
 inline double tableSin (const SineSteps& steps, double x) noexcept
 {
     const double k = x * kTableStepsPerRadian;
-    if (! (std::abs (k) < kLargestShifted))
+    if (checked && ! (std::abs (k) < kLargestShifted))
         return wideTableSin (steps, k);
     const double shifted = k + kRoundingShift;
     const double nearest = shifted - kRoundingShift;
@@ -214,11 +216,11 @@ inline Value carrier (const Value* ph, Value y4, const OperatorInputs& in, Sine 
 // feedback chain, then the carriers, which depend on nothing of each other, and last each anti-alias
 // stage over the four sub-steps with its state in registers. Every value is computed by the same
 // operations in the same order as sub-step by sub-step, so the result is the same to the last bit.
-template <int routing>
+template <int routing, bool checked>
 double runCore (FMVoice& v, const OperatorInputs& in, const double* increment) noexcept
 {
     const SineSteps& steps = *in.steps;
-    const auto sine = [&steps] (double x) { return tableSin (steps, x); };
+    const auto sine = [&steps] (double x) { return tableSin<checked> (steps, x); };
 
     double ph[kSubSteps][4];
     for (int op = 0; op < 4; ++op)
@@ -403,25 +405,25 @@ void runCorePair (FMVoice& v, const OperatorInputs& in, const double (*increment
 
 // Whether every operator angle of this output sample stays within reach of the table sine's rounding
 // shift: phases move by at most four steps, and each sine term adds at most its index (table values
-// stay within 1), the feedback at most twice its halved amount. Not-a-number fails the test.
+// stay within 1), the feedback at most twice its halved amount; the sum of all of them bounds every
+// angle. Not-a-number fails the test.
 bool anglesInReach (const FMVoice& v, const OperatorInputs& in, const double (*increment)[4]) noexcept
 {
     constexpr double kReach = 1.0e12;   // radians, well inside 2^51 table steps
     double largest = std::abs (in.index[1]) + std::abs (in.index[2]) + std::abs (in.index[3]) + 2.0 * std::abs (in.feedback);
-    double phases = 0.0;
     for (int core = 0; core < (v.stereo ? 2 : 1); ++core)
         for (int op = 0; op < 4; ++op)
-            phases = std::max (phases, std::abs (v.phase[core][op]) + kSubSteps * std::abs (increment[core][op]));
-    largest += phases;
+            largest += std::abs (v.phase[core][op]) + kSubSteps * std::abs (increment[core][op]);   // sums keep a NaN
     return largest < kReach;
 }
 
 template <int routing>
 void runOperators (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out) noexcept
 {
+    const bool inReach = anglesInReach (v, in, increment);
     if (! v.stereo)
-        out[0] = runCore<routing> (v, in, increment[0]);
-    else if (anglesInReach (v, in, increment))
+        out[0] = inReach ? runCore<routing, false> (v, in, increment[0]) : runCore<routing, true> (v, in, increment[0]);
+    else if (inReach)
         runCorePair<routing, false> (v, in, increment, out);
     else
         runCorePair<routing, true> (v, in, increment, out);
