@@ -1,5 +1,7 @@
 // The audio engine's speed: the default pattern with all eight tracks playing, rendered at 48 kHz in
-// 256-sample blocks on one thread. Prints engine_realtime=<seconds of audio per second of work>.
+// 256-sample blocks on one thread, in seconds of audio per second of work. engine_realtime has every
+// effect on (each track's EQ with two bells, drive, delay and reverb sends; the master compressor
+// and drive with feedback); engine_dry_realtime leaves every effect at its default, off.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,13 +66,36 @@ struct ScratchHome
     ~ScratchHome() { folder.deleteRecursively(); }
     juce::File folder;
 };
-} // namespace
 
-void runEngineBenches (const char* filter)
+void setParam (KelvoProcessor& kelvo, const juce::String& id, float value)
 {
-    if (std::strncmp ("engine_realtime", filter, std::strlen (filter)) != 0)
-        return;
+    auto* p = kelvo.parameters.getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (value));
+}
 
+void turnEveryEffectOn (KelvoProcessor& kelvo)
+{
+    for (int t = 0; t < KelvoProcessor::kNumTracks; ++t)
+    {
+        const juce::String n (t);
+        setParam (kelvo, "eq" + n, 1.0f);
+        auto& eq = kelvo.trackEq[t];
+        eq.hp.store (40.0f), eq.lp.store (16000.0f), eq.bellCount.store (2);
+        eq.freq[0].store (200.0f), eq.gain[0].store (3.0f), eq.freq[1].store (5000.0f), eq.gain[1].store (-2.0f);
+        eq.version.fetch_add (1);
+        setParam (kelvo, "drive" + n, 0.4f);
+        setParam (kelvo, "delay" + n, 0.3f);
+        setParam (kelvo, "reverb" + n, 0.3f);
+    }
+    setParam (kelvo, "compOn", 1.0f);
+    setParam (kelvo, "comp", 0.5f);
+    setParam (kelvo, "masterDrive", 0.3f);
+    setParam (kelvo, "masterFdbk", 0.3f);
+}
+
+// Seconds of audio rendered per second of work, or 0 when the render went wrong.
+double engineTimesRealTime (bool effects)
+{
     ScratchHome home;
     juce::ScopedJuceInitialiser_GUI framework;
     auto kelvo = std::make_unique<KelvoProcessor>();
@@ -88,6 +113,8 @@ void runEngineBenches (const char* filter)
         if (KelvoProcessor::kDefaultPattern[t] == 0)
             kelvo->activeMask[t].store (0x11111111u << (t % 4));
     }
+    if (effects)
+        turnEveryEffectOn (*kelvo);
 
     BenchPlayHead head;
     kelvo->setPlayHead (&head);
@@ -113,5 +140,17 @@ void runEngineBenches (const char* filter)
     kelvo->setPlayHead (nullptr);
     kelvo->releaseResources();
     // The sink keeps the work from being optimised away; a broken render shows as a figure of 0.
-    std::printf ("engine_realtime=%.1f\n", std::isfinite (sink) ? blocks * kBlock / kRate / elapsed : 0.0);
+    return std::isfinite (sink) ? blocks * kBlock / kRate / elapsed : 0.0;
 }
+
+bool wanted (const char* name, const char* filter) { return std::strncmp (name, filter, std::strlen (filter)) == 0; }
+} // namespace
+
+void runEngineBenches (const char* filter)
+{
+    if (wanted ("engine_realtime", filter))
+        std::printf ("engine_realtime=%.1f\n", engineTimesRealTime (true));
+    if (wanted ("engine_dry_realtime", filter))
+        std::printf ("engine_dry_realtime=%.1f\n", engineTimesRealTime (false));
+}
+

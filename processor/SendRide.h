@@ -20,6 +20,9 @@ struct SendRide
         retarget (reverbTarget, reverbStep, reverb);
     }
 
+    // All three gains on their targets: advance() would change nothing.
+    bool settled() const { return dryGain == dryTarget && delayGain == delayTarget && reverbGain == reverbTarget; }
+
     // Moves the three gains one sample along their glides.
     void advance()
     {

@@ -1,8 +1,65 @@
 #include "processor/PluginProcessor.h"
 
-// A track's inserts after its filters: the EQ with its step locks, the spectrum tap, the drive tone
-// and the asymmetric drive. Until the insert chain is in place the track passes through unchanged.
-void KelvoProcessor::runInserts (int, juce::AudioBuffer<float>&, EqStage&, DriveTone&, AsymmetricDrive&,
-                                 juce::AudioBuffer<float>&, const StepMark*, int, bool)
+// A track's inserts after its filters: the EQ run between step marks with the per-step EQ locks,
+// the spectrum tap, then the drive section (tone filter, asymmetric shaper with make-up, tone
+// filter blended in after the shaper).
+
+namespace
 {
+constexpr auto relaxed = std::memory_order_relaxed;
+constexpr float kSwitchOn = 0.5f;
+} // namespace
+
+void KelvoProcessor::runInserts (int track, juce::AudioBuffer<float>& block, EqStage& eq, DriveTone& tone,
+                                 AsymmetricDrive& drive, juce::AudioBuffer<float>& dryCopy, const StepMark* marks,
+                                 int markCount, bool tap)
+{
+    const int n = block.getNumSamples();
+    if (n <= 0 || block.getNumChannels() < 1)
+        return;
+    float* left = block.getWritePointer (0);
+    float* right = block.getNumChannels() > 1 ? block.getWritePointer (1) : nullptr;
+    const auto& params = trackParams[track];
+
+    // The EQ runs up to each step's mark with the locks of the step before, so a lock takes hold
+    // exactly where its step begins.
+    const bool eqOn = params.eq->load (relaxed) > kSwitchOn;
+    int start = 0;
+    for (int m = 0; m <= markCount; ++m)
+    {
+        const int end = m < markCount ? juce::jlimit (start, n, marks[m].offset) : n;
+        if (end > start)
+            eq.process (left + start, right != nullptr ? right + start : nullptr, end - start, trackEq[track], eqOn);
+        start = end;
+        if (m == markCount)
+            break;
+
+        const auto& mark = marks[m];
+        float locks[kNumEqLocks];
+        for (int k = 0; k < kNumEqLocks; ++k)
+            locks[k] = mark.locksOff || mark.step < 0 || mark.step >= kNumSteps ? NAN
+                                                                                : plEq[track][k][mark.step].load (relaxed);
+        eq.applyStepLocks (locks);
+    }
+
+    if (tap && spectrumTap.source.load (relaxed) == track)
+        spectrumTap.append (left, right, n);
+
+    // The drive blends against the block as it left the EQ.
+    const float* dry[2] = { nullptr, nullptr };
+    if (dryCopy.getNumSamples() >= n)
+    {
+        for (int c = 0; c < std::min (2, std::min (block.getNumChannels(), dryCopy.getNumChannels())); ++c)
+        {
+            dryCopy.copyFrom (c, 0, block, c, 0, n);
+            dry[c] = dryCopy.getReadPointer (c);
+        }
+    }
+
+    const float rawDrive = params.drive->load (relaxed);
+    tone.setTone (driveFx[track].tone.load (relaxed));
+    tone.processPre (left, right, n);
+    drive.process (left, right, dry[0], right != nullptr ? dry[1] : nullptr, n, rawDrive);
+    // The tone after the shaper follows this block's drive setting, not the smoothed one.
+    tone.processPost (left, right, n, AsymmetricDrive::wetAmountFor (rawDrive));
 }

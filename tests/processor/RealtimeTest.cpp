@@ -132,6 +132,64 @@ TEST_F (Realtime, TenSecondsOfABusyPatternAllocateNothing)
     EXPECT_GT (tapeStopped, 20);                          // and the tape stop
 }
 
+TEST_F (Realtime, EveryEffectOnAllocatesNothing)
+{
+    busyPattern();
+    // Every insert and send of every track, with step locks on the EQ and the sends, and the whole
+    // master chain with a step-locked feedback.
+    for (int t = 0; t < 8; ++t)
+    {
+        const juce::String n (t);
+        setParam ("eq" + n, 1.0f);
+        auto& eq = processor->trackEq[t];
+        eq.hp.store (60.0f), eq.lp.store (12000.0f), eq.bellCount.store (2);
+        eq.gain[0].store (6.0f), eq.gain[1].store (-4.0f), eq.freq[1].store (5000.0f);
+        eq.version.fetch_add (1);
+        setParam ("drive" + n, 0.2f + 0.1f * (float) t);
+        setParam ("delay" + n, 0.3f + 0.05f * (float) t);
+        setParam ("reverb" + n, 0.8f - 0.05f * (float) t);
+        processor->driveFx[t].tone.store (t % 3 == 0 ? 0.5f : t % 3 == 1 ? -0.5f : 0.0f);
+        for (int s = 0; s < 32; ++s)
+        {
+            processor->plEq[t][s % 6][s].store (s % 6 % 2 == 1 ? 9.0f : 300.0f + 100.0f * (float) s);
+            processor->plDly[t][s].store (s % 4 == 2 ? 0.9f : NAN);
+            processor->plRvb[t][s].store (s % 5 == 1 ? 0.1f : NAN);
+        }
+    }
+    for (int s = 0; s < 32; s += 3)
+        processor->plFdbk[s].store (0.8f);
+    setParam ("compOn", 1.0f);
+    setParam ("comp", 0.7f);
+    setParam ("masterDrive", 0.5f);
+    setParam ("masterFdbk", 0.4f);
+    auto& master = processor->masterEq;
+    master.hp.store (30.0f), master.bellCount.store (1), master.gain[0].store (3.0f);
+    master.version.fetch_add (1);
+    processor->spectrumTap.source.store (3);
+
+    constexpr int kBlock = 256;
+    rig->prepare (48000.0, kBlock);
+    juce::AudioBuffer<float> block (2, kBlock);
+    juce::MidiBuffer midi;
+    long allocations = 0;
+    float loudest = 0.0f;
+    for (int b = 0; b < 4 * 48000 / kBlock; ++b)
+    {
+        if (b % 100 == 0)
+            processor->trackEq[b / 100 % 8].version.fetch_add (1);  // the editor moving an EQ
+        block.clear();
+        {
+            kelvotest::AllocationCounter counter;
+            rig->processBlock (block, midi);
+            allocations += counter.count();
+        }
+        loudest = std::max (loudest, block.getMagnitude (0, kBlock));
+    }
+    EXPECT_EQ (allocations, 0);
+    EXPECT_GT (loudest, 0.01f);  // the tracks and their effects really played
+    EXPECT_GT (processor->triggerCount[1].load(), 30);
+}
+
 namespace
 {
 // A sound that notes whether it was destroyed inside the audio callback.
