@@ -15,7 +15,7 @@ namespace
 {
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
-constexpr double kSeconds = 60.0;
+constexpr double kSeconds = 60.0;  // KELVO_BENCH_SECONDS overrides it, for runs under a profiler
 constexpr double kBpm = 120.0;
 
 struct BenchPlayHead : juce::AudioPlayHead
@@ -123,7 +123,9 @@ double engineTimesRealTime (bool effects)
 
     juce::AudioBuffer<float> block (2, kBlock);
     juce::MidiBuffer midi;
-    const int blocks = (int) (kSeconds * kRate / kBlock);
+    const char* secondsOverride = std::getenv ("KELVO_BENCH_SECONDS");
+    const double seconds = secondsOverride != nullptr ? std::max (0.1, std::atof (secondsOverride)) : kSeconds;
+    const int blocks = (int) (seconds * kRate / kBlock);
     const double beatsPerBlock = kBlock * kBpm / 60.0 / kRate;
     float sink = 0.0f;
 
