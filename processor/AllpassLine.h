@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <vector>
+#include "processor/VectorMath.h"
 
 // One allpass diffuser stage: a short line whose output is the delayed value less the gain times
 // what goes in, spreading a transient without colouring its spectrum.
@@ -32,5 +33,37 @@ struct AllpassLine
         if (++index == length)
             index = 0;
         return delayed - gain * v;
+    }
+
+    // A run of samples in place, with the same results as one process call per sample. Up to the
+    // line's wrap each sample reads and rewrites its own slot, written a full line length earlier,
+    // so the samples of a pass do not depend on each other and run four at a time.
+    void process (float* data, int numSamples, float gain)
+    {
+        for (int done = 0; done < numSamples;)
+        {
+            const int count = std::min (numSamples - done, length - index);
+            float* line = buffer.data() + index;
+            float* x = data + done;
+            int i = 0;
+            for (; i + 4 <= count; i += 4)
+            {
+                const vec::Float4 delayed = vec::load (line + i);
+                const vec::Float4 v = vec::load (x + i) + gain * delayed;
+                vec::store (line + i, v);
+                vec::store (x + i, delayed - gain * v);
+            }
+            for (; i < count; ++i)
+            {
+                const float delayed = line[i];
+                const float v = x[i] + gain * delayed;
+                line[i] = v;
+                x[i] = delayed - gain * v;
+            }
+            index += count;
+            if (index == length)
+                index = 0;
+            done += count;
+        }
     }
 };

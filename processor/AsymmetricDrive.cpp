@@ -1,6 +1,7 @@
 #include "processor/AsymmetricDrive.h"
 #include "processor/FastTanh.h"
 #include "processor/GainRamp.h"
+#include "processor/VectorMath.h"
 #include <cmath>
 
 namespace
@@ -16,6 +17,7 @@ constexpr float kShaperBlend = 0.02f;   // below: the shaper fades in
 constexpr float kShaperBlendSpan = 0.019f;
 constexpr float kNegativeHardness = 54.0f, kPositiveHardness = 18.0f;
 constexpr float kSilentDb = -100.0f;
+constexpr int kRun = 64;  // samples pre-emphasised ahead of the shaper, on the stack
 } // namespace
 
 const float* AsymmetricDrive::trackTuning()
@@ -71,6 +73,46 @@ void AsymmetricDrive::setShapeFor (float u)
     normPositive = fastTanh (kPositive);
 }
 
+void AsymmetricDrive::emphasise (const float* x, float* w, int numSamples, int c)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float v = b0 * x[i] + b1 * x1[c] + b2 * x2[c] - a1 * y1[c] - a2 * y2[c];
+        x2[c] = x1[c];
+        x1[c] = x[i];
+        y2[c] = y1[c];
+        y1[c] = v;
+        w[i] = v;
+    }
+}
+
+void AsymmetricDrive::shapeRun (float* data, const float* dry, const float* w, int numSamples, float u, float o) const
+{
+    const bool shaping = u >= kShaperOff, blending = u < kShaperBlend;
+    for (int i = 0; i < numSamples; i += 4)
+    {
+        const int lanes = std::min (4, numSamples - i);
+        const vec::Float4 x = lanes == 4 ? vec::load (data + i) : vec::loadPartial (data + i, lanes);
+        const vec::Float4 original = dry == nullptr ? x : lanes == 4 ? vec::load (dry + i) : vec::loadPartial (dry + i, lanes);
+        const vec::Float4 ws = vec::load (w + i);
+        vec::Float4 y = ws;
+        if (shaping)
+        {
+            const auto negative = ws < 0.0f;
+            const vec::Float4 k = negative ? vec::splat (kNegative) : vec::splat (kPositive);
+            const vec::Float4 norm = negative ? vec::splat (normNegative) : vec::splat (normPositive);
+            y = vec::tanh (k * ws) / norm;
+            if (blending)
+                y = ws + (y - ws) * (u - kShaperOff) / kShaperBlendSpan;
+        }
+        const vec::Float4 out = original + (y - original) * o;
+        if (lanes == 4)
+            vec::store (data + i, out);
+        else
+            vec::storePartial (data + i, out, lanes);
+    }
+}
+
 void AsymmetricDrive::process (float* left, float* right, const float* dryLeft, const float* dryRight,
                                int numSamples, float drive)
 {
@@ -82,31 +124,39 @@ void AsymmetricDrive::process (float* left, float* right, const float* dryLeft, 
     const float* const dry[2] = { dryLeft, dryRight };
     const int numChannels = right != nullptr ? 2 : 1;
 
-    for (int i = 0; i < numSamples; ++i)
+    if (! shapedDrive.isSmoothing() && ! wetAmount.isSmoothing())
     {
-        const float u = shapedDrive.getNextValue();
-        const float o = wetAmount.getNextValue();
+        // Steady smoothers: the pre-emphasis runs ahead over a short run, then the shaper and the
+        // blend take four samples at a time.
+        const float u = shapedDrive.getCurrentValue(), o = wetAmount.getCurrentValue();
         if (u >= kShaperOff && u != shapeFor)
             setShapeFor (u);
-
         for (int c = 0; c < numChannels; ++c)
         {
-            const float x = channels[c][i];
-            const float original = dry[c] != nullptr ? dry[c][i] : x;
-            const float w = b0 * x + b1 * x1[c] + b2 * x2[c] - a1 * y1[c] - a2 * y2[c];
-            x2[c] = x1[c];
-            x1[c] = x;
-            y2[c] = y1[c];
-            y1[c] = w;
-
-            float y = w;
-            if (u >= kShaperOff)
+            for (int start = 0; start < numSamples; start += kRun)
             {
-                y = w < 0.0f ? fastTanh (kNegative * w) / normNegative : fastTanh (kPositive * w) / normPositive;
-                if (u < kShaperBlend)
-                    y = w + (y - w) * (u - kShaperOff) / kShaperBlendSpan;
+                const int count = std::min (kRun, numSamples - start);
+                float w[kRun + 3] = {};
+                emphasise (channels[c] + start, w, count, c);
+                shapeRun (channels[c] + start, dry[c] != nullptr ? dry[c] + start : nullptr, w, count, u, o);
             }
-            channels[c][i] = original + (y - original) * o;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float u = shapedDrive.getNextValue();
+            const float o = wetAmount.getNextValue();
+            if (u >= kShaperOff && u != shapeFor)
+                setShapeFor (u);
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                float w[4] = {};
+                emphasise (channels[c] + i, w, 1, c);
+                shapeRun (channels[c] + i, dry[c] != nullptr ? dry[c] + i : nullptr, w, 1, u, o);
+            }
         }
     }
 

@@ -23,6 +23,10 @@ public:
 private:
     float makeUpGainFor (float drive) const;
     void setShapeFor (float shapedDrive);
+    // The pre-emphasis of one channel over a run of samples.
+    void emphasise (const float* x, float* w, int numSamples, int channel);
+    // Shaping and wet blend for a run at steady smoothers, four samples at a time.
+    void shapeRun (float* data, const float* dry, const float* w, int numSamples, float u, float o) const;
 
     float exponent = 1.74f;
     const float* makeUp = trackTuning();

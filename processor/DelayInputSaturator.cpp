@@ -1,5 +1,6 @@
 #include "processor/DelayInputSaturator.h"
 #include "processor/GainRamp.h"
+#include "processor/VectorMath.h"
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +24,7 @@ constexpr float kShaperOff = 0.001f;
 constexpr float kHardnessPerDrive = 14.0f;
 constexpr float kNegativeScale = 0.7f, kNegativeRate = 1.3f;  // the negative half saturates later and softer
 constexpr float kMinNorm = 0.001f;
+constexpr int kRun = 64;  // samples levelled ahead of the shaper, on the stack
 } // namespace
 
 void DelayInputSaturator::prepare (double sampleRate)
@@ -58,13 +60,28 @@ void DelayInputSaturator::setShapeFor (float drive)
     norm = std::max (kMinNorm, 1.0f - std::exp (-hardness));
 }
 
-void DelayInputSaturator::process (float* left, float* right, int numSamples)
+void DelayInputSaturator::levelRun (const float* x, float* w, int numSamples, int c)
 {
-    driveAmount.setTargetValue (kDrive);
-    wetAmount.setTargetValue (kWet);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float v = b0 * x[i] + b1 * x1[c] + b2 * x2[c] - a1 * y1[c] - a2 * y2[c];
+        x2[c] = x1[c];
+        x1[c] = x[i];
+        y2[c] = y1[c];
+        y1[c] = v;
 
-    float* const channels[2] = { left, right };
-    const int numChannels = right != nullptr ? 2 : 1;
+        const float level = std::abs (v);
+        float& env = envelope[c];
+        const float factor = level > env ? attack : release + (1.0f - release) * std::min (kSlowestReleaseBlend, env);
+        env = factor * env + (1.0f - factor) * level;
+        if (env > kLevelThreshold)
+            v *= std::max (kMinLevelGain, kLevelThreshold / env);
+        w[i] = v;
+    }
+}
+
+void DelayInputSaturator::processGliding (float* const* channels, int numChannels, int numSamples)
+{
     for (int i = 0; i < numSamples; ++i)
     {
         const float u = driveAmount.getNextValue();
@@ -75,27 +92,67 @@ void DelayInputSaturator::process (float* left, float* right, int numSamples)
         for (int c = 0; c < numChannels; ++c)
         {
             const float x = channels[c][i];
-            float w = b0 * x + b1 * x1[c] + b2 * x2[c] - a1 * y1[c] - a2 * y2[c];
-            x2[c] = x1[c];
-            x1[c] = x;
-            y2[c] = y1[c];
-            y1[c] = w;
-
-            const float level = std::abs (w);
-            float& env = envelope[c];
-            const float factor = level > env ? attack : release + (1.0f - release) * std::min (kSlowestReleaseBlend, env);
-            env = factor * env + (1.0f - factor) * level;
-            if (env > kLevelThreshold)
-                w *= std::max (kMinLevelGain, kLevelThreshold / env);
-
+            float w;
+            levelRun (&x, &w, 1, c);
             float y = w;
             if (u >= kShaperOff)
             {
                 const float z = hardness * w;
-                const float s = z >= 0.0f ? 1.0f - std::exp (-z) : -kNegativeScale * (1.0f - std::exp (kNegativeRate * z));
+                const float s = z >= 0.0f ? 1.0f - vec::exp (-z) : -kNegativeScale * (1.0f - vec::exp (kNegativeRate * z));
                 y = w + (s * 2.0f / norm - w) * u;
             }
             channels[c][i] = x + (y - x) * o;
+        }
+    }
+}
+
+void DelayInputSaturator::process (float* left, float* right, int numSamples)
+{
+    driveAmount.setTargetValue (kDrive);
+    wetAmount.setTargetValue (kWet);
+
+    float* const channels[2] = { left, right };
+    const int numChannels = right != nullptr ? 2 : 1;
+    if (driveAmount.isSmoothing() || wetAmount.isSmoothing())
+    {
+        processGliding (channels, numChannels, numSamples);
+    }
+    else
+    {
+        // Steady amounts: the channels' recursive part runs ahead over a short run, then the
+        // shaper takes four samples at a time.
+        const float u = driveAmount.getCurrentValue(), o = wetAmount.getCurrentValue();
+        const bool shaping = u >= kShaperOff;
+        if (shaping && u != shapeFor)
+            setShapeFor (u);
+        for (int c = 0; c < numChannels; ++c)
+        {
+            for (int start = 0; start < numSamples; start += kRun)
+            {
+                const int count = std::min (kRun, numSamples - start);
+                float* x = channels[c] + start;
+                float w[kRun + 3] = {};
+                levelRun (x, w, count, c);
+                for (int i = 0; i < count; i += 4)
+                {
+                    const int lanes = std::min (4, count - i);
+                    const vec::Float4 xs = lanes == 4 ? vec::load (x + i) : vec::loadPartial (x + i, lanes);
+                    const vec::Float4 ws = vec::load (w + i);
+                    vec::Float4 y = ws;
+                    if (shaping)
+                    {
+                        const vec::Float4 z = hardness * ws;
+                        const vec::Float4 e = vec::exp (z >= 0.0f ? -z : kNegativeRate * z);
+                        const vec::Float4 s = z >= 0.0f ? 1.0f - e : -kNegativeScale * (1.0f - e);
+                        y = ws + (s * 2.0f / norm - ws) * u;
+                    }
+                    const vec::Float4 mixed = xs + (y - xs) * o;
+                    if (lanes == 4)
+                        vec::store (x + i, mixed);
+                    else
+                        vec::storePartial (x + i, mixed, lanes);
+                }
+            }
         }
     }
 

@@ -14,6 +14,10 @@ public:
 
 private:
     void setShapeFor (float drive);
+    // The pre-emphasis and the leveller of one channel for a run of samples: what the shaper sees.
+    void levelRun (const float* x, float* w, int numSamples, int channel);
+    // The general path, one sample at a time, for blocks in which the drive or wet amount moves.
+    void processGliding (float* const* channels, int numChannels, int numSamples);
 
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float x1[2] = {}, x2[2] = {}, y1[2] = {}, y2[2] = {};

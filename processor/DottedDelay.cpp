@@ -1,5 +1,4 @@
 #include "processor/DottedDelay.h"
-#include "processor/FastTanh.h"
 #include <cmath>
 
 const float DottedDelay::kDiffMs[2][4] = { { 0.34f, 0.69f, 1.11f, 1.76f }, { 0.39f, 0.8f, 1.23f, 1.89f } };
@@ -27,11 +26,7 @@ void DottedDelay::prepare (double sampleRate, float amount, double bpm)
 {
     rate = sampleRate;
     lineLength = (int) std::ceil (kLineSeconds * sampleRate) + kLinePadding;
-    for (int c = 0; c < 2; ++c)
-    {
-        lineA[c].assign ((size_t) lineLength, 0.0f);
-        lineB[c].assign ((size_t) lineLength, 0.0f);
-    }
+    lines.assign ((size_t) lineLength * kLanes, 0.0f);
     writeIndex = 0;
 
     delayTime.reset ((int) std::floor (kTimeRampSeconds * sampleRate));
@@ -56,32 +51,24 @@ void DottedDelay::prepare (double sampleRate, float amount, double bpm)
 
 void DottedDelay::reset()
 {
-    for (int c = 0; c < 2; ++c)
-    {
-        std::fill (lineA[c].begin(), lineA[c].end(), 0.0f);
-        std::fill (lineB[c].begin(), lineB[c].end(), 0.0f);
-        for (auto& diffuser : diffusers[c])
+    std::fill (lines.begin(), lines.end(), 0.0f);
+    for (auto& channel : diffusers)
+        for (auto& diffuser : channel)
             diffuser.clear();
-        dcInA[c] = dcOutA[c] = dcInB[c] = dcOutB[c] = 0.0f;
-    }
+    dcIn = dcOut = vec::Float4 {};
     writeIndex = 0;
     saturator.reset();
     bandStage.reset();
 }
 
-float DottedDelay::dcBlock (float x, float& previousIn, float& previousOut) const
-{
-    const float y = x - previousIn + dcPole * previousOut;
-    previousIn = x;
-    previousOut = y;
-    return y;
-}
-
 void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float feedback)
 {
     float* send[2] = { buffer.getWritePointer (0), numChannels > 1 ? buffer.getWritePointer (1) : nullptr };
-    const float* in[2] = { wetIn.getReadPointer (0), wetIn.getReadPointer (1) };
+    const float* in[2] = { wetIn.getReadPointer (0), wetIn.getReadPointer (numChannels > 1 ? 1 : 0) };
     float* out[2] = { wetOut.getWritePointer (0), wetOut.getWritePointer (1) };
+    const bool stereo = numChannels > 1;
+    // With one channel only the left pair runs: the right lanes are put back as they were.
+    const vec::Float4 keptIn = dcIn, keptOut = dcOut;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -101,30 +88,41 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
         const int i1 = i0 + 1 == lineLength ? 0 : i0 + 1;
         const float frac = (float) (position - i0);
 
-        float yA[2] = {}, yB[2] = {};
-        for (int c = 0; c < numChannels; ++c)
-        {
-            float* lA = lineA[c].data();
-            float* lB = lineB[c].data();
-            yA[c] = lA[i0] + (lA[i1] - lA[i0]) * frac;
-            yB[c] = lB[i0] + (lB[i1] - lB[i0]) * frac;
-            lA[writeIndex] = fastTanh (dcBlock (in[c][i] + feedback * yB[c], dcInA[c], dcOutA[c]));
-            lB[writeIndex] = fastTanh (dcBlock (feedback * yA[c], dcInB[c], dcOutB[c]));
-            send[c][i] *= sendGain;
-        }
+        const vec::Float4 y0 = vec::load (lines.data() + (size_t) i0 * kLanes);
+        const vec::Float4 y = y0 + (vec::load (lines.data() + (size_t) i1 * kLanes) - y0) * frac;
 
-        if (numChannels > 1)
+        // Line A takes the input and line B's echo, line B line A's echo: echoes alternate.
+        const vec::Float4 feed = { in[0][i] + feedback * y[bLeft], feedback * y[aLeft],
+                                   in[1][i] + feedback * y[bRight], feedback * y[aRight] };
+        const vec::Float4 blocked = feed - dcIn + dcPole * dcOut;
+        dcIn = feed;
+        dcOut = blocked;
+        float* frame = lines.data() + (size_t) writeIndex * kLanes;
+        vec::Float4 written = vec::tanh (blocked);
+        if (! stereo)
+            written = vec::Float4 { written[aLeft], written[bLeft], frame[aRight], frame[bRight] };
+        vec::store (frame, written);
+
+        send[0][i] *= sendGain;
+        if (stereo)
         {
-            out[0][i] = (yA[0] + kCrossEcho * yB[0]) * echoGain;
-            out[1][i] = (kCrossEcho * yA[1] + yB[1]) * echoGain;
+            send[1][i] *= sendGain;
+            out[0][i] = (y[aLeft] + kCrossEcho * y[bLeft]) * echoGain;
+            out[1][i] = (kCrossEcho * y[aRight] + y[bRight]) * echoGain;
         }
         else
         {
-            out[0][i] = kMonoEcho * (yA[0] + yB[0]) * echoGain;
+            out[0][i] = kMonoEcho * (y[aLeft] + y[bLeft]) * echoGain;
         }
 
         if (++writeIndex == lineLength)
             writeIndex = 0;
+    }
+
+    if (! stereo)
+    {
+        dcIn = vec::Float4 { dcIn[aLeft], dcIn[bLeft], keptIn[aRight], keptIn[bRight] };
+        dcOut = vec::Float4 { dcOut[aLeft], dcOut[bLeft], keptOut[aRight], keptOut[bRight] };
     }
 }
 
@@ -168,10 +166,10 @@ void DottedDelay::process (juce::AudioBuffer<float>& buffer, double bpm, const D
     bandStage.process (wetLeft, wetRight, n, band, true);
     for (int c = 0; c < numChannels; ++c)
     {
+        // The stages follow one another without feedback between them: each runs over the block.
         float* wet = wetOut.getWritePointer (c);
-        for (int i = 0; i < n; ++i)
-            for (auto& diffuser : diffusers[c])
-                wet[i] = diffuser.process (wet[i], kDiffusion);
+        for (auto& diffuser : diffusers[c])
+            diffuser.process (wet, n, kDiffusion);
         buffer.addFrom (c, 0, wetOut, c, 0, n);
     }
 }

@@ -6,6 +6,7 @@
 #include "processor/DelayInputSaturator.h"
 #include "processor/EqSettings.h"
 #include "processor/EqStage.h"
+#include "processor/VectorMath.h"
 
 // A track's tempo-synced stereo echo on its delay send: an input saturator, two cross-fed line
 // pairs (line A carries echoes 1, 3, 5 ..., line B echoes 2, 4, 6 ...), a saturating feedback path,
@@ -27,19 +28,23 @@ public:
     void process (juce::AudioBuffer<float>& buffer, double bpm, const DelayFxSettings* settings);
 
 private:
+    // The four lines side by side, one frame of four floats per sample position: line A left,
+    // line B left, line A right, line B right. A read or a write of all four is one vector access.
+    enum Lane { aLeft, bLeft, aRight, bRight, kLanes };
+
     // Tempo as the delay counts it: 20 BPM below 20, at most 999.
     static double limitTempo (double bpm);
-    float dcBlock (float x, float& previousIn, float& previousOut) const;
     void runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float feedback);
 
     double rate = 44100.0;
     int lineLength = 1;
-    std::vector<float> lineA[2], lineB[2];
+    std::vector<float> lines;  // lineLength frames of kLanes floats
     int writeIndex = 0;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> delayTime;  // samples
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> crossfade;
     float dcPole = 1.0f;
-    float dcInA[2] = {}, dcOutA[2] = {}, dcInB[2] = {}, dcOutB[2] = {};
+    // The DC blockers of the four line feeds, lane by lane: previous input and previous output.
+    vec::Float4 dcIn = {}, dcOut = {};
     DelayInputSaturator saturator;
     EqSettings band;
     EqStage bandStage;

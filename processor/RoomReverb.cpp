@@ -27,6 +27,12 @@ constexpr float kDepthMs = 0.35f, kDepthSpanMs = 0.25f;
 constexpr float kDiffusion = 0.62f, kDiffusionDecay = 0.4f, kMinDiffusionShare = 0.25f;
 constexpr float kOutputLevel = 1.40917313f;
 constexpr float kMaxLineValue = 8.0f;  // anything louder (or not a number) is dropped from the network
+constexpr int kRun = 64;               // samples pre-delayed and diffused ahead of the network
+
+using vec::Float4;
+using Int4 = vec::Int4;
+
+Float4 lanes (const float* values) { return vec::load (values); }
 } // namespace
 
 void RoomReverb::prepare (double sampleRate)
@@ -75,7 +81,7 @@ void RoomReverb::reset()
         for (auto& diffuser : channel)
             diffuser.clear();
     std::fill (network.begin(), network.end(), 0.0f);
-    std::fill (std::begin (dampState), std::end (dampState), 0.0f);
+    damping = Lines {};
     preDelayWrite = lineWrite = 0;
     silentCount = kAsleepCount;
     bandStage.reset();
@@ -159,89 +165,122 @@ void RoomReverb::process (float* left, float* right, int numSamples, const Rever
 
 void RoomReverb::runNetwork (float* left, float* right, int numSamples, const BlockConstants& k)
 {
-    // The modulation sines run as rotating phasors, exact at every block start; the line loops
-    // below work on all eight lines at once.
-    float modCos[kNumLines], modSin[kNumLines];
+    // The modulation sines run as rotating phasors, exact at every block start.
+    float cosines[kNumLines], sines[kNumLines];
     for (int l = 0; l < kNumLines; ++l)
     {
-        modCos[l] = (float) std::cos (phase[l]);
-        modSin[l] = (float) std::sin (phase[l]);
+        cosines[l] = (float) std::cos (phase[l]);
+        sines[l] = (float) std::sin (phase[l]);
     }
-    float maxDelay[kNumLines];
-    for (int l = 0; l < kNumLines; ++l)
-        maxDelay[l] = (float) (lineSize[l] - 2);
+    Lines modCos { lanes (cosines), lanes (cosines + 4) }, modSin { lanes (sines), lanes (sines + 4) };
 
-    float* const lines = network.data();
+    for (int start = 0; start < numSamples; start += kRun)
+    {
+        const int count = std::min (kRun, numSamples - start);
+        float* l = left + start;
+        float* r = right != nullptr ? right + start : nullptr;
+
+        // Pre-delay, one sample at a time: a short pre-delay reads what this run has just written.
+        float diffusedLeft[kRun], diffusedRight[kRun], spreads[kRun];
+        for (int i = 0; i < count; ++i)
+        {
+            spreads[i] = spread.getNextValue();
+            const float q = preDelayTime.getNextValue();
+
+            preDelay[0][(size_t) preDelayWrite] = l[i];
+            preDelay[1][(size_t) preDelayWrite] = r != nullptr ? r[i] : l[i];
+            float readPos = (float) preDelayWrite - q;
+            if (readPos < 0.0f)
+                readPos += (float) preDelayLength;
+            int r0 = (int) readPos;
+            const float preFrac = readPos - (float) r0;
+            if (r0 >= preDelayLength)
+                r0 -= preDelayLength;
+            const int r1 = r0 + 1 == preDelayLength ? 0 : r0 + 1;
+            diffusedLeft[i] = preDelay[0][(size_t) r0] + (preDelay[0][(size_t) r1] - preDelay[0][(size_t) r0]) * preFrac;
+            diffusedRight[i] = preDelay[1][(size_t) r0] + (preDelay[1][(size_t) r1] - preDelay[1][(size_t) r0]) * preFrac;
+            if (++preDelayWrite == preDelayLength)
+                preDelayWrite = 0;
+        }
+
+        // The diffusers follow one another without feedback between them: each runs over the run.
+        for (auto& diffuser : diffusers[0])
+            diffuser.process (diffusedLeft, count, k.diffusion);
+        for (auto& diffuser : diffusers[1])
+            diffuser.process (diffusedRight, count, k.diffusion);
+
+        runLines (diffusedLeft, diffusedRight, spreads, l, r, count, k, modCos, modSin);
+    }
+
+    for (int l = 0; l < kNumLines; ++l)
+        phase[l] = std::fmod (phase[l] + (double) phaseIncrement[l] * numSamples, kTwoPi);
+}
+
+void RoomReverb::runLines (const float* inLeft, const float* inRight, const float* spreads, float* left, float* right,
+                           int numSamples, const BlockConstants& k, Lines& modCos, Lines& modSin)
+{
+    const Lines rotCos { lanes (rotationCos), lanes (rotationCos + 4) };
+    const Lines rotSin { lanes (rotationSin), lanes (rotationSin + 4) };
+    const Lines base { lanes (baseLength), lanes (baseLength + 4) };
+    const Lines gain { lanes (k.lineGain), lanes (k.lineGain + 4) };
+    float maxDelays[kNumLines];
+    for (int l = 0; l < kNumLines; ++l)
+        maxDelays[l] = (float) (lineSize[l] - 2);
+    const Lines maxDelay { lanes (maxDelays), lanes (maxDelays + 4) };
     const float stride = (float) lineStride;
+    float* const lines = network.data();
+
+    // One group of four lines: modulated read position, interpolated read, damping.
+    const auto readGroup = [&] (Float4& c, Float4& s, Float4 rc, Float4 rs, Float4 lengths, Float4 longest,
+                                Float4& state, float p, int firstLine)
+    {
+        const Float4 nextCos = c * rc - s * rs;
+        s = s * rc + c * rs;
+        c = nextCos;
+        Float4 delay = k.depth * (1.0f + s) + lengths * p;
+        delay = longest < delay ? longest : delay;
+        delay = 1.0f < delay ? delay : vec::splat (1.0f);
+        Float4 pos = (float) lineWrite - delay;
+        pos = pos < 0.0f ? pos + stride : pos;
+
+        Int4 j0 = __builtin_convertvector (pos, Int4);
+        const Float4 frac = pos - __builtin_convertvector (j0, Float4);
+        j0 = j0 >= lineStride ? j0 - lineStride : j0;
+        const Int4 j1 = j0 + 1 == lineStride ? Int4 {} : j0 + 1;
+        Float4 v0, v1;
+        for (int g = 0; g < 4; ++g)
+        {
+            v0[g] = lines[(size_t) j0[g] * kNumLines + (size_t) (firstLine + g)];
+            v1[g] = lines[(size_t) j1[g] * kNumLines + (size_t) (firstLine + g)];
+        }
+        state += (v0 + (v1 - v0) * frac - state) * k.dampingFactor;
+        return state;
+    };
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const float p = spread.getNextValue();
-        const float q = preDelayTime.getNextValue();
+        const float p = spreads[i];
+        const Float4 oLow = readGroup (modCos.low, modSin.low, rotCos.low, rotSin.low, base.low, maxDelay.low,
+                                       damping.low, p, 0);
+        const Float4 oHigh = readGroup (modCos.high, modSin.high, rotCos.high, rotSin.high, base.high, maxDelay.high,
+                                        damping.high, p, 4);
 
-        preDelay[0][(size_t) preDelayWrite] = left[i];
-        preDelay[1][(size_t) preDelayWrite] = right != nullptr ? right[i] : left[i];
-        float readPos = (float) preDelayWrite - q;
-        if (readPos < 0.0f)
-            readPos += (float) preDelayLength;
-        int r0 = (int) readPos;
-        const float preFrac = readPos - (float) r0;
-        if (r0 >= preDelayLength)
-            r0 -= preDelayLength;
-        const int r1 = r0 + 1 == preDelayLength ? 0 : r0 + 1;
-        float yL = preDelay[0][(size_t) r0] + (preDelay[0][(size_t) r1] - preDelay[0][(size_t) r0]) * preFrac;
-        float yR = preDelay[1][(size_t) r0] + (preDelay[1][(size_t) r1] - preDelay[1][(size_t) r0]) * preFrac;
-        if (++preDelayWrite == preDelayLength)
-            preDelayWrite = 0;
-
-        for (auto& diffuser : diffusers[0])
-            yL = diffuser.process (yL, k.diffusion);
-        for (auto& diffuser : diffusers[1])
-            yR = diffuser.process (yR, k.diffusion);
-        const float injection[4] = { 0.5f * yL, 0.5f * yR, -0.5f * yL, -0.5f * yR };
-
-        float position[kNumLines];
-        for (int l = 0; l < kNumLines; ++l)
-        {
-            const float c = modCos[l], s = modSin[l];
-            modCos[l] = c * rotationCos[l] - s * rotationSin[l];
-            modSin[l] = s * rotationCos[l] + c * rotationSin[l];
-            const float delay = std::max (1.0f, std::min (k.depth * (1.0f + modSin[l]) + baseLength[l] * p, maxDelay[l]));
-            const float pos = (float) lineWrite - delay;
-            position[l] = pos < 0.0f ? pos + stride : pos;
-        }
-
-        float value[kNumLines];
-        for (int l = 0; l < kNumLines; ++l)
-        {
-            int j0 = (int) position[l];
-            const float frac = position[l] - (float) j0;
-            if (j0 >= lineStride)
-                j0 -= lineStride;
-            const int j1 = j0 + 1 == lineStride ? 0 : j0 + 1;
-            const float* line = lines + l * lineStride;
-            value[l] = line[j0] + (line[j1] - line[j0]) * frac;
-        }
-
-        float o[kNumLines];
-        float sum = 0.0f;
-        for (int l = 0; l < kNumLines; ++l)
-        {
-            dampState[l] += (value[l] - dampState[l]) * k.dampingFactor;
-            o[l] = dampState[l];
-            sum += o[l];
-        }
-
+        // Householder feedback: every line gives its value less a quarter of the sum of all eight.
+        const Float4 pairs = oLow + oHigh;
+        const float sum = (pairs[0] + pairs[1]) + (pairs[2] + pairs[3]);
         const float mean = 0.25f * sum;
-        for (int l = 0; l < kNumLines; ++l)
-        {
-            const float v = k.lineGain[l] * (o[l] - mean) + injection[l & 3];
-            lines[l * lineStride + lineWrite] = std::abs (v) < kMaxLineValue ? v : 0.0f;
-        }
+        const float yL = inLeft[i], yR = inRight[i];
+        const Float4 injection = { 0.5f * yL, 0.5f * yR, -0.5f * yL, -0.5f * yR };
+        const auto safe = [] (Float4 v) { return vec::abs (v) < kMaxLineValue ? v : vec::splat (0.0f); };
+        float* frame = lines + (size_t) lineWrite * kNumLines;
+        vec::store (frame, safe (gain.low * (oLow - mean) + injection));
+        vec::store (frame + 4, safe (gain.high * (oHigh - mean) + injection));
         if (++lineWrite == lineStride)
             lineWrite = 0;
 
-        const float outL = o[0] - o[1] + o[2] - o[3] + o[4] - o[5] + o[6] - o[7];
-        const float outR = o[0] + o[1] - o[2] - o[3] + o[4] + o[5] - o[6] - o[7];
+        // Lines l and l + 4 always meet with the same sign in the two outputs.
+        const float outL = (pairs[0] - pairs[1]) + (pairs[2] - pairs[3]);
+        const float outR = (pairs[0] + pairs[1]) - (pairs[2] + pairs[3]);
         if (right != nullptr)
         {
             left[i] = outL * k.outputGain;
@@ -252,7 +291,4 @@ void RoomReverb::runNetwork (float* left, float* right, int numSamples, const Bl
             left[i] = (outL + outR) / 2.0f * k.outputGain;
         }
     }
-
-    for (int l = 0; l < kNumLines; ++l)
-        phase[l] = std::fmod (phase[l] + (double) phaseIncrement[l] * numSamples, kTwoPi);
 }

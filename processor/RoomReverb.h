@@ -5,6 +5,7 @@
 #include "processor/EqSettings.h"
 #include "processor/EqStage.h"
 #include "processor/ReverbFxSettings.h"
+#include "processor/VectorMath.h"
 
 // A track's room on its reverb send: a gliding pre-delay, four allpass diffusers per channel, an
 // eight-line feedback network with a Householder matrix, per-line damping and slow modulation, and
@@ -30,24 +31,35 @@ private:
         float dampingFactor, depth, diffusion, outputGain;
     };
 
+    // The eight lines as two groups of four (lines 0 to 3, lines 4 to 7), worked on side by side.
+    struct Lines
+    {
+        vec::Float4 low, high;
+    };
+
     BlockConstants blockConstants (float size, float decaySeconds) const;
     bool sleepsThrough (const float* left, const float* right, int numSamples, float decaySeconds);
     void syncBand (const ReverbFxSettings& settings);
     void runNetwork (float* left, float* right, int numSamples, const BlockConstants& k);
+    // A run of the network for inputs that have passed the pre-delay and the diffusers.
+    void runLines (const float* inLeft, const float* inRight, const float* spreads, float* left, float* right,
+                   int numSamples, const BlockConstants& k, Lines& modCos, Lines& modSin);
 
     double rate = 44100.0;
     std::vector<float> preDelay[2];
     int preDelayLength = 1, preDelayWrite = 0;
     AllpassLine diffusers[2][4];
 
-    std::vector<float> network;  // kNumLines lines of lineStride samples, one after the other
+    // The network's lines side by side: one frame of kNumLines floats per position, lineStride
+    // frames, so the shared write index stores all eight at once.
+    std::vector<float> network;
     int lineStride = 1, lineWrite = 0;
     int lineSize[kNumLines] = {};
     float baseLength[kNumLines] = {};  // samples at a spread of 1
     float phaseIncrement[kNumLines] = {};
     double phase[kNumLines] = {};
     float rotationCos[kNumLines] = {}, rotationSin[kNumLines] = {};
-    float dampState[kNumLines] = {};
+    Lines damping = {};  // the damping states
 
     static constexpr int kAsleepCount = 1073741823;
     int silentCount = 0;
