@@ -36,15 +36,18 @@ bool sameLock (float a, float b) { return (std::isnan (a) && std::isnan (b)) || 
 
 void EqStage::Section::setGains (double g, double k)
 {
-    a1 = 1.0 / (1.0 + g * (g + k));
-    a2 = g * a1;
-    a3 = g * a2;
+    const double first = 1.0 / (1.0 + g * (g + k)), second = g * first, third = g * second;
+    a1 = Pair { first, first };
+    a2 = Pair { second, second };
+    a3 = Pair { third, third };
 }
 
 void EqStage::Section::setMix (double mix0, double mix1, double mix2)
 {
-    m0 = mix0, m1 = mix1, m2 = mix2;
-    direct = m0 + m1 * a2 + m2 * a3;
+    const double share = mix0 + mix1 * a2[0] + mix2 * a3[0];
+    m1 = Pair { mix1, mix1 };
+    m2 = Pair { mix2, mix2 };
+    direct = Pair { share, share };
 }
 
 void EqStage::Section::clear()
@@ -244,11 +247,16 @@ void EqStage::processChunk (float* left, float* right, int numSamples)
         for (int k = 0; k < kNumSections; ++k)
             keptS1[k] = sections[k].s1, keptS2[k] = sections[k].s2;
 
+    // Fades that have arrived stay put for the chunk.
+    const bool fading = hpAmount != hpTarget || lpAmount != lpTarget || enable != enableTarget;
     for (int i = 0; i < numSamples; ++i)
     {
-        hpAmount = stepToward (hpAmount, hpTarget, fadeStep);
-        lpAmount = stepToward (lpAmount, lpTarget, fadeStep);
-        enable = stepToward (enable, enableTarget, slowFadeStep);
+        if (fading)
+        {
+            hpAmount = stepToward (hpAmount, hpTarget, fadeStep);
+            lpAmount = stepToward (lpAmount, lpTarget, fadeStep);
+            enable = stepToward (enable, enableTarget, slowFadeStep);
+        }
 
         const Pair x = { left[i], right != nullptr ? right[i] : 0.0f };
         Pair y = x;

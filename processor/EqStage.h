@@ -37,11 +37,12 @@ private:
     using Pair = double __attribute__ ((vector_size (16)));
 
     // One state-variable section in double precision; the mix m0 x + m1 band + m2 low picks the
-    // high-pass, low-pass or bell response.
+    // high-pass, low-pass or bell response. The coefficients are kept in both lanes, ready to
+    // multiply a left-right pair.
     struct Section
     {
-        double a1 = 0.0, a2 = 0.0, a3 = 0.0, m0 = 0.0, m1 = 0.0, m2 = 0.0;
-        double direct = 0.0;  // m0 + m1 a2 + m2 a3: how much of the input reaches the output at once
+        Pair a1 = {}, a2 = {}, a3 = {}, m1 = {}, m2 = {};
+        Pair direct = {};  // m0 + m1 a2 + m2 a3: how much of the input reaches the output at once
         Pair s1 = {}, s2 = {};
 
         void setGains (double g, double k);
