@@ -1,4 +1,5 @@
 #include "processor/TrackFilter.h"
+#include "processor/VectorMath.h"
 #include <algorithm>
 #include <iterator>
 
@@ -9,17 +10,6 @@ constexpr float kLowestCutoff = 10.0f;
 constexpr float kSnapShare = 0.001f;    // a cutoff this close to its target lands on it
 
 float limitCutoff (float hz, double rate) { return std::max (kLowestCutoff, std::min (hz, (float) (kHighestShare * rate))); }
-
-// One state-variable stage; returns its low-pass or high-pass output.
-float tick (float x, float g, float k, float a, float* s, bool highPass)
-{
-    const float hp = (x - (g + k) * s[0] - s[1]) * a;
-    const float bp = g * hp + s[0];
-    const float lp = g * bp + s[1];
-    s[0] = g * hp + bp;
-    s[1] = g * bp + lp;
-    return highPass ? hp : lp;
-}
 } // namespace
 
 void TrackFilter::prepare (double sampleRate, float lowPassHz, float highPassHz, float glideFactor)
@@ -61,23 +51,43 @@ void TrackFilter::updateCoefficients (float lowPassKnob, float highPassKnob)
 
 void TrackFilter::process (float* left, float* right, int numSamples)
 {
-    // The states stay in locals for the run: each stage reads what it wrote one sample before.
-    const float lg = lpG, la = lpA, hg = hpG, ha = hpA, k = damping;
-    float s[16];
-    std::copy (std::begin (state), std::end (state), s);
+    // Left and right run side by side in the lanes of one vector (the other two lanes idle), each
+    // lane doing exactly the single-precision arithmetic of one channel. The states stay in locals
+    // for the run: each stage reads what it wrote one sample before.
+    using vec::Float4;
+    const Float4 lg = vec::splat (lpG), la = vec::splat (lpA), hg = vec::splat (hpG), ha = vec::splat (hpA);
+    const Float4 lgk = vec::splat (lpG + damping), hgk = vec::splat (hpG + damping);
+    Float4 s[8];
+    for (int k = 0; k < 8; ++k)
+        s[k] = Float4 { state[k], state[8 + k], 0.0f, 0.0f };
+
+    // One state-variable stage on both channels; returns its high-pass and leaves the low-pass in lp.
+    const auto stage = [] (Float4 x, Float4 g, Float4 gk, Float4 a, Float4& s1, Float4& s2, Float4& lp)
+    {
+        const Float4 hp = (x - gk * s1 - s2) * a;
+        const Float4 bp = g * hp + s1;
+        lp = g * bp + s2;
+        s1 = g * hp + bp;
+        s2 = g * bp + lp;
+        return hp;
+    };
+
     for (int i = 0; i < numSamples; ++i)
     {
-        float l = left[i], r = right[i];
-        l = tick (l, lg, k, la, s + 0, false);
-        r = tick (r, lg, k, la, s + 8, false);
-        l = tick (l, lg, k, la, s + 2, false);
-        r = tick (r, lg, k, la, s + 10, false);
-        l = tick (l, hg, k, ha, s + 4, true);
-        r = tick (r, hg, k, ha, s + 12, true);
-        left[i] = tick (l, hg, k, ha, s + 6, true);
-        right[i] = tick (r, hg, k, ha, s + 14, true);
+        Float4 x = { left[i], right[i], 0.0f, 0.0f };
+        Float4 lp;
+        stage (x, lg, lgk, la, s[0], s[1], lp);
+        stage (lp, lg, lgk, la, s[2], s[3], x);
+        x = stage (x, hg, hgk, ha, s[4], s[5], lp);
+        x = stage (x, hg, hgk, ha, s[6], s[7], lp);
+        left[i] = x[0];
+        right[i] = x[1];
     }
-    std::copy (std::begin (s), std::end (s), state);
+    for (int k = 0; k < 8; ++k)
+    {
+        state[k] = s[k][0];
+        state[8 + k] = s[k][1];
+    }
 }
 
 bool TrackFilter::isFinite() const
