@@ -80,6 +80,36 @@ void DelayInputSaturator::levelRun (const float* x, float* w, int numSamples, in
     }
 }
 
+bool DelayInputSaturator::filterIsSilent() const
+{
+    for (int c = 0; c < 2; ++c)
+        if (x1[c] != 0.0f || x2[c] != 0.0f || y1[c] != 0.0f || y2[c] != 0.0f)
+            return false;
+    return true;
+}
+
+void DelayInputSaturator::skipSilence (int numChannels, int numSamples)
+{
+    driveAmount.setTargetValue (kDrive);
+    wetAmount.setTargetValue (kWet);
+    for (int i = 0; i < numSamples && (driveAmount.isSmoothing() || wetAmount.isSmoothing()); ++i)
+    {
+        driveAmount.getNextValue();
+        wetAmount.getNextValue();
+    }
+    // The leveller alone: on silence the level is 0 and only the envelope moves.
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float& env = envelope[c];
+        for (int i = 0; i < numSamples && env != 0.0f; ++i)
+        {
+            const float factor = 0.0f > env ? attack : release + (1.0f - release) * std::min (kSlowestReleaseBlend, env);
+            env = factor * env + (1.0f - factor) * 0.0f;
+        }
+    }
+    makeUpGain = kMakeUp;
+}
+
 void DelayInputSaturator::processGliding (float* const* channels, int numChannels, int numSamples)
 {
     for (int i = 0; i < numSamples; ++i)

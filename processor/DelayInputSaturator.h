@@ -11,6 +11,11 @@ public:
     void reset();
     // In place; right may be null.
     void process (float* left, float* right, int numSamples);
+    // True when the filter holds only zeros, so silent input gives silent output.
+    bool filterIsSilent() const;
+    // What process does with a silent block on a silent filter, without the samples: the output
+    // would be silent, the leveller's envelopes fall as they would have.
+    void skipSilence (int numChannels, int numSamples);
 
 private:
     void setShapeFor (float drive);

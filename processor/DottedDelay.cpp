@@ -57,6 +57,7 @@ void DottedDelay::reset()
             diffuser.clear();
     dcIn = dcOut = vec::Float4 {};
     writeIndex = 0;
+    silentWrites = lineLength;
     saturator.reset();
     bandStage.reset();
 }
@@ -102,6 +103,8 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
         if (! stereo)
             written = vec::Float4 { written[aLeft], written[bLeft], frame[aRight], frame[bRight] };
         vec::store (frame, written);
+        const vec::Int4 nonZero = written != 0.0f;
+        silentWrites = (nonZero[0] | nonZero[1] | nonZero[2] | nonZero[3]) != 0 ? 0 : std::min (lineLength, silentWrites + 1);
 
         send[0][i] *= sendGain;
         if (stereo)
@@ -124,6 +127,44 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
         dcIn = vec::Float4 { dcIn[aLeft], dcIn[bLeft], keptIn[aRight], keptIn[bRight] };
         dcOut = vec::Float4 { dcOut[aLeft], dcOut[bLeft], keptOut[aRight], keptOut[bRight] };
     }
+}
+
+bool DottedDelay::skipSilence (juce::AudioBuffer<float>& buffer, int numChannels, int n)
+{
+    if (silentWrites < lineLength)
+        return false;
+    for (int k = 0; k < kLanes; ++k)
+        if (dcIn[k] != 0.0f || dcOut[k] != 0.0f)
+            return false;
+    for (int c = 0; c < numChannels; ++c)
+        if (juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (c), n) != juce::Range<float>())
+            return false;
+    if (! saturator.filterIsSilent())
+        return false;
+    for (const auto& channel : diffusers)
+        for (const auto& diffuser : channel)
+            for (float v : diffuser.buffer)
+                if (v != 0.0f)
+                    return false;
+    if (! bandStage.restsOnSilence (band))
+        return false;
+
+    // Everything the block would have done to a silent delay: the glides and the write position
+    // move on, the leveller's envelopes fall, and zeros come out.
+    saturator.skipSilence (numChannels, n);
+    for (int i = 0; i < n && (delayTime.isSmoothing() || crossfade.isSmoothing()); ++i)
+    {
+        delayTime.getNextValue();
+        crossfade.getNextValue();
+    }
+    writeIndex = (int) (((juce::int64) writeIndex + n) % lineLength);
+    silentWrites = lineLength;
+    for (auto& channel : diffusers)
+        for (auto& diffuser : channel)
+            diffuser.index = (int) (((juce::int64) diffuser.index + n) % diffuser.length);
+    for (int c = 0; c < numChannels; ++c)
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (c), n);
+    return true;
 }
 
 void DottedDelay::process (juce::AudioBuffer<float>& buffer, double bpm, const DelayFxSettings* settings)
@@ -154,6 +195,8 @@ void DottedDelay::process (juce::AudioBuffer<float>& buffer, double bpm, const D
         band.version.fetch_add (1, std::memory_order_relaxed);
     }
     crossfade.setTargetValue (1.0f);
+    if (skipSilence (buffer, numChannels, n))
+        return;
 
     for (int c = 0; c < numChannels; ++c)
         wetIn.copyFrom (c, 0, buffer, c, 0, n);

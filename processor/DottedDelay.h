@@ -35,11 +35,15 @@ private:
     // Tempo as the delay counts it: 20 BPM below 20, at most 999.
     static double limitTempo (double bpm);
     void runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float feedback);
+    // A silent send into a delay that holds nothing but zeros gives silence: the block only moves
+    // the delay's clocks on. True when it was such a block.
+    bool skipSilence (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
 
     double rate = 44100.0;
     int lineLength = 1;
     std::vector<float> lines;  // lineLength frames of kLanes floats
     int writeIndex = 0;
+    int silentWrites = 0;  // samples since a value other than 0 went into a line
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> delayTime;  // samples
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> crossfade;
     float dcPole = 1.0f;

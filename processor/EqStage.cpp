@@ -12,6 +12,9 @@ constexpr double kFastFadeSeconds = 0.001;
 constexpr double kSlowFadeSeconds = 0.01;
 constexpr double kGlideSnap = 1.0e-6;        // a glided value this close to its target takes it
 constexpr double kSilentBellDb = 1.0e-4;     // a bell this close to 0 dB does nothing
+// Rounding keeps the sections' states circling far below anything a float sample can carry
+// (around 1e-306) instead of reaching 0 on silence; below this they count as silent.
+constexpr double kRestingState = 1.0e-30;
 constexpr float kMinCutHz = 20.0f, kMaxCutHz = 20000.0f;
 constexpr float kHighPassOffHz = 20.5f;      // at or below: the high-pass is switched off
 constexpr float kLowPassOffHz = 19999.0f;    // at or above: the low-pass is switched off
@@ -171,6 +174,26 @@ void EqStage::readTargets (const EqSettings& settings)
     }
     hpWasOn = hpOn;
     lpWasOn = lpOn;
+}
+
+bool EqStage::restsOnSilence (const EqSettings& settings)
+{
+    if (fresh || enable != 1.0f)
+        return false;
+    readTargets (settings);
+    if (hpAmount != (hpOn ? 1.0f : 0.0f) || lpAmount != (lpOn ? 1.0f : 0.0f))
+        return false;
+    for (int i = 0; i < kNumValues; ++i)
+        if (current[i] != target[i])
+            return false;
+    for (const auto& section : sections)
+        for (int c = 0; c < 2; ++c)
+            if (std::abs (section.s1[c]) >= kRestingState || std::abs (section.s2[c]) >= kRestingState)
+                return false;
+    // What the block's chunks would have settled; the residue drops to exact zeros.
+    fastGlideOn = fastFade = false;
+    clearAllStates();
+    return true;
 }
 
 void EqStage::glide()

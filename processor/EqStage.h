@@ -22,6 +22,10 @@ public:
     void process (float* left, float* right, int numSamples, const EqSettings& settings, bool on);
     // Refreshes the targets when the settings' version moved or a lock changed.
     void readTargets (const EqSettings& settings);
+    // True when processing a silent block with these settings, switched on, would give silence and
+    // change nothing a float sample can show: the targets read, nothing gliding or fading, every
+    // filter state at rest (then set to exact zeros). The owner may then skip the block.
+    bool restsOnSilence (const EqSettings& settings);
     // Six values in the order of stepLocks; NaN removes a lock. Any change makes the EQ glide and
     // fade fast until it has settled.
     void applyStepLocks (const float* values);

@@ -163,3 +163,25 @@ TEST (DottedDelay, InputLevellerRecoversAfterALoudPassage)
     EXPECT_GT (peak, 0.01);
     EXPECT_LT (worst, 1.0e-3 * peak);
 }
+
+TEST (DottedDelay, SilenceAfterTheLastEchoChangesNothingOfWhatComesNext)
+{
+    // Without feedback an impulse gives one echo; once the echo, its DC blocking and the band have
+    // died away (denormals flushed, as in the audio callback) the delay rests on silence. A second
+    // impulse then comes back exactly as the first did.
+    juce::ScopedNoDenormals noDenormals;
+    DelayRig rig;
+    rig.settings.feedback = 0.0f;
+    const auto first = rig.impulseResponse (24000);
+    ASSERT_EQ (echoOnset (first), 18000);
+
+    std::vector<float> quiet ((size_t) (6 * 48000), 0.0f);
+    rig.run (quiet);
+    for (size_t i = quiet.size() - 48000; i < quiet.size(); ++i)
+        ASSERT_EQ (quiet[i], 0.0f) << i;
+
+    std::vector<float> second (24000, 0.0f);
+    second[0] = kImpulse;
+    rig.run (second);
+    EXPECT_EQ (second, first);
+}
