@@ -247,12 +247,10 @@ void RoomReverb::runLines (const float* inLeft, const float* inRight, const floa
         const Float4 frac = pos - __builtin_convertvector (j0, Float4);
         j0 = j0 >= lineStride ? j0 - lineStride : j0;
         const Int4 j1 = j0 + 1 == lineStride ? Int4 {} : j0 + 1;
-        Float4 v0, v1;
-        for (int g = 0; g < 4; ++g)
-        {
-            v0[g] = lines[(size_t) j0[g] * kNumLines + (size_t) (firstLine + g)];
-            v1[g] = lines[(size_t) j1[g] * kNumLines + (size_t) (firstLine + g)];
-        }
+        const float* group = lines + firstLine;
+        const auto at = [group] (int frame, int line) { return group[(size_t) frame * kNumLines + (size_t) line]; };
+        const Float4 v0 { at (j0[0], 0), at (j0[1], 1), at (j0[2], 2), at (j0[3], 3) };
+        const Float4 v1 { at (j1[0], 0), at (j1[1], 1), at (j1[2], 2), at (j1[3], 3) };
         state += (v0 + (v1 - v0) * frac - state) * k.dampingFactor;
         return state;
     };
