@@ -272,6 +272,8 @@ void EqStage::processChunk (float* left, float* right, int numSamples)
 
     // Fades that have arrived stay put for the chunk.
     const bool fading = hpAmount != hpTarget || lpAmount != lpTarget || enable != enableTarget;
+    const auto pair = [] (float amount) { return Pair { (double) amount, (double) amount }; };
+    Pair hpMix = pair (hpAmount), lpMix = pair (lpAmount), enableMix = pair (enable);
     for (int i = 0; i < numSamples; ++i)
     {
         if (fading)
@@ -279,6 +281,7 @@ void EqStage::processChunk (float* left, float* right, int numSamples)
             hpAmount = stepToward (hpAmount, hpTarget, fadeStep);
             lpAmount = stepToward (lpAmount, lpTarget, fadeStep);
             enable = stepToward (enable, enableTarget, slowFadeStep);
+            hpMix = pair (hpAmount), lpMix = pair (lpAmount), enableMix = pair (enable);
         }
 
         const Pair x = { left[i], right != nullptr ? right[i] : 0.0f };
@@ -288,20 +291,20 @@ void EqStage::processChunk (float* left, float* right, int numSamples)
             Pair h = single (sections[hp1].tick (x));
             if (cutSections > 1)
                 h = single (sections[hp2].tick (h));
-            y = single (x + (h - x) * (double) hpAmount);
+            y = single (x + (h - x) * hpMix);
         }
         if (useLp)
         {
             Pair l = single (sections[lp1].tick (y));
             if (cutSections > 1)
                 l = single (sections[lp2].tick (l));
-            y = single (y + (l - y) * (double) lpAmount);
+            y = single (y + (l - y) * lpMix);
         }
         if (useBell1)
             y = single (sections[bell1].tick (y));
         if (useBell2)
             y = single (sections[bell2].tick (y));
-        const Pair out = x + (y - x) * (double) enable;
+        const Pair out = x + (y - x) * enableMix;
         left[i] = (float) out[0];
         if (right != nullptr)
             right[i] = (float) out[1];
