@@ -288,22 +288,22 @@ void EqStage::processChunk (float* left, float* right, int numSamples)
         Pair y = x;
         if (useHp)
         {
-            Pair h = single (sections[hp1].tick (x));
+            Pair h = single (sections[hp1].tick<Section::highPass> (x));
             if (cutSections > 1)
-                h = single (sections[hp2].tick (h));
+                h = single (sections[hp2].tick<Section::highPass> (h));
             y = single (x + (h - x) * hpMix);
         }
         if (useLp)
         {
-            Pair l = single (sections[lp1].tick (y));
+            Pair l = single (sections[lp1].tick<Section::lowPass> (y));
             if (cutSections > 1)
-                l = single (sections[lp2].tick (l));
+                l = single (sections[lp2].tick<Section::lowPass> (l));
             y = single (y + (l - y) * lpMix);
         }
         if (useBell1)
-            y = single (sections[bell1].tick (y));
+            y = single (sections[bell1].tick<Section::bell> (y));
         if (useBell2)
-            y = single (sections[bell2].tick (y));
+            y = single (sections[bell2].tick<Section::bell> (y));
         const Pair out = x + (y - x) * enableMix;
         left[i] = (float) out[0];
         if (right != nullptr)

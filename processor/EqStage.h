@@ -54,14 +54,26 @@ private:
         void clear();
 
         // The output is the direct share of the input plus a part that depends on the states
-        // alone, so a cascade of sections waits on one multiply-add per section.
+        // alone, so a cascade of sections waits on one multiply-add per section. Each response
+        // leaves out the terms its mix sets to 0 or 1, which changes no result.
+        enum Response { highPass, lowPass, bell };
+
+        template <Response response>
         [[gnu::always_inline]] inline Pair tick (Pair x)
         {
             const Pair p = s1, q = s2;
-            const Pair fromStates = m1 * (a1 * p - a2 * q) + m2 * (q + a2 * p - a3 * q);
+            const Pair a2p = a2 * p;
+            const Pair lowFromStates = q + a2p - a3 * q;
+            Pair fromStates;
+            if constexpr (response == lowPass)
+                fromStates = lowFromStates;                      // m1 = 0, m2 = 1
+            else if constexpr (response == highPass)
+                fromStates = m1 * (a1 * p - a2 * q) - lowFromStates;  // m2 = -1
+            else
+                fromStates = m1 * (a1 * p - a2 * q);             // m2 = 0
             const Pair t = x - q;
             s1 = 2.0 * (a1 * p + a2 * t) - p;
-            s2 = 2.0 * (q + a2 * p + a3 * t) - q;
+            s2 = 2.0 * (q + a2p + a3 * t) - q;
             return direct * x + fromStates;
         }
     };
