@@ -1,4 +1,5 @@
 #include "processor/AsymmetricDrive.h"
+#include <algorithm>
 #include "processor/FastTanh.h"
 #include "processor/GainRamp.h"
 #include "processor/VectorMath.h"
@@ -73,17 +74,36 @@ void AsymmetricDrive::setShapeFor (float u)
     normPositive = fastTanh (kPositive);
 }
 
-void AsymmetricDrive::emphasise (const float* x, float* w, int numSamples, int c)
+void AsymmetricDrive::emphasise (float* const* x, float* const* w, int numChannels, int numSamples)
 {
-    for (int i = 0; i < numSamples; ++i)
+    // The channels' filters run in the same loop with their states in locals, so the two
+    // recursions overlap instead of waiting on each other.
+    float sx1[2] = { x1[0], x1[1] }, sx2[2] = { x2[0], x2[1] }, sy1[2] = { y1[0], y1[1] }, sy2[2] = { y2[0], y2[1] };
+    const auto step = [&] (int c, int i)
     {
-        const float v = b0 * x[i] + b1 * x1[c] + b2 * x2[c] - a1 * y1[c] - a2 * y2[c];
-        x2[c] = x1[c];
-        x1[c] = x[i];
-        y2[c] = y1[c];
-        y1[c] = v;
-        w[i] = v;
+        const float in = x[c][i];
+        const float v = b0 * in + b1 * sx1[c] + b2 * sx2[c] - a1 * sy1[c] - a2 * sy2[c];
+        sx2[c] = sx1[c];
+        sx1[c] = in;
+        sy2[c] = sy1[c];
+        sy1[c] = v;
+        w[c][i] = v;
+    };
+    if (numChannels > 1)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            step (0, i);
+            step (1, i);
+        }
     }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            step (0, i);
+    }
+    for (int c = 0; c < numChannels; ++c)
+        x1[c] = sx1[c], x2[c] = sx2[c], y1[c] = sy1[c], y2[c] = sy2[c];
 }
 
 void AsymmetricDrive::shapeRun (float* data, const float* dry, const float* w, int numSamples, float u, float o) const
@@ -131,14 +151,17 @@ void AsymmetricDrive::process (float* left, float* right, const float* dryLeft, 
         const float u = shapedDrive.getCurrentValue(), o = wetAmount.getCurrentValue();
         if (u >= kShaperOff && u != shapeFor)
             setShapeFor (u);
-        for (int c = 0; c < numChannels; ++c)
+        for (int start = 0; start < numSamples; start += kRun)
         {
-            for (int start = 0; start < numSamples; start += kRun)
+            const int count = std::min (kRun, numSamples - start);
+            float w[2][kRun + 3];
+            float* const runIn[2] = { channels[0] + start, numChannels > 1 ? channels[1] + start : nullptr };
+            float* const runOut[2] = { w[0], w[1] };
+            emphasise (runIn, runOut, numChannels, count);
+            for (int c = 0; c < numChannels; ++c)
             {
-                const int count = std::min (kRun, numSamples - start);
-                float w[kRun + 3] = {};
-                emphasise (channels[c] + start, w, count, c);
-                shapeRun (channels[c] + start, dry[c] != nullptr ? dry[c] + start : nullptr, w, count, u, o);
+                std::fill (w[c] + count, w[c] + count + 3, 0.0f);  // the last vector's idle lanes
+                shapeRun (runIn[c], dry[c] != nullptr ? dry[c] + start : nullptr, w[c], count, u, o);
             }
         }
     }
@@ -151,12 +174,12 @@ void AsymmetricDrive::process (float* left, float* right, const float* dryLeft, 
             if (u >= kShaperOff && u != shapeFor)
                 setShapeFor (u);
 
+            float w[2][4] = {};
+            float* const sampleIn[2] = { channels[0] + i, numChannels > 1 ? channels[1] + i : nullptr };
+            float* const sampleOut[2] = { w[0], w[1] };
+            emphasise (sampleIn, sampleOut, numChannels, 1);
             for (int c = 0; c < numChannels; ++c)
-            {
-                float w[4] = {};
-                emphasise (channels[c] + i, w, 1, c);
-                shapeRun (channels[c] + i, dry[c] != nullptr ? dry[c] + i : nullptr, w, 1, u, o);
-            }
+                shapeRun (sampleIn[c], dry[c] != nullptr ? dry[c] + i : nullptr, w[c], 1, u, o);
         }
     }
 

@@ -23,8 +23,8 @@ public:
 private:
     float makeUpGainFor (float drive) const;
     void setShapeFor (float shapedDrive);
-    // The pre-emphasis of one channel over a run of samples.
-    void emphasise (const float* x, float* w, int numSamples, int channel);
+    // The pre-emphasis of the channels over a run of samples, from x into w.
+    void emphasise (float* const* x, float* const* w, int numChannels, int numSamples);
     // Shaping and wet blend for a run at steady smoothers, four samples at a time.
     void shapeRun (float* data, const float* dry, const float* w, int numSamples, float u, float o) const;
 

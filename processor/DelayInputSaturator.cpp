@@ -60,24 +60,43 @@ void DelayInputSaturator::setShapeFor (float drive)
     norm = std::max (kMinNorm, 1.0f - std::exp (-hardness));
 }
 
-void DelayInputSaturator::levelRun (const float* x, float* w, int numSamples, int c)
+void DelayInputSaturator::levelRun (float* const* x, float* const* w, int numChannels, int numSamples)
 {
-    for (int i = 0; i < numSamples; ++i)
+    // The channels run in the same loop with their states in locals, so the two recursions
+    // overlap instead of waiting on each other.
+    float sx1[2] = { x1[0], x1[1] }, sx2[2] = { x2[0], x2[1] }, sy1[2] = { y1[0], y1[1] }, sy2[2] = { y2[0], y2[1] };
+    float env[2] = { envelope[0], envelope[1] };
+    const auto step = [&] (int c, int i)
     {
-        float v = b0 * x[i] + b1 * x1[c] + b2 * x2[c] - a1 * y1[c] - a2 * y2[c];
-        x2[c] = x1[c];
-        x1[c] = x[i];
-        y2[c] = y1[c];
-        y1[c] = v;
+        const float in = x[c][i];
+        float v = b0 * in + b1 * sx1[c] + b2 * sx2[c] - a1 * sy1[c] - a2 * sy2[c];
+        sx2[c] = sx1[c];
+        sx1[c] = in;
+        sy2[c] = sy1[c];
+        sy1[c] = v;
 
         const float level = std::abs (v);
-        float& env = envelope[c];
-        const float factor = level > env ? attack : release + (1.0f - release) * std::min (kSlowestReleaseBlend, env);
-        env = factor * env + (1.0f - factor) * level;
-        if (env > kLevelThreshold)
-            v *= std::max (kMinLevelGain, kLevelThreshold / env);
-        w[i] = v;
+        const float factor = level > env[c] ? attack : release + (1.0f - release) * std::min (kSlowestReleaseBlend, env[c]);
+        env[c] = factor * env[c] + (1.0f - factor) * level;
+        if (env[c] > kLevelThreshold)
+            v *= std::max (kMinLevelGain, kLevelThreshold / env[c]);
+        w[c][i] = v;
+    };
+    if (numChannels > 1)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            step (0, i);
+            step (1, i);
+        }
     }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            step (0, i);
+    }
+    for (int c = 0; c < numChannels; ++c)
+        x1[c] = sx1[c], x2[c] = sx2[c], y1[c] = sy1[c], y2[c] = sy2[c], envelope[c] = env[c];
 }
 
 bool DelayInputSaturator::filterIsSilent() const
@@ -119,11 +138,13 @@ void DelayInputSaturator::processGliding (float* const* channels, int numChannel
         if (u >= kShaperOff && u != shapeFor)
             setShapeFor (u);
 
+        float levelled[2] = {};
+        float* const in[2] = { channels[0] + i, numChannels > 1 ? channels[1] + i : nullptr };
+        float* const out[2] = { levelled, levelled + 1 };
+        levelRun (in, out, numChannels, 1);
         for (int c = 0; c < numChannels; ++c)
         {
-            const float x = channels[c][i];
-            float w;
-            levelRun (&x, &w, 1, c);
+            const float x = channels[c][i], w = levelled[c];
             float y = w;
             if (u >= kShaperOff)
             {
@@ -155,14 +176,18 @@ void DelayInputSaturator::process (float* left, float* right, int numSamples)
         const bool shaping = u >= kShaperOff;
         if (shaping && u != shapeFor)
             setShapeFor (u);
-        for (int c = 0; c < numChannels; ++c)
+        for (int start = 0; start < numSamples; start += kRun)
         {
-            for (int start = 0; start < numSamples; start += kRun)
+            const int count = std::min (kRun, numSamples - start);
+            float levelled[2][kRun + 3];
+            float* const runIn[2] = { channels[0] + start, numChannels > 1 ? channels[1] + start : nullptr };
+            float* const runOut[2] = { levelled[0], levelled[1] };
+            levelRun (runIn, runOut, numChannels, count);
+            for (int c = 0; c < numChannels; ++c)
             {
-                const int count = std::min (kRun, numSamples - start);
-                float* x = channels[c] + start;
-                float w[kRun + 3] = {};
-                levelRun (x, w, count, c);
+                float* x = runIn[c];
+                float* w = levelled[c];
+                std::fill (w + count, w + count + 3, 0.0f);  // the last vector's idle lanes
                 for (int i = 0; i < count; i += 4)
                 {
                     const int lanes = std::min (4, count - i);

@@ -20,7 +20,7 @@ public:
 private:
     void setShapeFor (float drive);
     // The pre-emphasis and the leveller of one channel for a run of samples: what the shaper sees.
-    void levelRun (const float* x, float* w, int numSamples, int channel);
+    void levelRun (float* const* x, float* const* w, int numChannels, int numSamples);
     // The general path, one sample at a time, for blocks in which the drive or wet amount moves.
     void processGliding (float* const* channels, int numChannels, int numSamples);
 
