@@ -1,5 +1,6 @@
 #include "processor/AsymmetricDrive.h"
 #include <algorithm>
+#include "processor/ChannelsTogether.h"
 #include "processor/FastTanh.h"
 #include "processor/GainRamp.h"
 #include "processor/VectorMath.h"
@@ -89,19 +90,7 @@ void AsymmetricDrive::emphasise (float* const* x, float* const* w, int numChanne
         sy1[c] = v;
         w[c][i] = v;
     };
-    if (numChannels > 1)
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            step (0, i);
-            step (1, i);
-        }
-    }
-    else
-    {
-        for (int i = 0; i < numSamples; ++i)
-            step (0, i);
-    }
+    stepChannelsTogether (numChannels, numSamples, step);
     for (int c = 0; c < numChannels; ++c)
         x1[c] = sx1[c], x2[c] = sx2[c], y1[c] = sy1[c], y2[c] = sy2[c];
 }

@@ -1,4 +1,5 @@
 #include "processor/DelayInputSaturator.h"
+#include "processor/ChannelsTogether.h"
 #include "processor/GainRamp.h"
 #include "processor/VectorMath.h"
 #include <algorithm>
@@ -82,19 +83,7 @@ void DelayInputSaturator::levelRun (float* const* x, float* const* w, int numCha
             v *= std::max (kMinLevelGain, kLevelThreshold / env[c]);
         w[c][i] = v;
     };
-    if (numChannels > 1)
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            step (0, i);
-            step (1, i);
-        }
-    }
-    else
-    {
-        for (int i = 0; i < numSamples; ++i)
-            step (0, i);
-    }
+    stepChannelsTogether (numChannels, numSamples, step);
     for (int c = 0; c < numChannels; ++c)
         x1[c] = sx1[c], x2[c] = sx2[c], y1[c] = sy1[c], y2[c] = sy2[c], envelope[c] = env[c];
 }
