@@ -411,9 +411,8 @@ TEST_F (RendererThreads, AReplacedSourceLivesWhileARenderNamesIt)
 
 TEST_F (RendererThreads, StoppingTheProcessorAbandonsARunningRender)
 {
-    // The full render, timed on this thread, against a stop in the middle of the same render. The source
-    // is long so that the processor's own teardown stays a small part of the full render's time, even on
-    // a loaded machine.
+    // The full render, timed on this thread, against a stop just after the same render has started. The
+    // source is long so that the processor's own teardown stays a small part of the full render's time.
     const auto source = makeSource (20.0, 2);
     resynth::Settings wish;
     wish.on = true;
@@ -428,5 +427,6 @@ TEST_F (RendererThreads, StoppingTheProcessorAbandonsARunningRender)
     ASSERT_TRUE (renderStarted());
     const auto stopping = juce::Time::getMillisecondCounterHiRes();
     processor.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - stopping, fullRenderMs / 2.0);
+    // A render that ran on to its end would hold the stop for at least the whole render.
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - stopping, 0.9 * fullRenderMs);
 }
