@@ -43,19 +43,7 @@ void KelvoProcessor::applyDefaultPattern()
     {
         activeMask[t].store (kDefaultPattern[t], relaxed);
         patternLengths[t].store (kNumSteps, relaxed);
-        for (int s = 0; s < kNumSteps; ++s)
-        {
-            for (auto& v : velocities[t][s])
-                v.store (kFullVelocity, relaxed);
-            ratchets[t][s].store (1, relaxed);
-            gateLengths[t][s].store (1, relaxed);
-            pans[t][s].store (0.0f, relaxed);
-            cycleFlags[t][s].store (0, relaxed);
-            for (int k = 0; k < kNumTrackLocks; ++k)
-                trackLockLane (k)[t][s].store (NAN, relaxed);
-            for (auto& lane : plEq[t])
-                lane[s].store (NAN, relaxed);
-        }
+        resetTrackSteps (t);
     }
     for (int s = 0; s < kNumSteps; ++s)
     {
@@ -118,6 +106,13 @@ void KelvoProcessor::resetCurrentPattern()
     const int t = getInstrumentType();
     activeMask[t].store (0, relaxed);
     patternLengths[t].store (kNumSteps, relaxed);
+    resetTrackSteps (t);
+}
+
+// Every step of a track back to full velocity, one hit, a one-step gate, centred, no cycle
+// condition and no locks.
+void KelvoProcessor::resetTrackSteps (int t)
+{
     for (int s = 0; s < kNumSteps; ++s)
     {
         for (auto& v : velocities[t][s])

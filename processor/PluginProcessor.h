@@ -479,6 +479,7 @@ public:
 
 private:
     void applyDefaultPattern();
+    void resetTrackSteps (int track);
     void cacheParameterPointers();
     void linkFxParams();
     void registerUndoWatch();
