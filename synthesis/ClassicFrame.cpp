@@ -5,6 +5,7 @@
 #include "synthesis/Finishing.h"
 #include "synthesis/SoundValues.h"
 #include "synthesis/Texture.h"
+#include "synthesis/WorkBuffers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,9 +34,14 @@ NoisyFrame::NoisyFrame (const Sound& sound)
 juce::AudioBuffer<float> renderClassicNoisy (const Sound& sound)
 {
     NoisyFrame frame (sound);
-    std::vector<double> L (blocks::kModelLength, 0.0), R;
+    auto& work = blocks::threadWorkBuffers();
+    auto& L = work.left;
+    auto& R = work.right;
+    L.assign (blocks::kModelLength, 0.0);
     if (frame.stereo())
         R.assign (blocks::kModelLength, 0.0);
+    else
+        R.clear();
 
     switch (sound.kind)
     {

@@ -8,6 +8,7 @@
 #include "synthesis/RichRenderer.h"
 #include "synthesis/SoundValues.h"
 #include "synthesis/Texture.h"
+#include "synthesis/WorkBuffers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,9 +81,9 @@ juce::AudioBuffer<float> renderModel (const Sound& sound)
 {
     if (sound.kind == kKick)
     {
-        std::vector<double> L, R;
-        renderClassicKick (sound, L, R);
-        return finish (L, R);
+        auto& work = blocks::threadWorkBuffers();
+        renderClassicKick (sound, work.left, work.right);
+        return finish (work.left, work.right);
     }
     if (sound.kind == kFm)
         return renderFm (sound);

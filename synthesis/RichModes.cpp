@@ -1,7 +1,7 @@
 #include "synthesis/RichModes.h"
 
 #include "synthesis/ClassicHat.h"
-#include "synthesis/DrumMath.h"
+#include "synthesis/DrumMathPair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +73,11 @@ ModeBank::ModeBank (const SoundValues& values, int version)
         m.turn = kTwoPi * m.hz;
         m.bend = modeNoise ? m.dropWeight * (kDropShare * drop + kBodyDropShare * bodyDrop) : kClassicDrop * drop;
         if (m.level > 0.0)
+        {
+            turn[soundingCount] = m.turn;
+            bend[soundingCount] = m.bend;
             sounding[soundingCount++] = k;
+        }
     }
     for (size_t i = 0; i < 6; ++i)
         metalIncrement[i] = values["metalPitch"] * kMetalPartialsHz[i] / blocks::kRate;
@@ -81,13 +85,22 @@ ModeBank::ModeBank (const SoundValues& values, int version)
 
 double ModeBank::modalSum (size_t n, double sweepEnvelope) noexcept
 {
+    alignas (16) std::array<double, 6> sines;
+    const auto sweep = math::pairOf (sweepEnvelope);
+    for (size_t i = 0; i < soundingCount; i += 2)
+    {
+        auto p = math::loadPair (&phase[i]);
+        p += math::loadPair (&turn[i]) * (1.0 + math::loadPair (&bend[i]) * sweep) / blocks::kRate;
+        math::storePair (&phase[i], p);
+        math::storePair (&sines[i], math::sinePair (p));
+    }
+
     double sum = 0.0;
     for (size_t i = 0; i < soundingCount; ++i)
     {
         auto& m = modes[sounding[i]];
         const double env = m.fall.at (n);
-        m.phase += m.turn * (1.0 + m.bend * sweepEnvelope) / blocks::kRate;
-        double s = math::sine (m.phase);
+        double s = sines[i];
         if (sounding[i] == 0)
         {
             firstFall = env;

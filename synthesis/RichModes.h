@@ -18,7 +18,6 @@ struct Mode
     double noiseGain = 0.0;      // level of the band-passed noise against the sine
     double turn = 0.0;           // 2 pi x the frequency
     double bend = 0.0;           // how far the sweep envelope lifts the frequency
-    double phase = 0.0;          // radians, never wrapped
     Biquad band;                 // Q 40 at the mode's frequency, peak gain 1
     blocks::Decay fall;          // exp(-t / tau)
 };
@@ -52,6 +51,10 @@ private:
     std::array<Mode, 6> modes;
     std::array<size_t, 6> sounding {};   // the modes with a level above 0, in order
     size_t soundingCount = 0;
+
+    // The sounding modes' phases (radians, never wrapped) and pitch terms, lane i for sounding[i], so
+    // that their sines are taken two at a time; the unused lanes stay at 0.
+    alignas (16) std::array<double, 6> phase {}, turn {}, bend {};
     double levels = 0.0;
     bool modeNoise = false;     // version 3 and up
     double drop = 0.0, bodyDrop = 0.0, modeGate = 0.0, rattleAmount = 0.0;

@@ -4,6 +4,7 @@
 #include "synthesis/RichModes.h"
 #include "synthesis/RichNoise.h"
 #include "synthesis/Texture.h"
+#include "synthesis/WorkBuffers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,9 +97,14 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double)
     const double coreWidth = values["coreWidth"];
     const bool stereo = coreWidth > 0.0;
 
-    std::vector<double> L (kModelLength, 0.0), R;
+    auto& work = blocks::threadWorkBuffers();
+    auto& L = work.left;
+    auto& R = work.right;
+    L.assign (kModelLength, 0.0);
     if (stereo)
         R.assign (kModelLength, 0.0);
+    else
+        R.clear();
     Random leftNoise (generatorSeed (seedValue, kLeftNoiseMix, kLeftNoiseDefault));
     Random rightNoise (generatorSeed (seedValue, kRightNoiseMix, kRightNoiseDefault));
     Random timing (generatorSeed (seedValue, kTimingMix, kTimingDefault));

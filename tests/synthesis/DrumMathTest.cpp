@@ -1,4 +1,5 @@
 #include "synthesis/DrumMath.h"
+#include "synthesis/DrumMathPair.h"
 #include "synthesis/SynthBlocks.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -44,6 +46,27 @@ TEST (DrumMath, SineStaysWithinTwoUnitsInTheLastPlaceOfTheLibrary)
     for (const double x : { 0.0, -0.0, 1.5707963267948966, 3.141592653589793, 1.0e7, -2.0e9 })
         EXPECT_LE (ulpsApart (drum::math::sine (x), std::sin (x)), 2) << x;
     EXPECT_TRUE (std::isnan (drum::math::sine (std::numeric_limits<double>::quiet_NaN())));
+}
+
+TEST (DrumMath, SinePairGivesTheSameBitsAsSineInBothLanes)
+{
+    // Each lane on its own angle, so a lane that took the other's quarter, sign or fallback shows.
+    std::mt19937_64 random (5);
+    std::uniform_real_distribution<double> angle (-4.0e5, 4.0e5), small (-8.0, 8.0);
+    std::vector<double> angles { 0.0, -0.0, 1.5707963267948966, -1.5707963267948966, 3.141592653589793, 4.71238898038469,
+                                 999999.0, 1.0e6, -1.0e6, 3.0e7, -2.0e9, std::numeric_limits<double>::quiet_NaN(),
+                                 std::numeric_limits<double>::infinity() };
+    for (int i = 0; i < 100000; ++i)
+        angles.push_back (i % 2 == 0 ? angle (random) : small (random));
+
+    const auto sameBits = [] (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0 || (std::isnan (a) && std::isnan (b)); };
+    for (size_t i = 0; i < angles.size(); ++i)
+    {
+        const double a = angles[i], b = angles[(i * 7 + 3) % angles.size()];
+        const auto pair = drum::math::sinePair (drum::math::Double2 { a, b });
+        ASSERT_TRUE (sameBits (pair[0], drum::math::sine (a))) << a;
+        ASSERT_TRUE (sameBits (pair[1], drum::math::sine (b))) << b;
+    }
 }
 
 TEST (DrumMath, TanhStaysWithinFourUnitsInTheLastPlaceOfTheLibrary)

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -100,6 +101,29 @@ TEST (DrumRender, EveryKindAndVersionRendersAFinishedSoundTheSameWayTwice)
             else if (loudNorm < 0.5 || kv.version < 2 || kv.kind == drum::kSnare)
                 EXPECT_FLOAT_EQ (peak, kMinusOneDbfs) << label;
         }
+    }
+}
+
+TEST (DrumRender, ARenderDoesNotDependOnWhatItsThreadRenderedBefore)
+{
+    // A thread keeps its working channels between renders: a mono sound after a wide one, or a short
+    // model after a long one, must not pick up what the last render left in them.
+    std::vector<drum::Sound> sounds;
+    for (const auto& kv : kEveryModel)
+        for (const auto& sound : soundsOf (kv))
+            sounds.push_back (sound);
+
+    std::vector<juce::AudioBuffer<float>> fresh (sounds.size());
+    for (size_t i = 0; i < sounds.size(); ++i)
+        std::thread ([&, i] { fresh[i] = drum::render (sounds[i]); }).join();
+
+    for (size_t i = 0; i < sounds.size(); ++i)
+    {
+        const auto& before = sounds[(i + sounds.size() / 2 + 1) % sounds.size()];
+        (void) drum::render (before);
+        EXPECT_TRUE (kelvotest::sameSamples (drum::render (sounds[i]), fresh[i]))
+            << drum::kindKey (sounds[i].kind) << " v" << sounds[i].version << " after " << drum::kindKey (before.kind) << " v"
+            << before.version;
     }
 }
 
