@@ -89,7 +89,7 @@ public:
         {
             if (t < starts[k])
                 continue;
-            sum += bursts[k].at (n) * std::min (1.0, (t - starts[k]) / kBurstRampSeconds);
+            sum += bursts[k].at (n) * fadeIn (t - starts[k], kBurstRampSeconds);
         }
         if (t >= starts[static_cast<size_t> (count - 1)])
             sum += tailLevel * tail.at (n);

@@ -95,13 +95,13 @@ BurstEnvelope::Value BurstEnvelope::at (size_t n, double t) noexcept
     {
         if (t < starts[k])
             continue;
-        sum += levels[k] * bursts[k].at (n) * std::min (1.0, (t - starts[k]) / kRampSeconds);
+        sum += levels[k] * bursts[k].at (n) * blocks::fadeIn (t - starts[k], kRampSeconds);
     }
 
     if (t >= starts[last])
     {
         const double d = t - starts[last];
-        e.body = body.at (n, t) * std::min (1.0, d / kRampSeconds);
+        e.body = body.at (n, t) * blocks::fadeIn (d, kRampSeconds);
     }
     e.value = sum + e.body;
     return e;
@@ -116,7 +116,7 @@ double TailEnvelope::at (size_t n, double t) noexcept
 {
     if (! on || t < start)
         return 0.0;
-    return fall.at (n) * std::min (1.0, (t - start) / kRampSeconds);
+    return fall.at (n) * blocks::fadeIn (t - start, kRampSeconds);
 }
 
 NoiseChain NoiseChain::make (const SoundValues& values, const NoiseSettings& settings)
@@ -155,7 +155,7 @@ double NoiseChain::step (const NoiseSettings& s, double x, double e, double b, d
         const double tailSample = tail2.process (tail1.process (shaped));
         double swell = 1.0;
         if (s.tailSwell > 0.0 && t >= lastStart)
-            swell = std::min (1.0, (t - lastStart) / s.tailSwell);
+            swell = blocks::fadeIn (t - lastStart, s.tailSwell);
         voice = (shaped * (e - b + tail) + tailSample * b * s.tailLevel * swell * swell) * s.noise;
     }
     else

@@ -206,6 +206,10 @@ private:
     size_t following = 0;
 };
 
-// A linear fade-in over `rampSeconds`.
-inline double fadeIn (double seconds, double rampSeconds) noexcept { return std::min (1.0, seconds / rampSeconds); }
+// A linear fade-in over `rampSeconds` (above 0): min (1, seconds / rampSeconds). Once the ramp is over
+// the quotient is at least 1 (division rounds monotonically), so the division is left out there.
+inline double fadeIn (double seconds, double rampSeconds) noexcept
+{
+    return seconds >= rampSeconds ? 1.0 : std::min (1.0, seconds / rampSeconds);
+}
 } // namespace drum::blocks
