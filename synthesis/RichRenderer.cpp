@@ -3,6 +3,7 @@
 #include "synthesis/Finishing.h"
 #include "synthesis/RichModes.h"
 #include "synthesis/RichNoise.h"
+#include "synthesis/RichNoisePair.h"
 #include "synthesis/Texture.h"
 #include "synthesis/WorkBuffers.h"
 
@@ -113,7 +114,8 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double)
 
     const rich::NoiseSettings noise (values);
     const auto template_ = rich::NoiseChain::make (values, noise);
-    auto leftChain = template_, rightChain = template_;
+    auto leftChain = template_;
+    rich::NoiseChainPair chains (template_, template_);   // both channels of a stereo sound
     const auto schedule = rich::BurstSchedule::build (values, timing);
     const double lastStart = schedule.lastLeft();
 
@@ -148,16 +150,21 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double)
         const double attack = attackFall.at (n);
 
         const double xLeft = leftNoise.bipolar();
-        const double outLeft = leftChain.step (noise, xLeft, envLeft.value, noise.tailOn ? envLeft.body : 0.0, t, fade,
-                                               rattle, tail, lastStart, attack);
-        double left = tonal + outLeft;
-        double right = 0.0;
+        double left = 0.0, right = 0.0;
         if (stereo)
         {
             const double xRight = xLeft * rightShare + rightNoise.bipolar() * rightSide;
             const auto envRight = burstsRight.at (n, t);
-            right = tonal + rightChain.step (noise, xRight, envRight.value, noise.tailOn ? envRight.body : 0.0, t, fade,
-                                             rattle, tail, lastStart, attack);
+            const math::Double2 x { xLeft, xRight }, e { envLeft.value, envRight.value };
+            const math::Double2 b { noise.tailOn ? envLeft.body : 0.0, noise.tailOn ? envRight.body : 0.0 };
+            const auto out = chains.step (noise, x, e, b, t, fade, rattle, tail, lastStart, attack);
+            left = tonal + out[0];
+            right = tonal + out[1];
+        }
+        else
+        {
+            left = tonal + leftChain.step (noise, xLeft, envLeft.value, noise.tailOn ? envLeft.body : 0.0, t, fade, rattle,
+                                           tail, lastStart, attack);
         }
 
         if (roomAmount > 0.0)

@@ -1,0 +1,84 @@
+#pragma once
+#include "synthesis/DrumMathPair.h"
+#include "synthesis/RichNoise.h"
+
+namespace drum::rich
+{
+// A biquad stepped on both channels at once: lane 0 left, lane 1 right, each lane the operations of
+// Biquad::process in the same order.
+struct BiquadPair
+{
+    math::Double2 b0, b1, b2, a1, a2, z1, z2;
+
+    static BiquadPair of (const Biquad& left, const Biquad& right) noexcept
+    {
+        BiquadPair p;
+        p.b0 = math::Double2 { left.b0, right.b0 };
+        p.b1 = math::Double2 { left.b1, right.b1 };
+        p.b2 = math::Double2 { left.b2, right.b2 };
+        p.a1 = math::Double2 { left.a1, right.a1 };
+        p.a2 = math::Double2 { left.a2, right.a2 };
+        p.z1 = math::Double2 { left.z1, right.z1 };
+        p.z2 = math::Double2 { left.z2, right.z2 };
+        return p;
+    }
+
+    math::Double2 process (math::Double2 x) noexcept
+    {
+        const math::Double2 y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+
+// The left and right noise chains of a stereo sound stepped together; lane by lane the same sums as
+// NoiseChain::step, so each channel gets the same bits it would get alone.
+struct NoiseChainPair
+{
+    NoiseChainPair (const NoiseChain& left, const NoiseChain& right) noexcept
+        : highPass1 (BiquadPair::of (left.highPass1, right.highPass1)),
+          highPass2 (BiquadPair::of (left.highPass2, right.highPass2)),
+          lowPass1 (BiquadPair::of (left.lowPass1, right.lowPass1)),
+          lowPass2 (BiquadPair::of (left.lowPass2, right.lowPass2)),
+          peaks { BiquadPair::of (left.peaks[0], right.peaks[0]), BiquadPair::of (left.peaks[1], right.peaks[1]),
+                  BiquadPair::of (left.peaks[2], right.peaks[2]), BiquadPair::of (left.peaks[3], right.peaks[3]) },
+          attackBand (BiquadPair::of (left.attackBand, right.attackBand)),
+          tail1 (BiquadPair::of (left.tail1, right.tail1)),
+          tail2 (BiquadPair::of (left.tail2, right.tail2))
+    {
+    }
+
+    math::Double2 step (const NoiseSettings& s, math::Double2 x, math::Double2 e, math::Double2 b, double t, double fade,
+                        double rattle, double tail, double lastStart, double attackFall) noexcept
+    {
+        math::Double2 peakSum = math::pairOf (0.0);
+        for (size_t k = 0; k < 4; ++k)
+            if (s.peakGain[k] > 0.0)
+                peakSum += s.peakGain[k] * peaks[k].process (x);
+
+        const math::Double2 shaped = lowPass2.process (lowPass1.process (highPass2.process (highPass1.process (x)))) + peakSum;
+        const math::Double2 click = attackBand.process (x);
+
+        math::Double2 voice;
+        if (s.tailOn)
+        {
+            const math::Double2 tailSample = tail2.process (tail1.process (shaped));
+            double swell = 1.0;
+            if (s.tailSwell > 0.0 && t >= lastStart)
+                swell = blocks::fadeIn (t - lastStart, s.tailSwell);
+            voice = (shaped * (e - b + tail) + tailSample * b * s.tailLevel * swell * swell) * s.noise;
+        }
+        else
+        {
+            voice = shaped * s.noise * e;
+        }
+
+        return attackFall * 2.0 * s.attack * click * fade + voice * rattle;
+    }
+
+    BiquadPair highPass1, highPass2, lowPass1, lowPass2;
+    BiquadPair peaks[4];
+    BiquadPair attackBand, tail1, tail2;
+};
+} // namespace drum::rich
