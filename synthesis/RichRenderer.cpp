@@ -26,6 +26,7 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFadeInSeconds = 0.0003;
 constexpr double kRoomBaseMs[4] = { 11.3, 15.7, 19.1, 23.9 };
 constexpr double kShortestRoomDecay = 0.01;
+constexpr size_t kBlock = 240;   // samples per stage pass: 5 ms, and 500 blocks to a render
 
 constexpr uint32_t kLeftNoiseMix = 0x04D4ABE7u, kLeftNoiseDefault = 2001u;
 constexpr uint32_t kRightNoiseMix = 0x04D54A1Eu, kRightNoiseDefault = 2002u;
@@ -137,42 +138,76 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double)
     rich::BurstEnvelope burstsLeft (schedule.left, schedule, noise), burstsRight (schedule.right, schedule, noise);
     rich::TailEnvelope tailEnvelope (schedule, noise);
 
-    for (size_t n = 0; n < kModelLength; ++n)
+    // The sound is made a block at a time, one stage after the other over the whole block: each stage
+    // keeps its own state and draws its own generators in sample order, so every sample comes out as it
+    // would one at a time, while the short stage loops let the processor work on several samples at once.
+    struct Stage
     {
-        const double t = static_cast<double> (n) / kRate;
-        const double fade = fadeIn (t, kFadeInSeconds);
+        double t[kBlock], fade[kBlock], modal[kBlock], rattle[kBlock], tonal[kBlock], tail[kBlock], attack[kBlock];
+        rich::BurstEnvelope::Value left[kBlock], right[kBlock];
+        double outLeft[kBlock], outRight[kBlock];
+    } stage;
 
-        const double modal = modes.modalSum (n, sweepFall.at (n));
-        const auto envLeft = burstsLeft.at (n, t);
-        const double tonal = modes.tonal (modal, fade, envLeft.value, n);
-        const double rattle = modes.rattle();
-        const double tail = tailEnvelope.at (n, t);
-        const double attack = attackFall.at (n);
+    for (size_t first = 0; first < kModelLength; first += kBlock)
+    {
+        const size_t count = std::min (kBlock, kModelLength - first);
 
-        const double xLeft = leftNoise.bipolar();
-        double left = 0.0, right = 0.0;
-        if (stereo)
+        for (size_t i = 0; i < count; ++i)
         {
-            const double xRight = xLeft * rightShare + rightNoise.bipolar() * rightSide;
-            const auto envRight = burstsRight.at (n, t);
-            const math::Double2 x { xLeft, xRight }, e { envLeft.value, envRight.value };
-            const math::Double2 b { noise.tailOn ? envLeft.body : 0.0, noise.tailOn ? envRight.body : 0.0 };
-            const auto out = chains.step (noise, x, e, b, t, fade, rattle, tail, lastStart, attack);
-            left = tonal + out[0];
-            right = tonal + out[1];
-        }
-        else
-        {
-            left = tonal + leftChain.step (noise, xLeft, envLeft.value, noise.tailOn ? envLeft.body : 0.0, t, fade, rattle,
-                                           tail, lastStart, attack);
+            const size_t n = first + i;
+            stage.t[i] = static_cast<double> (n) / kRate;
+            stage.fade[i] = fadeIn (stage.t[i], kFadeInSeconds);
+            stage.modal[i] = modes.modalSum (n, sweepFall.at (n));
+            stage.rattle[i] = modes.rattle();
         }
 
-        if (roomAmount > 0.0)
-            room.process (stereo ? (left + right) / 2.0 : left, roomAmount, left, stereo ? &right : nullptr);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const size_t n = first + i;
+            stage.left[i] = burstsLeft.at (n, stage.t[i]);
+            if (stereo)
+                stage.right[i] = burstsRight.at (n, stage.t[i]);
+            stage.tail[i] = tailEnvelope.at (n, stage.t[i]);
+            stage.attack[i] = attackFall.at (n);
+        }
 
-        L[n] = leftOut.process (left, shaper);
-        if (stereo)
-            R[n] = rightOut.process (right, shaper);
+        for (size_t i = 0; i < count; ++i)
+            stage.tonal[i] = modes.tonal (stage.modal[i], stage.fade[i], stage.left[i].value, first + i);
+
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto& envLeft = stage.left[i];
+            const double xLeft = leftNoise.bipolar();
+            if (stereo)
+            {
+                const auto& envRight = stage.right[i];
+                const double xRight = xLeft * rightShare + rightNoise.bipolar() * rightSide;
+                const math::Double2 x { xLeft, xRight }, e { envLeft.value, envRight.value };
+                const math::Double2 b { noise.tailOn ? envLeft.body : 0.0, noise.tailOn ? envRight.body : 0.0 };
+                const auto out = chains.step (noise, x, e, b, stage.t[i], stage.fade[i], stage.rattle[i], stage.tail[i],
+                                              lastStart, stage.attack[i]);
+                stage.outLeft[i] = stage.tonal[i] + out[0];
+                stage.outRight[i] = stage.tonal[i] + out[1];
+            }
+            else
+            {
+                stage.outLeft[i] = stage.tonal[i]
+                                   + leftChain.step (noise, xLeft, envLeft.value, noise.tailOn ? envLeft.body : 0.0, stage.t[i],
+                                                     stage.fade[i], stage.rattle[i], stage.tail[i], lastStart, stage.attack[i]);
+                stage.outRight[i] = 0.0;
+            }
+        }
+
+        for (size_t i = 0; i < count; ++i)
+        {
+            double left = stage.outLeft[i], right = stage.outRight[i];
+            if (roomAmount > 0.0)
+                room.process (stereo ? (left + right) / 2.0 : left, roomAmount, left, stereo ? &right : nullptr);
+
+            L[first + i] = leftOut.process (left, shaper);
+            if (stereo)
+                R[first + i] = rightOut.process (right, shaper);
+        }
     }
 
     const auto texture = values.texture();
