@@ -2,6 +2,7 @@
 #include "synthesis/DrumMath.h"
 
 #include <cmath>
+#include <emmintrin.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,7 +12,6 @@
 namespace drum::math
 {
 using Double2 = double __attribute__ ((vector_size (16)));
-using Int2 = int64_t __attribute__ ((vector_size (16)));
 
 inline Double2 loadPair (const double* p) noexcept
 {
@@ -35,7 +35,6 @@ inline constexpr Double2 kShiftPair { kRoundingShift, kRoundingShift };
 inline constexpr Double2 kHalfPiPairs[3] { { kHalfPi1, kHalfPi1 }, { kHalfPi2, kHalfPi2 }, { kHalfPi3, kHalfPi3 } };
 inline constexpr Double2 kOnePair { 1.0, 1.0 };
 inline constexpr Double2 kHalfPair { 0.5, 0.5 };
-inline constexpr Double2 kLargestReducedPair { kLargestReduced, kLargestReduced };
 } // namespace detail
 
 // sine() on both lanes. The whole number of quarter turns is read from the low bits of the shifted
@@ -54,27 +53,19 @@ __attribute__ ((always_inline)) inline Double2 sinePair (Double2 x) noexcept
     const Double2 sinR = r + r * (z * ps);
     const Double2 cosR = kOnePair - kHalfPair * z + z * (z * pc);
 
-    // Lane selects by bit masks: SSE2 has no 64-bit integer compare to lean on.
-    Int2 quarter, sinBits, cosBits;
-    std::memcpy (&quarter, &shifted, sizeof quarter);
-    std::memcpy (&sinBits, &sinR, sizeof sinBits);
-    std::memcpy (&cosBits, &cosR, sizeof cosBits);
-    const Int2 odd = -(quarter & 1);
-    Int2 bits = (cosBits & odd) | (sinBits & ~odd);
-    bits ^= (quarter & 2) << 62;   // the sign bit flipped in the second half turn
-    Double2 v;
-    std::memcpy (&v, &bits, sizeof v);
+    // Lane selects by bit masks (SSE2 has no 64-bit integer compare to lean on), in SSE2 intrinsics so
+    // that the lanes never leave their registers.
+    const __m128i quarter = _mm_castpd_si128 (shifted);
+    const __m128i odd = _mm_sub_epi64 (_mm_setzero_si128(), _mm_and_si128 (quarter, _mm_set1_epi64x (1)));
+    __m128i bits = _mm_or_si128 (_mm_and_si128 (_mm_castpd_si128 (cosR), odd), _mm_andnot_si128 (odd, _mm_castpd_si128 (sinR)));
+    bits = _mm_xor_si128 (bits, _mm_slli_epi64 (_mm_and_si128 (quarter, _mm_set1_epi64x (2)), 62));   // sign flipped in the second half turn
+    Double2 v = (Double2) _mm_castsi128_pd (bits);
 
     // Angles the reduction does not cover go to the library, as in sine().
-    Int2 magnitude;
-    std::memcpy (&magnitude, &x, sizeof magnitude);
-    magnitude &= INT64_MAX;
-    Double2 a;
-    std::memcpy (&a, &magnitude, sizeof a);
-    const Int2 reduced = a < kLargestReducedPair;
-    if ((reduced[0] & reduced[1]) == 0)
+    const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), (__m128d) x);
+    if (_mm_movemask_pd (_mm_cmplt_pd (magnitude, _mm_set1_pd (kLargestReduced))) != 3)
         for (int lane = 0; lane < 2; ++lane)
-            if (reduced[lane] == 0)
+            if (! (std::abs (x[lane]) < kLargestReduced))
                 v[lane] = std::sin (x[lane]);
     return v;
 }

@@ -87,7 +87,8 @@ double ModeBank::modalSum (size_t n, double sweepEnvelope) noexcept
 {
     alignas (16) std::array<double, 6> sines;
     const auto sweep = math::pairOf (sweepEnvelope);
-    for (size_t i = 0; i < soundingCount; i += 2)
+    // All three pairs, whatever sounds: a fixed count the compiler unrolls; unused lanes turn by 0.
+    for (size_t i = 0; i < 6; i += 2)
     {
         auto p = math::loadPair (&phase[i]);
         p += math::loadPair (&turn[i]) * (1.0 + math::loadPair (&bend[i]) * sweep) / blocks::kRate;
