@@ -32,15 +32,12 @@ constexpr uint32_t kLeftNoiseMix = 0x04D4ABE7u, kLeftNoiseDefault = 2001u;
 constexpr uint32_t kRightNoiseMix = 0x04D54A1Eu, kRightNoiseDefault = 2002u;
 constexpr uint32_t kTimingMix = 0x04D5E855u, kTimingDefault = 2003u;
 
-// The drive and the two output low-passes of one channel.
+// The two output low-passes of one channel, after the drive.
 struct Output
 {
     Biquad lowPass1, lowPass2;
 
-    double process (double x, const blocks::Drive& shaper) noexcept
-    {
-        return lowPass2.process (lowPass1.process (shaper (x)));
-    }
+    double filter (double driven) noexcept { return lowPass2.process (lowPass1.process (driven)); }
 };
 } // namespace
 
@@ -198,15 +195,25 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double)
             }
         }
 
-        for (size_t i = 0; i < count; ++i)
-        {
-            double left = stage.outLeft[i], right = stage.outRight[i];
-            if (roomAmount > 0.0)
+        if (roomAmount > 0.0)
+            for (size_t i = 0; i < count; ++i)
+            {
+                double& left = stage.outLeft[i];
+                double& right = stage.outRight[i];
                 room.process (stereo ? (left + right) / 2.0 : left, roomAmount, left, stereo ? &right : nullptr);
+            }
 
-            L[first + i] = leftOut.process (left, shaper);
-            if (stereo)
-                R[first + i] = rightOut.process (right, shaper);
+        // The drive has no memory: its samples are independent and overlap; the low-passes follow.
+        for (size_t i = 0; i < count; ++i)
+            stage.outLeft[i] = shaper (stage.outLeft[i]);
+        for (size_t i = 0; i < count; ++i)
+            L[first + i] = leftOut.filter (stage.outLeft[i]);
+        if (stereo)
+        {
+            for (size_t i = 0; i < count; ++i)
+                stage.outRight[i] = shaper (stage.outRight[i]);
+            for (size_t i = 0; i < count; ++i)
+                R[first + i] = rightOut.filter (stage.outRight[i]);
         }
     }
 
