@@ -30,6 +30,7 @@ constexpr double kClickSeconds = 0.0035;
 constexpr double kClickDivisor = 1.8;    // Q 0.9
 constexpr double kNoiseDivisor = 1.6;    // Q 0.8
 constexpr double kToneDivisor = 1.4142;  // Q 0.7071
+constexpr size_t kBlock = 240;           // samples per stage pass
 
 // The kick noise's seed: mixed with the scrambled recipe seed, or fixed when the seed is 0 (and always
 // in the first two generations, which have no seed).
@@ -106,43 +107,63 @@ void renderClassicKick (const Sound& sound, std::vector<double>& L, std::vector<
 
     blocks::ShapedWalk shapedWalk (shaped, 0.0);
 
+    // A block at a time, one stage after the other: the voice, the drive, the tone low-passes, then
+    // texture and grit. Each stage keeps its own state and draws its own generator in sample order, so
+    // the samples are those of a sample-by-sample loop; the short loops let samples overlap.
     double phase = 0.0;
-    for (size_t n = 0; n < kModelLength; ++n)
+    double stage[kBlock];
+    for (size_t first = 0; first < kModelLength; first += kBlock)
     {
-        const double t = static_cast<double> (n) / kRate;
+        const size_t count = std::min (kBlock, kModelLength - first);
 
-        const double f = endHz + (startHz - endHz) * sweepFall.at (n);
-        phase += kTwoPi * f / kRate;
-        const double w = kickNoise.bipolar();
-        const double fade = fadeIn (t, kFadeInSeconds);
-
-        double amplitude = 0.0;
-        if (generation == 1)
-            amplitude = t < holdSeconds ? 1.0 : holdFall.at (n);
-        else
-            amplitude = shapedWalk.at (n, t);
-
-        const double subLayer = subLevel * (1.0 - subRise.at (n)) * subFall.at (n);
-        const double body = (amplitude + subLayer) * math::sine (phase) * fade;
-        const double clickPart = 2.0 * clickLevel * clickBand.process (w) * clickFall.at (n);
-
-        double x = body + clickPart;
-        if (generation > 1)
-            x += 1.5 * noiseLevel * noiseBand.process (w) * noiseFall.at (n) * fade;
-
-        const double kick = tone2.process (tone1.process (shaper (x)));
-
-        if (! textured)
+        for (size_t i = 0; i < count; ++i)
         {
-            L[n] = gritStage.process (0, static_cast<long> (n), kick);
-            continue;
+            const size_t n = first + i;
+            const double t = static_cast<double> (n) / kRate;
+
+            const double f = endHz + (startHz - endHz) * sweepFall.at (n);
+            phase += kTwoPi * f / kRate;
+            const double w = kickNoise.bipolar();
+            const double fade = fadeIn (t, kFadeInSeconds);
+
+            double amplitude = 0.0;
+            if (generation == 1)
+                amplitude = t < holdSeconds ? 1.0 : holdFall.at (n);
+            else
+                amplitude = shapedWalk.at (n, t);
+
+            const double subLayer = subLevel * (1.0 - subRise.at (n)) * subFall.at (n);
+            const double body = (amplitude + subLayer) * math::sine (phase) * fade;
+            const double clickPart = 2.0 * clickLevel * clickBand.process (w) * clickFall.at (n);
+
+            double x = body + clickPart;
+            if (generation > 1)
+                x += 1.5 * noiseLevel * noiseBand.process (w) * noiseFall.at (n) * fade;
+            stage[i] = x;
         }
 
-        // The window is judged on the time itself here, not on a whole number of samples.
-        const auto layer = texture.next (t < window, t);
-        L[n] = gritStage.process (0, static_cast<long> (n), kick + layer.left);
-        if (wide)
-            R[n] = gritStage.process (1, static_cast<long> (n), kick + mixA * layer.left + mixB * layer.right);
+        for (size_t i = 0; i < count; ++i)
+            stage[i] = shaper (stage[i]);
+        for (size_t i = 0; i < count; ++i)
+            stage[i] = tone2.process (tone1.process (stage[i]));
+
+        for (size_t i = 0; i < count; ++i)
+        {
+            const size_t n = first + i;
+            const double kick = stage[i];
+            if (! textured)
+            {
+                L[n] = gritStage.process (0, static_cast<long> (n), kick);
+                continue;
+            }
+
+            // The window is judged on the time itself here, not on a whole number of samples.
+            const double t = static_cast<double> (n) / kRate;
+            const auto layer = texture.next (t < window, t);
+            L[n] = gritStage.process (0, static_cast<long> (n), kick + layer.left);
+            if (wide)
+                R[n] = gritStage.process (1, static_cast<long> (n), kick + mixA * layer.left + mixB * layer.right);
+        }
     }
 }
 } // namespace drum
