@@ -23,6 +23,28 @@ using blocks::ShapedDecay;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kButterworth = 1.4142;   // divisor 2 x Q for Q 0.7071
 
+constexpr size_t kBlock = 240;   // samples per stage pass
+
+// One block of a noisy model, made stage by stage: the voice and envelopes first, then each channel's
+// filters, drive and output low-passes over the whole block. Every stage keeps its own state and
+// generators in sample order, so the samples are those of a sample-by-sample loop, while the short
+// loops let the processor overlap samples.
+struct StagePass
+{
+    double noiseLeft[kBlock], noiseRight[kBlock], gain[kBlock], gainRight[kBlock], shared[kBlock];
+    double left[kBlock], right[kBlock];
+
+    // Drive and output low-passes of one channel, from its signal before the drive into `out`.
+    template <typename Channel>
+    static void finish (Channel& channel, const blocks::Drive& shaper, double* out, size_t count, double* signal) noexcept
+    {
+        for (size_t i = 0; i < count; ++i)
+            signal[i] = shaper (signal[i]);
+        for (size_t i = 0; i < count; ++i)
+            out[i] = channel.afterDrive (signal[i]);
+    }
+};
+
 namespace snare
 {
 enum Row : size_t { tone, ratio, mode2, drop, sweep, body, bodyDecay, noise, noiseHP, noiseLP, noiseDecay, noiseShape, click, clickHz, drive, lp };
@@ -38,12 +60,14 @@ struct Channel
 {
     Biquad highPass1, highPass2, lowPass, out1, out2;
 
-    double process (double noiseSample, double noiseGain, double shared, const blocks::Drive& shaper) noexcept
+    // The signal the drive takes: the filtered noise at its gain plus the shared body and click.
+    double beforeDrive (double noiseSample, double noiseGain, double shared) noexcept
     {
         const double filtered = lowPass.process (highPass2.process (highPass1.process (noiseSample)));
-        const double s = noiseGain * filtered + shared;
-        return out2.process (out1.process (shaper (s)));
+        return noiseGain * filtered + shared;
     }
+
+    double afterDrive (double driven) noexcept { return out2.process (out1.process (driven)); }
 };
 } // namespace snare
 
@@ -62,12 +86,14 @@ struct Channel
 {
     Biquad bandPass, highPass1, highPass2, out1, out2;
 
-    double process (double noiseSample, double envelope, double bodySample, const blocks::Drive& shaper) noexcept
+    // The signal the drive takes: the filtered noise under its envelope plus the body.
+    double beforeDrive (double noiseSample, double envelope, double bodySample) noexcept
     {
         const double filtered = highPass2.process (highPass1.process (bandPass.process (noiseSample)));
-        const double s = 2.0 * envelope * filtered + bodySample;
-        return out2.process (out1.process (shaper (s)));
+        return 2.0 * envelope * filtered + bodySample;
     }
+
+    double afterDrive (double driven) noexcept { return out2.process (out1.process (driven)); }
 };
 
 // One channel's burst train: the sum of the bursts started by sample n plus, from the last start on,
@@ -137,25 +163,39 @@ void renderClassicSnare (const Sound& sound, NoisyFrame& frame, std::vector<doub
 
     const bool stereo = ! R.empty();
     double phase1 = 0.0, phase2 = 0.0;
-    for (size_t n = 0; n < L.size(); ++n)
+    StagePass pass;
+    for (size_t first = 0; first < L.size(); first += kBlock)
     {
-        const double t = static_cast<double> (n) / kRate;
-        const double fade = fadeIn (t, kFadeInSeconds);
-        const double f = toneHz * (1.0 + dropAmount * sweepFall.at (n));
-        phase1 += kTwoPi * f / kRate;
-        phase2 += kTwoPi * f * ratioValue / kRate;
+        const size_t count = std::min (kBlock, L.size() - first);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const size_t n = first + i;
+            const double t = static_cast<double> (n) / kRate;
+            const double fade = fadeIn (t, kFadeInSeconds);
+            const double f = toneHz * (1.0 + dropAmount * sweepFall.at (n));
+            phase1 += kTwoPi * f / kRate;
+            phase2 += kTwoPi * f * ratioValue / kRate;
 
-        const double bodySample = (math::sine (phase1) + mode2Level * math::sine (phase2)) * bodyLevel / (1.0 + mode2Level)
-                                  * bodyFall.at (n) * fade;
+            const double bodySample = (math::sine (phase1) + mode2Level * math::sine (phase2)) * bodyLevel / (1.0 + mode2Level)
+                                      * bodyFall.at (n) * fade;
 
-        const double xLeft = frame.noiseA.bipolar();
-        const double noiseEnv = noiseWalk.at (n, t) * fade;
-        const double clickSample = 2.0 * clickLevel * clickBand.process (frame.noiseB.bipolar()) * clickFall.at (n);
-        const double shared = bodySample + clickSample;
+            pass.noiseLeft[i] = frame.noiseA.bipolar();
+            pass.gain[i] = noiseGain * (noiseWalk.at (n, t) * fade);
+            const double clickSample = 2.0 * clickLevel * clickBand.process (frame.noiseB.bipolar()) * clickFall.at (n);
+            pass.shared[i] = bodySample + clickSample;
+            if (stereo)
+                pass.noiseRight[i] = frame.rightNoise (pass.noiseLeft[i]);
+        }
 
-        L[n] = left.process (xLeft, noiseGain * noiseEnv, shared, shaper);
+        for (size_t i = 0; i < count; ++i)
+            pass.left[i] = left.beforeDrive (pass.noiseLeft[i], pass.gain[i], pass.shared[i]);
+        pass.finish (left, shaper, &L[first], count, pass.left);
         if (stereo)
-            R[n] = right.process (frame.rightNoise (xLeft), noiseGain * noiseEnv, shared, shaper);
+        {
+            for (size_t i = 0; i < count; ++i)
+                pass.right[i] = right.beforeDrive (pass.noiseRight[i], pass.gain[i], pass.shared[i]);
+            pass.finish (right, shaper, &R[first], count, pass.right);
+        }
     }
 }
 
@@ -202,20 +242,32 @@ void renderClassicClap (const Sound& sound, NoisyFrame& frame, std::vector<doubl
     Decay bodyFall (bodyTau);
 
     const bool stereo = ! R.empty();
-    for (size_t n = 0; n < L.size(); ++n)
+    StagePass pass;
+    for (size_t first = 0; first < L.size(); first += kBlock)
     {
-        const double t = static_cast<double> (n) / kRate;
-        const double bodySample = bodyLevel * math::sine (kTwoPi * bodyHzValue * t) * bodyFall.at (n)
-                                  * fadeIn (t, kBodyRampSeconds);
+        const size_t count = std::min (kBlock, L.size() - first);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const size_t n = first + i;
+            const double t = static_cast<double> (n) / kRate;
+            pass.shared[i] = bodyLevel * math::sine (kTwoPi * bodyHzValue * t) * bodyFall.at (n) * fadeIn (t, kBodyRampSeconds);
+            pass.noiseLeft[i] = frame.noiseA.bipolar();
+            pass.gain[i] = envelopeLeft.at (n, t);
+            if (stereo)
+            {
+                pass.gainRight[i] = envelopeRight.at (n, t);
+                pass.noiseRight[i] = frame.rightNoise (pass.noiseLeft[i]);
+            }
+        }
 
-        const double xLeft = frame.noiseA.bipolar();
-        const double envLeft = envelopeLeft.at (n, t);
-        L[n] = left.process (xLeft, envLeft, bodySample, shaper);
-
+        for (size_t i = 0; i < count; ++i)
+            pass.left[i] = left.beforeDrive (pass.noiseLeft[i], pass.gain[i], pass.shared[i]);
+        pass.finish (left, shaper, &L[first], count, pass.left);
         if (stereo)
         {
-            const double envRight = envelopeRight.at (n, t);
-            R[n] = right.process (frame.rightNoise (xLeft), envRight, bodySample, shaper);
+            for (size_t i = 0; i < count; ++i)
+                pass.right[i] = right.beforeDrive (pass.noiseRight[i], pass.gainRight[i], pass.shared[i]);
+            pass.finish (right, shaper, &R[first], count, pass.right);
         }
     }
 }
