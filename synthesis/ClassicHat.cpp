@@ -1,5 +1,6 @@
 #include "synthesis/ClassicHat.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace drum
@@ -28,11 +29,34 @@ struct Channel
 {
     Biquad bandPass, highPass1, highPass2, out1, out2;
 
-    double process (double noiseSample, double noiseLevel, double metalSample, double gain, double clickGain, const blocks::Drive& shaper) noexcept
+    // The signal the drive takes: noise and metal through the band and high-passes under the envelope,
+    // plus the click.
+    double beforeDrive (double noiseSample, double noiseLevel, double metalSample, double gain, double clickGain) noexcept
     {
         const double h = highPass2.process (highPass1.process (bandPass.process (noiseLevel * noiseSample + metalSample)));
-        const double s = h * gain + clickGain * noiseSample;
-        return out2.process (out1.process (shaper (s)));
+        return h * gain + clickGain * noiseSample;
+    }
+
+    double afterDrive (double driven) noexcept { return out2.process (out1.process (driven)); }
+};
+
+constexpr size_t kBlock = 240;   // samples per stage pass
+
+// One block, made stage by stage (the voice, then each channel's filters, drive and output
+// low-passes): each stage keeps its state and generators in sample order, so the samples are those
+// of a sample-by-sample loop, and the short loops let the processor overlap samples.
+struct StagePass
+{
+    double metal[kBlock], noiseLeft[kBlock], noiseRight[kBlock], gain[kBlock], click[kBlock], signal[kBlock];
+
+    void channel (Channel& c, double noiseLevel, const double* noise, const blocks::Drive& shaper, double* out, size_t count) noexcept
+    {
+        for (size_t i = 0; i < count; ++i)
+            signal[i] = c.beforeDrive (noise[i], noiseLevel, metal[i], gain[i], click[i]);
+        for (size_t i = 0; i < count; ++i)
+            signal[i] = shaper (signal[i]);
+        for (size_t i = 0; i < count; ++i)
+            out[i] = c.afterDrive (signal[i]);
     }
 };
 } // namespace
@@ -61,27 +85,35 @@ void renderClassicHat (const Sound& sound, NoisyFrame& frame, std::vector<double
     blocks::ShapedWalk envelopeWalk (envelope, 0.0);
 
     const bool stereo = ! R.empty();
-    for (size_t n = 0; n < L.size(); ++n)
+    StagePass pass;
+    for (size_t first = 0; first < L.size(); first += kBlock)
     {
-        const double t = static_cast<double> (n) / kRate;
-
-        double squares = 0.0;
-        for (int i = 0; i < 6; ++i)
+        const size_t count = std::min (kBlock, L.size() - first);
+        for (size_t i = 0; i < count; ++i)
         {
-            phases[i] += increments[i];
-            if (phases[i] >= 1.0 || phases[i] < 0.0)   // the floor is 0 otherwise: skip the call
-                phases[i] -= std::floor (phases[i]);
-            squares += phases[i] < 0.5 ? 1.0 : -1.0;
+            const size_t n = first + i;
+            const double t = static_cast<double> (n) / kRate;
+
+            double squares = 0.0;
+            for (int k = 0; k < 6; ++k)
+            {
+                phases[k] += increments[k];
+                if (phases[k] >= 1.0 || phases[k] < 0.0)   // the floor is 0 otherwise: skip the call
+                    phases[k] -= std::floor (phases[k]);
+                squares += phases[k] < 0.5 ? 1.0 : -1.0;
+            }
+            pass.metal[i] = metalLevel * squares / 6.0;
+
+            pass.noiseLeft[i] = frame.noiseA.bipolar();
+            pass.gain[i] = envelopeWalk.at (n, t) * fadeIn (t, kFadeInSeconds);
+            pass.click[i] = clickLevel * clickFall.at (n);
+            if (stereo)
+                pass.noiseRight[i] = frame.rightNoise (pass.noiseLeft[i]);
         }
-        const double metalSample = metalLevel * squares / 6.0;
 
-        const double xLeft = frame.noiseA.bipolar();
-        const double gain = envelopeWalk.at (n, t) * fadeIn (t, kFadeInSeconds);
-        const double clickGain = clickLevel * clickFall.at (n);
-
-        L[n] = left.process (xLeft, noiseLevel, metalSample, gain, clickGain, shaper);
+        pass.channel (left, noiseLevel, pass.noiseLeft, shaper, &L[first], count);
         if (stereo)
-            R[n] = right.process (frame.rightNoise (xLeft), noiseLevel, metalSample, gain, clickGain, shaper);
+            pass.channel (right, noiseLevel, pass.noiseRight, shaper, &R[first], count);
     }
 }
 } // namespace drum
