@@ -1,6 +1,8 @@
 #include "synthesis/ClassicKick.h"
 
 #include "synthesis/DrumMath.h"
+#include "synthesis/FilterBound.h"
+#include "synthesis/Finishing.h"
 #include "synthesis/SynthBlocks.h"
 #include "synthesis/TextureLayer.h"
 
@@ -31,6 +33,7 @@ constexpr double kClickDivisor = 1.8;    // Q 0.9
 constexpr double kNoiseDivisor = 1.6;    // Q 0.8
 constexpr double kToneDivisor = 1.4142;  // Q 0.7071
 constexpr size_t kBlock = 240;           // samples per stage pass
+constexpr double kRoundingRoom = 1.001;  // covers every rounding in the bounds and in the recursions they bound
 
 // The kick noise's seed: mixed with the scrambled recipe seed, or fixed when the seed is 0 (and always
 // in the first two generations, which have no seed).
@@ -46,7 +49,7 @@ enum Row : size_t
 };
 } // namespace
 
-void renderClassicKick (const Sound& sound, std::vector<double>& L, std::vector<double>& R)
+void renderClassicKick (const Sound& sound, std::vector<double>& L, std::vector<double>& R, KickLength length)
 {
     const int generation = sound.version <= 1 ? 1 : (sound.version == 2 ? 2 : 3);
     const auto value = [&sound] (size_t row) { return static_cast<double> (sound.values[row]); };
@@ -110,9 +113,16 @@ void renderClassicKick (const Sound& sound, std::vector<double>& L, std::vector<
     // A block at a time, one stage after the other: the voice, the drive, the tone low-passes, then
     // texture and grit. Each stage keeps its own state and draws its own generator in sample order, so
     // the samples are those of a sample-by-sample loop; the short loops let samples overlap.
+    // For the audible length: the largest size each band-passed noise can reach (its noise stays within
+    // +-1 and the filter starts at rest), and the envelopes of the last sample made, which only fall from there.
+    const double clickGain = blocks::gainBound (clickBand), noiseGain = generation > 1 ? blocks::gainBound (noiseBand) : 0.0;
+    const double toneGain1 = blocks::gainBound (tone1), toneGain2 = blocks::gainBound (tone2);
+    double lastAmplitude = 1.0, lastSub = 1.0, lastClick = 1.0, lastNoise = 1.0, peak = 0.0;
+    size_t end = kModelLength;
+
     double phase = 0.0;
     double stage[kBlock];
-    for (size_t first = 0; first < kModelLength; first += kBlock)
+    for (size_t first = 0; first < end; first += kBlock)
     {
         const size_t count = std::min (kBlock, kModelLength - first);
 
@@ -132,14 +142,23 @@ void renderClassicKick (const Sound& sound, std::vector<double>& L, std::vector<
             else
                 amplitude = shapedWalk.at (n, t);
 
-            const double subLayer = subLevel * (1.0 - subRise.at (n)) * subFall.at (n);
+            const double subEnvelope = subFall.at (n);
+            const double subLayer = subLevel * (1.0 - subRise.at (n)) * subEnvelope;
             const double body = (amplitude + subLayer) * math::sine (phase) * fade;
-            const double clickPart = 2.0 * clickLevel * clickBand.process (w) * clickFall.at (n);
+            const double clickEnvelope = clickFall.at (n);
+            const double clickPart = 2.0 * clickLevel * clickBand.process (w) * clickEnvelope;
 
             double x = body + clickPart;
             if (generation > 1)
-                x += 1.5 * noiseLevel * noiseBand.process (w) * noiseFall.at (n) * fade;
+            {
+                const double noiseEnvelope = noiseFall.at (n);
+                x += 1.5 * noiseLevel * noiseBand.process (w) * noiseEnvelope * fade;
+                lastNoise = noiseEnvelope;
+            }
             stage[i] = x;
+            lastAmplitude = amplitude;
+            lastSub = subEnvelope;
+            lastClick = clickEnvelope;
         }
 
         for (size_t i = 0; i < count; ++i)
@@ -164,6 +183,29 @@ void renderClassicKick (const Sound& sound, std::vector<double>& L, std::vector<
             if (wide)
                 R[n] = gritStage.process (1, static_cast<long> (n), kick + mixA * layer.left + mixB * layer.right);
         }
+
+        if (length == KickLength::whole || end < kModelLength)
+            continue;
+        for (size_t n = first; n < first + count; ++n)
+            peak = std::max ({ peak, std::abs (L[n]), wide ? std::abs (R[n]) : 0.0 });
+
+        // A bound on every later sample, stage by stage: the voice's envelopes only fall, |sine| <= 1 and the
+        // fade-in <= 1; |tanh x| <= |x| and <= 1; each low-pass adds its own ringing to at most its gain times
+        // its input; outside the texture's window only its crackles ring on; grit rounds to a multiple of
+        // 1 / quantum, so adds at most half of one, and gives 0 below that half.
+        const size_t next = first + count;
+        if (textured && static_cast<double> (next) / kRate < window)
+            continue;
+        const double voice = kRoundingRoom * (lastAmplitude + std::abs (subLevel) * lastSub + 2.0 * std::abs (clickLevel) * clickGain * lastClick
+                                              + 1.5 * std::abs (noiseLevel) * noiseGain * lastNoise);
+        const double driven = kRoundingRoom * std::min (std::abs (shaper.k) * voice, 1.0) / std::abs (shaper.norm);
+        const double toned = blocks::ringBound (tone2) + toneGain2 * (blocks::ringBound (tone1) + toneGain1 * driven);
+        const double crackle = textured ? texture.ringingBound() : 0.0;
+        double out = kRoundingRoom * (toned + crackle * std::max (1.0, std::abs (mixA) + std::abs (mixB)));
+        if (gritStage.active)
+            out = out * gritStage.quantum < 0.5 ? 0.0 : out + 0.5 / gritStage.quantum;
+        if (kRoundingRoom * out < peak * kFinishTailShare)
+            end = std::min (kModelLength, next + kFinishTailKept + kBlock);   // the kept tail, and grit's hold
     }
 }
 } // namespace drum

@@ -13,5 +13,16 @@ namespace drum
 //
 // Fills L with exactly 2.5 s at 48 kHz and leaves R empty, except for a third-generation kick with
 // "width" above 0, whose R is filled as well. The sound must match its schema (drum::render checks).
-void renderClassicKick (const Sound& sound, std::vector<double>& L, std::vector<double>& R);
+//
+// With KickLength::audible the render stops once it is proven that no later sample reaches the tail
+// drum::finish keeps (kFinishTailShare of the peak so far), a little past that point; the samples after
+// it stay 0. drum::finish then gives exactly what it gives for the whole render.
+enum class KickLength
+{
+    whole,
+    audible
+};
+
+void renderClassicKick (const Sound& sound, std::vector<double>& L, std::vector<double>& R,
+                        KickLength length = KickLength::whole);
 } // namespace drum

@@ -82,7 +82,7 @@ juce::AudioBuffer<float> renderModel (const Sound& sound)
     if (sound.kind == kKick)
     {
         auto& work = blocks::threadWorkBuffers();
-        renderClassicKick (sound, work.left, work.right);
+        renderClassicKick (sound, work.left, work.right, KickLength::audible);
         return finish (work.left, work.right);
     }
     if (sound.kind == kFm)

@@ -10,8 +10,8 @@ namespace drum
 namespace
 {
 constexpr double kSilence = 1e-9;
-constexpr double kTailThreshold = 0.00031622776601683794;   // -70 dB relative to the peak
-constexpr size_t kTailKept = 240;                           // 5 ms at 48 kHz
+constexpr double kTailThreshold = kFinishTailShare;
+constexpr size_t kTailKept = kFinishTailKept;
 constexpr size_t kLongestFade = 240;
 constexpr double kMinusOneDb = 0.8912509381337456;
 

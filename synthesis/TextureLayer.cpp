@@ -104,4 +104,11 @@ TextureLayer::Sample TextureLayer::next (bool insideWindow, double t) noexcept
     right.crackle *= crackleFall;
     return out;
 }
+
+double TextureLayer::ringingBound() const noexcept
+{
+    if (! (crackleFall >= 0.0 && crackleFall <= 1.0))
+        return std::numeric_limits<double>::infinity();
+    return std::max (std::abs (left.crackle), std::abs (right.crackle));
+}
 } // namespace drum

@@ -43,6 +43,10 @@ public:
     // the crackles decay after each call, so a crackle sounds at full size in the sample it starts.
     Sample next (bool insideWindow, double t) noexcept;
 
+    // Outside the window: the largest size either channel's sounding crackle can still reach, as crackles
+    // only decay there (infinity for a crackle decay that would not shrink them).
+    double ringingBound() const noexcept;
+
 private:
     // One channel's floor noise and crackle.
     struct Channel
