@@ -1,4 +1,5 @@
 #include "synthesis/ClassicKick.h"
+#include "synthesis/Finishing.h"
 #include "synthesis/Texture.h"
 
 #include "support/DrumSounds.h"
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -255,3 +258,64 @@ TEST (ClassicKick, VersionsAboveThreeRenderAsTheThirdGeneration)
     EXPECT_EQ (a.right, b.right);
 }
 } // namespace
+
+TEST (ClassicKick, AudibleLengthFinishesExactlyLikeTheWholeRender)
+{
+    // Stopping early must leave the finished sound untouched to the last bit: the bound on what could
+    // still come has to hold for long tails, ringing tone filters, hard drive, coarse grit, late crackles
+    // and wide textures alike.
+    struct Setting
+    {
+        const char* id;
+        float value;
+    };
+    struct Case
+    {
+        int version;
+        std::vector<Setting> settings;
+        bool stopsEarly;
+    };
+    const Case cases[] = {
+        { 1, {}, true },
+        { 1, { { "hold", 250.0f }, { "decay", 2000.0f }, { "subDecay", 2500.0f }, { "sub", 1.0f } }, false },
+        { 1, { { "tone", 500.0f }, { "drive", 1.0f }, { "click", 1.0f }, { "clickHz", 800.0f }, { "grit", 0.7f } }, true },
+        { 2, {}, true },
+        { 2, { { "shape", 1.0f }, { "decay", 900.0f }, { "noise", 1.0f }, { "noiseDecay", 600.0f }, { "noiseHz", 150.0f } }, true },
+        { 2, { { "shape", 0.0f }, { "decay", 40.0f }, { "sub", 0.0f }, { "grit", 1.0f } }, true },
+        { 3, {}, true },
+        { 3, { { "floor", 0.9f }, { "floorLen", 400.0f }, { "crackle", 150.0f }, { "crackleLvl", 1.0f }, { "crackleDecay", 4.0f },
+               { "width", 1.0f }, { "seed", 4242.0f } }, true },
+        { 3, { { "floor", 0.0f }, { "crackle", 60.0f }, { "crackleLvl", 0.3f }, { "floorLen", 2000.0f }, { "decay", 60.0f } }, false },
+        { 3, { { "width", 0.5f }, { "grit", 0.3f }, { "tone", 700.0f }, { "drive", 0.8f }, { "seed", 77.0f } }, true },
+    };
+
+    for (size_t c = 0; c < std::size (cases); ++c)
+    {
+        auto sound = kelvotest::defaultSound (drum::kKick, cases[c].version);
+        if (cases[c].version >= 3)
+            setValue (sound, "floor", 0.0f);
+        for (const auto& s : cases[c].settings)
+            setValue (sound, s.id, s.value);
+
+        Raw whole, audible;
+        drum::renderClassicKick (sound, whole.left, whole.right, drum::KickLength::whole);
+        drum::renderClassicKick (sound, audible.left, audible.right, drum::KickLength::audible);
+        ASSERT_EQ (audible.left.size(), whole.left.size()) << c;
+        ASSERT_EQ (audible.right.size(), whole.right.size()) << c;
+
+        size_t made = 0;
+        for (size_t i = 0; i < audible.left.size(); ++i)
+            if (audible.left[i] != 0.0)
+                made = i + 1;
+        EXPECT_EQ (made < audible.left.size() / 2, cases[c].stopsEarly) << c << ": stopped after " << made;
+
+        const auto a = drum::finish (whole.left, whole.right);
+        const auto b = drum::finish (audible.left, audible.right);
+        ASSERT_GT (a.getNumSamples(), 0) << c;
+        ASSERT_EQ (b.getNumChannels(), a.getNumChannels()) << c;
+        ASSERT_EQ (b.getNumSamples(), a.getNumSamples()) << c;
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            EXPECT_EQ (0, std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * static_cast<size_t> (a.getNumSamples())))
+                << c << " channel " << ch;
+    }
+}
