@@ -43,17 +43,27 @@ juce::AudioBuffer<float> renderClassicNoisy (const Sound& sound)
     else
         R.clear();
 
+    // The model may stop early once its own bound, with the texture and grit still to come, proves the
+    // finished tail over; that needs the texture's samples ahead of time: the texture over silence.
+    const SoundValues values (sound);
+    const auto texture = values.texture();
+    work.textureLeft.assign (blocks::kModelLength, 0.0);
+    if (frame.stereo())
+        work.textureRight.assign (blocks::kModelLength, 0.0);
+    else
+        work.textureRight.clear();
+    addTexture (work.textureLeft, work.textureRight, texture.data(), blocks::kRate, values.seed());
+    blocks::AudibleEnd audible (work.textureLeft, work.textureRight, values["grit"]);
+
     switch (sound.kind)
     {
-        case kSnare: renderClassicSnare (sound, frame, L, R); break;
-        case kClap: renderClassicClap (sound, frame, L, R); break;
+        case kSnare: renderClassicSnare (sound, frame, L, R, &audible); break;
+        case kClap: renderClassicClap (sound, frame, L, R, &audible); break;
         case kClosedHat:
-        case kOpenHat: renderClassicHat (sound, frame, L, R); break;
+        case kOpenHat: renderClassicHat (sound, frame, L, R, &audible); break;
         default: return {};
     }
 
-    const SoundValues values (sound);
-    const auto texture = values.texture();
     addTexture (L, R, texture.data(), blocks::kRate, values.seed());
 
     blocks::applyGrit (L, R, values["grit"]);

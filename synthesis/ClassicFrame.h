@@ -1,4 +1,5 @@
 #pragma once
+#include "synthesis/AudibleEnd.h"
 #include "synthesis/DrumSound.h"
 #include "synthesis/SynthBlocks.h"
 

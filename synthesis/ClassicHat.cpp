@@ -1,5 +1,7 @@
 #include "synthesis/ClassicHat.h"
 
+#include "synthesis/FilterBound.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -61,7 +63,8 @@ struct StagePass
 };
 } // namespace
 
-void renderClassicHat (const Sound& sound, NoisyFrame& frame, std::vector<double>& L, std::vector<double>& R)
+void renderClassicHat (const Sound& sound, NoisyFrame& frame, std::vector<double>& L, std::vector<double>& R,
+                       blocks::AudibleEnd* audible)
 {
     const auto value = [&sound] (size_t row) { return static_cast<double> (sound.values[row]); };
 
@@ -85,8 +88,17 @@ void renderClassicHat (const Sound& sound, NoisyFrame& frame, std::vector<double
     blocks::ShapedWalk envelopeWalk (envelope, 0.0);
 
     const bool stereo = ! R.empty();
+
+    // For an early end: the squares stay within +-1 and the noise within the frame's bound, so the band
+    // and high-passes, started at rest, give out at most their gains times their sum; the envelope and
+    // the click only fall.
+    const double noisePeak = stereo ? std::max (1.0, std::abs (1.0 - frame.coreWidth) + std::abs (frame.sideGain)) : 1.0;
+    const double filteredPeak = (std::abs (noiseLevel) * noisePeak + std::abs (metalLevel)) * blocks::gainBound (left.bandPass)
+                                * blocks::gainBound (left.highPass1) * blocks::gainBound (left.highPass2);
+    size_t end = L.size();
+
     StagePass pass;
-    for (size_t first = 0; first < L.size(); first += kBlock)
+    for (size_t first = 0; first < end; first += kBlock)
     {
         const size_t count = std::min (kBlock, L.size() - first);
         for (size_t i = 0; i < count; ++i)
@@ -114,6 +126,19 @@ void renderClassicHat (const Sound& sound, NoisyFrame& frame, std::vector<double
         pass.channel (left, noiseLevel, pass.noiseLeft, shaper, &L[first], count);
         if (stereo)
             pass.channel (right, noiseLevel, pass.noiseRight, shaper, &R[first], count);
+
+        if (audible == nullptr || end < L.size())
+            continue;
+        audible->made (L, R, first, count);
+        const size_t next = first + count;
+        const double t = static_cast<double> (next) / kRate;
+        const double voice = filteredPeak * blocks::decayBound (t, 0.0, envelope.tau, envelope.power)
+                             + std::abs (clickLevel) * noisePeak * blocks::decayBound (t, 0.0, kClickSeconds);
+        const double driven = blocks::driveBound (shaper, voice);
+        double out = blocks::pairBound (left.out1, left.out2, driven);
+        if (stereo)
+            out = std::max (out, blocks::pairBound (right.out1, right.out2, driven));
+        end = audible->endFrom (next, out);
     }
 }
 } // namespace drum

@@ -1,6 +1,7 @@
 #include "synthesis/ClassicSnareClap.h"
 
 #include "synthesis/DrumMath.h"
+#include "synthesis/FilterBound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,13 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kButterworth = 1.4142;   // divisor 2 x Q for Q 0.7071
 
 constexpr size_t kBlock = 240;   // samples per stage pass
+
+// The largest noise sample a channel filters: the left noise stays within +-1, the right one blends it
+// with noise C.
+double noiseBound (const NoisyFrame& frame, bool stereo) noexcept
+{
+    return stereo ? std::max (1.0, std::abs (1.0 - frame.coreWidth) + std::abs (frame.sideGain)) : 1.0;
+}
 
 // One block of a noisy model, made stage by stage: the voice and envelopes first, then each channel's
 // filters, drive and output low-passes over the whole block. Every stage keeps its own state and
@@ -132,7 +140,8 @@ private:
 } // namespace clap
 } // namespace
 
-void renderClassicSnare (const Sound& sound, NoisyFrame& frame, std::vector<double>& L, std::vector<double>& R)
+void renderClassicSnare (const Sound& sound, NoisyFrame& frame, std::vector<double>& L, std::vector<double>& R,
+                         blocks::AudibleEnd* audible)
 {
     using namespace snare;
     const auto value = [&sound] (size_t row) { return static_cast<double> (sound.values[row]); };
@@ -162,9 +171,18 @@ void renderClassicSnare (const Sound& sound, NoisyFrame& frame, std::vector<doub
     blocks::ShapedWalk noiseWalk (noiseEnvelope, 0.0);
 
     const bool stereo = ! R.empty();
+
+    // For an early end: each noise path and the click band start at rest and take noise of bounded size,
+    // so never give out more than their gains times it; the sines stay within +-1 and the fade-in within 1.
+    const double noisePeak = noiseBound (frame, stereo) * blocks::gainBound (left.highPass1) * blocks::gainBound (left.highPass2)
+                             * blocks::gainBound (left.lowPass);
+    const double clickPeak = 2.0 * std::abs (clickLevel) * blocks::gainBound (clickBand);
+    const double bodyPeak = std::abs (bodyLevel) * (1.0 + std::abs (mode2Level)) / std::abs (1.0 + mode2Level);
+    size_t end = L.size();
+
     double phase1 = 0.0, phase2 = 0.0;
     StagePass pass;
-    for (size_t first = 0; first < L.size(); first += kBlock)
+    for (size_t first = 0; first < end; first += kBlock)
     {
         const size_t count = std::min (kBlock, L.size() - first);
         for (size_t i = 0; i < count; ++i)
@@ -196,6 +214,19 @@ void renderClassicSnare (const Sound& sound, NoisyFrame& frame, std::vector<doub
                 pass.right[i] = right.beforeDrive (pass.noiseRight[i], pass.gain[i], pass.shared[i]);
             pass.finish (right, shaper, &R[first], count, pass.right);
         }
+
+        if (audible == nullptr || end < L.size())
+            continue;
+        audible->made (L, R, first, count);
+        const size_t next = first + count;
+        const double t = static_cast<double> (next) / kRate;
+        const double voice = bodyPeak * blocks::decayBound (t, 0.0, bodyTau) + clickPeak * blocks::decayBound (t, 0.0, kClickSeconds)
+                             + std::abs (noiseGain) * noisePeak * blocks::decayBound (t, 0.0, noiseEnvelope.tau, noiseEnvelope.power);
+        const double driven = blocks::driveBound (shaper, voice);
+        double out = blocks::pairBound (left.out1, left.out2, driven);
+        if (stereo)
+            out = std::max (out, blocks::pairBound (right.out1, right.out2, driven));
+        end = audible->endFrom (next, out);
     }
 }
 
@@ -215,7 +246,8 @@ ClapSchedule clapSchedule (double bursts, double spacingMs, double jitter, doubl
     return schedule;
 }
 
-void renderClassicClap (const Sound& sound, NoisyFrame& frame, std::vector<double>& L, std::vector<double>& R)
+void renderClassicClap (const Sound& sound, NoisyFrame& frame, std::vector<double>& L, std::vector<double>& R,
+                        blocks::AudibleEnd* audible)
 {
     using namespace clap;
     const auto value = [&sound] (size_t row) { return static_cast<double> (sound.values[row]); };
@@ -242,8 +274,22 @@ void renderClassicClap (const Sound& sound, NoisyFrame& frame, std::vector<doubl
     Decay bodyFall (bodyTau);
 
     const bool stereo = ! R.empty();
+
+    // For an early end: each noise path starts at rest and takes noise of bounded size; every burst and
+    // the tail only fall once the last burst has started, and the body's sine stays within +-1.
+    const double noisePeak = 2.0 * noiseBound (frame, stereo) * blocks::gainBound (left.bandPass) * blocks::gainBound (left.highPass1)
+                             * blocks::gainBound (left.highPass2);
+    const auto envelopeBound = [&] (const std::array<double, 6>& starts, double t)
+    {
+        double sum = std::abs (tailLevel) * blocks::decayBound (t, starts[static_cast<size_t> (schedule.count - 1)], tailTau);
+        for (size_t k = 0; k < static_cast<size_t> (schedule.count); ++k)
+            sum += blocks::decayBound (t, starts[k], burstTau);
+        return sum;
+    };
+    size_t end = L.size();
+
     StagePass pass;
-    for (size_t first = 0; first < L.size(); first += kBlock)
+    for (size_t first = 0; first < end; first += kBlock)
     {
         const size_t count = std::min (kBlock, L.size() - first);
         for (size_t i = 0; i < count; ++i)
@@ -269,6 +315,18 @@ void renderClassicClap (const Sound& sound, NoisyFrame& frame, std::vector<doubl
                 pass.right[i] = right.beforeDrive (pass.noiseRight[i], pass.gainRight[i], pass.shared[i]);
             pass.finish (right, shaper, &R[first], count, pass.right);
         }
+
+        if (audible == nullptr || end < L.size())
+            continue;
+        audible->made (L, R, first, count);
+        const size_t next = first + count;
+        const double t = static_cast<double> (next) / kRate;
+        const double body = std::abs (bodyLevel) * blocks::decayBound (t, 0.0, bodyTau);
+        double out = blocks::pairBound (left.out1, left.out2, blocks::driveBound (shaper, noisePeak * envelopeBound (schedule.left, t) + body));
+        if (stereo)
+            out = std::max (out, blocks::pairBound (right.out1, right.out2,
+                                                    blocks::driveBound (shaper, noisePeak * envelopeBound (schedule.right, t) + body)));
+        end = audible->endFrom (next, out);
     }
 }
 } // namespace drum

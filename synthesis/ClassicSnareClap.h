@@ -8,12 +8,14 @@ namespace drum
 // The first-generation snare: two swept sines (the drum body and its second mode), high- and low-passed
 // noise and a band-passed click, driven and low-passed. Fills L, and R when the frame is stereo
 // (2.5 s at 48 kHz each); the body and click are shared, the noise differs per channel.
-void renderClassicSnare (const Sound& sound, NoisyFrame& frame, std::vector<double>& L, std::vector<double>& R);
+void renderClassicSnare (const Sound& sound, NoisyFrame& frame, std::vector<double>& L, std::vector<double>& R,
+                         blocks::AudibleEnd* audible = nullptr);
 
 // The first-generation clap: a train of two to six noise bursts at jittered spacing, a longer tail after
 // the last one and a short sine body, driven and low-passed. The right channel plays its own slightly
 // shifted copy of the burst train.
-void renderClassicClap (const Sound& sound, NoisyFrame& frame, std::vector<double>& L, std::vector<double>& R);
+void renderClassicClap (const Sound& sound, NoisyFrame& frame, std::vector<double>& L, std::vector<double>& R,
+                        blocks::AudibleEnd* audible = nullptr);
 
 // The clap's burst start times in seconds, left and right; `count` of the six entries are used.
 struct ClapSchedule

@@ -1,0 +1,91 @@
+#include "synthesis/AudibleEnd.h"
+
+#include "synthesis/FilterBound.h"
+#include "synthesis/Finishing.h"
+#include "synthesis/SynthBlocks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace drum::blocks
+{
+namespace
+{
+constexpr size_t kStride = 240;          // the granularity of the texture bounds, a model block
+constexpr double kRoundingRoom = 1.001;  // covers every rounding in the bounds and in what they bound
+} // namespace
+
+AudibleEnd::AudibleEnd (const std::vector<double>& left, const std::vector<double>& right, double gritValue)
+    : textureLeft (left), textureRight (right)
+{
+    const Grit grit (gritValue);
+    gritted = grit.active;
+    period = grit.period;
+    halfStep = 0.5 / grit.quantum;
+
+    const size_t n = textureLeft.size();
+    textureAfter.assign (n / kStride + 2, 0.0);
+    double largest = 0.0;
+    for (size_t i = n; i-- > 0;)
+    {
+        largest = std::max (largest, std::abs (textureLeft[i]));
+        if (i < textureRight.size())
+            largest = std::max (largest, std::abs (textureRight[i]));
+        if (i % kStride == 0)
+            textureAfter[i / kStride] = largest;
+    }
+}
+
+void AudibleEnd::made (const std::vector<double>& L, const std::vector<double>& R, size_t first, size_t count) noexcept
+{
+    // The finished peak is taken after texture and grit. Grit keeps only the samples at multiples of its
+    // period, each moved by at most half a step; those samples give a peak no larger than the true one.
+    const bool stereo = ! R.empty() || ! textureRight.empty();
+    for (size_t n = first; n < first + count; ++n)
+    {
+        if (gritted && n % static_cast<size_t> (period) != 0)
+            continue;
+        double x = std::abs (L[n] + textureLeft[n]);
+        if (stereo)
+        {
+            const double right = (R.empty() ? L[n] : R[n]) + (textureRight.empty() ? textureLeft[n] : textureRight[n]);
+            x = std::max (x, std::abs (right));
+        }
+        peak = std::max (peak, gritted ? x - halfStep : x);
+    }
+}
+
+size_t AudibleEnd::endFrom (size_t next, double modelBound) const noexcept
+{
+    const size_t whole = textureLeft.size();
+    const size_t block = next / kStride;
+    if (next >= whole || block >= textureAfter.size())
+        return whole;
+
+    double bound = kRoundingRoom * (modelBound + textureAfter[block]);
+    if (gritted)
+        bound = bound < halfStep ? 0.0 : bound + halfStep;
+    if (! (kRoundingRoom * bound < peak * kFinishTailShare))
+        return whole;
+    // The samples grit still holds from before `next`, and the tail finish keeps, are made in full.
+    return std::min (whole, next + kFinishTailKept + kStride);
+}
+
+double decayBound (double t, double start, double tau, double power) noexcept
+{
+    if (! (tau > 0.0 && power > 0.0 && t >= start))
+        return std::numeric_limits<double>::infinity();
+    return kRoundingRoom * std::exp (-std::pow ((t - start) / tau, power));
+}
+
+double driveBound (const Drive& drive, double input) noexcept
+{
+    return kRoundingRoom * std::min (std::abs (drive.k) * input, 1.0) / std::abs (drive.norm);
+}
+
+double pairBound (const Biquad& first, const Biquad& second, double input) noexcept
+{
+    return kRoundingRoom * (ringBound (second) + gainBound (second) * (ringBound (first) + gainBound (first) * input));
+}
+} // namespace drum::blocks
