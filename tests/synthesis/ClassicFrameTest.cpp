@@ -1,9 +1,17 @@
 #include "synthesis/ClassicFrame.h"
+#include "synthesis/ClassicHat.h"
+#include "synthesis/ClassicSnareClap.h"
+#include "synthesis/Finishing.h"
+#include "synthesis/SoundValues.h"
+#include "synthesis/Texture.h"
 
 #include "support/DrumSounds.h"
 #include "support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -103,3 +111,110 @@ TEST (ClassicFrame, FullCoreWidthGivesTheRightChannelNoiseOfItsOwn)
     EXPECT_FALSE (drum::NoisyFrame (narrow).stereo());
 }
 } // namespace
+
+namespace
+{
+void setIfPresent (drum::Sound& sound, const char* id, float value)
+{
+    const int row = drum::findRow (drum::specs (sound.kind, sound.version), id);
+    if (row >= 0)
+        sound.values[static_cast<size_t> (row)] = value;
+}
+
+// The whole 2.5 s of the model, then texture, grit and finishing: what a render gave before it could
+// stop early.
+juce::AudioBuffer<float> renderWhole (const drum::Sound& sound)
+{
+    drum::NoisyFrame frame (sound);
+    std::vector<double> L (drum::blocks::kModelLength, 0.0), R;
+    if (frame.stereo())
+        R.assign (L.size(), 0.0);
+    if (sound.kind == drum::kSnare)
+        drum::renderClassicSnare (sound, frame, L, R);
+    else if (sound.kind == drum::kClap)
+        drum::renderClassicClap (sound, frame, L, R);
+    else
+        drum::renderClassicHat (sound, frame, L, R);
+
+    const drum::SoundValues values (sound);
+    const auto texture = values.texture();
+    drum::addTexture (L, R, texture.data(), 48000.0, values.seed());
+    drum::blocks::applyGrit (L, R, values["grit"]);
+    return drum::finish (L, R);
+}
+} // namespace
+
+TEST (ClassicFrame, EarlyEndFinishesExactlyLikeTheWholeRender)
+{
+    // The bound behind the early end must hold for long decays, ringing output filters, hard drive,
+    // coarse grit, crackles late in a long texture window and stereo cores alike.
+    struct Setting
+    {
+        const char* id;
+        float value;
+    };
+    const std::vector<std::vector<Setting>> cases = {
+        {},
+        { { "coreWidth", 1.0f }, { "floor", 0.7f }, { "floorLen", 2000.0f }, { "crackle", 150.0f }, { "crackleLvl", 1.0f },
+          { "crackleDecay", 4.0f }, { "width", 1.0f }, { "seed", 321.0f } },
+        { { "grit", 1.0f }, { "drive", 1.0f }, { "lp", 500.0f } },
+        { { "grit", 0.2f }, { "coreWidth", 0.4f }, { "crackle", 20.0f }, { "crackleLvl", 0.6f }, { "floorLen", 60.0f } },
+        { { "noiseDecay", 600.0f }, { "bodyDecay", 900.0f }, { "tailDecay", 900.0f }, { "decay", 3000.0f }, { "shape", 0.0f },
+          { "noiseShape", 0.0f }, { "bursts", 6.0f }, { "spacing", 40.0f } },
+    };
+    for (const auto kind : kNoisyKinds)
+    {
+        for (size_t c = 0; c < cases.size(); ++c)
+        {
+            auto sound = firstGeneration (kind);
+            for (const auto& s : cases[c])
+                setIfPresent (sound, s.id, s.value);
+
+            const auto whole = renderWhole (sound);
+            const auto early = drum::renderClassicNoisy (sound);
+            ASSERT_GT (whole.getNumSamples(), 0) << kind << " case " << c;
+            ASSERT_EQ (early.getNumChannels(), whole.getNumChannels()) << kind << " case " << c;
+            ASSERT_EQ (early.getNumSamples(), whole.getNumSamples()) << kind << " case " << c;
+            for (int ch = 0; ch < whole.getNumChannels(); ++ch)
+                EXPECT_EQ (0, std::memcmp (whole.getReadPointer (ch), early.getReadPointer (ch),
+                                           sizeof (float) * static_cast<size_t> (whole.getNumSamples())))
+                    << kind << " case " << c << " channel " << ch;
+        }
+    }
+}
+
+TEST (ClassicFrame, ModelStopsEarlyOnceItsTailIsProvenOver)
+{
+    // A plain sound of each kind, without texture or grit: well inside 2.5 s the model stops and leaves
+    // the rest 0. A texture window reaching past that point holds it back.
+    for (const auto kind : kNoisyKinds)
+    {
+        for (const float floorLen : { 30.0f, 2000.0f })
+        {
+            auto sound = firstGeneration (kind);
+            setValue (sound, "floor", 0.5f);
+            setValue (sound, "floorLen", floorLen);
+            drum::NoisyFrame frame (sound);
+            std::vector<double> L (drum::blocks::kModelLength, 0.0), R, textureLeft (L.size(), 0.0), textureRight;
+            const drum::SoundValues values (sound);
+            const auto texture = values.texture();
+            drum::addTexture (textureLeft, textureRight, texture.data(), 48000.0, values.seed());
+            drum::blocks::AudibleEnd audible (textureLeft, textureRight, 0.0);
+            if (kind == drum::kSnare)
+                drum::renderClassicSnare (sound, frame, L, R, &audible);
+            else if (kind == drum::kClap)
+                drum::renderClassicClap (sound, frame, L, R, &audible);
+            else
+                drum::renderClassicHat (sound, frame, L, R, &audible);
+
+            size_t made = 0;
+            for (size_t i = 0; i < L.size(); ++i)
+                if (L[i] != 0.0)
+                    made = i + 1;
+            if (floorLen < 100.0f)
+                EXPECT_LT (made, L.size() / 2) << kind;
+            else
+                EXPECT_GT (made, 72000u) << kind << ": the floor fades out only over the last third of its 2 s window";
+        }
+    }
+}
