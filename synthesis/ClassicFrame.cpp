@@ -44,16 +44,15 @@ juce::AudioBuffer<float> renderClassicNoisy (const Sound& sound)
         R.clear();
 
     // The model may stop early once its own bound, with the texture and grit still to come, proves the
-    // finished tail over; that needs the texture's samples ahead of time: the texture over silence.
+    // finished tail over; that needs the texture's samples ahead of time, made before the model.
     const SoundValues values (sound);
     const auto texture = values.texture();
-    work.textureLeft.assign (blocks::kModelLength, 0.0);
-    if (frame.stereo())
-        work.textureRight.assign (blocks::kModelLength, 0.0);
-    else
-        work.textureRight.clear();
-    addTexture (work.textureLeft, work.textureRight, texture.data(), blocks::kRate, values.seed());
-    blocks::AudibleEnd audible (work.textureLeft, work.textureRight, values["grit"]);
+    auto& textureLeft = work.textureLeft;
+    auto& textureRight = work.textureRight;
+    const bool textured = textureSamples (textureLeft, textureRight, blocks::kModelLength, texture.data(), values.seed());
+    if (! textured)
+        textureLeft.assign (blocks::kModelLength, 0.0);
+    blocks::AudibleEnd audible (textureLeft, textureRight, values["grit"]);
 
     switch (sound.kind)
     {
@@ -64,7 +63,19 @@ juce::AudioBuffer<float> renderClassicNoisy (const Sound& sound)
         default: return {};
     }
 
-    addTexture (L, R, texture.data(), blocks::kRate, values.seed());
+    // The texture goes on as drum::addTexture lays it: a wide one makes a mono sound stereo first.
+    if (textured)
+    {
+        const bool wide = ! textureRight.empty();
+        if (wide && R.empty())
+            R = L;
+        for (size_t n = 0; n < L.size(); ++n)
+        {
+            L[n] += textureLeft[n];
+            if (n < R.size())
+                R[n] += wide ? textureRight[n] : textureLeft[n];
+        }
+    }
 
     blocks::applyGrit (L, R, values["grit"]);
 

@@ -24,4 +24,30 @@ void addTexture (std::vector<double>& L, std::vector<double>& R, const float* te
             R[n] += wide ? a * s.left + b * s.right : s.left;
     }
 }
+
+bool textureSamples (std::vector<double>& left, std::vector<double>& right, size_t length, const float* texture, float seed)
+{
+    TextureLayer layer (texture, seed);
+    right.clear();
+    if (! layer.active())
+    {
+        left.clear();
+        return false;
+    }
+
+    const bool wide = layer.wide();
+    left.resize (length);
+    if (wide)
+        right.resize (length);
+    const size_t windowSamples = layer.windowSamples();
+    const double a = layer.leftShare(), b = layer.sideShare();
+    for (size_t n = 0; n < length; ++n)
+    {
+        const auto s = layer.next (n < windowSamples, static_cast<double> (n) / blocks::kRate);
+        left[n] = s.left;
+        if (wide)
+            right[n] = a * s.left + b * s.right;
+    }
+    return true;
+}
 } // namespace drum

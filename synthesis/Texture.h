@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 
 namespace drum
@@ -11,4 +12,9 @@ namespace drum
 // active floor or crackle makes it stereo. With neither floor nor crackle nothing changes. The rate
 // argument is not read.
 void addTexture (std::vector<double>& L, std::vector<double>& R, const float* texture, double sampleRate, float seed);
+
+// The same texture on its own, `length` samples: `left` gets what addTexture adds to L, sample for
+// sample, and `right` what it adds to R when the texture is wide (empty otherwise: a right channel then
+// gets the left texture). False, with both left empty, when the texture adds nothing.
+bool textureSamples (std::vector<double>& left, std::vector<double>& right, size_t length, const float* texture, float seed);
 } // namespace drum

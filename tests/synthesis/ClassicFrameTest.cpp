@@ -147,7 +147,8 @@ juce::AudioBuffer<float> renderWhole (const drum::Sound& sound)
 TEST (ClassicFrame, EarlyEndFinishesExactlyLikeTheWholeRender)
 {
     // The bound behind the early end must hold for long decays, ringing output filters, hard drive,
-    // coarse grit, crackles late in a long texture window and stereo cores alike.
+    // coarse grit, crackles late in a long texture window and stereo cores alike; the texture made ahead
+    // of the model must land as drum::addTexture lays it, on mono and stereo cores.
     struct Setting
     {
         const char* id;
@@ -158,6 +159,7 @@ TEST (ClassicFrame, EarlyEndFinishesExactlyLikeTheWholeRender)
         { { "coreWidth", 1.0f }, { "floor", 0.7f }, { "floorLen", 2000.0f }, { "crackle", 150.0f }, { "crackleLvl", 1.0f },
           { "crackleDecay", 4.0f }, { "width", 1.0f }, { "seed", 321.0f } },
         { { "grit", 1.0f }, { "drive", 1.0f }, { "lp", 500.0f } },
+        { { "floor", 0.6f }, { "width", 0.8f }, { "crackle", 30.0f }, { "crackleLvl", 0.4f } },   // a mono core made wide
         { { "grit", 0.2f }, { "coreWidth", 0.4f }, { "crackle", 20.0f }, { "crackleLvl", 0.6f }, { "floorLen", 60.0f } },
         { { "noiseDecay", 600.0f }, { "bodyDecay", 900.0f }, { "tailDecay", 900.0f }, { "decay", 3000.0f }, { "shape", 0.0f },
           { "noiseShape", 0.0f }, { "bursts", 6.0f }, { "spacing", 40.0f } },
