@@ -83,9 +83,8 @@ ModeBank::ModeBank (const SoundValues& values, int version)
         metalIncrement[i] = values["metalPitch"] * kMetalPartialsHz[i] / blocks::kRate;
 }
 
-double ModeBank::modalSum (size_t n, double sweepEnvelope) noexcept
+void ModeBank::stepPairs (double sweepEnvelope, double* sines) noexcept
 {
-    alignas (16) std::array<double, 6> sines;
     const auto sweep = math::pairOf (sweepEnvelope);
     // All three pairs, whatever sounds: a fixed count the compiler unrolls; unused lanes turn by 0.
     for (size_t i = 0; i < 6; i += 2)
@@ -95,6 +94,29 @@ double ModeBank::modalSum (size_t n, double sweepEnvelope) noexcept
         math::storePair (&phase[i], p);
         math::storePair (&sines[i], math::sinePair (p));
     }
+}
+
+// The same steps on lanes 0-3 at once and 4-5 as a pair.
+__attribute__ ((target ("avx2"))) void ModeBank::stepQuadAndPair (double sweepEnvelope, double* sines) noexcept
+{
+    auto q = math::loadQuad (&phase[0]);
+    q += math::loadQuad (&turn[0]) * (1.0 + math::loadQuad (&bend[0]) * sweepEnvelope) / blocks::kRate;
+    math::storeQuad (&phase[0], q);
+    math::storeQuad (&sines[0], math::sineQuad (q));
+
+    auto p = math::loadPair (&phase[4]);
+    p += math::loadPair (&turn[4]) * (1.0 + math::loadPair (&bend[4]) * math::pairOf (sweepEnvelope)) / blocks::kRate;
+    math::storePair (&phase[4], p);
+    math::storePair (&sines[4], math::sinePair (p));
+}
+
+double ModeBank::modalSum (size_t n, double sweepEnvelope) noexcept
+{
+    alignas (32) std::array<double, 6> sines;
+    if (wide)
+        stepQuadAndPair (sweepEnvelope, sines.data());
+    else
+        stepPairs (sweepEnvelope, sines.data());
 
     double sum = 0.0;
     for (size_t i = 0; i < soundingCount; ++i)

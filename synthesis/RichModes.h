@@ -1,5 +1,6 @@
 #pragma once
 #include "synthesis/SoundValues.h"
+#include "synthesis/DrumMathQuad.h"
 #include "synthesis/SynthBlocks.h"
 
 #include <array>
@@ -43,18 +44,28 @@ public:
     // 1 + the rattle of mode 1 in the sample of the last modalSum; 1 without rattle.
     double rattle() const noexcept;
 
+    // Whether the phases and sines are taken four lanes and two (AVX2) rather than in three pairs;
+    // both give the same bits. Chosen from the processor at construction.
+    bool wideLanes() const noexcept { return wide; }
+    void setWideLanes (bool on) noexcept { wide = on && math::hasQuadLanes(); }
+
     const Mode& mode (int index) const noexcept { return modes[static_cast<size_t> (index)]; }
     double levelSum() const noexcept { return levels; }
     const std::array<double, 6>& metalPhases() const noexcept { return metalPhase; }
 
 private:
+    // Advance the six phases by one sample under the sweep and write their sines.
+    void stepPairs (double sweepEnvelope, double* sines) noexcept;
+    void stepQuadAndPair (double sweepEnvelope, double* sines) noexcept;
+
     std::array<Mode, 6> modes;
     std::array<size_t, 6> sounding {};   // the modes with a level above 0, in order
     size_t soundingCount = 0;
 
     // The sounding modes' phases (radians, never wrapped) and pitch terms, lane i for sounding[i], so
     // that their sines are taken two at a time; the unused lanes stay at 0.
-    alignas (16) std::array<double, 6> phase {}, turn {}, bend {};
+    alignas (32) std::array<double, 6> phase {}, turn {}, bend {};
+    bool wide = math::hasQuadLanes();
     double levels = 0.0;
     bool modeNoise = false;     // version 3 and up
     double drop = 0.0, bodyDrop = 0.0, modeGate = 0.0, rattleAmount = 0.0;

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 namespace
 {
 using kelvotest::setValue;
@@ -166,5 +170,40 @@ TEST (RichModes, WithoutDropTheModesKeepTheirPitch)
         x.push_back (bank.modalSum (n, std::exp (-static_cast<double> (n) / 48000.0 / 0.06)));
     EXPECT_NEAR (kelvotest::frequencyBetween (x, 0.0, 30.0), 250.0, 0.5);
     EXPECT_NEAR (kelvotest::frequencyBetween (x, 150.0, 200.0), 250.0, 0.5);
+}
+TEST (RichModes, FourLaneAndPairedPhaseStepsGiveTheSameBits)
+{
+    if (! drum::math::hasQuadLanes())
+        GTEST_SKIP() << "this processor has no AVX2";
+
+    // All six modes sounding at their own pitches under a falling sweep, with mode noise and rattle, so
+    // a lane that took another's phase, pitch, bend or quarter turn shows in the sum.
+    auto sound = kelvotest::defaultSound (drum::kSnare, 3);
+    const float hz[] = { 180.0f, 333.0f, 1250.0f, 2900.0f, 6100.0f, 11000.0f };
+    for (int k = 1; k <= 6; ++k)
+    {
+        setValue (sound, ("m" + std::to_string (k) + "Hz").c_str(), hz[k - 1]);
+        setValue (sound, ("m" + std::to_string (k) + "Lvl").c_str(), 0.3f + 0.1f * static_cast<float> (k));
+    }
+    setValue (sound, "drop", 0.7f);
+    setValue (sound, "bodyDrop", 0.4f);
+    setValue (sound, "rattle", 0.5f);
+    drum::SoundValues values (sound);
+
+    drum::rich::ModeBank paired (values, 3), wide (values, 3);
+    paired.setWideLanes (false);
+    wide.setWideLanes (true);
+    ASSERT_FALSE (paired.wideLanes());
+    ASSERT_TRUE (wide.wideLanes());
+    double peak = 0.0;
+    for (size_t n = 0; n < 120000; ++n)
+    {
+        const double sweep = std::exp (-static_cast<double> (n) / 48000.0 / 0.03);
+        const double got[] = { paired.modalSum (n, sweep), paired.rattle() };
+        const double wanted[] = { wide.modalSum (n, sweep), wide.rattle() };
+        ASSERT_EQ (std::memcmp (got, wanted, sizeof got), 0) << n;
+        peak = std::max (peak, std::abs (got[0]));
+    }
+    EXPECT_GT (peak, 0.1) << "the modes must sound for the comparison to mean anything";
 }
 } // namespace
