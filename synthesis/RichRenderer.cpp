@@ -1,5 +1,6 @@
 #include "synthesis/RichRenderer.h"
 
+#include "synthesis/DrumMathPair.h"
 #include "synthesis/Finishing.h"
 #include "synthesis/RichModes.h"
 #include "synthesis/RichNoise.h"
@@ -65,15 +66,20 @@ void Room::prepare (double size, double decayMs, double toneHz)
 
 void Room::process (double input, double amount, double& left, double* right) noexcept
 {
-    double y[4];
+    alignas (16) double y[4];
     for (size_t j = 0; j < 4; ++j)
         y[j] = lines[j][index[j]];
     const double mix = -0.5 * (y[0] + y[1] + y[2] + y[3]);
 
-    for (size_t j = 0; j < 4; ++j)
+    // The damped feedback of lines 0-1 and 2-3, a pair at a time.
+    const auto mixed = math::pairOf (mix), kept = math::pairOf (damping), passed = math::pairOf (1.0 - damping);
+    for (size_t j = 0; j < 4; j += 2)
     {
-        state[j] = (y[j] + mix) * (1.0 - damping) + state[j] * damping;
-        lines[j][index[j]] = state[j] * gain[j] + input;
+        const auto s = (math::loadPair (&y[j]) + mixed) * passed + math::loadPair (&state[j]) * kept;
+        math::storePair (&state[j], s);
+        const auto written = s * math::loadPair (&gain[j]) + input;
+        lines[j][index[j]] = written[0];
+        lines[j + 1][index[j + 1]] = written[1];
     }
 
     left += (y[0] + y[1]) * amount * 0.5;
