@@ -1,5 +1,8 @@
 #include "processor/EqStage.h"
+#include "processor/EqCascade.h"
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <iterator>
 
 namespace
@@ -8,6 +11,7 @@ constexpr double kSlowGlideSeconds = 0.015;  // applied once per 16-sample chunk
 constexpr double kFastGlideSeconds = 0.001;  // applied once per 2-sample chunk after a lock change
 constexpr int kSlowChunk = 16;
 constexpr int kFastChunk = 2;
+static_assert (kSlowChunk <= eqcascade::kMaxRun && kFastChunk <= eqcascade::kMaxRun);
 constexpr double kFastFadeSeconds = 0.001;
 constexpr double kSlowFadeSeconds = 0.01;
 constexpr double kGlideSnap = 1.0e-6;        // a glided value this close to its target takes it
@@ -36,28 +40,6 @@ float stepToward (float value, float target, float step)
 
 bool sameLock (float a, float b) { return (std::isnan (a) && std::isnan (b)) || a == b; }
 } // namespace
-
-void EqStage::Section::setGains (double g, double k)
-{
-    const double first = 1.0 / (1.0 + g * (g + k)), second = g * first, third = g * second;
-    a1 = Pair { first, first };
-    a2 = Pair { second, second };
-    a3 = Pair { third, third };
-}
-
-void EqStage::Section::setMix (double mix0, double mix1, double mix2)
-{
-    const double share = mix0 + mix1 * a2[0] + mix2 * a3[0];
-    m1 = Pair { mix1, mix1 };
-    m2 = Pair { mix2, mix2 };
-    direct = Pair { share, share };
-}
-
-void EqStage::Section::clear()
-{
-    s1 = Pair {};
-    s2 = Pair {};
-}
 
 void EqStage::prepare (double sampleRate, float enableAmount)
 {
@@ -196,6 +178,16 @@ bool EqStage::restsOnSilence (const EqSettings& settings)
     return true;
 }
 
+bool EqStage::holdsStill() const
+{
+    if (coefficientsStale || hpAmount != (hpOn ? 1.0f : 0.0f) || lpAmount != (lpOn ? 1.0f : 0.0f) || enable != enableTarget)
+        return false;
+    for (int i = 0; i < kNumValues; ++i)
+        if (current[i] != target[i])
+            return false;
+    return true;
+}
+
 void EqStage::glide()
 {
     const double factor = fastGlideOn ? fastGlide : slowGlide;
@@ -250,12 +242,28 @@ void EqStage::updateCoefficients()
     }
 }
 
+namespace
+{
+using Cascade = void (*) (EqSection*, eqcascade::Stages&, int, const EqSection::Pair*, const EqSection::Pair*, int);
+
+// One cascade for each choice of sections taking part: high-pass and low-pass sections 0 to 2
+// each, bell 1 and bell 2 on or off.
+constexpr int kCascadeIndex (int hpCount, int lpCount, bool bell1On, bool bell2On)
+{
+    return ((hpCount * 3 + lpCount) * 2 + (bell1On ? 1 : 0)) * 2 + (bell2On ? 1 : 0);
+}
+
+template <std::size_t... index>
+constexpr std::array<Cascade, sizeof... (index)> makeCascades (std::index_sequence<index...>)
+{
+    return { &eqcascade::run<(int) index / 12, (int) index / 4 % 3, index / 2 % 2 == 1, index % 2 == 1>... };
+}
+
+constexpr auto kCascades = makeCascades (std::make_index_sequence<36>());
+} // namespace
+
 void EqStage::processChunk (float* left, float* right, int numSamples)
 {
-    // Between sections and mixes every value is rounded to single precision, as the samples are.
-    using FloatPair = float __attribute__ ((vector_size (8)));
-    const auto single = [] (Pair v) { return __builtin_convertvector (__builtin_convertvector (v, FloatPair), Pair); };
-
     const int cutSections = std::clamp (order, 0, 2);
     const bool useHp = cutSections > 0 && (hpAmount > 0.0f || hpOn);
     const bool useLp = cutSections > 0 && (lpAmount > 0.0f || lpOn);
@@ -264,47 +272,38 @@ void EqStage::processChunk (float* left, float* right, int numSamples)
     const float hpTarget = hpOn ? 1.0f : 0.0f, lpTarget = lpOn ? 1.0f : 0.0f;
     const float fadeStep = fastFade ? fastFadeStep : slowFadeStep;
 
+    // The fades step once per sample ahead of the samples they weigh; fades that have arrived
+    // stay put for the chunk.
+    Pair hpMix[eqcascade::kMaxRun], lpMix[eqcascade::kMaxRun], enableMix[eqcascade::kMaxRun];
+    const bool fading = hpAmount != hpTarget || lpAmount != lpTarget || enable != enableTarget;
+    const auto pair = [] (float amount) { return Pair { (double) amount, (double) amount }; };
+    hpMix[0] = pair (hpAmount), lpMix[0] = pair (lpAmount), enableMix[0] = pair (enable);
+    for (int i = 0; fading && i < numSamples; ++i)
+    {
+        hpAmount = stepToward (hpAmount, hpTarget, fadeStep);
+        lpAmount = stepToward (lpAmount, lpTarget, fadeStep);
+        enable = stepToward (enable, enableTarget, slowFadeStep);
+        hpMix[i] = pair (hpAmount), lpMix[i] = pair (lpAmount), enableMix[i] = pair (enable);
+    }
+    const int mixMask = fading ? ~0 : 0;
+
     // A mono block runs its right side on silence and puts the right states back afterwards.
     Pair keptS1[kNumSections], keptS2[kNumSections];
     if (right == nullptr)
         for (int k = 0; k < kNumSections; ++k)
             keptS1[k] = sections[k].s1, keptS2[k] = sections[k].s2;
 
-    // Fades that have arrived stay put for the chunk.
-    const bool fading = hpAmount != hpTarget || lpAmount != lpTarget || enable != enableTarget;
-    const auto pair = [] (float amount) { return Pair { (double) amount, (double) amount }; };
-    Pair hpMix = pair (hpAmount), lpMix = pair (lpAmount), enableMix = pair (enable);
+    eqcascade::Stages stages;
+    for (int i = 0; i < numSamples; ++i)
+        stages[0][i] = Pair { left[i], right != nullptr ? right[i] : 0.0f };
+    const int hpCount = useHp ? cutSections : 0, lpCount = useLp ? cutSections : 0;
+    kCascades[kCascadeIndex (hpCount, lpCount, useBell1, useBell2)] (sections, stages, numSamples, hpMix, lpMix, mixMask);
+
+    const int depth = hpCount + lpCount + (useBell1 ? 1 : 0) + (useBell2 ? 1 : 0);
     for (int i = 0; i < numSamples; ++i)
     {
-        if (fading)
-        {
-            hpAmount = stepToward (hpAmount, hpTarget, fadeStep);
-            lpAmount = stepToward (lpAmount, lpTarget, fadeStep);
-            enable = stepToward (enable, enableTarget, slowFadeStep);
-            hpMix = pair (hpAmount), lpMix = pair (lpAmount), enableMix = pair (enable);
-        }
-
-        const Pair x = { left[i], right != nullptr ? right[i] : 0.0f };
-        Pair y = x;
-        if (useHp)
-        {
-            Pair h = single (sections[hp1].tick<Section::highPass> (x));
-            if (cutSections > 1)
-                h = single (sections[hp2].tick<Section::highPass> (h));
-            y = single (x + (h - x) * hpMix);
-        }
-        if (useLp)
-        {
-            Pair l = single (sections[lp1].tick<Section::lowPass> (y));
-            if (cutSections > 1)
-                l = single (sections[lp2].tick<Section::lowPass> (l));
-            y = single (y + (l - y) * lpMix);
-        }
-        if (useBell1)
-            y = single (sections[bell1].tick<Section::bell> (y));
-        if (useBell2)
-            y = single (sections[bell2].tick<Section::bell> (y));
-        const Pair out = x + (y - x) * enableMix;
+        const Pair x = stages[0][i], y = stages[depth][i];
+        const Pair out = x + (y - x) * enableMix[i & mixMask];
         left[i] = (float) out[0];
         if (right != nullptr)
             right[i] = (float) out[1];
@@ -343,8 +342,11 @@ void EqStage::process (float* left, float* right, int numSamples, const EqSettin
     enableTarget = on ? 1.0f : 0.0f;
     for (int start = 0; start < numSamples;)
     {
-        const int length = std::min (fastGlideOn ? kFastChunk : kSlowChunk, numSamples - start);
         readTargets (settings);
+        // While nothing glides or fades, a chunk's glide and coefficient update change nothing, so
+        // several chunks run as one.
+        const int chunk = holdsStill() ? eqcascade::kMaxRun : fastGlideOn ? kFastChunk : kSlowChunk;
+        const int length = std::min (chunk, numSamples - start);
         glide();
         updateCoefficients();
         processChunk (left + start, right != nullptr ? right + start : nullptr, length);

@@ -1,4 +1,5 @@
 #pragma once
+#include "processor/EqSection.h"
 #include "processor/EqSettings.h"
 #include <cmath>
 
@@ -37,52 +38,16 @@ public:
     int order = 2;  // cut filter sections: 2 for 24 dB per octave, 1 for 12
 
 private:
-    // Left and right sample side by side, so both channels run through one instruction stream.
-    using Pair = double __attribute__ ((vector_size (16)));
-
-    // One state-variable section in double precision; the mix m0 x + m1 band + m2 low picks the
-    // high-pass, low-pass or bell response. The coefficients are kept in both lanes, ready to
-    // multiply a left-right pair.
-    struct Section
-    {
-        Pair a1 = {}, a2 = {}, a3 = {}, m1 = {}, m2 = {};
-        Pair direct = {};  // m0 + m1 a2 + m2 a3: how much of the input reaches the output at once
-        Pair s1 = {}, s2 = {};
-
-        void setGains (double g, double k);
-        void setMix (double mix0, double mix1, double mix2);
-        void clear();
-
-        // The output is the direct share of the input plus a part that depends on the states
-        // alone, so a cascade of sections waits on one multiply-add per section. Each response
-        // leaves out the terms its mix sets to 0 or 1, which changes no result.
-        enum Response { highPass, lowPass, bell };
-
-        template <Response response>
-        [[gnu::always_inline]] inline Pair tick (Pair x)
-        {
-            const Pair p = s1, q = s2;
-            const Pair a2p = a2 * p;
-            const Pair lowFromStates = q + a2p - a3 * q;
-            Pair fromStates;
-            if constexpr (response == lowPass)
-                fromStates = lowFromStates;                      // m1 = 0, m2 = 1
-            else if constexpr (response == highPass)
-                fromStates = m1 * (a1 * p - a2 * q) - lowFromStates;  // m2 = -1
-            else
-                fromStates = m1 * (a1 * p - a2 * q);             // m2 = 0
-            const Pair t = x - q;
-            s1 = 2.0 * (a1 * p + a2 * t) - p;
-            s2 = 2.0 * (q + a2p + a3 * t) - q;
-            return direct * x + fromStates;
-        }
-    };
+    using Section = EqSection;
+    using Pair = EqSection::Pair;
 
     // Glided values: cut and bell frequencies as natural logs of Hz, bell gains in dB, bell Q.
     enum Value { hpFreq, lpFreq, bell1Freq, bell2Freq, bell1Gain, bell2Gain, bell1Q, bell2Q, kNumValues };
     enum SectionIndex { hp1, hp2, lp1, lp2, bell1, bell2, kNumSections };
 
     void clearAllStates();
+    // True when the targets are reached, the coefficients made for them and every fade arrived.
+    bool holdsStill() const;
     void glide();
     void updateCoefficients();
     double prewarp (double logHz) const;
