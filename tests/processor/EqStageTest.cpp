@@ -235,3 +235,94 @@ TEST (EqStage, DroppingTheSecondBellFadesItOutCompletely)
     rig.run (out);
     EXPECT_EQ (out, input);  // neither bell takes part any more
 }
+
+namespace
+{
+// Processes both channels in place in blocks of the given size.
+void runInBlocks (EqRig& rig, std::vector<float>& left, std::vector<float>& right, int blockSize)
+{
+    for (size_t start = 0; start < left.size(); start += (size_t) blockSize)
+    {
+        const int n = (int) std::min<size_t> ((size_t) blockSize, left.size() - start);
+        rig.stage.process (left.data() + start, right.data() + start, n, rig.settings, true);
+    }
+}
+} // namespace
+
+TEST (EqStage, SettledItGivesTheSameSamplesHoweverTheBlockIsSplit)
+{
+    // Long blocks run many samples through the sections at once; single samples go one by one.
+    struct Case { int order; float hp, lp; int bells; };
+    const Case cases[] = {
+        { 2, 80.0f, 9000.0f, 2 }, { 2, 80.0f, 9000.0f, 0 }, { 1, 80.0f, 9000.0f, 0 }, { 1, 150.0f, 20000.0f, 1 },
+        { 2, 20.0f, 6000.0f, 2 }, { 2, 20.0f, 20000.0f, 2 }, { 2, 300.0f, 20000.0f, 0 }, { 1, 20.0f, 20000.0f, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        EqRig whole (1.0f, c.order), single (1.0f, c.order);
+        for (EqRig* rig : { &whole, &single })
+        {
+            rig->setCuts (c.hp, c.lp);
+            for (int b = 0; b < c.bells; ++b)
+                rig->setBell (b, b == 0 ? 300.0f : 4000.0f, b == 0 ? 6.0f : -4.0f, 2.0f);
+            auto warmLeft = noise (24000, 0.5f, 2), warmRight = noise (24000, 0.5f, 3);
+            runInBlocks (*rig, warmLeft, warmRight, kBlock);
+        }
+        auto left = noise (3000, 0.5f, 4), right = noise (3000, 0.5f, 5);
+        auto oneLeft = left, oneRight = right;
+        runInBlocks (whole, left, right, kBlock);
+        runInBlocks (single, oneLeft, oneRight, 1);
+        EXPECT_EQ (left, oneLeft) << "order " << c.order << " hp " << c.hp << " lp " << c.lp << " bells " << c.bells;
+        EXPECT_EQ (right, oneRight) << "order " << c.order << " hp " << c.hp << " lp " << c.lp << " bells " << c.bells;
+    }
+}
+
+TEST (EqStage, GlidingItGivesTheSameSamplesInBlocksOfOneChunk)
+{
+    // A setting change glides once per 16 samples and fades per sample: blocks of 16 keep the
+    // same chunks as long blocks, so the samples must match while the cuts fade and the bells move.
+    EqRig whole, chunked;
+    for (EqRig* rig : { &whole, &chunked })
+    {
+        rig->setCuts (20.0f, 20000.0f);
+        rig->setBell (0, 500.0f, 3.0f);
+        auto warmLeft = noise (4800, 0.5f, 2), warmRight = noise (4800, 0.5f, 3);
+        runInBlocks (*rig, warmLeft, warmRight, kBlock);
+        rig->setCuts (120.0f, 7000.0f);
+        rig->setBell (0, 2500.0f, -9.0f);
+        rig->setBell (1, 9000.0f, 5.0f);
+    }
+    auto left = noise (4096, 0.5f, 4), right = noise (4096, 0.5f, 5);
+    auto chunkLeft = left, chunkRight = right;
+    runInBlocks (whole, left, right, kBlock);
+    runInBlocks (chunked, chunkLeft, chunkRight, 16);
+    EXPECT_EQ (left, chunkLeft);
+    EXPECT_EQ (right, chunkRight);
+}
+
+TEST (EqStage, FadesGiveTheSameSamplesHoweverTheBlockIsSplit)
+{
+    // The stage fades in from its switch, then both cuts switch off and fade out; nothing glides,
+    // so single samples and long blocks must agree at every step of the fades.
+    EqRig whole (0.0f), single (0.0f);
+    for (EqRig* rig : { &whole, &single })
+    {
+        rig->setCuts (200.0f, 5000.0f);
+        rig->setBell (0, 1000.0f, 6.0f);
+    }
+    auto left = noise (1200, 0.5f, 4), right = noise (1200, 0.5f, 5);
+    auto oneLeft = left, oneRight = right;
+    runInBlocks (whole, left, right, kBlock);
+    runInBlocks (single, oneLeft, oneRight, 1);
+    EXPECT_EQ (left, oneLeft);
+    EXPECT_EQ (right, oneRight);
+
+    for (EqRig* rig : { &whole, &single })
+        rig->setCuts (20.0f, 20000.0f);
+    left = noise (1200, 0.5f, 6), right = noise (1200, 0.5f, 7);
+    oneLeft = left, oneRight = right;
+    runInBlocks (whole, left, right, kBlock);
+    runInBlocks (single, oneLeft, oneRight, 1);
+    EXPECT_EQ (left, oneLeft);
+    EXPECT_EQ (right, oneRight);
+}
