@@ -294,19 +294,32 @@ void EqStage::processChunk (float* left, float* right, int numSamples)
             keptS1[k] = sections[k].s1, keptS2[k] = sections[k].s2;
 
     eqcascade::Stages stages;
-    for (int i = 0; i < numSamples; ++i)
-        stages[0][i] = Pair { left[i], right != nullptr ? right[i] : 0.0f };
+    // The mono and stereo loops apart, so each runs without a test per sample.
+    if (right != nullptr)
+        for (int i = 0; i < numSamples; ++i)
+            stages[0][i] = Pair { left[i], right[i] };
+    else
+        for (int i = 0; i < numSamples; ++i)
+            stages[0][i] = Pair { left[i], 0.0 };
     const int hpCount = useHp ? cutSections : 0, lpCount = useLp ? cutSections : 0;
     kCascades[kCascadeIndex (hpCount, lpCount, useBell1, useBell2)] (sections, stages, numSamples, hpMix, lpMix, mixMask);
 
     const int depth = hpCount + lpCount + (useBell1 ? 1 : 0) + (useBell2 ? 1 : 0);
-    for (int i = 0; i < numSamples; ++i)
+    using FloatPair = float __attribute__ ((vector_size (8)));
+    const auto output = [&] (int i) { return __builtin_convertvector (stages[0][i] + (stages[depth][i] - stages[0][i]) * enableMix[i & mixMask], FloatPair); };
+    if (right != nullptr)
     {
-        const Pair x = stages[0][i], y = stages[depth][i];
-        const Pair out = x + (y - x) * enableMix[i & mixMask];
-        left[i] = (float) out[0];
-        if (right != nullptr)
-            right[i] = (float) out[1];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const FloatPair out = output (i);
+            left[i] = out[0];
+            right[i] = out[1];
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            left[i] = output (i)[0];
     }
 
     if (right == nullptr)
