@@ -1,4 +1,5 @@
 #include "processor/DriveTone.h"
+#include "processor/ChannelsTogether.h"
 #include <algorithm>
 #include <cmath>
 
@@ -11,20 +12,34 @@ constexpr double kMinCutoffHz = 10.0;
 constexpr double kMaxCutoffFraction = 0.45;                    // of the sample rate
 constexpr double kButterworthDivisor = 1.4142;                  // 2Q for a Q of 1/sqrt(2)
 constexpr double kTwoPi = 6.28318530717958647692;
+
+// One of the tone filters over a block, each output shaped from the sample and its filtered value.
+template <typename Filter, typename Shape>
+void runChannels (Filter& filter, float* left, float* right, int numSamples, Shape&& shape)
+{
+    // The two channels' recursions take their samples in turn, with the states in locals, so one
+    // channel's filter works while the other waits on its last result.
+    double s1[2] = { filter.s1[0], filter.s1[1] }, s2[2] = { filter.s2[0], filter.s2[1] };
+    float* const channels[2] = { left, right };
+    const double b0 = filter.b0, b1 = filter.b1, b2 = filter.b2, a1 = filter.a1, a2 = filter.a2;
+    const auto step = [&] (int c, int i)
+    {
+        float& sample = channels[c][i];
+        const double in = sample;
+        const double y = b0 * in + s1[c];
+        s1[c] = b1 * in - a1 * y + s2[c];
+        s2[c] = b2 * in - a2 * y;
+        sample = shape (sample, (float) y);
+    };
+    stepChannelsTogether (right != nullptr ? 2 : 1, numSamples, step);
+    for (int c = 0; c < 2; ++c)
+        filter.s1[c] = s1[c], filter.s2[c] = s2[c];
+}
 } // namespace
 
 void DriveTone::Biquad::clear()
 {
     s1[0] = s1[1] = s2[0] = s2[1] = 0.0;
-}
-
-float DriveTone::Biquad::tick (float x, int channel)
-{
-    const double in = x;
-    const double y = b0 * in + s1[channel];
-    s1[channel] = b1 * in - a1 * y + s2[channel];
-    s2[channel] = b2 * in - a2 * y;
-    return (float) y;
 }
 
 bool DriveTone::isNeutral (float tone) { return std::abs (tone) <= kNeutralTone; }
@@ -93,11 +108,7 @@ void DriveTone::processPre (float* left, float* right, int numSamples)
     if (isNeutral (lastTone))
         return;
     Biquad& filter = lastTone > 0.0f ? preHighPass : preLowPass;
-    float* const channels[2] = { left, right };
-    for (int c = 0; c < 2; ++c)
-        if (float* data = channels[c])
-            for (int i = 0; i < numSamples; ++i)
-                data[i] = filter.tick (data[i], c);
+    runChannels (filter, left, right, numSamples, [] (float, float filtered) { return filtered; });
 }
 
 void DriveTone::processPost (float* left, float* right, int numSamples, float wet)
@@ -109,9 +120,5 @@ void DriveTone::processPost (float* left, float* right, int numSamples, float we
         return;
     }
     Biquad& filter = lastTone > 0.0f ? postHighPass : postLowPass;
-    float* const channels[2] = { left, right };
-    for (int c = 0; c < 2; ++c)
-        if (float* data = channels[c])
-            for (int i = 0; i < numSamples; ++i)
-                data[i] = data[i] + (filter.tick (data[i], c) - data[i]) * wet;
+    runChannels (filter, left, right, numSamples, [wet] (float x, float filtered) { return x + (filtered - x) * wet; });
 }

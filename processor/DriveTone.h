@@ -24,7 +24,6 @@ private:
         double s1[2] = {}, s2[2] = {};
 
         void clear();
-        float tick (float x, int channel);
     };
 
     static bool isNeutral (float tone);

@@ -77,3 +77,29 @@ TEST (DriveTone, PostFilterIsBlendedInByTheWetAmount)
         EXPECT_LE (db, c.maxDb) << c.wet;
     }
 }
+
+TEST (DriveTone, EachStereoChannelIsFilteredAsIfItRanAlone)
+{
+    // Both channels share one loop: each must come out as a mono run of it alone gives, before
+    // and after the shaper, for the bright and the dark filter.
+    for (const float tone : { 0.7f, -0.6f })
+    {
+        DriveTone stereo, leftAlone, rightAlone;
+        for (DriveTone* dt : { &stereo, &leftAlone, &rightAlone })
+        {
+            dt->prepare (kTestRate);
+            dt->setTone (tone);
+        }
+        auto left = noise (3000, 0.5f, 11), right = noise (3000, 0.5f, 12);
+        auto monoLeft = left, monoRight = right;
+        stereo.processPre (left.data(), right.data(), 3000);
+        stereo.processPost (left.data(), right.data(), 3000, 0.6f);
+        leftAlone.processPre (monoLeft.data(), nullptr, 3000);
+        leftAlone.processPost (monoLeft.data(), nullptr, 3000, 0.6f);
+        rightAlone.processPre (monoRight.data(), nullptr, 3000);
+        rightAlone.processPost (monoRight.data(), nullptr, 3000, 0.6f);
+        EXPECT_EQ (left, monoLeft) << tone;
+        EXPECT_EQ (right, monoRight) << tone;
+        EXPECT_NE (left, noise (3000, 0.5f, 11)) << tone;
+    }
+}
