@@ -36,12 +36,12 @@ void TrackFilter::updateCoefficients (float lowPassKnob, float highPassKnob)
     const auto follow = [this] (float& cutoff, float lock, float knob, float& g, float& a)
     {
         const float target = limitCutoff (std::isnan (lock) ? knob : lock, rate);
-        if (cutoff != target)
-        {
-            cutoff = target * std::pow (cutoff / target, glide);
-            if (std::abs (cutoff - target) <= kSnapShare * target)
-                cutoff = target;
-        }
+        // A cutoff at its target keeps the gains already made for it.
+        if (cutoff == target)
+            return;
+        cutoff = target * std::pow (cutoff / target, glide);
+        if (std::abs (cutoff - target) <= kSnapShare * target)
+            cutoff = target;
         g = (float) std::tan (M_PI * cutoff / rate);
         a = 1.0f / (1.0f + g * (g + damping));
     };
