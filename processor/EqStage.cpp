@@ -19,6 +19,10 @@ constexpr double kSilentBellDb = 1.0e-4;     // a bell this close to 0 dB does n
 // Rounding keeps the sections' states circling far below anything a float sample can carry
 // (around 1e-306) instead of reaching 0 on silence; below this they count as silent.
 constexpr double kRestingState = 1.0e-30;
+// A section's output on silence is a few times its states at most, and rounds to float zero well
+// before 1e-46; a later sample's smallest float (about 1e-45) has a double step near 1e-61, so states
+// below this vanish into whatever arrives next without changing a bit of it.
+constexpr double kExactRestingState = 1.0e-150;
 constexpr float kMinCutHz = 20.0f, kMaxCutHz = 20000.0f;
 constexpr float kHighPassOffHz = 20.5f;      // at or below: the high-pass is switched off
 constexpr float kLowPassOffHz = 19999.0f;    // at or above: the low-pass is switched off
@@ -158,7 +162,14 @@ void EqStage::readTargets (const EqSettings& settings)
     lpWasOn = lpOn;
 }
 
-bool EqStage::restsOnSilence (const EqSettings& settings)
+bool EqStage::restsOnSilence (const EqSettings& settings) { return restsOnSilenceBelow (settings, kRestingState); }
+
+bool EqStage::restsExactlyOnSilence (const EqSettings& settings)
+{
+    return restsOnSilenceBelow (settings, kExactRestingState);
+}
+
+bool EqStage::restsOnSilenceBelow (const EqSettings& settings, double restingState)
 {
     if (fresh || enable != 1.0f)
         return false;
@@ -170,7 +181,7 @@ bool EqStage::restsOnSilence (const EqSettings& settings)
             return false;
     for (const auto& section : sections)
         for (int c = 0; c < 2; ++c)
-            if (std::abs (section.s1[c]) >= kRestingState || std::abs (section.s2[c]) >= kRestingState)
+            if (std::abs (section.s1[c]) >= restingState || std::abs (section.s2[c]) >= restingState)
                 return false;
     // What the block's chunks would have settled; the residue drops to exact zeros.
     fastGlideOn = fastFade = false;

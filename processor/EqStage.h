@@ -27,6 +27,10 @@ public:
     // change nothing a float sample can show: the targets read, nothing gliding or fading, every
     // filter state at rest (then set to exact zeros). The owner may then skip the block.
     bool restsOnSilence (const EqSettings& settings);
+    // The same, with every state so far below the smallest float that neither this block's samples
+    // nor any later one could differ for the zeros they are set to: skipping the block then gives
+    // exactly the samples processing it would have given.
+    bool restsExactlyOnSilence (const EqSettings& settings);
     // Six values in the order of stepLocks; NaN removes a lock. Any change makes the EQ glide and
     // fade fast until it has settled.
     void applyStepLocks (const float* values);
@@ -46,6 +50,7 @@ private:
     enum SectionIndex { hp1, hp2, lp1, lp2, bell1, bell2, kNumSections };
 
     void clearAllStates();
+    bool restsOnSilenceBelow (const EqSettings& settings, double restingState);
     // True when the targets are reached, the coefficients made for them and every fade arrived.
     bool holdsStill() const;
     void glide();

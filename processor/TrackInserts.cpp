@@ -8,6 +8,15 @@ namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
 constexpr float kSwitchOn = 0.5f;
+
+// Every sample exactly +0 (a -0 would come out of the EQ as +0, so it does not count).
+bool allZero (const float* samples, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (samples[i] != 0.0f || std::signbit (samples[i]))
+            return false;
+    return true;
+}
 } // namespace
 
 void KelvoProcessor::runInserts (int track, juce::AudioBuffer<float>& block, EqStage& eq, DriveTone& tone,
@@ -28,7 +37,10 @@ void KelvoProcessor::runInserts (int track, juce::AudioBuffer<float>& block, EqS
     for (int m = 0; m <= markCount; ++m)
     {
         const int end = m < markCount ? juce::jlimit (start, n, marks[m].offset) : n;
-        if (end > start)
+        // A silent run through an EQ at rest would come out as the same zeros: it is skipped.
+        const bool silent = eqOn && allZero (left + start, end - start)
+                            && (right == nullptr || allZero (right + start, end - start));
+        if (end > start && ! (silent && eq.restsExactlyOnSilence (trackEq[track])))
             eq.process (left + start, right != nullptr ? right + start : nullptr, end - start, trackEq[track], eqOn);
         start = end;
         if (m == markCount)

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
 #include "processor/EqStage.h"
 #include "support/Signals.h"
 
@@ -325,4 +329,61 @@ TEST (EqStage, FadesGiveTheSameSamplesHoweverTheBlockIsSplit)
     runInBlocks (single, oneLeft, oneRight, 1);
     EXPECT_EQ (left, oneLeft);
     EXPECT_EQ (right, oneRight);
+}
+
+TEST (EqStage, SkippingTheSilentBlocksItCallsRestingGivesTheSameSamples)
+{
+    // A burst, a long silence, then the smallest floats and another burst: a stage that skips each
+    // silent block it calls exactly at rest must give every sample bit for bit as one that runs them.
+    struct Case { int order; float hp, lp; float bellDb[2]; float q; };
+    const Case cases[] = {
+        { 2, 40.0f, 16000.0f, { 3.0f, -2.0f }, 1.0f },
+        { 1, 20.0f, 20000.0f, { 12.0f, 0.0f }, 8.0f },
+        { 2, 300.0f, 20000.0f, { -12.0f, 12.0f }, 0.1f },
+    };
+    for (const auto& c : cases)
+    {
+        EqRig running (1.0f, c.order), skipping (1.0f, c.order);
+        for (EqRig* rig : { &running, &skipping })
+        {
+            rig->setCuts (c.hp, c.lp);
+            for (int b = 0; b < 2; ++b)
+                rig->setBell (b, b == 0 ? 200.0f : 5000.0f, c.bellDb[b], c.q);
+        }
+        auto left = noise (4800, 0.5f, 8), right = noise (4800, 0.5f, 9);
+        left.resize (20 * 48000, 0.0f), right.resize (left.size(), 0.0f);
+        left.insert (left.end(), { 1.0e-45f, 0.0f, -1.0e-45f, 1.2e-38f, 0.0f, 0.0f });
+        right.insert (right.end(), { 0.0f, 1.0e-45f, 1.2e-38f, 0.0f, -1.0e-45f, 0.0f });
+        const auto burst = noise (4800, 0.5f, 10);
+        left.insert (left.end(), burst.begin(), burst.end());
+        right.insert (right.end(), burst.rbegin(), burst.rend());
+        auto skipLeft = left, skipRight = right;
+
+        runInBlocks (running, left, right, kBlock);
+        int skipped = 0;
+        for (size_t start = 0; start < skipLeft.size(); start += kBlock)
+        {
+            const int n = (int) std::min<size_t> (kBlock, skipLeft.size() - start);
+            float* l = skipLeft.data() + start;
+            float* r = skipRight.data() + start;
+            const bool silent = std::all_of (l, l + n, [] (float v) { return v == 0.0f; })
+                                && std::all_of (r, r + n, [] (float v) { return v == 0.0f; });
+            if (silent && skipping.stage.restsExactlyOnSilence (skipping.settings))
+                ++skipped;
+            else
+                skipping.stage.process (l, r, n, skipping.settings, true);
+        }
+        const std::string name = "order " + std::to_string (c.order) + " hp " + std::to_string (c.hp);
+        EXPECT_GT (skipped, 0) << name;
+        ASSERT_EQ (left.size(), skipLeft.size());
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            // Compared as bits: a tail that rounds to a tiny float, or a -0, counts as a difference.
+            std::uint32_t a, b, p, q;
+            std::memcpy (&a, &left[i], 4), std::memcpy (&b, &skipLeft[i], 4);
+            std::memcpy (&p, &right[i], 4), std::memcpy (&q, &skipRight[i], 4);
+            ASSERT_EQ (a, b) << name << " left sample " << i;
+            ASSERT_EQ (p, q) << name << " right sample " << i;
+        }
+    }
 }
