@@ -3,6 +3,7 @@
 #include "processor/ChannelsTogether.h"
 #include "processor/FastTanh.h"
 #include "processor/GainRamp.h"
+#include "processor/TanhByForm.h"
 #include "processor/VectorMath.h"
 #include <cmath>
 
@@ -110,7 +111,7 @@ void AsymmetricDrive::shapeRun (float* data, const float* dry, const float* w, i
             const auto negative = ws < 0.0f;
             const vec::Float4 k = negative ? vec::splat (kNegative) : vec::splat (kPositive);
             const vec::Float4 norm = negative ? vec::splat (normNegative) : vec::splat (normPositive);
-            y = vec::tanh (k * ws) / norm;
+            y = vec::tanhByForm (k * ws) / norm;
             if (blending)
                 y = ws + (y - ws) * (u - kShaperOff) / kShaperBlendSpan;
         }
