@@ -1,5 +1,6 @@
 #include "processor/DottedDelay.h"
 #include <cmath>
+#include "processor/TanhRun.h"
 
 const float DottedDelay::kDiffMs[2][4] = { { 0.34f, 0.69f, 1.11f, 1.76f }, { 0.39f, 0.8f, 1.23f, 1.89f } };
 
@@ -45,6 +46,7 @@ void DottedDelay::prepare (double sampleRate, float amount, double bpm)
             diffusers[c][k].resize ((int) std::lround (kDiffMs[c][k] * 0.001 * sampleRate));
 
     dcPole = (float) (1.0 - 2.0 * kPi * kDcCornerHz / sampleRate);
+    wideTanh = vec::wideTanhRunAvailable();
     fadeFor = -1.0f;
     reset();
 }
@@ -62,6 +64,16 @@ void DottedDelay::reset()
     bandStage.reset();
 }
 
+int DottedDelay::runLength (int remaining) const
+{
+    // A run's reads all come from before its first write, so the run may not be longer than the
+    // shortest delay it glides through, less a sample for the interpolation's second tap and one
+    // for the glide's rounding; and its writes stop at the end of the line.
+    const float shortest = std::min (delayTime.getCurrentValue(), delayTime.getTargetValue());
+    const int free = (int) shortest - 2;
+    return std::max (1, std::min ({ remaining, kRun, free, lineLength - writeIndex }));
+}
+
 void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float feedback)
 {
     float* send[2] = { buffer.getWritePointer (0), numChannels > 1 ? buffer.getWritePointer (1) : nullptr };
@@ -71,55 +83,95 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
     // With one channel only the left pair runs: the right lanes are put back as they were.
     const vec::Float4 keptIn = dcIn, keptOut = dcOut;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples;)
     {
-        const double d = delayTime.getNextValue();
-        const float a = crossfade.getNextValue();
-        if (a != fadeFor)
+        const int count = runLength (numSamples - start);
+        vec::Float4 echoes[kRun];
+        float blocked[kRun * kLanes], sendGains[kRun], echoGains[kRun];
+
+        // The echoes of the run, read from the lines as they stood before it.
+        for (int i = 0; i < count; ++i)
         {
-            fadeFor = a;
-            sendGain = (float) std::cos (a * kPi / 2.0);
-            echoGain = (float) std::sin (a * kPi / 2.0) * kEchoLevel;
+            const double d = delayTime.getNextValue();
+            const float a = crossfade.getNextValue();
+            if (a != fadeFor)
+            {
+                fadeFor = a;
+                sendGain = (float) std::cos (a * kPi / 2.0);
+                echoGain = (float) std::sin (a * kPi / 2.0) * kEchoLevel;
+            }
+            sendGains[i] = sendGain;
+            echoGains[i] = echoGain;
+
+            double position = writeIndex + i - d;
+            if (position < 0.0)
+                position += lineLength;
+            const int i0 = (int) position;
+            const int i1 = i0 + 1 == lineLength ? 0 : i0 + 1;
+            const float frac = (float) (position - i0);
+            const vec::Float4 y0 = vec::load (lines.data() + (size_t) i0 * kLanes);
+            echoes[i] = y0 + (vec::load (lines.data() + (size_t) i1 * kLanes) - y0) * frac;
         }
 
-        double position = writeIndex - d;
-        if (position < 0.0)
-            position += lineLength;
-        const int i0 = (int) position;
-        const int i1 = i0 + 1 == lineLength ? 0 : i0 + 1;
-        const float frac = (float) (position - i0);
+        // Line A takes the input and line B's echo, line B line A's echo: echoes alternate. The
+        // DC blockers are the run's only recursion.
+        for (int i = 0; i < count; ++i)
+        {
+            const vec::Float4 y = echoes[i];
+            const vec::Float4 feed = { in[0][start + i] + feedback * y[bLeft], feedback * y[aLeft],
+                                       in[1][start + i] + feedback * y[bRight], feedback * y[aRight] };
+            const vec::Float4 b = feed - dcIn + dcPole * dcOut;
+            dcIn = feed;
+            dcOut = b;
+            vec::store (blocked + i * kLanes, b);
+        }
 
-        const vec::Float4 y0 = vec::load (lines.data() + (size_t) i0 * kLanes);
-        const vec::Float4 y = y0 + (vec::load (lines.data() + (size_t) i1 * kLanes) - y0) * frac;
-
-        // Line A takes the input and line B's echo, line B line A's echo: echoes alternate.
-        const vec::Float4 feed = { in[0][i] + feedback * y[bLeft], feedback * y[aLeft],
-                                   in[1][i] + feedback * y[bRight], feedback * y[aRight] };
-        const vec::Float4 blocked = feed - dcIn + dcPole * dcOut;
-        dcIn = feed;
-        dcOut = blocked;
-        float* frame = lines.data() + (size_t) writeIndex * kLanes;
-        vec::Float4 written = vec::tanh (blocked);
-        if (! stereo)
-            written = vec::Float4 { written[aLeft], written[bLeft], frame[aRight], frame[bRight] };
-        vec::store (frame, written);
-        const vec::Int4 nonZero = written != 0.0f;
-        silentWrites = (nonZero[0] | nonZero[1] | nonZero[2] | nonZero[3]) != 0 ? 0 : std::min (lineLength, silentWrites + 1);
-
-        send[0][i] *= sendGain;
+        // The saturated feeds go into the run's frames, which lie side by side in the lines.
+        float* frames = lines.data() + (size_t) writeIndex * kLanes;
         if (stereo)
         {
-            send[1][i] *= sendGain;
-            out[0][i] = (y[aLeft] + kCrossEcho * y[bLeft]) * echoGain;
-            out[1][i] = (kCrossEcho * y[aRight] + y[bRight]) * echoGain;
+            (wideTanh ? vec::tanhRunWide : vec::tanhRun) (blocked, frames, count * kLanes);
         }
         else
         {
-            out[0][i] = kMonoEcho * (y[aLeft] + y[bLeft]) * echoGain;
+            vec::tanhRun (blocked, blocked, count * kLanes);
+            for (int i = 0; i < count; ++i)
+            {
+                frames[i * kLanes + aLeft] = blocked[i * kLanes + aLeft];
+                frames[i * kLanes + bLeft] = blocked[i * kLanes + bLeft];
+            }
+        }
+        const auto sounds = [frames] (int i)
+        {
+            const vec::Int4 nonZero = vec::load (frames + i * kLanes) != 0.0f;
+            return (nonZero[0] | nonZero[1] | nonZero[2] | nonZero[3]) != 0;
+        };
+        int lastSounding = count - 1;
+        while (lastSounding >= 0 && ! sounds (lastSounding))
+            --lastSounding;
+        silentWrites = lastSounding >= 0 ? count - 1 - lastSounding : std::min (lineLength, silentWrites + count);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const vec::Float4 y = echoes[i];
+            const int at = start + i;
+            send[0][at] *= sendGains[i];
+            if (stereo)
+            {
+                send[1][at] *= sendGains[i];
+                out[0][at] = (y[aLeft] + kCrossEcho * y[bLeft]) * echoGains[i];
+                out[1][at] = (kCrossEcho * y[aRight] + y[bRight]) * echoGains[i];
+            }
+            else
+            {
+                out[0][at] = kMonoEcho * (y[aLeft] + y[bLeft]) * echoGains[i];
+            }
         }
 
-        if (++writeIndex == lineLength)
+        writeIndex += count;
+        if (writeIndex == lineLength)
             writeIndex = 0;
+        start += count;
     }
 
     if (! stereo)

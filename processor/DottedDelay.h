@@ -31,6 +31,10 @@ private:
     // The four lines side by side, one frame of four floats per sample position: line A left,
     // line B left, line A right, line B right. A read or a write of all four is one vector access.
     enum Lane { aLeft, bLeft, aRight, bRight, kLanes };
+    static constexpr int kRun = 64;  // samples whose echoes are read ahead of their writes
+
+    // Samples the next run may take: its reads must all lie before its first write.
+    int runLength (int remaining) const;
 
     // Tempo as the delay counts it: 20 BPM below 20, at most 999.
     static double limitTempo (double bpm);
@@ -47,6 +51,7 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> delayTime;  // samples
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> crossfade;
     float dcPole = 1.0f;
+    bool wideTanh = false;  // the processor runs the eight-wide tanh
     // The DC blockers of the four line feeds, lane by lane: previous input and previous output.
     vec::Float4 dcIn = {}, dcOut = {};
     DelayInputSaturator saturator;

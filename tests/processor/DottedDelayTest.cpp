@@ -19,11 +19,11 @@ struct DelayRig
     explicit DelayRig (double tempo = 120.0, float amount = 1.0f) : bpm (tempo) { delay.prepare (kTestRate, amount, bpm); }
 
     // Runs the send through the delay in blocks; a null right runs a one-channel send.
-    void run (std::vector<float>& left, std::vector<float>* right = nullptr)
+    void run (std::vector<float>& left, std::vector<float>* right = nullptr, int block = kBlock)
     {
-        for (size_t start = 0; start < left.size(); start += kBlock)
+        for (size_t start = 0; start < left.size(); start += (size_t) block)
         {
-            const int n = (int) std::min<size_t> (kBlock, left.size() - start);
+            const int n = (int) std::min<size_t> ((size_t) block, left.size() - start);
             float* channels[2] = { left.data() + start, right != nullptr ? right->data() + start : nullptr };
             juce::AudioBuffer<float> view (channels, right != nullptr ? 2 : 1, n);
             delay.process (view, bpm, &settings);
@@ -184,4 +184,49 @@ TEST (DottedDelay, SilenceAfterTheLastEchoChangesNothingOfWhatComesNext)
     second[0] = kImpulse;
     rig.run (second);
     EXPECT_EQ (second, first);
+}
+
+TEST (DottedDelay, BlocksOfOneSampleGiveTheSameBitsAsLongBlocks)
+{
+    // The echoes are read ahead of their writes in runs no longer than the delay; a block of one
+    // sample reads and writes one sample at a time. Delays of a few samples, and glides through
+    // them, must come out the same either way, in stereo and in mono.
+    struct Case
+    {
+        float fromMs, toMs, feedback;
+        bool stereo;
+    };
+    const Case cases[] = { { 0.02f, 0.02f, 0.9f, true },  // the one-sample floor
+                           { 0.05f, 0.05f, 0.9f, true },  // two and a half samples
+                           { 0.3f, 0.3f, 0.7f, false },
+                           { 0.04f, 30.0f, 0.8f, true },  // gliding up from the floor
+                           { 20.0f, 0.06f, 0.8f, true },  // gliding down onto it
+                           { 20.0f, 0.06f, 0.8f, false } };
+    for (const auto& c : cases)
+    {
+        std::vector<float> outputs[2][2];
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            DelayRig rig;
+            rig.settings.sync = false;
+            rig.settings.feedback = c.feedback;
+            rig.settings.timeMs = c.fromMs;
+            // The first part outlasts the glide from the prepared time, so the second starts on fromMs.
+            constexpr int kFirst = kSettle, kSecond = 6000;
+            std::vector<float> left = noise (kFirst + kSecond, 0.5f, 11), right = noise (kFirst + kSecond, 0.5f, 12);
+            const int block = pass == 0 ? 1 : 373;
+            std::vector<float> head (left.begin(), left.begin() + kFirst), headRight (right.begin(), right.begin() + kFirst);
+            std::vector<float> tail (left.begin() + kFirst, left.end()), tailRight (right.begin() + kFirst, right.end());
+            rig.run (head, c.stereo ? &headRight : nullptr, block);
+            rig.settings.timeMs = c.toMs;
+            rig.run (tail, c.stereo ? &tailRight : nullptr, block);
+            head.insert (head.end(), tail.begin(), tail.end());
+            headRight.insert (headRight.end(), tailRight.begin(), tailRight.end());
+            outputs[pass][0] = head;
+            outputs[pass][1] = headRight;
+        }
+        EXPECT_EQ (outputs[0][0], outputs[1][0]) << c.fromMs << " to " << c.toMs;
+        if (c.stereo)
+            EXPECT_EQ (outputs[0][1], outputs[1][1]) << c.fromMs << " to " << c.toMs;
+    }
 }

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+#include "processor/TanhRun.h"
+#include "processor/VectorMath.h"
+
+namespace
+{
+// Values across every region of the curve: the series near 0 and its edge at 0.25, the
+// exponential beyond, the clamps of the exponential, denormals, signed zeros and non-finite input.
+std::vector<float> awkwardValues()
+{
+    std::vector<float> x;
+    for (int i = -40000; i <= 40000; ++i)
+        x.push_back ((float) i * 0.00037f);
+    for (float edge : { 0.25f, 43.6f, 44.0f, 50.0f, 88.0f, 1.0e30f, std::numeric_limits<float>::denorm_min(),
+                        std::numeric_limits<float>::min(), std::numeric_limits<float>::max(), 0.0f })
+        for (float v : { edge, std::nextafter (edge, 0.0f), std::nextafter (edge, INFINITY) })
+            x.insert (x.end(), { v, -v });
+    x.insert (x.end(), { INFINITY, -INFINITY, NAN, -NAN });
+    x.push_back (0.3f);  // a length that leaves a tail of each size on the wide path
+    return x;
+}
+} // namespace
+
+TEST (TanhRun, MatchesTheVectorTanhValueByValue)
+{
+    const auto x = awkwardValues();
+    std::vector<float> y (x.size());
+    vec::tanhRun (x.data(), y.data(), (int) x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const float expected = vec::tanh (x[i]);
+        ASSERT_EQ (0, std::memcmp (&y[i], &expected, sizeof expected)) << x[i];
+    }
+}
+
+TEST (TanhRun, WidePathGivesTheNarrowPathsBits)
+{
+    if (! vec::wideTanhRunAvailable())
+        GTEST_SKIP() << "this processor has no AVX2";
+    const auto x = awkwardValues();
+    for (int length : { (int) x.size(), (int) x.size() - 1, (int) x.size() - 2, (int) x.size() - 5, 3, 8, 12 })
+    {
+        std::vector<float> narrow ((size_t) length), wide ((size_t) length);
+        vec::tanhRun (x.data(), narrow.data(), length);
+        vec::tanhRunWide (x.data(), wide.data(), length);
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (0, std::memcmp (&narrow[(size_t) i], &wide[(size_t) i], sizeof (float))) << x[(size_t) i];
+    }
+}
