@@ -26,7 +26,6 @@ constexpr double kDampingHz = 7500.0, kDampingSpanHz = 6500.0, kMaxDampingFracti
 constexpr float kDepthMs = 0.35f, kDepthSpanMs = 0.25f;
 constexpr float kDiffusion = 0.62f, kDiffusionDecay = 0.4f, kMinDiffusionShare = 0.25f;
 constexpr float kOutputLevel = 1.40917313f;
-constexpr float kMaxLineValue = 8.0f;  // anything louder (or not a number) is dropped from the network
 constexpr int kRun = 64;               // samples pre-delayed and diffused ahead of the network
 
 using vec::Float4;
@@ -70,7 +69,14 @@ void RoomReverb::prepare (double sampleRate)
 
     bandStage.order = 1;
     bandStage.prepare (sampleRate, 1.0f);
+    wideLines = __builtin_cpu_supports ("avx2");
     reset();
+}
+
+bool RoomReverb::useWideLines (bool wanted)
+{
+    wideLines = wanted && __builtin_cpu_supports ("avx2");
+    return wideLines;
 }
 
 void RoomReverb::reset()
@@ -209,7 +215,10 @@ void RoomReverb::runNetwork (float* left, float* right, int numSamples, const Bl
         for (auto& diffuser : diffusers[1])
             diffuser.process (diffusedRight, count, k.diffusion);
 
-        runLines (diffusedLeft, diffusedRight, spreads, l, r, count, k, modCos, modSin);
+        if (wideLines)
+            runLinesWide (diffusedLeft, diffusedRight, spreads, l, r, count, k, modCos, modSin);
+        else
+            runLines (diffusedLeft, diffusedRight, spreads, l, r, count, k, modCos, modSin);
     }
 
     for (int l = 0; l < kNumLines; ++l)

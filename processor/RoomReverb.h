@@ -24,6 +24,11 @@ public:
     // Replaces the samples with the reverb's output; right may be null (mono).
     void process (float* left, float* right, int numSamples, const ReverbFxSettings& settings);
 
+    // The network's lines run eight wide where the processor has AVX2 (chosen at prepare), with
+    // the same bits as the four-wide form. Asking for the wide form where it cannot run keeps the
+    // narrow one; returns the form now in use (true: wide).
+    bool useWideLines (bool wanted);
+
 private:
     struct BlockConstants
     {
@@ -44,6 +49,12 @@ private:
     // A run of the network for inputs that have passed the pre-delay and the diffusers.
     void runLines (const float* inLeft, const float* inRight, const float* spreads, float* left, float* right,
                    int numSamples, const BlockConstants& k, Lines& modCos, Lines& modSin);
+    // The same, eight lines in one vector; only on processors with AVX2.
+    void runLinesWide (const float* inLeft, const float* inRight, const float* spreads, float* left, float* right,
+                       int numSamples, const BlockConstants& k, Lines& modCos, Lines& modSin);
+
+    static constexpr float kMaxLineValue = 8.0f;  // anything louder (or not a number) is dropped from the network
+    bool wideLines = false;
 
     double rate = 44100.0;
     std::vector<float> preDelay[2];

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstring>
 #include "processor/RoomReverb.h"
 #include "support/Signals.h"
 
@@ -127,4 +128,31 @@ TEST (RoomReverb, PreDelayPostponesTheRoom)
     };
     EXPECT_NEAR (onset (250.0f) - onset (0.0f), 12000, 2);
     EXPECT_NEAR (onset (100.0f) - onset (0.0f), 4800, 2);
+}
+
+TEST (RoomReverb, WideLinesGiveTheNarrowLinesBits)
+{
+    ReverbRig narrow, wide;
+    ASSERT_FALSE (narrow.reverb.useWideLines (false));
+    if (! wide.reverb.useWideLines (true))
+        GTEST_SKIP() << "this processor has no AVX2";
+
+    // Loud noise (some of it beyond what the lines hold), a size that moves, stereo then mono.
+    std::vector<float> narrowOut, wideOut;
+    for (auto* rig : { &narrow, &wide })
+    {
+        std::vector<float> left = noise (30000, 6.0f, 5), right = noise (30000, 0.7f, 6);
+        rig->settings.size = 0.93f;
+        rig->run (left, &right, 300);
+        rig->settings.size = 0.2f;
+        rig->settings.preDelayMs = 3.0f;
+        std::vector<float> more = noise (20000, 0.4f, 7);
+        rig->run (more, nullptr, 77);
+        left.insert (left.end(), right.begin(), right.end());
+        left.insert (left.end(), more.begin(), more.end());
+        (rig == &narrow ? narrowOut : wideOut) = left;
+    }
+    ASSERT_EQ (narrowOut.size(), wideOut.size());
+    for (size_t i = 0; i < narrowOut.size(); ++i)
+        ASSERT_EQ (0, std::memcmp (&narrowOut[i], &wideOut[i], sizeof (float))) << i;
 }

@@ -1,0 +1,113 @@
+#include "processor/RoomReverb.h"
+#include "processor/WideFloat.h"
+#include <immintrin.h>
+
+// The network's lines eight wide: runLines with lines 0 to 3 in the low half of one vector and
+// lines 4 to 7 in the high half, every operation the one runLines does on each group of four.
+
+namespace
+{
+using wide::Float8;
+using wide::Int8;
+
+KELVO_WIDE Float8 join (vec::Float4 low, vec::Float4 high)
+{
+    Float8 v;
+    std::memcpy (&v, &low, sizeof low);
+    std::memcpy (reinterpret_cast<char*> (&v) + sizeof low, &high, sizeof high);
+    return v;
+}
+
+KELVO_WIDE vec::Float4 lowHalf (Float8 v)
+{
+    vec::Float4 h;
+    std::memcpy (&h, &v, sizeof h);
+    return h;
+}
+
+KELVO_WIDE vec::Float4 highHalf (Float8 v)
+{
+    vec::Float4 h;
+    std::memcpy (&h, reinterpret_cast<const char*> (&v) + sizeof h, sizeof h);
+    return h;
+}
+
+// The value of every line at its own frame: frames hold kNumLines floats, line l at offset l.
+KELVO_WIDE Float8 gather (const float* lines, Int8 frames)
+{
+    const Int8 at = (frames << 3) + Int8 { 0, 1, 2, 3, 4, 5, 6, 7 };
+    __m256i index;
+    std::memcpy (&index, &at, sizeof index);
+    const __m256 v = _mm256_i32gather_ps (lines, index, 4);
+    Float8 r;
+    std::memcpy (&r, &v, sizeof r);
+    return r;
+}
+} // namespace
+
+__attribute__ ((target ("avx2"))) void RoomReverb::runLinesWide (const float* inLeft, const float* inRight,
+                                                                 const float* spreads, float* left, float* right,
+                                                                 int numSamples, const BlockConstants& k,
+                                                                 Lines& modCos, Lines& modSin)
+{
+    static_assert (kNumLines == 8, "one line per lane");
+    const Float8 rotCos = wide::load (rotationCos), rotSin = wide::load (rotationSin);
+    const Float8 base = wide::load (baseLength), gain = wide::load (k.lineGain);
+    float maxDelays[kNumLines];
+    for (int l = 0; l < kNumLines; ++l)
+        maxDelays[l] = (float) (lineSize[l] - 2);
+    const Float8 longest = wide::load (maxDelays);
+    const float stride = (float) lineStride;
+    float* const lines = network.data();
+
+    Float8 c = join (modCos.low, modCos.high), s = join (modSin.low, modSin.high);
+    Float8 state = join (damping.low, damping.high);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float p = spreads[i];
+        const Float8 nextCos = c * rotCos - s * rotSin;
+        s = s * rotCos + c * rotSin;
+        c = nextCos;
+        Float8 delay = k.depth * (1.0f + s) + base * p;
+        delay = longest < delay ? longest : delay;
+        delay = 1.0f < delay ? delay : wide::splat (1.0f);
+        Float8 pos = (float) lineWrite - delay;
+        pos = pos < 0.0f ? pos + stride : pos;
+
+        Int8 j0 = __builtin_convertvector (pos, Int8);
+        const Float8 frac = pos - __builtin_convertvector (j0, Float8);
+        j0 = j0 >= lineStride ? j0 - lineStride : j0;
+        const Int8 j1 = j0 + 1 == lineStride ? Int8 {} : j0 + 1;
+        const Float8 v0 = gather (lines, j0), v1 = gather (lines, j1);
+        state += (v0 + (v1 - v0) * frac - state) * k.dampingFactor;
+
+        // Householder feedback, as runLines forms it.
+        const vec::Float4 pairs = lowHalf (state) + highHalf (state);
+        const float sum = (pairs[0] + pairs[1]) + (pairs[2] + pairs[3]);
+        const float mean = 0.25f * sum;
+        const float yL = inLeft[i], yR = inRight[i];
+        const Float8 injection = { 0.5f * yL, 0.5f * yR, -0.5f * yL, -0.5f * yR,
+                                   0.5f * yL, 0.5f * yR, -0.5f * yL, -0.5f * yR };
+        const Float8 fed = gain * (state - mean) + injection;
+        wide::store (lines + (size_t) lineWrite * kNumLines, wide::abs (fed) < kMaxLineValue ? fed : wide::splat (0.0f));
+        if (++lineWrite == lineStride)
+            lineWrite = 0;
+
+        const float outL = (pairs[0] - pairs[1]) + (pairs[2] - pairs[3]);
+        const float outR = (pairs[0] + pairs[1]) - (pairs[2] + pairs[3]);
+        if (right != nullptr)
+        {
+            left[i] = outL * k.outputGain;
+            right[i] = outR * k.outputGain;
+        }
+        else
+        {
+            left[i] = (outL + outR) / 2.0f * k.outputGain;
+        }
+    }
+
+    modCos = { lowHalf (c), highHalf (c) };
+    modSin = { lowHalf (s), highHalf (s) };
+    damping = { lowHalf (state), highHalf (state) };
+}
