@@ -1,6 +1,5 @@
 #include "processor/RoomReverb.h"
 #include "processor/WideFloat.h"
-#include <immintrin.h>
 
 // The network's lines eight wide: runLines with lines 0 to 3 in the low half of one vector and
 // lines 4 to 7 in the high half, every operation the one runLines does on each group of four.
@@ -36,12 +35,8 @@ KELVO_WIDE vec::Float4 highHalf (Float8 v)
 KELVO_WIDE Float8 gather (const float* lines, Int8 frames)
 {
     const Int8 at = (frames << 3) + Int8 { 0, 1, 2, 3, 4, 5, 6, 7 };
-    __m256i index;
-    std::memcpy (&index, &at, sizeof index);
-    const __m256 v = _mm256_i32gather_ps (lines, index, 4);
-    Float8 r;
-    std::memcpy (&r, &v, sizeof r);
-    return r;
+    return Float8 { lines[at[0]], lines[at[1]], lines[at[2]], lines[at[3]],
+                    lines[at[4]], lines[at[5]], lines[at[6]], lines[at[7]] };
 }
 } // namespace
 
