@@ -117,6 +117,47 @@ struct GrainReader
     }
 };
 
+// True when nothing but the read position moves the voice's sound: forward playback at full gain
+// (past its declick and attack, not fading, no decay, envelopes, loop, stretch, slice fades or tape
+// stop). What can end that on the way (the gate, the region's edge fades) is watched per sample.
+bool playsPlain (const VoiceState& v, bool stretched)
+{
+    return ! stretched && ! v.loopOn && ! v.reverse && v.rate > 0.0 && v.tapeLen == 0 && v.ampCurve == nullptr
+           && v.pitchCurve == nullptr && v.decayLen == 0.0 && v.fadeIn == 0.0 && v.fadeOut == 0.0 && v.fade < 0
+           && v.hold != 0 && v.declick >= kDeclickSamples && ! (v.attackLen > 0.0 && v.elapsed < v.attackLen);
+}
+
+// Samples of a voice that playsPlain, from i on: what the general loop gives for them, every other
+// factor of the gain being exactly 1. Stops before the first sample the general loop must take.
+int renderPlain (VoiceState& v, const float* ch0, const float* ch1, int end, float* left, float* right, int i, int n)
+{
+    const double g = v.gain * v.polarity;
+    for (; i < n && v.hold != 0; ++i)
+    {
+        if (! (std::abs (v.pos) < kFarPosition))
+            break;
+        const int idx = (int) v.pos;
+        if (end <= idx || idx < 0)
+            break;
+        const double toEdge = end - v.pos;
+        if (toEdge < kEdgeFadeSamples || (v.decaySpan > 0.0 && toEdge < v.decaySpan))
+            break;
+        if (v.hold > 0)
+            --v.hold;
+
+        const int next = std::min (idx + 1, end - 1);
+        const double f = v.pos - idx;
+        const float sl = (float) ((1.0 - f) * ch0[idx] + f * ch0[next]);
+        const float sr = (float) ((1.0 - f) * ch1[idx] + f * ch1[next]);
+        left[i] += (float) (sl * g * v.panL);
+        if (right != nullptr)
+            right[i] += (float) (sr * g * v.panR);
+        v.pos += v.rate;
+        v.elapsed += std::abs (v.rate);
+    }
+    return i;
+}
+
 void renderSample (VoiceState& v, const SampleBuffer& b, float* left, float* right, int start, int n)
 {
     const int total = std::min (b.numSamples, b.audio.getNumSamples());
@@ -134,6 +175,12 @@ void renderSample (VoiceState& v, const SampleBuffer& b, float* left, float* rig
     for (; i < n; ++i)
     {
         const int end = std::min (total, v.regionEnd);
+        if (playsPlain (v, stretched))
+        {
+            i = renderPlain (v, ch0, ch1, end, left, right, i, n);
+            if (i == n)
+                break;
+        }
         float fadeGain;
         if (! gateAndFade (v, fadeGain))
             break;

@@ -256,3 +256,32 @@ TEST_F (VoiceRender, AVoiceStartsAtItsOffsetAndThenFromTheBlockStart)
     EXPECT_EQ (voice.startOffset, 0);
     EXPECT_DOUBLE_EQ (voice.pos, 28.0);
 }
+
+TEST_F (VoiceRender, SteadyPlaybackFollowsTheSoundUntilTheGateAndTheRegionEnd)
+{
+    // Between the declick and the fades the voice is the sound at its gain and pan; the gate's
+    // fade and the region's edge fade take over on their own samples, in one long block.
+    const auto wave = [] (int i) { return (float) std::sin (i * 0.013) * 0.9f; };
+    sound = makeSound (4800, wave);
+    struct Case
+    {
+        int hold;  // -1: no gate
+    };
+    for (const Case c : { Case { 1000 }, Case { -1 } })
+    {
+        auto voice = start();
+        voice.hold = c.hold;
+        const auto out = play (voice, 6000);
+        EXPECT_FALSE (voice.active);
+        for (int k = 0; k < 6000; ++k)
+        {
+            float gain = std::min (1.0f, k / 32.0f);
+            if (c.hold >= 0)
+                gain *= k < c.hold ? 1.0f : std::max (0.0f, (240 - (k - c.hold)) / 240.0f);
+            else
+                gain *= k < 4800 ? std::min (1.0f, (4800 - k) / 32.0f) : 0.0f;
+            const float expected = k < 4800 ? kCentre * wave (k) * gain : 0.0f;
+            ASSERT_NEAR (out[(size_t) k], expected, 1.0e-6f) << "hold " << c.hold << ", sample " << k;
+        }
+    }
+}
