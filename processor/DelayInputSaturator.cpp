@@ -23,7 +23,6 @@ constexpr float kMakeUp = 0.633045375f;
 constexpr double kDriveRampSeconds = 0.012, kWetRampSeconds = 0.015;
 constexpr float kShaperOff = 0.001f;
 constexpr float kHardnessPerDrive = 14.0f;
-constexpr float kNegativeScale = 0.7f, kNegativeRate = 1.3f;  // the negative half saturates later and softer
 constexpr float kMinNorm = 0.001f;
 constexpr int kRun = 64;  // samples levelled ahead of the shaper, on the stack
 } // namespace
@@ -45,6 +44,7 @@ void DelayInputSaturator::prepare (double sampleRate)
     wetAmount.reset ((int) std::floor (kWetRampSeconds * sampleRate));
     driveAmount.setCurrentAndTargetValue (kDrive);
     wetAmount.setCurrentAndTargetValue (kWet);
+    wideShaper = __builtin_cpu_supports ("avx2");
     reset();
 }
 
@@ -146,6 +146,35 @@ void DelayInputSaturator::processGliding (float* const* channels, int numChannel
     }
 }
 
+void DelayInputSaturator::shapeRun (float* x, const float* w, int count, bool shaping, float u, float o) const
+{
+    for (int i = 0; i < count; i += 4)
+    {
+        const int lanes = std::min (4, count - i);
+        const vec::Float4 xs = lanes == 4 ? vec::load (x + i) : vec::loadPartial (x + i, lanes);
+        const vec::Float4 ws = vec::load (w + i);
+        vec::Float4 y = ws;
+        if (shaping)
+        {
+            const vec::Float4 z = hardness * ws;
+            const vec::Float4 e = vec::exp (z >= 0.0f ? -z : kNegativeRate * z);
+            const vec::Float4 s = z >= 0.0f ? 1.0f - e : -kNegativeScale * (1.0f - e);
+            y = ws + (s * 2.0f / norm - ws) * u;
+        }
+        const vec::Float4 mixed = xs + (y - xs) * o;
+        if (lanes == 4)
+            vec::store (x + i, mixed);
+        else
+            vec::storePartial (x + i, mixed, lanes);
+    }
+}
+
+bool DelayInputSaturator::useWideShaper (bool wanted)
+{
+    wideShaper = wanted && __builtin_cpu_supports ("avx2");
+    return wideShaper;
+}
+
 void DelayInputSaturator::process (float* left, float* right, int numSamples)
 {
     driveAmount.setTargetValue (kDrive);
@@ -160,7 +189,7 @@ void DelayInputSaturator::process (float* left, float* right, int numSamples)
     else
     {
         // Steady amounts: the channels' recursive part runs ahead over a short run, then the
-        // shaper takes four samples at a time.
+        // shaper takes four (or eight) samples at a time.
         const float u = driveAmount.getCurrentValue(), o = wetAmount.getCurrentValue();
         const bool shaping = u >= kShaperOff;
         if (shaping && u != shapeFor)
@@ -174,28 +203,11 @@ void DelayInputSaturator::process (float* left, float* right, int numSamples)
             levelRun (runIn, runOut, numChannels, count);
             for (int c = 0; c < numChannels; ++c)
             {
-                float* x = runIn[c];
-                float* w = levelled[c];
-                std::fill (w + count, w + count + 3, 0.0f);  // the last vector's idle lanes
-                for (int i = 0; i < count; i += 4)
-                {
-                    const int lanes = std::min (4, count - i);
-                    const vec::Float4 xs = lanes == 4 ? vec::load (x + i) : vec::loadPartial (x + i, lanes);
-                    const vec::Float4 ws = vec::load (w + i);
-                    vec::Float4 y = ws;
-                    if (shaping)
-                    {
-                        const vec::Float4 z = hardness * ws;
-                        const vec::Float4 e = vec::exp (z >= 0.0f ? -z : kNegativeRate * z);
-                        const vec::Float4 s = z >= 0.0f ? 1.0f - e : -kNegativeScale * (1.0f - e);
-                        y = ws + (s * 2.0f / norm - ws) * u;
-                    }
-                    const vec::Float4 mixed = xs + (y - xs) * o;
-                    if (lanes == 4)
-                        vec::store (x + i, mixed);
-                    else
-                        vec::storePartial (x + i, mixed, lanes);
-                }
+                std::fill (levelled[c] + count, levelled[c] + count + 3, 0.0f);  // the last vector's idle lanes
+                if (wideShaper)
+                    shapeRunWide (runIn[c], levelled[c], count, shaping, u, o);
+                else
+                    shapeRun (runIn[c], levelled[c], count, shaping, u, o);
             }
         }
     }

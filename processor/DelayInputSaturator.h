@@ -17,12 +17,24 @@ public:
     // would be silent, the leveller's envelopes fall as they would have.
     void skipSilence (int numChannels, int numSamples);
 
+    // The shaper runs eight samples at a time where the processor has AVX2 (chosen at prepare),
+    // with the same bits as four at a time. Asking for the wide form where it cannot run keeps the
+    // narrow one; returns the form now in use (true: wide).
+    bool useWideShaper (bool wanted);
+
 private:
     void setShapeFor (float drive);
     // The pre-emphasis and the leveller of one channel for a run of samples: what the shaper sees.
     void levelRun (float* const* x, float* const* w, int numChannels, int numSamples);
     // The general path, one sample at a time, for blocks in which the drive or wet amount moves.
     void processGliding (float* const* channels, int numChannels, int numSamples);
+    // The shaper and the wet mix over a run of levelled samples w (readable up to a whole number
+    // of vectors), in place on the dry samples x; the wide form only on processors with AVX2.
+    void shapeRun (float* x, const float* w, int count, bool shaping, float u, float o) const;
+    void shapeRunWide (float* x, const float* w, int count, bool shaping, float u, float o) const;
+
+    static constexpr float kNegativeScale = 0.7f, kNegativeRate = 1.3f;  // the negative half saturates later and softer
+    bool wideShaper = false;
 
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float x1[2] = {}, x2[2] = {}, y1[2] = {}, y2[2] = {};

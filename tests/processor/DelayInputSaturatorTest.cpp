@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include "processor/DelayInputSaturator.h"
+#include "support/Signals.h"
+
+using namespace kelvotest;
+
+TEST (DelayInputSaturator, WideShaperGivesTheNarrowShapersBits)
+{
+    DelayInputSaturator narrow, wide;
+    narrow.prepare (kTestRate);
+    wide.prepare (kTestRate);
+    ASSERT_FALSE (narrow.useWideShaper (false));
+    if (! wide.useWideShaper (true))
+        GTEST_SKIP() << "this processor has no AVX2";
+
+    // Quiet and loud passages (the leveller and both halves of the curve), blocks of every remainder.
+    std::vector<float> left = noise (20000, 0.05f, 3), right = noise (20000, 3.0f, 4);
+    for (size_t i = 10000; i < left.size(); ++i)
+        left[i] *= 60.0f;
+    auto wideLeft = left, wideRight = right;
+    size_t start = 0;
+    for (int block = 1; start < left.size(); block = block % 203 + 1)
+    {
+        const int n = (int) std::min<size_t> ((size_t) block, left.size() - start);
+        narrow.process (left.data() + start, right.data() + start, n);
+        wide.process (wideLeft.data() + start, wideRight.data() + start, n);
+        start += (size_t) n;
+    }
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        ASSERT_EQ (0, std::memcmp (&left[i], &wideLeft[i], sizeof (float))) << i;
+        ASSERT_EQ (0, std::memcmp (&right[i], &wideRight[i], sizeof (float))) << i;
+    }
+}
