@@ -90,9 +90,8 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
         float blocked[kRun * kLanes], sendGains[kRun], echoGains[kRun];
 
         // The echoes of the run, read from the lines as they stood before it.
-        for (int i = 0; i < count; ++i)
+        const auto nextFade = [this]
         {
-            const double d = delayTime.getNextValue();
             const float a = crossfade.getNextValue();
             if (a != fadeFor)
             {
@@ -100,17 +99,48 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
                 sendGain = (float) std::cos (a * kPi / 2.0);
                 echoGain = (float) std::sin (a * kPi / 2.0) * kEchoLevel;
             }
-            sendGains[i] = sendGain;
-            echoGains[i] = echoGain;
-
+        };
+        const auto readAt = [this] (double d, int i, int& i0, float& frac)
+        {
             double position = writeIndex + i - d;
             if (position < 0.0)
                 position += lineLength;
-            const int i0 = (int) position;
-            const int i1 = i0 + 1 == lineLength ? 0 : i0 + 1;
-            const float frac = (float) (position - i0);
-            const vec::Float4 y0 = vec::load (lines.data() + (size_t) i0 * kLanes);
-            echoes[i] = y0 + (vec::load (lines.data() + (size_t) i1 * kLanes) - y0) * frac;
+            i0 = (int) position;
+            frac = (float) (position - i0);
+        };
+        if (! delayTime.isSmoothing() && ! crossfade.isSmoothing())
+        {
+            // A steady time keeps the read's fraction (the position is exact in double) and moves
+            // its frame on by one a sample.
+            int i0;
+            float frac;
+            readAt (delayTime.getNextValue(), 0, i0, frac);
+            nextFade();
+            for (int i = 0; i < count; ++i)
+            {
+                sendGains[i] = sendGain;
+                echoGains[i] = echoGain;
+                const int i1 = i0 + 1 == lineLength ? 0 : i0 + 1;
+                const vec::Float4 y0 = vec::load (lines.data() + (size_t) i0 * kLanes);
+                echoes[i] = y0 + (vec::load (lines.data() + (size_t) i1 * kLanes) - y0) * frac;
+                i0 = i1;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const double d = delayTime.getNextValue();
+                nextFade();
+                sendGains[i] = sendGain;
+                echoGains[i] = echoGain;
+                int i0;
+                float frac;
+                readAt (d, i, i0, frac);
+                const int i1 = i0 + 1 == lineLength ? 0 : i0 + 1;
+                const vec::Float4 y0 = vec::load (lines.data() + (size_t) i0 * kLanes);
+                echoes[i] = y0 + (vec::load (lines.data() + (size_t) i1 * kLanes) - y0) * frac;
+            }
         }
 
         // Line A takes the input and line B's echo, line B line A's echo: echoes alternate. The
