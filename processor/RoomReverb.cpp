@@ -69,6 +69,7 @@ void RoomReverb::prepare (double sampleRate)
 
     bandStage.order = 1;
     bandStage.prepare (sampleRate, 1.0f);
+    constantsSize = constantsSpread = decaySize = std::numeric_limits<float>::quiet_NaN();
     wideLines = __builtin_cpu_supports ("avx2");
     reset();
 }
@@ -108,6 +109,28 @@ RoomReverb::BlockConstants RoomReverb::blockConstants (float size, float decaySe
     k.diffusion = kDiffusion * juce::jlimit (kMinDiffusionShare, 1.0f, decaySeconds / kDiffusionDecay);
     k.outputGain = kOutputLevel / std::sqrt (1.0f + decaySeconds);
     return k;
+}
+
+const RoomReverb::BlockConstants& RoomReverb::currentConstants (float size, float decaySeconds)
+{
+    const float p = spread.getCurrentValue();
+    if (size != constantsSize || p != constantsSpread)
+    {
+        constants = blockConstants (size, decaySeconds);
+        constantsSize = size;
+        constantsSpread = p;
+    }
+    return constants;
+}
+
+float RoomReverb::decayFor (float size)
+{
+    if (size != decaySize)
+    {
+        decaySecondsForSize = kMinDecaySeconds * std::pow (kDecaySpan, size);
+        decaySize = size;
+    }
+    return decaySecondsForSize;
 }
 
 bool RoomReverb::sleepsThrough (const float* left, const float* right, int numSamples, float decaySeconds)
@@ -156,7 +179,7 @@ void RoomReverb::syncBand (const ReverbFxSettings& settings)
 void RoomReverb::process (float* left, float* right, int numSamples, const ReverbFxSettings& settings)
 {
     const float size = juce::jlimit (0.0f, 1.0f, settings.size.load (std::memory_order_relaxed));
-    const float decaySeconds = kMinDecaySeconds * std::pow (kDecaySpan, size);
+    const float decaySeconds = decayFor (size);
     spread.setTargetValue (kMinSpread + kSpreadSpan * size);
     const float preDelayMs = juce::jlimit (0.0f, (float) kMaxPreDelayMs, settings.preDelayMs.load (std::memory_order_relaxed));
     preDelayTime.setTargetValue (preDelayMs * (float) rate / 1000.0f);
@@ -165,7 +188,7 @@ void RoomReverb::process (float* left, float* right, int numSamples, const Rever
     if (sleepsThrough (left, right, numSamples, decaySeconds))
         return;
 
-    runNetwork (left, right, numSamples, blockConstants (size, decaySeconds));
+    runNetwork (left, right, numSamples, currentConstants (size, decaySeconds));
     bandStage.process (left, right, numSamples, band, true);
 }
 

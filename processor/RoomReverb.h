@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <limits>
 #include <vector>
 #include "processor/AllpassLine.h"
 #include "processor/EqSettings.h"
@@ -43,6 +44,9 @@ private:
     };
 
     BlockConstants blockConstants (float size, float decaySeconds) const;
+    // The constants for this block: worked out again only when the size or the spread has moved.
+    const BlockConstants& currentConstants (float size, float decaySeconds);
+    float decayFor (float size);
     bool sleepsThrough (const float* left, const float* right, int numSamples, float decaySeconds);
     void syncBand (const ReverbFxSettings& settings);
     void runNetwork (float* left, float* right, int numSamples, const BlockConstants& k);
@@ -52,6 +56,11 @@ private:
     // The same, eight lines in one vector; only on processors with AVX2.
     void runLinesWide (const float* inLeft, const float* inRight, const float* spreads, float* left, float* right,
                        int numSamples, const BlockConstants& k, Lines& modCos, Lines& modSin);
+
+    // The last size and spread the constants were worked out for (NaN: none yet).
+    float constantsSize = std::numeric_limits<float>::quiet_NaN(), constantsSpread = constantsSize;
+    float decaySize = constantsSize, decaySecondsForSize = 0.0f;
+    BlockConstants constants = {};
 
     static constexpr float kMaxLineValue = 8.0f;  // anything louder (or not a number) is dropped from the network
     bool wideLines = false;

@@ -156,3 +156,41 @@ TEST (RoomReverb, WideLinesGiveTheNarrowLinesBits)
     for (size_t i = 0; i < narrowOut.size(); ++i)
         ASSERT_EQ (0, std::memcmp (&narrowOut[i], &wideOut[i], sizeof (float))) << i;
 }
+
+// The room keeps its per-block constants while size and spread hold still: a new rate or a new size
+// must still reach the very next block.
+TEST (RoomReverb, NewRateOrSizeReachesTheNextBlock)
+{
+    // Prepared again at another rate, the room sounds like one prepared at that rate from the start.
+    ReverbRig moved, fresh;
+    std::vector<float> warmUp = noise (4000, 0.5f, 11);
+    moved.run (warmUp);
+    moved.reverb.prepare (2.0 * kTestRate);
+    fresh.reverb.prepare (2.0 * kTestRate);
+    std::vector<float> movedOut = noise (6000, 0.5f, 12), freshOut = movedOut;
+    moved.run (movedOut);
+    fresh.run (freshOut);
+    for (size_t i = 0; i < movedOut.size(); ++i)
+        ASSERT_EQ (0, std::memcmp (&movedOut[i], &freshOut[i], sizeof (float))) << i;
+
+    // Two rooms in step; one changes its size for one block. Its output level follows the size at once.
+    ReverbRig steady, changed;
+    for (auto* rig : { &steady, &changed })
+    {
+        rig->settings.size = 0.3f;
+        std::vector<float> in = noise (20 * kBlock, 0.5f, 13);
+        rig->run (in);
+    }
+    changed.settings.size = 0.9f;
+    std::vector<float> steadyBlock = noise (kBlock, 0.5f, 14), changedBlock = steadyBlock;
+    steady.run (steadyBlock);
+    changed.run (changedBlock);
+    // The output gain falls with the decay time, 1 / sqrt (1 + decay); the diffusion and line gains
+    // move with it too, so the level follows that ratio only roughly (a block on the old size stays at 1).
+    const double expectedRatio = std::sqrt ((1.0 + decaySeconds (0.3f)) / (1.0 + decaySeconds (0.9f)));
+    double steadyEnergy = 0.0, changedEnergy = 0.0;
+    for (int i = 0; i < 32; ++i)
+        steadyEnergy += std::abs (steadyBlock[(size_t) i]), changedEnergy += std::abs (changedBlock[(size_t) i]);
+    ASSERT_GT (steadyEnergy, 0.0);
+    EXPECT_NEAR (expectedRatio, changedEnergy / steadyEnergy, 0.15 * expectedRatio);
+}
