@@ -193,6 +193,15 @@ inline void advance (double& phase, double increment) noexcept
         phase = phase < 2.0 * kTwoPi ? phase - kTwoPi : std::fmod (phase, kTwoPi);
 }
 
+// The same step for a phase known to lie in 0 to 2 pi with an increment in 0 to pi: the sum stays
+// below 4 pi, so the reduction is the single subtraction, without the test for outside phases.
+inline void advanceWithinTurn (double& phase, double increment) noexcept
+{
+    phase += increment;
+    if (phase > kTwoPi)
+        phase -= kTwoPi;
+}
+
 constexpr int kSubSteps = 4;
 
 // The carrier signal of one sub-step by routing, from the operator phases of that sub-step and
@@ -216,13 +225,10 @@ inline Value carrier (const Value* ph, Value y4, const OperatorInputs& in, Sine 
 // feedback chain, then the carriers, which depend on nothing of each other, and last each anti-alias
 // stage over the four sub-steps with its state in registers. Every value is computed by the same
 // operations in the same order as sub-step by sub-step, so the result is the same to the last bit.
-template <int routing, bool checked>
-double runCore (FMVoice& v, const OperatorInputs& in, const double* increment) noexcept
+// Unchecked, the caller has made sure that the operators are tame (see operatorsTame()).
+template <bool checked>
+inline void monoPhases (FMVoice& v, const double* increment, double (*ph)[4]) noexcept
 {
-    const SineSteps& steps = *in.steps;
-    const auto sine = [&steps] (double x) { return tableSin<checked> (steps, x); };
-
-    double ph[kSubSteps][4];
     for (int op = 0; op < 4; ++op)
     {
         double p = v.phase[0][op];
@@ -230,28 +236,32 @@ double runCore (FMVoice& v, const OperatorInputs& in, const double* increment) n
         for (int sub = 0; sub < kSubSteps; ++sub)
         {
             ph[sub][op] = p;
-            advance (p, increment[op]);
+            if constexpr (checked)
+                advance (p, increment[op]);
+            else
+                advanceWithinTurn (p, increment[op]);
         }
         v.phase[0][op] = p;
     }
+}
 
-    double y4[kSubSteps];
+template <bool checked>
+inline void monoFeedback (FMVoice& v, const OperatorInputs& in, const double (*ph)[4], double* y4) noexcept
+{
     double fb1 = v.fb1[0], fb2 = v.fb2[0];
 #pragma GCC unroll 4
     for (int sub = 0; sub < kSubSteps; ++sub)
     {
-        y4[sub] = sine (ph[sub][3] + (fb1 + fb2) * in.feedback);
+        y4[sub] = tableSin<checked> (*in.steps, ph[sub][3] + (fb1 + fb2) * in.feedback);
         fb2 = fb1;
         fb1 = y4[sub];
     }
     v.fb1[0] = fb1;
     v.fb2[0] = fb2;
+}
 
-    double c[kSubSteps];
-#pragma GCC unroll 4
-    for (int sub = 0; sub < kSubSteps; ++sub)
-        c[sub] = carrier<routing> (ph[sub], y4[sub], in, sine, v.carrierGain[0], v.carrier2Gain[0]);
-
+inline double monoAntiAlias (FMVoice& v, double* c) noexcept
+{
     for (auto& stage : v.antiAlias[0])
     {
         double z1 = stage.z1, z2 = stage.z2;
@@ -262,6 +272,24 @@ double runCore (FMVoice& v, const OperatorInputs& in, const double* increment) n
         stage.z2 = z2;
     }
     return c[kSubSteps - 1];
+}
+
+template <int routing, bool checked>
+double runCore (FMVoice& v, const OperatorInputs& in, const double* increment) noexcept
+{
+    const SineSteps& steps = *in.steps;
+    const auto sine = [&steps] (double x) { return tableSin<checked> (steps, x); };
+
+    double ph[kSubSteps][4];
+    monoPhases<checked> (v, increment, ph);
+    double y4[kSubSteps];
+    monoFeedback<checked> (v, in, ph, y4);
+
+    double c[kSubSteps];
+#pragma GCC unroll 4
+    for (int sub = 0; sub < kSubSteps; ++sub)
+        c[sub] = carrier<routing> (ph[sub], y4[sub], in, sine, v.carrierGain[0], v.carrier2Gain[0]);
+    return monoAntiAlias (v, c);
 }
 
 // A stereo voice's two cores do the same arithmetic on different state, so they run side by side in
@@ -321,6 +349,30 @@ inline void advancePair (Pair& phase, Pair increment) noexcept
     phase -= pairOfBits (bitsOf (Pair { kTwoPi, kTwoPi }) & over);
 }
 
+// advanceWithinTurn() for both lanes.
+inline void advancePairWithinTurn (Pair& phase, Pair increment) noexcept
+{
+    phase += increment;
+    const PairBits over = phase > Pair { kTwoPi, kTwoPi };
+    phase -= pairOfBits (bitsOf (Pair { kTwoPi, kTwoPi }) & over);
+}
+
+// Whether a lane-wise comparison held in both lanes, read as plain integers (lane reads of a comparison
+// turn into a detour through truth values).
+inline bool allLanes (PairBits comparison) noexcept
+{
+    int64_t lanes[2];
+    std::memcpy (lanes, &comparison, sizeof (lanes));
+    return (lanes[0] & lanes[1]) != 0;
+}
+
+inline Pair loadPair (const double* lanes) noexcept
+{
+    Pair x;
+    std::memcpy (&x, lanes, sizeof (x));
+    return x;
+}
+
 struct PairFilter
 {
     Pair b0, b1, b2, a1, a2;
@@ -328,6 +380,11 @@ struct PairFilter
     PairFilter (const Biquad& left, const Biquad& right) noexcept
         : b0 (pairOf (left.b0, right.b0)), b1 (pairOf (left.b1, right.b1)), b2 (pairOf (left.b2, right.b2)),
           a1 (pairOf (left.a1, right.a1)), a2 (pairOf (left.a2, right.a2))
+    {
+    }
+
+    explicit PairFilter (const FMVoice::FilterLanes& lanes) noexcept
+        : b0 (loadPair (lanes.b0)), b1 (loadPair (lanes.b1)), b2 (loadPair (lanes.b2)), a1 (loadPair (lanes.a1)), a2 (loadPair (lanes.a2))
     {
     }
 
@@ -340,14 +397,74 @@ struct PairFilter
     }
 };
 
-// Both cores of a stereo voice, laid out as runCore lays out one.
-template <int routing, bool checked>
-void runCorePair (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out) noexcept
-{
-    const SineSteps& steps = *in.steps;
-    const auto sine = [&steps] (Pair x) { return pairSin<checked> (steps, x); };
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+#define KELVO_FM_WIDE_OPERATORS 1
+#else
+#define KELVO_FM_WIDE_OPERATORS 0
+#endif
 
-    Pair ph[kSubSteps][4];
+#if KELVO_FM_WIDE_OPERATORS
+// Two sub-steps of both cores side by side in a vector of four, for processors with AVX2: lanes 0 and 1
+// are the cores in the earlier sub-step, lanes 2 and 3 in the later. Every lane operation is again the
+// one of the mono path in the same order, and no fused multiply-add is used, so the wide path gives the
+// same numbers as the narrow one.
+using Quad = double __attribute__ ((vector_size (32)));
+using QuadBits = int64_t __attribute__ ((vector_size (32)));
+
+__attribute__ ((target ("avx2"), always_inline)) inline Quad quadOf (Pair earlier, Pair later) noexcept
+{
+    return __builtin_shufflevector (earlier, later, 0, 1, 2, 3);
+}
+
+__attribute__ ((target ("avx2"), always_inline)) inline Pair earlierHalf (Quad x) noexcept { return __builtin_shufflevector (x, x, 0, 1); }
+__attribute__ ((target ("avx2"), always_inline)) inline Pair laterHalf (Quad x) noexcept { return __builtin_shufflevector (x, x, 2, 3); }
+
+// The table sine of four lanes, as tableSin computes it for each; the caller has made sure that the
+// operators are tame.
+__attribute__ ((target ("avx2"), always_inline)) inline Quad quadSin (const SineSteps& steps, Quad x) noexcept
+{
+    const Quad k = x * kTableStepsPerRadian;
+    const Quad shifted = k + kRoundingShift;
+    const Quad nearest = shifted - kRoundingShift;
+    const QuadBits above = nearest > k;   // all ones where the floor is one less than the nearest
+    const QuadBits index = ((QuadBits) shifted + above) & (kTableSize - 1);
+    const Quad whole = nearest - (Quad) ((QuadBits) (Quad { 1.0, 1.0, 1.0, 1.0 }) & above);
+
+    Pair e0, e1, e2, e3;
+    std::memcpy (&e0, steps.entry[index[0]], sizeof (Pair));
+    std::memcpy (&e1, steps.entry[index[1]], sizeof (Pair));
+    std::memcpy (&e2, steps.entry[index[2]], sizeof (Pair));
+    std::memcpy (&e3, steps.entry[index[3]], sizeof (Pair));
+    const Quad a = quadOf (e0, e2), b = quadOf (e1, e3);
+    const Quad value = __builtin_shufflevector (a, b, 0, 4, 2, 6);
+    const Quad slope = __builtin_shufflevector (a, b, 1, 5, 3, 7);
+    return value + slope * (k - whole);
+}
+
+// carrier() for two sub-steps at once, with the same terms in the same order.
+template <int routing>
+__attribute__ ((target ("avx2"), always_inline)) inline Quad quadCarrier (const SineSteps& steps, const Quad* ph, Quad y4, const OperatorInputs& in,
+                                                                          Quad gain1, Quad gain2) noexcept
+{
+    const auto sine = [&steps] (Quad x) __attribute__ ((target ("avx2"), always_inline)) { return quadSin (steps, x); };
+    const double i2 = in.index[1], i3 = in.index[2], i4 = in.index[3];
+    if constexpr (routing == 0)
+        return sine (ph[0] + i2 * sine (ph[1] + i3 * sine (ph[2] + i4 * y4))) * in.env;
+    else if constexpr (routing == 1)
+        return sine (ph[0] + i2 * sine (ph[1])) * in.env * gain1 + sine (ph[2] + i4 * y4) * in.env2 * gain2;
+    else if constexpr (routing == 3)
+        return sine (ph[0] + i2 * sine (ph[1]) + i3 * sine (ph[2] + i4 * y4)) * in.env;
+    else
+        return sine (ph[0] + i2 * sine (ph[1]) + i3 * sine (ph[2]) + i4 * y4) * in.env;
+}
+#endif
+
+// The phases of both cores for the four sub-steps of one output sample, advanced past them; ph[op][sub],
+// so that two sub-steps of an operator lie side by side.
+template <bool checked>
+inline void pairPhases (FMVoice& v, const double (*increment)[4], Pair (*ph)[kSubSteps]) noexcept
+{
+#pragma GCC unroll 4
     for (int op = 0; op < 4; ++op)
     {
         Pair p = pairOf (v.phase[0][op], v.phase[1][op]);
@@ -355,20 +472,27 @@ void runCorePair (FMVoice& v, const OperatorInputs& in, const double (*increment
 #pragma GCC unroll 4
         for (int sub = 0; sub < kSubSteps; ++sub)
         {
-            ph[sub][op] = p;
-            advancePair (p, step);
+            ph[op][sub] = p;
+            if constexpr (checked)
+                advancePair (p, step);
+            else
+                advancePairWithinTurn (p, step);
         }
         v.phase[0][op] = p[0];
         v.phase[1][op] = p[1];
     }
+}
 
-    Pair y4[kSubSteps];
+// Operator 4 of both cores through the four sub-steps, each fed back by its last two outputs.
+template <bool checked>
+inline void pairFeedback (FMVoice& v, const OperatorInputs& in, const Pair (*ph)[kSubSteps], Pair* y4) noexcept
+{
     Pair fb1 = pairOf (v.fb1[0], v.fb1[1]);
     Pair fb2 = pairOf (v.fb2[0], v.fb2[1]);
 #pragma GCC unroll 4
     for (int sub = 0; sub < kSubSteps; ++sub)
     {
-        y4[sub] = sine (ph[sub][3] + (fb1 + fb2) * in.feedback);
+        y4[sub] = pairSin<checked> (*in.steps, ph[3][sub] + (fb1 + fb2) * in.feedback);
         fb2 = fb1;
         fb1 = y4[sub];
     }
@@ -377,19 +501,18 @@ void runCorePair (FMVoice& v, const OperatorInputs& in, const double (*increment
         v.fb1[core] = fb1[core];
         v.fb2[core] = fb2[core];
     }
+}
 
-    const Pair carrier1Gain = pairOf (v.carrierGain[0], v.carrierGain[1]);
-    const Pair carrier2Gain = pairOf (v.carrier2Gain[0], v.carrier2Gain[1]);
-    Pair c[kSubSteps];
+// The carriers of both cores through each anti-alias stage over the four sub-steps in turn; the last
+// sub-step's output is the output sample.
+inline void pairAntiAlias (FMVoice& v, Pair* c, double* out) noexcept
+{
 #pragma GCC unroll 4
-    for (int sub = 0; sub < kSubSteps; ++sub)
-        c[sub] = carrier<routing> (ph[sub], y4[sub], in, sine, carrier1Gain, carrier2Gain);
-
     for (int s = 0; s < 4; ++s)
     {
         auto& left = v.antiAlias[0][s];
         auto& right = v.antiAlias[1][s];
-        const PairFilter filter (left, right);
+        const PairFilter filter (v.antiAliasLanes[s]);
         Pair z1 = pairOf (left.z1, right.z1), z2 = pairOf (left.z2, right.z2);
 #pragma GCC unroll 4
         for (int sub = 0; sub < kSubSteps; ++sub)
@@ -403,27 +526,132 @@ void runCorePair (FMVoice& v, const OperatorInputs& in, const double (*increment
     out[1] = c[kSubSteps - 1][1];
 }
 
-// Whether every operator angle of this output sample stays within reach of the table sine's rounding
-// shift: phases move by at most four steps, and each sine term adds at most its index (table values
-// stay within 1), the feedback at most twice its halved amount; the sum of all of them bounds every
-// angle. Not-a-number fails the test.
-bool anglesInReach (const FMVoice& v, const OperatorInputs& in, const double (*increment)[4]) noexcept
+// Both cores of a stereo voice, laid out as runCore lays out one.
+template <int routing, bool checked>
+void runCorePair (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out) noexcept
+{
+    const SineSteps& steps = *in.steps;
+    const auto sine = [&steps] (Pair x) { return pairSin<checked> (steps, x); };
+
+    Pair ph[4][kSubSteps];
+    pairPhases<checked> (v, increment, ph);
+    Pair y4[kSubSteps];
+    pairFeedback<checked> (v, in, ph, y4);
+
+    const Pair carrier1Gain = pairOf (v.carrierGain[0], v.carrierGain[1]);
+    const Pair carrier2Gain = pairOf (v.carrier2Gain[0], v.carrier2Gain[1]);
+    Pair c[kSubSteps];
+#pragma GCC unroll 4
+    for (int sub = 0; sub < kSubSteps; ++sub)
+    {
+        const Pair phases[4] = { ph[0][sub], ph[1][sub], ph[2][sub], ph[3][sub] };
+        c[sub] = carrier<routing> (phases, y4[sub], in, sine, carrier1Gain, carrier2Gain);
+    }
+    pairAntiAlias (v, c, out);
+}
+
+#if KELVO_FM_WIDE_OPERATORS
+// The stereo cores of tame operators as runCorePair lays them out, with the carriers of two sub-steps
+// at once in vectors of four.
+template <int routing>
+__attribute__ ((target ("avx2"), flatten)) void runCorePairWide (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out) noexcept
+{
+    Pair ph[4][kSubSteps];
+    pairPhases<false> (v, increment, ph);
+    Pair y4[kSubSteps];
+    pairFeedback<false> (v, in, ph, y4);
+
+    const Pair carrier1Gain = pairOf (v.carrierGain[0], v.carrierGain[1]);
+    const Pair carrier2Gain = pairOf (v.carrier2Gain[0], v.carrier2Gain[1]);
+    const Quad gain1 = quadOf (carrier1Gain, carrier1Gain), gain2 = quadOf (carrier2Gain, carrier2Gain);
+    Pair c[kSubSteps];
+#pragma GCC unroll 2
+    for (int sub = 0; sub < kSubSteps; sub += 2)
+    {
+        Quad phases[4], feedback;
+#pragma GCC unroll 4
+        for (int op = 0; op < 4; ++op)
+            std::memcpy (&phases[op], &ph[op][sub], sizeof (Quad));
+        std::memcpy (&feedback, &y4[sub], sizeof (Quad));
+        const Quad both = quadCarrier<routing> (*in.steps, phases, feedback, in, gain1, gain2);
+        std::memcpy (&c[sub], &both, sizeof (Quad));
+    }
+    pairAntiAlias (v, c, out);
+}
+
+// The one core of tame operators as runCore lays it out, with the carriers of all four sub-steps at once.
+template <int routing>
+__attribute__ ((target ("avx2"), flatten)) double runCoreWide (FMVoice& v, const OperatorInputs& in, const double* increment) noexcept
+{
+    double ph[kSubSteps][4];
+    monoPhases<false> (v, increment, ph);
+    double y4[kSubSteps];
+    monoFeedback<false> (v, in, ph, y4);
+
+    Quad phases[4];
+    for (int op = 0; op < 4; ++op)
+        phases[op] = Quad { ph[0][op], ph[1][op], ph[2][op], ph[3][op] };
+    const double g1 = v.carrierGain[0], g2 = v.carrier2Gain[0];
+    const Quad all = quadCarrier<routing> (*in.steps, phases, Quad { y4[0], y4[1], y4[2], y4[3] }, in, Quad { g1, g1, g1, g1 },
+                                           Quad { g2, g2, g2, g2 });
+    double c[kSubSteps] = { all[0], all[1], all[2], all[3] };
+    return monoAntiAlias (v, c);
+}
+
+bool wideOperatorsSupported() noexcept
+{
+    static const bool supported = __builtin_cpu_supports ("avx2");
+    return supported;
+}
+#else
+bool wideOperatorsSupported() noexcept { return false; }
+#endif
+
+// Whether the operators of this output sample are tame: every phase of a running core lies in 0 to
+// 2 pi and every increment in 0 to pi (see advanceWithinTurn()), and the indices and the feedback
+// are small enough that every operator angle stays within reach of the table sine's rounding shift
+// (each sine term adds at most its index, as table values stay within 1, the feedback at most twice
+// its halved amount). The increments are judged when they change. Not-a-number fails every test.
+bool operatorsTame (const FMVoice& v, const OperatorInputs& in) noexcept
 {
     constexpr double kReach = 1.0e12;   // radians, well inside 2^51 table steps
-    double largest = std::abs (in.index[1]) + std::abs (in.index[2]) + std::abs (in.index[3]) + 2.0 * std::abs (in.feedback);
-    for (int core = 0; core < (v.stereo ? 2 : 1); ++core)
-        for (int op = 0; op < 4; ++op)
-            largest += std::abs (v.phase[core][op]) + kSubSteps * std::abs (increment[core][op]);   // sums keep a NaN
-    return largest < kReach;
+    const double modulation = std::abs (in.index[1]) + std::abs (in.index[2]) + std::abs (in.index[3]) + 2.0 * std::abs (in.feedback);
+    if (! (v.incrementsTame && modulation < kReach))
+        return false;
+    // A mono voice never moves its right core's phases; judging them too at worst sends a voice with
+    // odd starting phases down the checked path.
+    // A double from +0 to 2 pi has a bit pattern no larger than 2 pi's; a negative one, -0 included,
+    // or not a number has a larger one.
+    uint64_t turn = 0, largest = 0;
+    std::memcpy (&turn, &kTwoPi, sizeof (turn));
+#pragma GCC unroll 8
+    for (int lane = 0; lane < 8; ++lane)
+    {
+        uint64_t bits = 0;
+        std::memcpy (&bits, &v.phase[lane / 4][lane % 4], sizeof (bits));
+        largest = std::max (largest, bits);
+    }
+    return largest <= turn;
 }
 
 template <int routing>
 void runOperators (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out) noexcept
 {
-    const bool inReach = anglesInReach (v, in, increment);
+    const bool tame = operatorsTame (v, in);
     if (! v.stereo)
-        out[0] = inReach ? runCore<routing, false> (v, in, increment[0]) : runCore<routing, true> (v, in, increment[0]);
-    else if (inReach)
+    {
+#if KELVO_FM_WIDE_OPERATORS
+        if (tame && v.wideOperators)
+            out[0] = runCoreWide<routing> (v, in, increment[0]);
+        else
+#endif
+            out[0] = tame ? runCore<routing, false> (v, in, increment[0]) : runCore<routing, true> (v, in, increment[0]);
+    }
+#if KELVO_FM_WIDE_OPERATORS
+    else if (tame && v.wideOperators)
+        runCorePairWide<routing> (v, in, increment, out);
+#endif
+    else if (tame)
         runCorePair<routing, false> (v, in, increment, out);
     else
         runCorePair<routing, true> (v, in, increment, out);
@@ -541,6 +769,18 @@ void FMVoice::start (const FMPatch& p, double rate, double transpose, double att
         designBiquad (dcBlock[core][1], BiquadShape::highPass, dcHz, kDcStage2Divisor, rate);
     }
 
+    const auto lanesOf = [] (const Biquad& left, const Biquad& right) {
+        return FilterLanes { { left.b0, right.b0 }, { left.b1, right.b1 }, { left.b2, right.b2 }, { left.a1, right.a1 }, { left.a2, right.a2 } };
+    };
+    for (int stage = 0; stage < 4; ++stage)
+        antiAliasLanes[stage] = lanesOf (antiAlias[0][stage], antiAlias[1][stage]);
+    outputLanes[0] = lanesOf (clickBand[0], clickBand[1]);
+    for (int stage = 0; stage < 2; ++stage)
+    {
+        outputLanes[1 + stage] = lanesOf (tone[0][stage], tone[1][stage]);
+        outputLanes[3 + stage] = lanesOf (dcBlock[0][stage], dcBlock[1][stage]);
+    }
+
     const uint32_t s = roundedSeed (patch.seed);
     if (s == 0)
     {
@@ -593,6 +833,8 @@ void FMVoice::start (const FMPatch& p, double rate, double transpose, double att
     env2Shape.prepare (envPower, std::max (kShortestTime, std::max (0.001, patch.opDecay[2]) / envDivisor));
     pitchOffsetSeen = std::numeric_limits<double>::quiet_NaN();
     carrierSeen = modulatorSeen = std::numeric_limits<double>::quiet_NaN();
+    incrementsTame = false;
+    wideOperators = wideOperatorsSupported();
 }
 
 void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
@@ -650,6 +892,10 @@ void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
                 increment[core][op] = hz * kTwoPi / subRate;
             }
         }
+        incrementsTame = true;
+        for (int core = 0; core < cores; ++core)
+            for (const double step : increment[core])
+                incrementsTame = incrementsTame && step >= 0.0 && step <= kTwoPi * 0.5;
     }
 
     double out[2] = { 0.0, 0.0 };
@@ -680,8 +926,8 @@ void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
         // with the arithmetic of the mono chain.
         const double noiseRight = nextNoise (noiseState[1]);
         const Pair noise = pairOf (noiseLeft, noiseLeft * noiseMix + noiseRight * noiseSide);
-        const auto stepBoth = [] (Biquad (&filters)[2][2], int stage, Pair x) {
-            const PairFilter f (filters[0][stage], filters[1][stage]);
+        const auto stepBoth = [] (Biquad (&filters)[2][2], const FilterLanes& lanes, int stage, Pair x) {
+            const PairFilter f (lanes);
             Pair z1 = pairOf (filters[0][stage].z1, filters[1][stage].z1), z2 = pairOf (filters[0][stage].z2, filters[1][stage].z2);
             const Pair y = f.step (z1, z2, x);
             filters[0][stage].z1 = z1[0];
@@ -690,7 +936,7 @@ void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
             filters[1][stage].z2 = z2[1];
             return y;
         };
-        const PairFilter band (clickBand[0], clickBand[1]);
+        const PairFilter band (outputLanes[0]);
         Pair bz1 = pairOf (clickBand[0].z1, clickBand[1].z1), bz2 = pairOf (clickBand[0].z2, clickBand[1].z2);
         const Pair clicked = band.step (bz1, bz2, noise);
         for (int ch = 0; ch < 2; ++ch)
@@ -700,10 +946,10 @@ void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
         }
         const Pair x = (click * clicked + pairOf (out[0], out[1]) * gain) * driveGain;
         Pair y = pairOf (math::tanh (x[0]), math::tanh (x[1])) * driveNorm;
-        y = stepBoth (tone, 0, y);
-        y = stepBoth (tone, 1, y);
-        y = stepBoth (dcBlock, 0, y);
-        y = stepBoth (dcBlock, 1, y);
+        y = stepBoth (tone, outputLanes[1], 0, y);
+        y = stepBoth (tone, outputLanes[2], 1, y);
+        y = stepBoth (dcBlock, outputLanes[3], 0, y);
+        y = stepBoth (dcBlock, outputLanes[4], 1, y);
         left = y[0];
         right = y[1];
     }

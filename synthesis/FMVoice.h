@@ -76,6 +76,16 @@ struct FMVoice
     double pitchOffsetSeen = 0.0, rootHz = 0.0;          // f0 for the last pitch offset
     double carrierSeen = 0.0, modulatorSeen = 0.0;      // the frequencies the increments belong to
     double increment[2][4] = {};                        // phase steps per sub-step, per core and operator
+    bool incrementsTame = false;                        // every running increment in 0 to pi
+    bool wideOperators = false;   // the stereo operators run four lanes wide; start() sets it where the processor can
+
+    // Filter coefficients of the two cores side by side, as the stereo loops load them; start() sets them.
+    struct alignas (16) FilterLanes
+    {
+        double b0[2], b1[2], b2[2], a1[2], a2[2];
+    };
+    FilterLanes antiAliasLanes[4];
+    FilterLanes outputLanes[5];   // click band, tone stages 1 and 2, DC block stages 1 and 2
 
     // Prepares a note: transposition in semitones, attack in seconds (negative counts as 0), decay times
     // scaled by `decayScale` when that is below 1, modulation depth from `velocity` (0 to 1) and

@@ -469,6 +469,51 @@ TEST (FMVoice, RestartForgetsThePreviousNote)
     EXPECT_EQ (again.right, expected.right);
 }
 
+TEST (FMVoice, WideOperatorsGiveTheNarrowOperatorsSamplesToTheBit)
+{
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+    const bool avx2 = __builtin_cpu_supports ("avx2");
+#else
+    const bool avx2 = false;
+#endif
+    if (! avx2)
+        GTEST_SKIP() << "this processor has no AVX2, so only the narrow operators run";
+
+    for (int variant = 0; variant < 8; ++variant)
+    {
+        const int routing = variant % 4;
+        const float width = variant < 4 ? 0.7f : 0.0f;   // stereo, then mono
+        const auto patch = fmPatchOf ({ { "algo", static_cast<float> (routing) }, { "coreWidth", width }, { "feedback", 0.6f }, { "drop", 24.0f },
+                                        { "op2Index", 6.0f }, { "op3Index", 4.0f }, { "op4Index", 3.0f }, { "indexSus", 0.1f },
+                                        { "c2Lvl", 0.7f }, { "click", 0.5f }, { "drive", 0.4f }, { "decay", 600.0f }, { "seed", 3.0f } });
+        drum::FMVoice wide;
+        wide.start (patch, kRate, 2, 0.003, 1, 0.9, 0.3);
+        ASSERT_TRUE (wide.wideOperators) << "routing " << routing << ", width " << width;
+        auto narrow = wide;
+        narrow.wideOperators = false;
+
+        // A pitch envelope that moves for a while, so that the increments change under way.
+        Rendered fromWide, fromNarrow;
+        for (int i = 0; i < 8000; ++i)
+        {
+            const double offset = i < 2000 ? -1.5 * i / 2000.0 : -1.5;
+            double l = 0.0, r = 0.0;
+            wide.next (l, r, offset);
+            fromWide.left.push_back (l);
+            fromWide.right.push_back (r);
+            narrow.next (l, r, offset);
+            fromNarrow.left.push_back (l);
+            fromNarrow.right.push_back (r);
+        }
+        double peak = 0.0;
+        for (const double x : fromNarrow.right)
+            peak = std::max (peak, std::abs (x));
+        EXPECT_GT (peak, 0.1) << "routing " << routing << ", width " << width;
+        EXPECT_EQ (fromWide.left, fromNarrow.left) << "routing " << routing << ", width " << width;
+        EXPECT_EQ (fromWide.right, fromNarrow.right) << "routing " << routing << ", width " << width;
+    }
+}
+
 TEST (FMVoice, StartAndNextNeverAllocate)
 {
     const auto patch = fmPatchOf ({ { "coreWidth", 0.8f }, { "click", 0.5f }, { "feedback", 0.5f }, { "algo", 1.0f } });
