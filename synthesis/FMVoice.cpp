@@ -323,9 +323,11 @@ inline Pair pairSin (const SineSteps& steps, Pair x) noexcept
     const PairBits index = (bitsOf (shifted) + above) & (kTableSize - 1);
     const Pair whole = nearest - pairOfBits (bitsOf (Pair { 1.0, 1.0 }) & above);
 
+    const PairBits offset = index << 4;   // byte offsets, shifted in the vector
+    const auto* bytes = reinterpret_cast<const unsigned char*> (steps.entry);
     Pair left, right;
-    std::memcpy (&left, steps.entry[index[0]], sizeof (Pair));
-    std::memcpy (&right, steps.entry[index[1]], sizeof (Pair));
+    std::memcpy (&left, bytes + offset[0], sizeof (Pair));
+    std::memcpy (&right, bytes + offset[1], sizeof (Pair));
     const Pair value = __builtin_shufflevector (left, right, 0, 2);
     const Pair slope = __builtin_shufflevector (left, right, 1, 3);
     return value + slope * (k - whole);
@@ -430,11 +432,14 @@ __attribute__ ((target ("avx2"), always_inline)) inline Quad quadSin (const Sine
     const QuadBits index = ((QuadBits) shifted + above) & (kTableSize - 1);
     const Quad whole = nearest - (Quad) ((QuadBits) (Quad { 1.0, 1.0, 1.0, 1.0 }) & above);
 
+    // Byte offsets of the four table steps, shifted in the vector rather than lane by lane.
+    const QuadBits offset = index << 4;
+    const auto* bytes = reinterpret_cast<const unsigned char*> (steps.entry);
     Pair e0, e1, e2, e3;
-    std::memcpy (&e0, steps.entry[index[0]], sizeof (Pair));
-    std::memcpy (&e1, steps.entry[index[1]], sizeof (Pair));
-    std::memcpy (&e2, steps.entry[index[2]], sizeof (Pair));
-    std::memcpy (&e3, steps.entry[index[3]], sizeof (Pair));
+    std::memcpy (&e0, bytes + offset[0], sizeof (Pair));
+    std::memcpy (&e1, bytes + offset[1], sizeof (Pair));
+    std::memcpy (&e2, bytes + offset[2], sizeof (Pair));
+    std::memcpy (&e3, bytes + offset[3], sizeof (Pair));
     const Quad a = quadOf (e0, e2), b = quadOf (e1, e3);
     const Quad value = __builtin_shufflevector (a, b, 0, 4, 2, 6);
     const Quad slope = __builtin_shufflevector (a, b, 1, 5, 3, 7);
