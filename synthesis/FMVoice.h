@@ -77,7 +77,7 @@ struct FMVoice
     double carrierSeen = 0.0, modulatorSeen = 0.0;      // the frequencies the increments belong to
     double increment[2][4] = {};                        // phase steps per sub-step, per core and operator
     bool incrementsTame = false;                        // every running increment in 0 to pi
-    bool wideOperators = false;   // the stereo operators run four lanes wide; start() sets it where the processor can
+    bool wideOperators = false;   // carriers run four lanes wide; start() sets it where the processor has AVX2
 
     // Filter coefficients of the two cores side by side, as the stereo loops load them; start() sets them.
     struct alignas (16) FilterLanes
