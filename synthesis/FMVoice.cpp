@@ -246,13 +246,13 @@ inline void monoPhases (FMVoice& v, const double* increment, double (*ph)[4]) no
 }
 
 template <bool checked>
-inline void monoFeedback (FMVoice& v, const OperatorInputs& in, const double (*ph)[4], double* y4) noexcept
+inline void monoFeedback (FMVoice& v, const OperatorInputs& in, const double* op4Phases, double* y4) noexcept
 {
     double fb1 = v.fb1[0], fb2 = v.fb2[0];
 #pragma GCC unroll 4
     for (int sub = 0; sub < kSubSteps; ++sub)
     {
-        y4[sub] = tableSin<checked> (*in.steps, ph[sub][3] + (fb1 + fb2) * in.feedback);
+        y4[sub] = tableSin<checked> (*in.steps, op4Phases[sub] + (fb1 + fb2) * in.feedback);
         fb2 = fb1;
         fb1 = y4[sub];
     }
@@ -282,8 +282,9 @@ double runCore (FMVoice& v, const OperatorInputs& in, const double* increment) n
 
     double ph[kSubSteps][4];
     monoPhases<checked> (v, increment, ph);
+    const double op4Phases[kSubSteps] = { ph[0][3], ph[1][3], ph[2][3], ph[3][3] };
     double y4[kSubSteps];
-    monoFeedback<checked> (v, in, ph, y4);
+    monoFeedback<checked> (v, in, op4Phases, y4);
 
     double c[kSubSteps];
 #pragma GCC unroll 4
@@ -490,14 +491,14 @@ inline void pairPhases (FMVoice& v, const double (*increment)[4], Pair (*ph)[kSu
 
 // Operator 4 of both cores through the four sub-steps, each fed back by its last two outputs.
 template <bool checked>
-inline void pairFeedback (FMVoice& v, const OperatorInputs& in, const Pair (*ph)[kSubSteps], Pair* y4) noexcept
+inline void pairFeedback (FMVoice& v, const OperatorInputs& in, const Pair* op4Phases, Pair* y4) noexcept
 {
     Pair fb1 = pairOf (v.fb1[0], v.fb1[1]);
     Pair fb2 = pairOf (v.fb2[0], v.fb2[1]);
 #pragma GCC unroll 4
     for (int sub = 0; sub < kSubSteps; ++sub)
     {
-        y4[sub] = pairSin<checked> (*in.steps, ph[3][sub] + (fb1 + fb2) * in.feedback);
+        y4[sub] = pairSin<checked> (*in.steps, op4Phases[sub] + (fb1 + fb2) * in.feedback);
         fb2 = fb1;
         fb1 = y4[sub];
     }
@@ -541,7 +542,7 @@ void runCorePair (FMVoice& v, const OperatorInputs& in, const double (*increment
     Pair ph[4][kSubSteps];
     pairPhases<checked> (v, increment, ph);
     Pair y4[kSubSteps];
-    pairFeedback<checked> (v, in, ph, y4);
+    pairFeedback<checked> (v, in, ph[3], y4);
 
     const Pair carrier1Gain = pairOf (v.carrierGain[0], v.carrierGain[1]);
     const Pair carrier2Gain = pairOf (v.carrier2Gain[0], v.carrier2Gain[1]);
@@ -556,15 +557,66 @@ void runCorePair (FMVoice& v, const OperatorInputs& in, const double (*increment
 }
 
 #if KELVO_FM_WIDE_OPERATORS
+// pairPhases() of tame operators, two operators to a vector: operators 1 and 3 side by side, and 2 and
+// 4, both cores of each. Handed out as each operator's two sub-steps of both cores for the carriers,
+// and operator 4's sub-steps for its feedback chain.
+__attribute__ ((target ("avx2"), always_inline)) inline void quadPhases (FMVoice& v, const double (*increment)[4], Quad (*carrierPhases)[4],
+                                                                         Pair* op4Phases) noexcept
+{
+    Quad left, right, leftStep, rightStep;
+    std::memcpy (&left, v.phase[0], sizeof (Quad));
+    std::memcpy (&right, v.phase[1], sizeof (Quad));
+    std::memcpy (&leftStep, increment[0], sizeof (Quad));
+    std::memcpy (&rightStep, increment[1], sizeof (Quad));
+    Quad odd = __builtin_shufflevector (left, right, 0, 4, 2, 6);    // operators 1 and 3, left and right
+    Quad even = __builtin_shufflevector (left, right, 1, 5, 3, 7);   // operators 2 and 4
+    const Quad oddStep = __builtin_shufflevector (leftStep, rightStep, 0, 4, 2, 6);
+    const Quad evenStep = __builtin_shufflevector (leftStep, rightStep, 1, 5, 3, 7);
+    const Quad turn { kTwoPi, kTwoPi, kTwoPi, kTwoPi };
+
+    Quad odds[kSubSteps], evens[kSubSteps];
+#pragma GCC unroll 4
+    for (int sub = 0; sub < kSubSteps; ++sub)
+    {
+        odds[sub] = odd;
+        evens[sub] = even;
+        odd += oddStep;
+        odd -= (Quad) ((QuadBits) turn & (odd > turn));
+        even += evenStep;
+        even -= (Quad) ((QuadBits) turn & (even > turn));
+    }
+    left = __builtin_shufflevector (odd, even, 0, 4, 2, 6);
+    right = __builtin_shufflevector (odd, even, 1, 5, 3, 7);
+    std::memcpy (v.phase[0], &left, sizeof (Quad));
+    std::memcpy (v.phase[1], &right, sizeof (Quad));
+
+#pragma GCC unroll 2
+    for (int half = 0; half < 2; ++half)
+    {
+        const Quad& a = odds[2 * half];
+        const Quad& b = odds[2 * half + 1];
+        const Quad& c = evens[2 * half];
+        const Quad& d = evens[2 * half + 1];
+        carrierPhases[half][0] = __builtin_shufflevector (a, b, 0, 1, 4, 5);
+        carrierPhases[half][2] = __builtin_shufflevector (a, b, 2, 3, 6, 7);
+        carrierPhases[half][1] = __builtin_shufflevector (c, d, 0, 1, 4, 5);
+        carrierPhases[half][3] = __builtin_shufflevector (c, d, 2, 3, 6, 7);
+    }
+#pragma GCC unroll 4
+    for (int sub = 0; sub < kSubSteps; ++sub)
+        op4Phases[sub] = __builtin_shufflevector (evens[sub], evens[sub], 2, 3);
+}
+
 // The stereo cores of tame operators as runCorePair lays them out, with the carriers of two sub-steps
 // at once in vectors of four.
 template <int routing>
 __attribute__ ((target ("avx2"), flatten)) void runCorePairWide (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out) noexcept
 {
-    Pair ph[4][kSubSteps];
-    pairPhases<false> (v, increment, ph);
+    Quad phases[2][4];   // two sub-steps of each operator
+    Pair op4Phases[kSubSteps];
+    quadPhases (v, increment, phases, op4Phases);
     Pair y4[kSubSteps];
-    pairFeedback<false> (v, in, ph, y4);
+    pairFeedback<false> (v, in, op4Phases, y4);
 
     const Pair carrier1Gain = pairOf (v.carrierGain[0], v.carrierGain[1]);
     const Pair carrier2Gain = pairOf (v.carrier2Gain[0], v.carrier2Gain[1]);
@@ -573,34 +625,100 @@ __attribute__ ((target ("avx2"), flatten)) void runCorePairWide (FMVoice& v, con
 #pragma GCC unroll 2
     for (int sub = 0; sub < kSubSteps; sub += 2)
     {
-        Quad phases[4], feedback;
-#pragma GCC unroll 4
-        for (int op = 0; op < 4; ++op)
-            std::memcpy (&phases[op], &ph[op][sub], sizeof (Quad));
+        Quad feedback;
         std::memcpy (&feedback, &y4[sub], sizeof (Quad));
-        const Quad both = quadCarrier<routing> (*in.steps, phases, feedback, in, gain1, gain2);
+        const Quad both = quadCarrier<routing> (*in.steps, phases[sub / 2], feedback, in, gain1, gain2);
         std::memcpy (&c[sub], &both, sizeof (Quad));
     }
     pairAntiAlias (v, c, out);
+}
+
+// monoAntiAlias() with the four stages side by side, lane s for stage s, on a wavefront: in round d
+// stage s filters sub-step d - s, its input the output of stage s - 1 in the round before. Lanes
+// without a sub-step in a round keep their state. Each stage sees the same inputs in the same order.
+template <int round>
+__attribute__ ((target ("avx2"), always_inline)) inline Quad keepIdle (Quad updated, Quad kept) noexcept
+{
+    // Stage s has a sub-step in this round when 0 <= round - s < 4.
+    constexpr bool busy[4] = { round < 4, round >= 1 && round < 5, round >= 2 && round < 6, round >= 3 };
+    return Quad { busy[0] ? updated[0] : kept[0], busy[1] ? updated[1] : kept[1], busy[2] ? updated[2] : kept[2],
+                  busy[3] ? updated[3] : kept[3] };
+}
+
+template <int round>
+__attribute__ ((target ("avx2"), always_inline)) inline void wavefrontRound (const Quad* coefficients, Quad& z1, Quad& z2, Quad& y,
+                                                                             const Quad& carriers) noexcept
+{
+    // Stage 0 takes this round's sub-step of the carrier, every later stage its forerunner's output.
+    const Quad x = __builtin_shufflevector (y, carriers, 4 + (round < 4 ? round : 3), 0, 1, 2);
+    const Quad& b0 = coefficients[0];
+    const Quad& b1 = coefficients[1];
+    const Quad& b2 = coefficients[2];
+    const Quad& a1 = coefficients[3];
+    const Quad& a2 = coefficients[4];
+    const Quad out = b0 * x + z1;
+    const Quad nextZ1 = b1 * x - a1 * out + z2;
+    const Quad nextZ2 = b2 * x - a2 * out;
+    z1 = keepIdle<round> (nextZ1, z1);
+    z2 = keepIdle<round> (nextZ2, z2);
+    y = out;
+}
+
+__attribute__ ((target ("avx2"), always_inline)) inline double quadAntiAlias (FMVoice& v, Quad carriers) noexcept
+{
+    const auto& st = v.antiAlias[0];
+    const Quad coefficients[5] = { Quad { st[0].b0, st[1].b0, st[2].b0, st[3].b0 }, Quad { st[0].b1, st[1].b1, st[2].b1, st[3].b1 },
+                                   Quad { st[0].b2, st[1].b2, st[2].b2, st[3].b2 }, Quad { st[0].a1, st[1].a1, st[2].a1, st[3].a1 },
+                                   Quad { st[0].a2, st[1].a2, st[2].a2, st[3].a2 } };
+    Quad z1 { st[0].z1, st[1].z1, st[2].z1, st[3].z1 };
+    Quad z2 { st[0].z2, st[1].z2, st[2].z2, st[3].z2 };
+    Quad y {};
+    wavefrontRound<0> (coefficients, z1, z2, y, carriers);
+    wavefrontRound<1> (coefficients, z1, z2, y, carriers);
+    wavefrontRound<2> (coefficients, z1, z2, y, carriers);
+    wavefrontRound<3> (coefficients, z1, z2, y, carriers);
+    wavefrontRound<4> (coefficients, z1, z2, y, carriers);
+    wavefrontRound<5> (coefficients, z1, z2, y, carriers);
+    wavefrontRound<6> (coefficients, z1, z2, y, carriers);
+    for (int stage = 0; stage < 4; ++stage)
+    {
+        v.antiAlias[0][stage].z1 = z1[stage];
+        v.antiAlias[0][stage].z2 = z2[stage];
+    }
+    return y[3];
 }
 
 // The one core of tame operators as runCore lays it out, with the carriers of all four sub-steps at once.
 template <int routing>
 __attribute__ ((target ("avx2"), flatten)) double runCoreWide (FMVoice& v, const OperatorInputs& in, const double* increment) noexcept
 {
-    double ph[kSubSteps][4];
-    monoPhases<false> (v, increment, ph);
+    // The four operators side by side, advanced through the sub-steps, then turned into each
+    // operator's four sub-steps.
+    Quad p, step, rows[kSubSteps];
+    std::memcpy (&p, v.phase[0], sizeof (Quad));
+    std::memcpy (&step, increment, sizeof (Quad));
+    const Quad turn { kTwoPi, kTwoPi, kTwoPi, kTwoPi };
+#pragma GCC unroll 4
+    for (int sub = 0; sub < kSubSteps; ++sub)
+    {
+        rows[sub] = p;
+        p += step;
+        p -= (Quad) ((QuadBits) turn & (p > turn));
+    }
+    std::memcpy (v.phase[0], &p, sizeof (Quad));
+    const Quad t0 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 2, 6), t1 = __builtin_shufflevector (rows[0], rows[1], 1, 5, 3, 7);
+    const Quad t2 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 2, 6), t3 = __builtin_shufflevector (rows[2], rows[3], 1, 5, 3, 7);
+    const Quad phases[4] = { __builtin_shufflevector (t0, t2, 0, 1, 4, 5), __builtin_shufflevector (t1, t3, 0, 1, 4, 5),
+                             __builtin_shufflevector (t0, t2, 2, 3, 6, 7), __builtin_shufflevector (t1, t3, 2, 3, 6, 7) };
+    double op4Phases[kSubSteps];
+    std::memcpy (op4Phases, &phases[3], sizeof (Quad));
     double y4[kSubSteps];
-    monoFeedback<false> (v, in, ph, y4);
+    monoFeedback<false> (v, in, op4Phases, y4);
 
-    Quad phases[4];
-    for (int op = 0; op < 4; ++op)
-        phases[op] = Quad { ph[0][op], ph[1][op], ph[2][op], ph[3][op] };
     const double g1 = v.carrierGain[0], g2 = v.carrier2Gain[0];
     const Quad all = quadCarrier<routing> (*in.steps, phases, Quad { y4[0], y4[1], y4[2], y4[3] }, in, Quad { g1, g1, g1, g1 },
                                            Quad { g2, g2, g2, g2 });
-    double c[kSubSteps] = { all[0], all[1], all[2], all[3] };
-    return monoAntiAlias (v, c);
+    return quadAntiAlias (v, all);
 }
 
 bool wideOperatorsSupported() noexcept
