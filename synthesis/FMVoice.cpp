@@ -723,7 +723,12 @@ __attribute__ ((target ("avx2"), flatten)) double runCoreWide (FMVoice& v, const
 
 bool wideOperatorsSupported() noexcept
 {
-    static const bool supported = __builtin_cpu_supports ("avx2");
+    // The processor's features are read here rather than trusted to be known already, in case a voice
+    // starts while the program's static objects are still being built.
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
     return supported;
 }
 #else
