@@ -1095,19 +1095,21 @@ void renderFMRaw (const Sound& sound, double, std::vector<double>& L, std::vecto
 
     const double seconds = voice.length > 0.0 ? voice.length : 0.0;
     const auto n = static_cast<size_t> (seconds * kRenderRate);
-    L.assign (n, 0.0);
+    // Each sample is written once as it is made, without filling the channels with zeros first: a
+    // render of fresh channels otherwise pays for touching every page twice.
+    L.clear();
+    R.clear();
+    L.reserve (n);
     if (voice.stereo)
-        R.assign (n, 0.0);
-    else
-        R.clear();
+        R.reserve (n);
 
     for (size_t i = 0; i < n; ++i)
     {
         double l = 0.0, r = 0.0;
         voice.next (l, r, 0.0);
-        L[i] = l;
+        L.push_back (l);
         if (voice.stereo)
-            R[i] = r;
+            R.push_back (r);
     }
 }
 } // namespace drum
