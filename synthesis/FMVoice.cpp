@@ -360,15 +360,6 @@ inline void advancePairWithinTurn (Pair& phase, Pair increment) noexcept
     phase -= pairOfBits (bitsOf (Pair { kTwoPi, kTwoPi }) & over);
 }
 
-// Whether a lane-wise comparison held in both lanes, read as plain integers (lane reads of a comparison
-// turn into a detour through truth values).
-inline bool allLanes (PairBits comparison) noexcept
-{
-    int64_t lanes[2];
-    std::memcpy (lanes, &comparison, sizeof (lanes));
-    return (lanes[0] & lanes[1]) != 0;
-}
-
 inline Pair loadPair (const double* lanes) noexcept
 {
     Pair x;
