@@ -1,6 +1,7 @@
 #pragma once
 #include "synthesis/Biquad.h"
 #include "synthesis/FMPatch.h"
+#include "synthesis/FMTableSine.h"
 
 #include <cmath>
 #include <cstddef>
@@ -102,15 +103,4 @@ struct FMVoice
 // and full velocity, before any output gain. L gets the voice's whole length (at most 2.5 s); R as much
 // when the voice is stereo, else it is emptied. The rate argument is not read.
 void renderFMRaw (const Sound& sound, double sampleRate, std::vector<double>& L, std::vector<double>& R);
-
-namespace fmdetail
-{
-// The voice's sine table: 4097 values of sin(2 pi i / 4096). It is built while the program starts
-// (static initialisation of the FM voice's code), so no voice on the audio thread ever builds it; an
-// earlier caller during start-up builds it safely on first use.
-const std::vector<float>& sinTable();
-
-// The table sine of an angle in radians, linearly interpolated; negative angles wrap correctly.
-double fastSin (double x) noexcept;
-} // namespace fmdetail
 } // namespace drum
