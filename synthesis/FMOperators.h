@@ -1,4 +1,5 @@
 #pragma once
+#include "synthesis/DrumMath.h"
 #include "synthesis/FMTableSine.h"
 #include "synthesis/FMVoice.h"
 
@@ -144,6 +145,23 @@ inline Pair loadPair (const double* lanes) noexcept
     Pair x;
     std::memcpy (&x, lanes, sizeof (x));
     return x;
+}
+
+// math::tanh of both lanes, with the same steps per lane when both lie near 0 where its rational
+// function holds; otherwise lane by lane.
+inline Pair pairTanh (Pair x) noexcept
+{
+    using namespace math::detail;
+    const Pair a = pairOfBits (bitsOf (x) & std::numeric_limits<int64_t>::max());
+    const PairBits near = a < Pair { kTanhSplit, kTanhSplit };
+    if (! (near[0] & near[1]))
+        return pairOf (math::tanh (x[0]), math::tanh (x[1]));
+    const Pair z = a * a;
+    const Pair p = kTanhP[0] + z * (kTanhP[1] + z * (kTanhP[2] + z * (kTanhP[3] + z * kTanhP[4])));
+    const Pair q = kTanhQ[0] + z * (kTanhQ[1] + z * (kTanhQ[2] + z * (kTanhQ[3] + z * kTanhQ[4])));
+    const Pair y = a * p / q;
+    const PairBits negative = x < Pair { 0.0, 0.0 };
+    return pairOfBits (bitsOf (y) ^ (negative & bitsOf (Pair { -0.0, -0.0 })));
 }
 
 struct PairFilter

@@ -79,7 +79,7 @@ inline double nextNoise (uint32_t& state) noexcept
 // are small enough that every operator angle stays within reach of the table sine's rounding shift
 // (each sine term adds at most its index, as table values stay within 1, the feedback at most twice
 // its halved amount). The increments are judged when they change. Not-a-number fails every test.
-bool operatorsTame (const FMVoice& v, const OperatorInputs& in) noexcept
+inline bool operatorsTame (const FMVoice& v, const OperatorInputs& in) noexcept
 {
     constexpr double kReach = 1.0e12;   // radians, well inside 2^51 table steps
     const double modulation = std::abs (in.index[1]) + std::abs (in.index[2]) + std::abs (in.index[3]) + 2.0 * std::abs (in.feedback);
@@ -403,7 +403,7 @@ void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
             clickBand[ch].z2 = bz2[ch];
         }
         const Pair x = (click * clicked + pairOf (out[0], out[1]) * gain) * driveGain;
-        Pair y = pairOf (math::tanh (x[0]), math::tanh (x[1])) * driveNorm;
+        Pair y = fmdetail::pairTanh (x) * driveNorm;
         y = stepBoth (tone, outputLanes[1], 0, y);
         y = stepBoth (tone, outputLanes[2], 1, y);
         y = stepBoth (dcBlock, outputLanes[3], 0, y);
