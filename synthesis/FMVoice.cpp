@@ -14,8 +14,11 @@ namespace
 {
 using fmdetail::kTwoPi;
 using fmdetail::OperatorInputs;
+using fmdetail::bitsOf;
 using fmdetail::Pair;
+using fmdetail::PairBits;
 using fmdetail::pairOf;
+using fmdetail::pairOfBits;
 using fmdetail::PairFilter;
 using fmdetail::SineSteps;
 
@@ -265,6 +268,7 @@ void FMVoice::start (const FMPatch& p, double rate, double transpose, double att
 
     for (int op = 0; op < 4; ++op)
     {
+        rightDetune[op] = 1.0 + kRightDetune[op] * w;
         phase[0][op] = 0.0;
         phase[1][op] = kRightPhaseTurns[op] * w * kTwoPi;
     }
@@ -338,18 +342,23 @@ void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
         const double subRate = kOversampling * sampleRate;
         const double highest = kNyquistShare * subRate;
         const int cores = stereo ? 2 : 1;
+        // Operators 1 and 2, then 3 and 4, side by side, each lane with the steps of one operator:
+        // carrier or ratio times modulator, the right core's detuning, the limit, the phase step.
+        const Pair limit = pairOf (highest, highest);
+        const Pair base[2] = { pairOf (carrierHz, patch.opRatio[1] * modulatorHz),
+                               pairOf (patch.opRatio[2] * modulatorHz, patch.opRatio[3] * modulatorHz) };
         for (int core = 0; core < cores; ++core)
-        {
-            const double width = core == 0 ? 0.0 : patch.coreWidth;
-            for (int op = 0; op < 4; ++op)
+            for (int half = 0; half < 2; ++half)
             {
-                const double detune = core == 0 ? 1.0 : 1.0 + kRightDetune[op] * width;
-                double hz = op == 0 ? carrierHz * detune : patch.opRatio[op] * modulatorHz * detune;
-                if (! (hz <= highest))   // also catches a not-a-number pitch
-                    hz = highest;
-                increment[core][op] = hz * kTwoPi / subRate;
+                Pair hz = base[half];
+                if (core == 1)
+                    hz *= pairOf (rightDetune[2 * half], rightDetune[2 * half + 1]);
+                const PairBits within = hz <= limit;   // also false for a not-a-number pitch
+                hz = pairOfBits ((bitsOf (hz) & within) | (bitsOf (limit) & ~within));
+                const Pair step = hz * kTwoPi / subRate;
+                increment[core][2 * half] = step[0];
+                increment[core][2 * half + 1] = step[1];
             }
-        }
         incrementsTame = true;
         for (int core = 0; core < cores; ++core)
             for (const double step : increment[core])

@@ -77,6 +77,7 @@ struct FMVoice
     double pitchOffsetSeen = 0.0, rootHz = 0.0;          // f0 for the last pitch offset
     double carrierSeen = 0.0, modulatorSeen = 0.0;      // the frequencies the increments belong to
     double increment[2][4] = {};                        // phase steps per sub-step, per core and operator
+    double rightDetune[4] = { 1.0, 1.0, 1.0, 1.0 };       // the right core's operator frequencies over the left's
     bool incrementsTame = false;                        // every running increment in 0 to pi
     bool wideOperators = false;   // carriers run four lanes wide; start() sets it where the processor has AVX2
 
