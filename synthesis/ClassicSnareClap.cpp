@@ -40,16 +40,20 @@ double noiseBound (const NoisyFrame& frame, bool stereo) noexcept
 struct StagePass
 {
     double noiseLeft[kBlock], noiseRight[kBlock], gain[kBlock], gainRight[kBlock], shared[kBlock];
-    double left[kBlock], right[kBlock];
+    double signal[kBlock];
 
-    // Drive and output low-passes of one channel, from its signal before the drive into `out`.
+    // One channel's filters, drive and output low-passes over the block, from its noise and noise gain
+    // plus the shared body and click, into `out`.
     template <typename Channel>
-    static void finish (Channel& channel, const blocks::Drive& shaper, double* out, size_t count, double* signal) noexcept
+    void channel (Channel& c, const double* noise, const double* noiseGain, const blocks::Drive& shaper, double* out,
+                  size_t count) noexcept
     {
+        for (size_t i = 0; i < count; ++i)
+            signal[i] = c.beforeDrive (noise[i], noiseGain[i], shared[i]);
         for (size_t i = 0; i < count; ++i)
             signal[i] = shaper (signal[i]);
         for (size_t i = 0; i < count; ++i)
-            out[i] = channel.afterDrive (signal[i]);
+            out[i] = c.afterDrive (signal[i]);
     }
 };
 
@@ -205,15 +209,9 @@ void renderClassicSnare (const Sound& sound, NoisyFrame& frame, std::vector<doub
                 pass.noiseRight[i] = frame.rightNoise (pass.noiseLeft[i]);
         }
 
-        for (size_t i = 0; i < count; ++i)
-            pass.left[i] = left.beforeDrive (pass.noiseLeft[i], pass.gain[i], pass.shared[i]);
-        pass.finish (left, shaper, &L[first], count, pass.left);
+        pass.channel (left, pass.noiseLeft, pass.gain, shaper, &L[first], count);
         if (stereo)
-        {
-            for (size_t i = 0; i < count; ++i)
-                pass.right[i] = right.beforeDrive (pass.noiseRight[i], pass.gain[i], pass.shared[i]);
-            pass.finish (right, shaper, &R[first], count, pass.right);
-        }
+            pass.channel (right, pass.noiseRight, pass.gain, shaper, &R[first], count);
 
         if (audible == nullptr || end < L.size())
             continue;
@@ -306,15 +304,9 @@ void renderClassicClap (const Sound& sound, NoisyFrame& frame, std::vector<doubl
             }
         }
 
-        for (size_t i = 0; i < count; ++i)
-            pass.left[i] = left.beforeDrive (pass.noiseLeft[i], pass.gain[i], pass.shared[i]);
-        pass.finish (left, shaper, &L[first], count, pass.left);
+        pass.channel (left, pass.noiseLeft, pass.gain, shaper, &L[first], count);
         if (stereo)
-        {
-            for (size_t i = 0; i < count; ++i)
-                pass.right[i] = right.beforeDrive (pass.noiseRight[i], pass.gainRight[i], pass.shared[i]);
-            pass.finish (right, shaper, &R[first], count, pass.right);
-        }
+            pass.channel (right, pass.noiseRight, pass.gainRight, shaper, &R[first], count);
 
         if (audible == nullptr || end < L.size())
             continue;
