@@ -40,7 +40,9 @@ constexpr LoudnessRow kLoudnessTargets[] = {
 
 juce::AudioBuffer<float> renderFm (const Sound& sound)
 {
-    std::vector<double> L, R;
+    auto& work = blocks::threadWorkBuffers();
+    auto& L = work.left;
+    auto& R = work.right;
     renderFMRaw (sound, kRate, L, R);
 
     const SoundValues values (sound);
