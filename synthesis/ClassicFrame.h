@@ -20,6 +20,13 @@ struct NoisyFrame
 
     bool stereo() const noexcept { return coreWidth > 0.0; }
 
+    // The largest noise sample a channel filters: the left noise stays within +-1, the right one blends
+    // it with noise C.
+    double noisePeak (bool stereoSound) const noexcept
+    {
+        return stereoSound ? std::max (1.0, std::abs (1.0 - coreWidth) + std::abs (sideGain)) : 1.0;
+    }
+
     double seedValue = 0.0;
     double coreWidth = 0.0;
     double sideGain = 0.0;

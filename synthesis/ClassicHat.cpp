@@ -92,7 +92,7 @@ void renderClassicHat (const Sound& sound, NoisyFrame& frame, std::vector<double
     // For an early end: the squares stay within +-1 and the noise within the frame's bound, so the band
     // and high-passes, started at rest, give out at most their gains times their sum; the envelope and
     // the click only fall.
-    const double noisePeak = stereo ? std::max (1.0, std::abs (1.0 - frame.coreWidth) + std::abs (frame.sideGain)) : 1.0;
+    const double noisePeak = frame.noisePeak (stereo);
     const double filteredPeak = (std::abs (noiseLevel) * noisePeak + std::abs (metalLevel)) * blocks::gainBound (left.bandPass)
                                 * blocks::gainBound (left.highPass1) * blocks::gainBound (left.highPass2);
     size_t end = L.size();

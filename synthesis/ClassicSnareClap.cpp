@@ -26,13 +26,6 @@ constexpr double kButterworth = 1.4142;   // divisor 2 x Q for Q 0.7071
 
 constexpr size_t kBlock = 240;   // samples per stage pass
 
-// The largest noise sample a channel filters: the left noise stays within +-1, the right one blends it
-// with noise C.
-double noiseBound (const NoisyFrame& frame, bool stereo) noexcept
-{
-    return stereo ? std::max (1.0, std::abs (1.0 - frame.coreWidth) + std::abs (frame.sideGain)) : 1.0;
-}
-
 // One block of a noisy model, made stage by stage: the voice and envelopes first, then each channel's
 // filters, drive and output low-passes over the whole block. Every stage keeps its own state and
 // generators in sample order, so the samples are those of a sample-by-sample loop, while the short
@@ -178,7 +171,7 @@ void renderClassicSnare (const Sound& sound, NoisyFrame& frame, std::vector<doub
 
     // For an early end: each noise path and the click band start at rest and take noise of bounded size,
     // so never give out more than their gains times it; the sines stay within +-1 and the fade-in within 1.
-    const double noisePeak = noiseBound (frame, stereo) * blocks::gainBound (left.highPass1) * blocks::gainBound (left.highPass2)
+    const double noisePeak = frame.noisePeak (stereo) * blocks::gainBound (left.highPass1) * blocks::gainBound (left.highPass2)
                              * blocks::gainBound (left.lowPass);
     const double clickPeak = 2.0 * std::abs (clickLevel) * blocks::gainBound (clickBand);
     const double bodyPeak = std::abs (bodyLevel) * (1.0 + std::abs (mode2Level)) / std::abs (1.0 + mode2Level);
@@ -275,7 +268,7 @@ void renderClassicClap (const Sound& sound, NoisyFrame& frame, std::vector<doubl
 
     // For an early end: each noise path starts at rest and takes noise of bounded size; every burst and
     // the tail only fall once the last burst has started, and the body's sine stays within +-1.
-    const double noisePeak = 2.0 * noiseBound (frame, stereo) * blocks::gainBound (left.bandPass) * blocks::gainBound (left.highPass1)
+    const double noisePeak = 2.0 * frame.noisePeak (stereo) * blocks::gainBound (left.bandPass) * blocks::gainBound (left.highPass1)
                              * blocks::gainBound (left.highPass2);
     const auto envelopeBound = [&] (const std::array<double, 6>& starts, double t)
     {

@@ -10,8 +10,6 @@ namespace drum
 namespace
 {
 constexpr double kSilence = 1e-9;
-constexpr double kTailThreshold = kFinishTailShare;
-constexpr size_t kTailKept = kFinishTailKept;
 constexpr size_t kLongestFade = 240;
 constexpr double kMinusOneDb = 0.8912509381337456;
 
@@ -56,7 +54,7 @@ juce::AudioBuffer<float> finish (const std::vector<double>& L, const std::vector
     if (peak <= kSilence)
         return {};
 
-    const double threshold = peak * kTailThreshold;
+    const double threshold = peak * kFinishTailShare;
     size_t keep = 1;
     for (size_t j = n - 1; j >= 1; --j)
     {
@@ -67,7 +65,7 @@ juce::AudioBuffer<float> finish (const std::vector<double>& L, const std::vector
         }
     }
 
-    const size_t len = std::min (keep + kTailKept, n);
+    const size_t len = std::min (keep + kFinishTailKept, n);
     const double gain = kMinusOneDb / peak;
     const size_t fade = std::min (len / 4, kLongestFade);
     const int channels = stereo ? 2 : 1;
