@@ -2,6 +2,7 @@
 #include "processor/ChannelsTogether.h"
 #include "processor/GainRamp.h"
 #include "processor/VectorMath.h"
+#include "platform/CpuFeatures.h"
 #include <algorithm>
 #include <cmath>
 
@@ -44,7 +45,7 @@ void DelayInputSaturator::prepare (double sampleRate)
     wetAmount.reset ((int) std::floor (kWetRampSeconds * sampleRate));
     driveAmount.setCurrentAndTargetValue (kDrive);
     wetAmount.setCurrentAndTargetValue (kWet);
-    wideShaper = __builtin_cpu_supports ("avx2");
+    wideShaper = cpuHasAvx2();
     reset();
 }
 
@@ -171,7 +172,7 @@ void DelayInputSaturator::shapeRun (float* x, const float* w, int count, bool sh
 
 bool DelayInputSaturator::useWideShaper (bool wanted)
 {
-    wideShaper = wanted && __builtin_cpu_supports ("avx2");
+    wideShaper = wanted && cpuHasAvx2();
     return wideShaper;
 }
 

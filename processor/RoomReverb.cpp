@@ -1,4 +1,5 @@
 #include "processor/RoomReverb.h"
+#include "platform/CpuFeatures.h"
 #include <algorithm>
 #include <cmath>
 
@@ -70,13 +71,13 @@ void RoomReverb::prepare (double sampleRate)
     bandStage.order = 1;
     bandStage.prepare (sampleRate, 1.0f);
     constantsSize = constantsSpread = decaySize = std::numeric_limits<float>::quiet_NaN();
-    wideLines = __builtin_cpu_supports ("avx2");
+    wideLines = cpuHasAvx2();
     reset();
 }
 
 bool RoomReverb::useWideLines (bool wanted)
 {
-    wideLines = wanted && __builtin_cpu_supports ("avx2");
+    wideLines = wanted && cpuHasAvx2();
     return wideLines;
 }
 

@@ -1,6 +1,7 @@
 #include "processor/TanhRun.h"
 #include "processor/VectorMath.h"
 #include "processor/WideFloat.h"
+#include "platform/CpuFeatures.h"
 
 namespace vec
 {
@@ -18,12 +19,10 @@ __attribute__ ((target ("avx2"))) void tanhRunWide (const float* in, float* out,
     int i = 0;
     for (; i + 8 <= n; i += 8)
         wide::store (out + i, wide::tanh (wide::load (in + i)));
-    // The rest, fewer than eight, four at a time as the narrow form takes them.
-    for (; i + 4 <= n; i += 4)
-        store (out + i, tanh (load (in + i)));
+    // The rest, fewer than eight, as the narrow form takes them.
     if (i < n)
-        storePartial (out + i, tanh (loadPartial (in + i, n - i)), n - i);
+        tanhRun (in + i, out + i, n - i);
 }
 
-bool wideTanhRunAvailable() { return __builtin_cpu_supports ("avx2"); }
+bool wideTanhRunAvailable() { return cpuHasAvx2(); }
 } // namespace vec

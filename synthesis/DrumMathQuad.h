@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/CpuFeatures.h"
 #include "synthesis/DrumMath.h"
 
 #include <cmath>
@@ -12,12 +13,8 @@ namespace drum::math
 {
 using Double4 = double __attribute__ ((vector_size (32)));
 
-// Whether this processor runs AVX2 code; asked of the processor once.
-inline bool hasQuadLanes() noexcept
-{
-    static const bool has = __builtin_cpu_supports ("avx2") != 0;
-    return has;
-}
+// Whether this processor runs the four-lane code.
+inline bool hasQuadLanes() noexcept { return cpuHasAvx2(); }
 
 __attribute__ ((target ("avx2"), always_inline)) inline Double4 loadQuad (const double* p) noexcept
 {

@@ -168,12 +168,6 @@ struct PairFilter
 {
     Pair b0, b1, b2, a1, a2;
 
-    PairFilter (const Biquad& left, const Biquad& right) noexcept
-        : b0 (pairOf (left.b0, right.b0)), b1 (pairOf (left.b1, right.b1)), b2 (pairOf (left.b2, right.b2)),
-          a1 (pairOf (left.a1, right.a1)), a2 (pairOf (left.a2, right.a2))
-    {
-    }
-
     explicit PairFilter (const FMVoice::FilterLanes& lanes) noexcept
         : b0 (loadPair (lanes.b0)), b1 (loadPair (lanes.b1)), b2 (loadPair (lanes.b2)), a1 (loadPair (lanes.a1)), a2 (loadPair (lanes.a2))
     {
@@ -261,7 +255,4 @@ void runNarrowOperators (FMVoice& v, const OperatorInputs& in, const double (*in
 template <int routing>
 void runWideOperators (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out) noexcept;
 #endif
-
-// Whether this processor runs the wide operators; read once.
-bool wideOperatorsSupported() noexcept;
 } // namespace drum::fmdetail

@@ -241,18 +241,5 @@ template void runWideOperators<0> (FMVoice&, const OperatorInputs&, const double
 template void runWideOperators<1> (FMVoice&, const OperatorInputs&, const double (*)[4], double*) noexcept;
 template void runWideOperators<2> (FMVoice&, const OperatorInputs&, const double (*)[4], double*) noexcept;
 template void runWideOperators<3> (FMVoice&, const OperatorInputs&, const double (*)[4], double*) noexcept;
-
-bool wideOperatorsSupported() noexcept
-{
-    // The processor's features are read here rather than trusted to be known already, in case a voice
-    // starts while the program's static objects are still being built.
-    static const bool supported = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") != 0;
-    }();
-    return supported;
-}
-#else
-bool wideOperatorsSupported() noexcept { return false; }
 #endif
 } // namespace drum::fmdetail

@@ -2,6 +2,7 @@
 
 #include "synthesis/DrumMath.h"
 #include "synthesis/FMOperators.h"
+#include "platform/CpuFeatures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -296,7 +297,7 @@ void FMVoice::start (const FMPatch& p, double rate, double transpose, double att
     pitchOffsetSeen = std::numeric_limits<double>::quiet_NaN();
     carrierSeen = modulatorSeen = std::numeric_limits<double>::quiet_NaN();
     incrementsTame = false;
-    wideOperators = fmdetail::wideOperatorsSupported();
+    wideOperators = KELVO_FM_WIDE_OPERATORS && cpuHasAvx2();
 }
 
 void FMVoice::next (double& left, double& right, double pitchOffset) noexcept

@@ -1,7 +1,6 @@
 #pragma once
 #include "synthesis/Biquad.h"
 #include "synthesis/FMPatch.h"
-#include "synthesis/FMTableSine.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,8 +1,10 @@
 #include "synthesis/FMVoice.h"
+#include "synthesis/FMTableSine.h"
 #include "synthesis/Retiming.h"
 
 #include "support/AllocationCounter.h"
 #include "support/DrumSounds.h"
+#include "platform/CpuFeatures.h"
 
 #include <gtest/gtest.h>
 
@@ -472,7 +474,7 @@ TEST (FMVoice, RestartForgetsThePreviousNote)
 TEST (FMVoice, WideOperatorsGiveTheNarrowOperatorsSamplesToTheBit)
 {
 #if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
-    const bool avx2 = __builtin_cpu_supports ("avx2");
+    const bool avx2 = cpuHasAvx2();
 #else
     const bool avx2 = false;
 #endif
