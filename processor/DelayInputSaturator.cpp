@@ -78,7 +78,7 @@ void DelayInputSaturator::levelRun (float* const* x, float* const* w, int numCha
         sy1[c] = v;
 
         const float level = std::abs (v);
-        const float factor = level > env[c] ? attack : release + (1.0f - release) * std::min (kSlowestReleaseBlend, env[c]);
+        const float factor = envelopeFactor (env[c], level);
         env[c] = factor * env[c] + (1.0f - factor) * level;
         if (env[c] > kLevelThreshold)
             v *= std::max (kMinLevelGain, kLevelThreshold / env[c]);
@@ -87,6 +87,13 @@ void DelayInputSaturator::levelRun (float* const* x, float* const* w, int numCha
     stepChannelsTogether (numChannels, numSamples, step);
     for (int c = 0; c < numChannels; ++c)
         x1[c] = sx1[c], x2[c] = sx2[c], y1[c] = sy1[c], y2[c] = sy2[c], envelope[c] = env[c];
+}
+
+// How much of the envelope a sample keeps: the attack while the level rises above it, else a release
+// that blends towards a slower one as the envelope grows, capped so it always decays.
+float DelayInputSaturator::envelopeFactor (float env, float level) const noexcept
+{
+    return level > env ? attack : release + (1.0f - release) * std::min (kSlowestReleaseBlend, env);
 }
 
 bool DelayInputSaturator::filterIsSilent() const
@@ -112,7 +119,7 @@ void DelayInputSaturator::skipSilence (int numChannels, int numSamples)
         float& env = envelope[c];
         for (int i = 0; i < numSamples && env != 0.0f; ++i)
         {
-            const float factor = 0.0f > env ? attack : release + (1.0f - release) * std::min (kSlowestReleaseBlend, env);
+            const float factor = envelopeFactor (env, 0.0f);
             env = factor * env + (1.0f - factor) * 0.0f;
         }
     }

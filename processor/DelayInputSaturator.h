@@ -26,6 +26,7 @@ private:
     void setShapeFor (float drive);
     // The pre-emphasis and the leveller of one channel for a run of samples: what the shaper sees.
     void levelRun (float* const* x, float* const* w, int numChannels, int numSamples);
+    float envelopeFactor (float env, float level) const noexcept;
     // The general path, one sample at a time, for blocks in which the drive or wet amount moves.
     void processGliding (float* const* channels, int numChannels, int numSamples);
     // The shaper and the wet mix over a run of levelled samples w (readable up to a whole number

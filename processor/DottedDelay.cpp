@@ -158,13 +158,14 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
 
         // The saturated feeds go into the run's frames, which lie side by side in the lines.
         float* frames = lines.data() + (size_t) writeIndex * kLanes;
+        const auto tanhRun = wideTanh ? vec::tanhRunWide : vec::tanhRun;
         if (stereo)
         {
-            (wideTanh ? vec::tanhRunWide : vec::tanhRun) (blocked, frames, count * kLanes);
+            tanhRun (blocked, frames, count * kLanes);
         }
         else
         {
-            vec::tanhRun (blocked, blocked, count * kLanes);
+            tanhRun (blocked, blocked, count * kLanes);
             for (int i = 0; i < count; ++i)
             {
                 frames[i * kLanes + aLeft] = blocked[i * kLanes + aLeft];

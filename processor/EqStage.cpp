@@ -174,11 +174,8 @@ bool EqStage::restsOnSilenceBelow (const EqSettings& settings, double restingSta
     if (fresh || enable != 1.0f)
         return false;
     readTargets (settings);
-    if (hpAmount != (hpOn ? 1.0f : 0.0f) || lpAmount != (lpOn ? 1.0f : 0.0f))
+    if (! glidesAndFadesArrived())
         return false;
-    for (int i = 0; i < kNumValues; ++i)
-        if (current[i] != target[i])
-            return false;
     for (const auto& section : sections)
         for (int c = 0; c < 2; ++c)
             if (std::abs (section.s1[c]) >= restingState || std::abs (section.s2[c]) >= restingState)
@@ -191,7 +188,13 @@ bool EqStage::restsOnSilenceBelow (const EqSettings& settings, double restingSta
 
 bool EqStage::holdsStill() const
 {
-    if (coefficientsStale || hpAmount != (hpOn ? 1.0f : 0.0f) || lpAmount != (lpOn ? 1.0f : 0.0f) || enable != enableTarget)
+    return ! coefficientsStale && enable == enableTarget && glidesAndFadesArrived();
+}
+
+// Both cut fades on their ends and every gliding value on its target.
+bool EqStage::glidesAndFadesArrived() const
+{
+    if (hpAmount != (hpOn ? 1.0f : 0.0f) || lpAmount != (lpOn ? 1.0f : 0.0f))
         return false;
     for (int i = 0; i < kNumValues; ++i)
         if (current[i] != target[i])

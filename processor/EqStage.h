@@ -52,6 +52,7 @@ private:
     void clearAllStates();
     bool restsOnSilenceBelow (const EqSettings& settings, double restingState);
     // True when the targets are reached, the coefficients made for them and every fade arrived.
+    bool glidesAndFadesArrived() const;
     bool holdsStill() const;
     void glide();
     void updateCoefficients();

@@ -42,10 +42,9 @@ void AudibleEnd::made (const std::vector<double>& L, const std::vector<double>& 
     // The finished peak is taken after texture and grit. Grit keeps only the samples at multiples of its
     // period, each moved by at most half a step; those samples give a peak no larger than the true one.
     const bool stereo = ! R.empty() || ! textureRight.empty();
-    for (size_t n = first; n < first + count; ++n)
+    const size_t step = gritted ? static_cast<size_t> (std::max (1L, period)) : 1;
+    for (size_t n = (first + step - 1) / step * step; n < first + count; n += step)
     {
-        if (gritted && n % static_cast<size_t> (period) != 0)
-            continue;
         double x = std::abs (L[n] + textureLeft[n]);
         if (stereo)
         {
