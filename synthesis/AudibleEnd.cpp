@@ -13,7 +13,6 @@ namespace drum::blocks
 namespace
 {
 constexpr size_t kStride = 240;          // the granularity of the texture bounds, a model block
-constexpr double kRoundingRoom = 1.001;  // covers every rounding in the bounds and in what they bound
 } // namespace
 
 AudibleEnd::AudibleEnd (const std::vector<double>& left, const std::vector<double>& right, double gritValue)

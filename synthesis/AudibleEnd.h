@@ -38,6 +38,9 @@ private:
 
 // Bounds the models build theirs from; each holds for every sample from time `t` on.
 
+// A factor on each bound that covers every rounding in the bounds and in the recursions they bound.
+constexpr double kRoundingRoom = 1.001;
+
 // exp(-((t - start) / tau)^power), the largest any later sample of that decay takes; infinity where it
 // is not a falling decay, or not started yet.
 double decayBound (double t, double start, double tau, double power = 1.0) noexcept;

@@ -1,5 +1,6 @@
 #include "synthesis/ClassicKick.h"
 
+#include "synthesis/AudibleEnd.h"
 #include "synthesis/DrumMath.h"
 #include "synthesis/FilterBound.h"
 #include "synthesis/Finishing.h"
@@ -33,7 +34,6 @@ constexpr double kClickDivisor = 1.8;    // Q 0.9
 constexpr double kNoiseDivisor = 1.6;    // Q 0.8
 constexpr double kToneDivisor = 1.4142;  // Q 0.7071
 constexpr size_t kBlock = 240;           // samples per stage pass
-constexpr double kRoundingRoom = 1.001;  // covers every rounding in the bounds and in the recursions they bound
 
 // The kick noise's seed: mixed with the scrambled recipe seed, or fixed when the seed is 0 (and always
 // in the first two generations, which have no seed).
@@ -116,7 +116,6 @@ void renderClassicKick (const Sound& sound, std::vector<double>& L, std::vector<
     // For the audible length: the largest size each band-passed noise can reach (its noise stays within
     // +-1 and the filter starts at rest), and the envelopes of the last sample made, which only fall from there.
     const double clickGain = blocks::gainBound (clickBand), noiseGain = generation > 1 ? blocks::gainBound (noiseBand) : 0.0;
-    const double toneGain1 = blocks::gainBound (tone1), toneGain2 = blocks::gainBound (tone2);
     double lastAmplitude = 1.0, lastSub = 1.0, lastClick = 1.0, lastNoise = 1.0, peak = 0.0;
     size_t end = kModelLength;
 
@@ -196,10 +195,10 @@ void renderClassicKick (const Sound& sound, std::vector<double>& L, std::vector<
         const size_t next = first + count;
         if (textured && static_cast<double> (next) / kRate < window)
             continue;
+        using blocks::kRoundingRoom;
         const double voice = kRoundingRoom * (lastAmplitude + std::abs (subLevel) * lastSub + 2.0 * std::abs (clickLevel) * clickGain * lastClick
                                               + 1.5 * std::abs (noiseLevel) * noiseGain * lastNoise);
-        const double driven = kRoundingRoom * std::min (std::abs (shaper.k) * voice, 1.0) / std::abs (shaper.norm);
-        const double toned = blocks::ringBound (tone2) + toneGain2 * (blocks::ringBound (tone1) + toneGain1 * driven);
+        const double toned = blocks::pairBound (tone1, tone2, blocks::driveBound (shaper, voice));
         const double crackle = textured ? texture.ringingBound() : 0.0;
         double out = kRoundingRoom * (toned + crackle * std::max (1.0, std::abs (mixA) + std::abs (mixB)));
         if (gritStage.active)
