@@ -346,9 +346,11 @@ TEST_F (RendererThreads, RecipeRendersWaitForTheWishToRest)
     install (3, makeSource (0.2, 1, kRate, kUnrenderableRecipe));
     ASSERT_TRUE (settle());
 
-    const int target = processor->renderGeneration.load() + 2;
+    // Passes already under way when the knob moves may still finish with the old wish, so the two passes
+    // counted are those ending after the change: the second of them had to wait for it to rest.
     const auto changed = juce::Time::getMillisecondCounterHiRes();
     setParam ("stretch3", 2.0f);
+    const int target = processor->renderGeneration.load() + 2;
     processor->renderWake.signal();
     while (processor->renderGeneration.load() < target
            && juce::Time::getMillisecondCounterHiRes() - changed < 10000.0)
