@@ -1,27 +1,18 @@
 #include "synthesis/DrumRecipe.h"
 
+#include "support/AudioFiles.h"
 #include "support/HostRun.h"
 #include "support/Sandbox.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// Runs kelvo-host with the given words after "generate", collecting either its standard output or its
-// standard error.
-kelvotest::HostRun runGenerate (const juce::StringArray& words, bool wantErrors = false)
-{
-    juce::StringArray command { "generate" };
-    command.addArray (words);
-    return kelvotest::runHost (command, wantErrors ? kelvotest::HostOutput::standardError
-                                                   : kelvotest::HostOutput::standardOut);
-}
+const kelvotest::HostCommand runGenerate { "generate" };
 
 juce::File cliFolder()
 {
-    const auto folder = kelvotest::Sandbox::home().getChildFile ("generate");
+    const auto folder = kelvotest::tempFile ("generate");
     folder.createDirectory();
     return folder;
 }
@@ -43,8 +34,8 @@ TEST (GenerateCommand, WritesTheRecipeFileAndTheWavAndTweaksAFile)
 {
     const auto folder = cliFolder();
     const auto recipe = folder.getChildFile ("made.kvdrum");
-    const auto wav = folder.getChildFile ("made.wav");
-    const auto made = runGenerate ({ "--kind", "fm", "--seed", "12", "-o", recipe.getFullPathName(), "--wav", wav.getFullPathName() });
+    const auto wavFile = folder.getChildFile ("made.wav");
+    const auto made = runGenerate ({ "--kind", "fm", "--seed", "12", "-o", recipe.getFullPathName(), "--wav", wavFile.getFullPathName() });
     ASSERT_EQ (made.exitCode, 0);
     EXPECT_TRUE (made.output.startsWith ("Syn FM ")) << made.output;
     EXPECT_TRUE (made.output.contains ("seed 12")) << made.output;
@@ -55,12 +46,10 @@ TEST (GenerateCommand, WritesTheRecipeFileAndTheWavAndTweaksAFile)
     ASSERT_TRUE (drum::fromRecipe (text, sound));
     EXPECT_EQ (sound.kind, drum::kFm);
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (wav));
-    ASSERT_NE (reader, nullptr);
-    EXPECT_EQ (reader->sampleRate, 48000.0);
-    EXPECT_GT (reader->lengthInSamples, 0);
+    const auto wav = kelvotest::readWav (wavFile);
+    ASSERT_TRUE (wav.opened);
+    EXPECT_EQ (wav.sampleRate, 48000.0);
+    EXPECT_GT (wav.audio.getNumSamples(), 0);
 
     const auto tweaked = runGenerate ({ "--kind", "fm", "--seed", "3", "--tweak", recipe.getFullPathName() });
     ASSERT_EQ (tweaked.exitCode, 0);
@@ -89,7 +78,7 @@ TEST (GenerateCommand, BadArgumentsFailWithOneLineAndStatusTwo)
     };
     for (const auto& line : lines)
     {
-        const auto run = runGenerate (line, true);
+        const auto run = runGenerate (line, kelvotest::HostOutput::standardError);
         EXPECT_EQ (run.exitCode, 2) << line.joinIntoString (" ");
         EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
         EXPECT_TRUE (run.output.startsWith ("kelvo-host: ")) << run.output;

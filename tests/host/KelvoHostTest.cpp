@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <set>
 
@@ -10,8 +9,7 @@
 namespace
 {
 using kelvotest::runHost;
-
-juce::File tempFile (const char* name) { return kelvotest::Sandbox::home().getChildFile (name); }
+using kelvotest::tempFile;
 } // namespace
 
 TEST (KelvoHostParams, ListsEveryParameterOncePerRow)
@@ -47,14 +45,13 @@ TEST (KelvoHostRender, WritesTheRequestedLengthAsStereoFloat)
                                 "44100", "--block", "100", "--set", "level0=-12", "--offline" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
-    ASSERT_NE (reader, nullptr);
-    EXPECT_EQ (reader->numChannels, 2u);
-    EXPECT_EQ (reader->bitsPerSample, 32u);
-    EXPECT_TRUE (reader->usesFloatingPointData);
-    EXPECT_DOUBLE_EQ (reader->sampleRate, 44100.0);
-    EXPECT_EQ (reader->lengthInSamples, 88200);  // one bar of 4/4 at 120 BPM
+    const auto wav = kelvotest::readWav (out);
+    ASSERT_TRUE (wav.opened);
+    EXPECT_EQ (wav.audio.getNumChannels(), 2);
+    EXPECT_EQ (wav.bitsPerSample, 32u);
+    EXPECT_TRUE (wav.floatingPoint);
+    EXPECT_DOUBLE_EQ (wav.sampleRate, 44100.0);
+    EXPECT_EQ (wav.audio.getNumSamples(), 88200);  // one bar of 4/4 at 120 BPM
 }
 
 TEST (KelvoHostRender, SavedStateCarriesParameters)

@@ -16,7 +16,7 @@ protected:
     void TearDown() override { kelvotest::Sandbox::clearHome(); }
 
     static juce::File presets() { return kelvotest::Sandbox::documents().getChildFile ("Kelvo Presets"); }
-    static juce::String path (const char* name) { return kelvotest::Sandbox::home().getChildFile (name).getFullPathName(); }
+    static juce::String path (const char* name) { return kelvotest::tempFile (name).getFullPathName(); }
 
     // A host state block of a processor with a few settings, as render --save-state writes it.
     static juce::String writeState (const char* name, std::function<void (KelvoProcessor&)> configure)

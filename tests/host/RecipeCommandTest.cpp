@@ -1,32 +1,19 @@
 #include "synthesis/DrumRecipe.h"
 
+#include "support/AudioFiles.h"
 #include "support/HostRun.h"
 #include "support/Sandbox.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// Runs kelvo-host with the given words after "recipe", collecting either its standard output or its
-// standard error.
-kelvotest::HostRun runRecipe (const juce::StringArray& words, bool wantErrors = false)
-{
-    juce::StringArray command { "recipe" };
-    command.addArray (words);
-    return kelvotest::runHost (command, wantErrors ? kelvotest::HostOutput::standardError
-                                                   : kelvotest::HostOutput::standardOut);
-}
+using kelvotest::HostOutput;
+using kelvotest::writeText;
 
-juce::File writeFile (const juce::String& name, const juce::String& content)
-{
-    const auto folder = kelvotest::Sandbox::home().getChildFile ("cli");
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name);
-    file.replaceWithText (content, false, false, nullptr);
-    return file;
-}
+const kelvotest::HostCommand runRecipe { "recipe" };
+
+juce::File cliFile (const juce::String& name) { return kelvotest::tempFile ("cli").getChildFile (name); }
 
 TEST (RecipeCommand, MalformedRecipesFailWithOneLineAndStatusTwo)
 {
@@ -34,8 +21,8 @@ TEST (RecipeCommand, MalformedRecipesFailWithOneLineAndStatusTwo)
     int n = 0;
     for (const char* text : texts)
     {
-        const auto file = writeFile ("bad" + juce::String (n++) + ".kvdrum", text);
-        const auto run = runRecipe ({ file.getFullPathName(), "--print" }, true);
+        const auto file = writeText (cliFile ("bad" + juce::String (n++) + ".kvdrum"), text);
+        const auto run = runRecipe ({ file.getFullPathName(), "--print" }, HostOutput::standardError);
         EXPECT_EQ (run.exitCode, 2) << text;
         EXPECT_TRUE (run.output.endsWith ("\n")) << run.output;
         EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
@@ -45,17 +32,17 @@ TEST (RecipeCommand, MalformedRecipesFailWithOneLineAndStatusTwo)
 
 TEST (RecipeCommand, BadCommandLinesFailWithStatusTwo)
 {
-    const auto good = writeFile ("good.kvdrum", "kvdrum 1\nkind=fm\n");
+    const auto good = writeText (cliFile ("good.kvdrum"), "kvdrum 1\nkind=fm\n");
     const juce::StringArray lines[] = {
         {},
-        { kelvotest::Sandbox::home().getChildFile ("missing.kvdrum").getFullPathName() },
+        { kelvotest::tempFile ("missing.kvdrum").getFullPathName() },
         { good.getFullPathName(), "--loud" },
         { good.getFullPathName(), "-o" },
         { good.getFullPathName(), good.getFullPathName() },
     };
     for (const auto& words : lines)
     {
-        const auto run = runRecipe (words, true);
+        const auto run = runRecipe (words, HostOutput::standardError);
         EXPECT_EQ (run.exitCode, 2) << words.joinIntoString (" ");
         EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
         EXPECT_TRUE (run.output.isNotEmpty());
@@ -73,7 +60,7 @@ TEST (RecipeCommand, HelpExplainsTheOptions)
 TEST (RecipeCommand, PrintWritesTheNormalForm)
 {
     const juce::String messy = "  kvdrum 7 \r\nKIND=kick\r\nname =  Messy Kick  \r\nDECAY=99999\r\nclick=abc\r\nstart=123.45678\r\nnoise\r\n";
-    const auto file = writeFile ("messy.kvdrum", messy);
+    const auto file = writeText (cliFile ("messy.kvdrum"), messy);
     const auto run = runRecipe ({ file.getFullPathName(), "--print" });
     ASSERT_EQ (run.exitCode, 0);
 
@@ -85,42 +72,21 @@ TEST (RecipeCommand, PrintWritesTheNormalForm)
     EXPECT_TRUE (run.output.contains ("\nclick=0.0000\n"));
 }
 
-struct Wav
-{
-    double rate = 0.0;
-    int channels = 0;
-    juce::AudioBuffer<float> audio;
-};
-
-Wav readWav (const juce::File& file)
-{
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (file.createInputStream().release(), true));
-    Wav wav;
-    if (reader == nullptr)
-        return wav;
-    wav.rate = reader->sampleRate;
-    wav.channels = static_cast<int> (reader->numChannels);
-    wav.audio.setSize (wav.channels, static_cast<int> (reader->lengthInSamples));
-    reader->read (&wav.audio, 0, wav.audio.getNumSamples(), 0, true, true);
-    return wav;
-}
-
 TEST (RecipeCommand, RendersFmRecipesToWavFiles)
 {
     struct Case { const char* width; int channels; };
     for (const auto& c : { Case { "0", 1 }, Case { "0.6", 2 } })
     {
-        const auto recipe = writeFile ("tone.kvdrum", juce::String ("kvdrum 1\nkind=fm\npitch=180\ndecay=300\nclick=0.2\ncoreWidth=") + c.width + "\n");
-        const auto out = kelvotest::Sandbox::home().getChildFile ("cli").getChildFile ("tone.wav");
+        const auto recipe = writeText (cliFile ("tone.kvdrum"), juce::String ("kvdrum 1\nkind=fm\npitch=180\ndecay=300\nclick=0.2\ncoreWidth=") + c.width + "\n");
+        const auto out = cliFile ("tone.wav");
         out.replaceWithText ("stale");
 
-        const auto run = runRecipe ({ recipe.getFullPathName(), "-o", out.getFullPathName() }, true);
+        const auto run = runRecipe ({ recipe.getFullPathName(), "-o", out.getFullPathName() }, HostOutput::standardError);
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
-        const auto wav = readWav (out);
-        EXPECT_EQ (wav.rate, 48000.0);
-        EXPECT_EQ (wav.channels, c.channels);
+        const auto wav = kelvotest::readWav (out);
+        EXPECT_EQ (wav.sampleRate, 48000.0);
+        EXPECT_EQ (wav.audio.getNumChannels(), c.channels);
         // At most the voice's length of 0.41 s, and the peak 8 dB below -1 dBFS.
         EXPECT_GT (wav.audio.getNumSamples(), 4800);
         EXPECT_LE (wav.audio.getNumSamples(), 19680);
@@ -133,10 +99,7 @@ TEST (RecipeCommand, RendersFmRecipesToWavFiles)
         EXPECT_EQ (first, second) << "renders repeat bit for bit";
     }
 }
-} // namespace
 
-namespace
-{
 TEST (RecipeCommand, RendersEveryKindPeakingAtMinusOneDecibelOrItsOwnLevel)
 {
     const auto kit = juce::File (KELVO_SOURCE_DIR).getChildFile ("resources/factory");
@@ -153,23 +116,23 @@ TEST (RecipeCommand, RendersEveryKindPeakingAtMinusOneDecibelOrItsOwnLevel)
         { kit.getChildFile ("Snare/01 Snare.kvdrum"), 2, 0.8912509f },
         { kit.getChildFile ("FM/01 FM Tom.kvdrum"), 2, 0.8912509f * 0.39810717f },
         { kit.getChildFile ("Closed hh/01 Closed Hat.kvdrum"), 2, 0.0f },
-        { writeFile ("clap1.kvdrum", "kvdrum 1\nkind=clap\nbursts=4\n"), 1, 0.8912509f },
-        { writeFile ("hat1.kvdrum", "kvdrum 1\nkind=openhat\ncoreWidth=0.5\n"), 2, 0.8912509f },
-        { writeFile ("snare2.kvdrum", "kvdrum 2\nkind=snare\ncoreWidth=0\n"), 1, 0.8912509f },
+        { writeText (cliFile ("clap1.kvdrum"), "kvdrum 1\nkind=clap\nbursts=4\n"), 1, 0.8912509f },
+        { writeText (cliFile ("hat1.kvdrum"), "kvdrum 1\nkind=openhat\ncoreWidth=0.5\n"), 2, 0.8912509f },
+        { writeText (cliFile ("snare2.kvdrum"), "kvdrum 2\nkind=snare\ncoreWidth=0\n"), 1, 0.8912509f },
     };
     for (const auto& c : cases)
     {
-        const auto out = kelvotest::Sandbox::home().getChildFile ("cli").getChildFile ("out.wav");
-        const auto run = runRecipe ({ c.recipe.getFullPathName(), "-o", out.getFullPathName() }, true);
+        const auto out = cliFile ("out.wav");
+        const auto run = runRecipe ({ c.recipe.getFullPathName(), "-o", out.getFullPathName() }, HostOutput::standardError);
         ASSERT_EQ (run.exitCode, 0) << c.recipe.getFileName() << ": " << run.output;
 
-        const auto wav = readWav (out);
-        EXPECT_EQ (wav.rate, 48000.0);
-        EXPECT_EQ (wav.channels, c.channels) << c.recipe.getFileName();
+        const auto wav = kelvotest::readWav (out);
+        EXPECT_EQ (wav.sampleRate, 48000.0);
+        EXPECT_EQ (wav.audio.getNumChannels(), c.channels) << c.recipe.getFileName();
         EXPECT_GT (wav.audio.getNumSamples(), 0);
         EXPECT_LE (wav.audio.getNumSamples(), 120000) << c.recipe.getFileName();
         bool finite = true;
-        for (int ch = 0; ch < wav.channels; ++ch)
+        for (int ch = 0; ch < wav.audio.getNumChannels(); ++ch)
             for (int i = 0; i < wav.audio.getNumSamples(); ++i)
                 finite = finite && std::isfinite (wav.audio.getSample (ch, i));
         EXPECT_TRUE (finite) << c.recipe.getFileName();
@@ -184,10 +147,10 @@ TEST (RecipeCommand, RendersEveryKindPeakingAtMinusOneDecibelOrItsOwnLevel)
 
 TEST (RecipeCommand, ARecipeThatRendersToSilenceFailsWithStatusOne)
 {
-    const auto silent = writeFile ("silent.kvdrum", "kvdrum 1\nkind=snare\nbody=0\nnoise=0\nclick=0\n");
-    const auto out = kelvotest::Sandbox::home().getChildFile ("cli").getChildFile ("silent.wav");
+    const auto silent = writeText (cliFile ("silent.kvdrum"), "kvdrum 1\nkind=snare\nbody=0\nnoise=0\nclick=0\n");
+    const auto out = cliFile ("silent.wav");
     out.deleteFile();
-    const auto run = runRecipe ({ silent.getFullPathName(), "-o", out.getFullPathName() }, true);
+    const auto run = runRecipe ({ silent.getFullPathName(), "-o", out.getFullPathName() }, HostOutput::standardError);
     EXPECT_EQ (run.exitCode, 1);
     EXPECT_TRUE (run.output.contains ("silence")) << run.output;
     EXPECT_FALSE (out.exists());

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
-#include <juce_audio_formats/juce_audio_formats.h>
 
+#include "support/AudioFiles.h"
 #include "support/HostRun.h"
 #include "support/Sandbox.h"
 
 namespace
 {
 using kelvotest::runHost;
-
-juce::File tempFile (const juce::String& name) { return kelvotest::Sandbox::home().getChildFile (name); }
+using kelvotest::tempFile;
 
 juce::MemoryBlock fileBytes (const juce::File& file)
 {
@@ -32,19 +31,6 @@ juce::MemoryBlock blockAround (juce::uint32 magic, const juce::String& text)
     out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
     out.writeByte (0);
     return out.getMemoryBlock();
-}
-
-// The sample frames of a WAV file (its header aside).
-juce::AudioBuffer<float> readWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    juce::AudioBuffer<float> audio;
-    if (reader == nullptr)
-        return audio;
-    audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
-    return audio;
 }
 
 bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -130,8 +116,8 @@ TEST (KelvoHostRender, RestoredStateRendersExactlyAsTheRunThatSavedIt)
                      savedFirst.getFullPathName(), "--save-state", savedSecond.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
-    const auto audioFirst = readWav (first);
+    const auto audioFirst = kelvotest::readWav (first).audio;
     ASSERT_GT (audioFirst.getNumSamples(), 0);
-    EXPECT_TRUE (sameSamples (audioFirst, readWav (second)));
+    EXPECT_TRUE (sameSamples (audioFirst, kelvotest::readWav (second).audio));
     EXPECT_TRUE (fileBytes (savedFirst) == fileBytes (savedSecond)) << "the restored run saves the same block";
 }

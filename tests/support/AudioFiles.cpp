@@ -77,9 +77,26 @@ juce::AudioBuffer<float> gaussianPulse (double sampleRate, double seconds, doubl
     return audio;
 }
 
-void writeText (const juce::File& file, const juce::String& text)
+juce::File writeText (const juce::File& file, const juce::String& text)
 {
     file.getParentDirectory().createDirectory();
     file.replaceWithText (text, false, false, nullptr);
+    return file;
+}
+
+WavContents readWav (const juce::File& file)
+{
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (file.createInputStream().release(), true));
+    WavContents wav;
+    if (reader == nullptr)
+        return wav;
+    wav.opened = true;
+    wav.sampleRate = reader->sampleRate;
+    wav.bitsPerSample = reader->bitsPerSample;
+    wav.floatingPoint = reader->usesFloatingPointData;
+    wav.audio.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (&wav.audio, 0, wav.audio.getNumSamples(), 0, true, true);
+    return wav;
 }
 } // namespace kelvotest

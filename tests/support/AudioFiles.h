@@ -14,6 +14,18 @@ bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& aud
 juce::AudioBuffer<float> gaussianPulse (double sampleRate, double seconds, double centreSeconds, double width,
                                         float height, int channels = 1);
 
-// Writes text to a file, creating its folder.
-void writeText (const juce::File& file, const juce::String& text);
+// Writes text to a file as it stands, creating its folder; returns the file.
+juce::File writeText (const juce::File& file, const juce::String& text);
+
+// A WAV file read back whole. `opened` is false, and the rest empty, when it is missing or no WAV file.
+struct WavContents
+{
+    bool opened = false;
+    double sampleRate = 0.0;
+    unsigned bitsPerSample = 0;
+    bool floatingPoint = false;
+    juce::AudioBuffer<float> audio;   // every channel, every sample frame
+};
+
+WavContents readWav (const juce::File& file);
 } // namespace kelvotest

@@ -32,4 +32,11 @@ HostRun runHost (const juce::StringArray& words, HostOutput collect)
     run.exitCode = (int) child.getExitCode();
     return run;
 }
+
+HostRun HostCommand::operator() (const juce::StringArray& words, HostOutput collect) const
+{
+    juce::StringArray command { name };
+    command.addArray (words);
+    return runHost (command, collect);
+}
 } // namespace kelvotest

@@ -19,4 +19,13 @@ enum class HostOutput
 
 // Runs kelvo-host with the given words; a host that cannot start reports exit code -1.
 HostRun runHost (const juce::StringArray& words, HostOutput collect = HostOutput::both);
+
+// One kelvo-host command ("recipe", "generate", ...) run with the words that follow its name; unless told
+// otherwise it collects what the command prints on standard output.
+struct HostCommand
+{
+    const char* name;
+
+    HostRun operator() (const juce::StringArray& words, HostOutput collect = HostOutput::standardOut) const;
+};
 } // namespace kelvotest

@@ -40,4 +40,6 @@ void Sandbox::clearHome()
     for (const auto& child : sandboxRoot().findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
         child.deleteRecursively();
 }
+
+juce::File tempFile (const juce::String& name) { return Sandbox::home().getChildFile (name); }
 } // namespace kelvotest

@@ -15,4 +15,7 @@ struct Sandbox
     // Empties the sandbox home (between tests that need a clean one).
     static void clearHome();
 };
+
+// A file (or folder) of that name in the sandbox home.
+juce::File tempFile (const juce::String& name);
 } // namespace kelvotest
