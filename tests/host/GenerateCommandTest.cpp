@@ -78,10 +78,7 @@ TEST (GenerateCommand, BadArgumentsFailWithOneLineAndStatusTwo)
     };
     for (const auto& line : lines)
     {
-        const auto run = runGenerate (line, kelvotest::HostOutput::standardError);
-        EXPECT_EQ (run.exitCode, 2) << line.joinIntoString (" ");
-        EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
-        EXPECT_TRUE (run.output.startsWith ("kelvo-host: ")) << run.output;
+        EXPECT_TRUE (kelvotest::failedInOneLine (runGenerate (line, kelvotest::HostOutput::standardError))) << line.joinIntoString (" ");
     }
 }
 } // namespace

@@ -95,10 +95,7 @@ TEST (KelvoHostRender, BadArgumentsGiveOneLineAndExitTwo)
     };
     for (const auto& args : cases)
     {
-        const auto run = runHost (args);
-        EXPECT_EQ (run.exitCode, 2) << args.joinIntoString (" ");
-        EXPECT_TRUE (run.output.startsWith ("kelvo-host: ")) << run.output;
-        EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
+        EXPECT_TRUE (kelvotest::failedInOneLine (runHost (args))) << args.joinIntoString (" ");
     }
 }
 
@@ -109,8 +106,8 @@ TEST (KelvoHostRender, SamplesLoadIntoTheirSlotsOrStopTheRun)
     kelvotest::writeText (tempFile ("junk.wav"), "not audio");
     const auto out = tempFile ("sampled.wav").getFullPathName();
 
-    auto run = runHost ({ "render", "-o", out, "--seconds", "0.1", "--sample", "6=" + good.getFullPathName(),
-                          "--sample", "0=" + good.getFullPathName() });
+    const auto run = runHost ({ "render", "-o", out, "--seconds", "0.1", "--sample", "6=" + good.getFullPathName(),
+                                "--sample", "0=" + good.getFullPathName() });
     EXPECT_EQ (run.exitCode, 0) << run.output;
 
     const struct
@@ -131,10 +128,7 @@ TEST (KelvoHostRender, SamplesLoadIntoTheirSlotsOrStopTheRun)
     {
         juce::StringArray args { "render", "-o", out, "--seconds", "0.1" };
         args.addArray (f.args);
-        run = runHost (args);
-        EXPECT_EQ (run.exitCode, 2) << f.message;
-        EXPECT_TRUE (run.output.startsWith ("kelvo-host: " + juce::String (f.message))) << run.output;
-        EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
+        EXPECT_TRUE (kelvotest::failedInOneLine (runHost (args), "kelvo-host: " + juce::String (f.message))) << f.message;
     }
 }
 

@@ -129,10 +129,7 @@ TEST_F (KelvoHostPreset, BadNamesAndFilesGiveOneLineAndExitTwo)
     };
     for (const auto& c : cases)
     {
-        const auto run = runHost (c.args);
-        EXPECT_EQ (run.exitCode, 2) << c.name;
-        EXPECT_TRUE (run.output.startsWith ("kelvo-host: ")) << c.name << ": " << run.output;
-        EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << c.name << ": " << run.output;
+        EXPECT_TRUE (kelvotest::failedInOneLine (runHost (c.args))) << c.name;
     }
     EXPECT_FALSE (kelvotest::Sandbox::documents().getChildFile ("x.kelvo").exists());
     EXPECT_FALSE (presets().getChildFile ("x.kelvo").exists());

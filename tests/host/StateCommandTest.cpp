@@ -90,10 +90,7 @@ TEST (KelvoHostState, UnreadableBlocksGiveOneLineAndExitTwo)
     };
     for (const auto& c : cases)
     {
-        const auto run = runHost (c.args);
-        EXPECT_EQ (run.exitCode, 2) << c.name;
-        EXPECT_TRUE (run.output.startsWith ("kelvo-host: ")) << c.name << ": " << run.output;
-        EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << c.name << ": " << run.output;
+        EXPECT_TRUE (kelvotest::failedInOneLine (runHost (c.args))) << c.name;
     }
 
     const auto help = runHost ({ "state", "--help" });

@@ -19,25 +19,11 @@ protected:
         return rig->render (4 * 4 * 24000);
     }
 };
-
-std::vector<int> everyNth (int first, int spacing, int end)
-{
-    std::vector<int> out;
-    for (int s = first; s < end; s += spacing)
-        out.push_back (s);
-    return out;
-}
 } // namespace
 
 TEST_F (AudioCallback, DefaultPatternStartsOnTheGridAtEveryBlockSize)
 {
-    struct Lane { int track; std::vector<int> starts; };
-    const int end = 16 * 24000;
-    const Lane lanes[] = { { 0, everyNth (0, 24000, end) },       // kick on every beat
-                           { 1, everyNth (12000, 24000, end) },   // closed hat between them
-                           { 3, everyNth (24000, 48000, end) } }; // snare on beats 2 and 4
-
-    for (const auto& lane : lanes)
+    for (const auto& lane : kelvotest::defaultPatternLanes())
     {
         juce::AudioBuffer<float> reference;
         for (int blockSize : { 4096, 511, 64, 1 })

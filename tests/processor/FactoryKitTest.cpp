@@ -16,14 +16,6 @@ bool slotsReady (KelvoProcessor& processor, std::initializer_list<int> slots, in
     }
     return false;
 }
-
-std::vector<int> everyNth (int first, int spacing, int end)
-{
-    std::vector<int> out;
-    for (int s = first; s < end; s += spacing)
-        out.push_back (s);
-    return out;
-}
 } // namespace
 
 TEST_F (FactoryKitThreads, FourBarsOfTheDefaultPatternWithFactorySounds)
@@ -36,13 +28,10 @@ TEST_F (FactoryKitThreads, FourBarsOfTheDefaultPatternWithFactorySounds)
     processor = std::make_unique<KelvoProcessor>();
     ASSERT_TRUE (slotsReady (*processor, { 0, 1, 3 }, 20000));
 
-    struct Lane { int track; std::vector<int> starts; };
     const int end = 16 * 24000;
-    const Lane lanes[] = { { 0, everyNth (0, 24000, end) }, { 1, everyNth (12000, 24000, end) }, { 3, everyNth (24000, 48000, end) } };
-
     kelvotest::EngineRig rig (*processor);
     rig.offline = true;
-    for (const auto& lane : lanes)
+    for (const auto& lane : kelvotest::defaultPatternLanes())
     {
         juce::AudioBuffer<float> reference;
         for (int t = 0; t < KelvoProcessor::kNumTracks; ++t)

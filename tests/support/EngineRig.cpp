@@ -134,6 +134,19 @@ std::vector<int> voiceStarts (const float* samples, int numSamples, float thresh
     return starts;
 }
 
+std::vector<PatternLane> defaultPatternLanes()
+{
+    constexpr int kBeat = 24000, kFourBars = 16 * kBeat;
+    const auto everyNth = [] (int first, int spacing)
+    {
+        std::vector<int> out;
+        for (int s = first; s < kFourBars; s += spacing)
+            out.push_back (s);
+        return out;
+    };
+    return { { 0, everyNth (0, kBeat) }, { 1, everyNth (kBeat / 2, kBeat) }, { 3, everyNth (kBeat, 2 * kBeat) } };
+}
+
 void VoiceCensus::render (EngineRig& rig, int numSamples)
 {
     rig.renderBlocks (numSamples, [this] (int start, int length)

@@ -59,6 +59,17 @@ void installSound (KelvoProcessor& processor, int slot, SampleBuffer::Ptr sound)
 // s shows first at s + 1: the onsets returned are those starts.
 std::vector<int> voiceStarts (const float* samples, int numSamples, float threshold = 1.0e-4f, int quiet = 1000);
 
+// The voice starts of one track of the default pattern, from song position 0 at 120 BPM and 48 kHz.
+struct PatternLane
+{
+    int track = 0;
+    std::vector<int> starts;
+};
+
+// The tracks that play in the default pattern over four bars (16 * 24000 samples): the kick on every
+// beat, the closed hat between them, the snare on beats 2 and 4.
+std::vector<PatternLane> defaultPatternLanes();
+
 // One voice seen after the block that started it.
 struct StartedVoice
 {

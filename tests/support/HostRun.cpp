@@ -33,6 +33,17 @@ HostRun runHost (const juce::StringArray& words, HostOutput collect)
     return run;
 }
 
+::testing::AssertionResult failedInOneLine (const HostRun& run, const juce::String& start)
+{
+    if (run.exitCode != 2)
+        return ::testing::AssertionFailure() << "exit status " << run.exitCode << " instead of 2: " << run.output;
+    if (! run.output.startsWith (start))
+        return ::testing::AssertionFailure() << "the output does not start with \"" << start << "\": " << run.output;
+    if (run.output.trimEnd().indexOfChar ('\n') != -1)
+        return ::testing::AssertionFailure() << "more than one line: " << run.output;
+    return ::testing::AssertionSuccess();
+}
+
 HostRun HostCommand::operator() (const juce::StringArray& words, HostOutput collect) const
 {
     juce::StringArray command { name };

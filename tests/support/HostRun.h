@@ -1,4 +1,5 @@
 #pragma once
+#include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
 namespace kelvotest
@@ -19,6 +20,10 @@ enum class HostOutput
 
 // Runs kelvo-host with the given words; a host that cannot start reports exit code -1.
 HostRun runHost (const juce::StringArray& words, HostOutput collect = HostOutput::both);
+
+// Whether a run stopped as kelvo-host stops on bad input: exit status 2 and a single line of output
+// that starts with `start`.
+::testing::AssertionResult failedInOneLine (const HostRun& run, const juce::String& start = "kelvo-host: ");
 
 // One kelvo-host command ("recipe", "generate", ...) run with the words that follow its name; unless told
 // otherwise it collects what the command prints on standard output.
