@@ -4,6 +4,7 @@
 #include "synthesis/SynthBlocks.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <algorithm>
 #include <vector>
 
 namespace drum
@@ -34,6 +35,66 @@ struct NoisyFrame
     blocks::Random noiseB;   // the snare's click noise
     blocks::Random noiseC;   // the right channel's own noise
 };
+
+// Samples per stage pass of the snare, clap and hat models.
+constexpr size_t kNoisyBlock = 240;
+
+// Where a noisy model stops, judged after each block: at the whole length, or, with an AudibleEnd, once
+// a bound on every later model sample proves the finished tail over (the samples after stay 0).
+class NoisyEnd
+{
+public:
+    NoisyEnd (blocks::AudibleEnd* audibleEnd, size_t length) noexcept : audible (audibleEnd), whole (length), end (length) {}
+
+    // Whether the model still makes the block that starts at sample `first`.
+    bool makes (size_t first) const noexcept { return first < end; }
+
+    // After the model has made samples [first, first + count) of L (and R when stereo): `modelBound (t)`
+    // bounds every model sample from time t on.
+    template <typename ModelBound>
+    void made (const std::vector<double>& L, const std::vector<double>& R, size_t first, size_t count, ModelBound&& modelBound)
+    {
+        if (audible == nullptr || end < whole)
+            return;
+        audible->made (L, R, first, count);
+        const size_t next = first + count;
+        end = audible->endFrom (next, modelBound (static_cast<double> (next) / blocks::kRate));
+    }
+
+private:
+    blocks::AudibleEnd* audible;
+    size_t whole, end;
+};
+
+// One channel's stages over a block, made stage by stage: `beforeDrive (i)` runs the channel's noise
+// filters for sample i and gives what the drive takes, then the drive, then the channel's output
+// low-passes write `out`. Every stage keeps its own state and generators in sample order, so the samples
+// are those of a sample-by-sample loop, while the short loops let the processor overlap samples. Always
+// inlined: within the model's own loop the channel's filter states stay in registers, where a call
+// would store them every sample.
+template <typename Channel, typename BeforeDrive>
+__attribute__ ((always_inline)) inline void channelStages (Channel& channel, BeforeDrive&& beforeDrive, const blocks::Drive& shaper,
+                                                           double* out, size_t count) noexcept
+{
+    double signal[kNoisyBlock];
+    for (size_t i = 0; i < count; ++i)
+        signal[i] = beforeDrive (i);
+    for (size_t i = 0; i < count; ++i)
+        signal[i] = shaper (signal[i]);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = channel.afterDrive (signal[i]);
+}
+
+// The most the channels' output low-passes (out1, then out2) give out from here on, each fed at most
+// `drivenFor (rightChannel)`; the right channel counts only in a stereo sound.
+template <typename Channel, typename DrivenFor>
+double outputBound (const Channel& left, const Channel& right, bool stereo, DrivenFor&& drivenFor) noexcept
+{
+    double out = blocks::pairBound (left.out1, left.out2, drivenFor (false));
+    if (stereo)
+        out = std::max (out, blocks::pairBound (right.out1, right.out2, drivenFor (true)));
+    return out;
+}
 
 // Renders a snare, clap, closed-hat or open-hat recipe of version 1 or lower: 2.5 s of the kind's model
 // (stereo when "coreWidth" is above 0), then the texture, grit and finishing. Empty when it is silent.

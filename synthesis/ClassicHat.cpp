@@ -10,13 +10,8 @@ namespace drum
 namespace
 {
 using blocks::Decay;
-using blocks::decayTau;
 using blocks::fadeIn;
-using blocks::generatorSeed;
-using blocks::Grit;
-using blocks::kModelLength;
 using blocks::kRate;
-using blocks::Random;
 using blocks::setFilter;
 using blocks::ShapedDecay;
 
@@ -42,23 +37,14 @@ struct Channel
     double afterDrive (double driven) noexcept { return out2.process (out1.process (driven)); }
 };
 
-constexpr size_t kBlock = 240;   // samples per stage pass
-
-// One block, made stage by stage (the voice, then each channel's filters, drive and output
-// low-passes): each stage keeps its state and generators in sample order, so the samples are those
-// of a sample-by-sample loop, and the short loops let the processor overlap samples.
+// One block: the voice's square cluster, noise, envelope and click, then each channel's stages.
 struct StagePass
 {
-    double metal[kBlock], noiseLeft[kBlock], noiseRight[kBlock], gain[kBlock], click[kBlock], signal[kBlock];
+    double metal[kNoisyBlock], noiseLeft[kNoisyBlock], noiseRight[kNoisyBlock], gain[kNoisyBlock], click[kNoisyBlock];
 
     void channel (Channel& c, double noiseLevel, const double* noise, const blocks::Drive& shaper, double* out, size_t count) noexcept
     {
-        for (size_t i = 0; i < count; ++i)
-            signal[i] = c.beforeDrive (noise[i], noiseLevel, metal[i], gain[i], click[i]);
-        for (size_t i = 0; i < count; ++i)
-            signal[i] = shaper (signal[i]);
-        for (size_t i = 0; i < count; ++i)
-            out[i] = c.afterDrive (signal[i]);
+        channelStages (c, [&] (size_t i) { return c.beforeDrive (noise[i], noiseLevel, metal[i], gain[i], click[i]); }, shaper, out, count);
     }
 };
 } // namespace
@@ -95,12 +81,20 @@ void renderClassicHat (const Sound& sound, NoisyFrame& frame, std::vector<double
     const double noisePeak = frame.noisePeak (stereo);
     const double filteredPeak = (std::abs (noiseLevel) * noisePeak + std::abs (metalLevel)) * blocks::gainBound (left.bandPass)
                                 * blocks::gainBound (left.highPass1) * blocks::gainBound (left.highPass2);
-    size_t end = L.size();
 
-    StagePass pass;
-    for (size_t first = 0; first < end; first += kBlock)
+    const auto modelBound = [&] (double t)
     {
-        const size_t count = std::min (kBlock, L.size() - first);
+        const double voice = filteredPeak * blocks::decayBound (t, 0.0, envelope.tau, envelope.power)
+                             + std::abs (clickLevel) * noisePeak * blocks::decayBound (t, 0.0, kClickSeconds);
+        const double driven = blocks::driveBound (shaper, voice);
+        return outputBound (left, right, stereo, [driven] (bool) { return driven; });
+    };
+
+    NoisyEnd stop (audible, L.size());
+    StagePass pass;
+    for (size_t first = 0; stop.makes (first); first += kNoisyBlock)
+    {
+        const size_t count = std::min (kNoisyBlock, L.size() - first);
         for (size_t i = 0; i < count; ++i)
         {
             const size_t n = first + i;
@@ -127,18 +121,7 @@ void renderClassicHat (const Sound& sound, NoisyFrame& frame, std::vector<double
         if (stereo)
             pass.channel (right, noiseLevel, pass.noiseRight, shaper, &R[first], count);
 
-        if (audible == nullptr || end < L.size())
-            continue;
-        audible->made (L, R, first, count);
-        const size_t next = first + count;
-        const double t = static_cast<double> (next) / kRate;
-        const double voice = filteredPeak * blocks::decayBound (t, 0.0, envelope.tau, envelope.power)
-                             + std::abs (clickLevel) * noisePeak * blocks::decayBound (t, 0.0, kClickSeconds);
-        const double driven = blocks::driveBound (shaper, voice);
-        double out = blocks::pairBound (left.out1, left.out2, driven);
-        if (stereo)
-            out = std::max (out, blocks::pairBound (right.out1, right.out2, driven));
-        end = audible->endFrom (next, out);
+        stop.made (L, R, first, count, modelBound);
     }
 }
 } // namespace drum

@@ -14,8 +14,6 @@ using blocks::Decay;
 using blocks::decayTau;
 using blocks::fadeIn;
 using blocks::generatorSeed;
-using blocks::Grit;
-using blocks::kModelLength;
 using blocks::kRate;
 using blocks::Random;
 using blocks::setFilter;
@@ -24,29 +22,17 @@ using blocks::ShapedDecay;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kButterworth = 1.4142;   // divisor 2 x Q for Q 0.7071
 
-constexpr size_t kBlock = 240;   // samples per stage pass
-
-// One block of a noisy model, made stage by stage: the voice and envelopes first, then each channel's
-// filters, drive and output low-passes over the whole block. Every stage keeps its own state and
-// generators in sample order, so the samples are those of a sample-by-sample loop, while the short
-// loops let the processor overlap samples.
+// One block: the voice's noise, noise gains and what both channels share, then each channel's stages.
 struct StagePass
 {
-    double noiseLeft[kBlock], noiseRight[kBlock], gain[kBlock], gainRight[kBlock], shared[kBlock];
-    double signal[kBlock];
+    double noiseLeft[kNoisyBlock], noiseRight[kNoisyBlock], gain[kNoisyBlock], gainRight[kNoisyBlock], shared[kNoisyBlock];
 
-    // One channel's filters, drive and output low-passes over the block, from its noise and noise gain
-    // plus the shared body and click, into `out`.
+    // One channel's stages from its noise and noise gain plus the shared body and click, into `out`.
     template <typename Channel>
     void channel (Channel& c, const double* noise, const double* noiseGain, const blocks::Drive& shaper, double* out,
                   size_t count) noexcept
     {
-        for (size_t i = 0; i < count; ++i)
-            signal[i] = c.beforeDrive (noise[i], noiseGain[i], shared[i]);
-        for (size_t i = 0; i < count; ++i)
-            signal[i] = shaper (signal[i]);
-        for (size_t i = 0; i < count; ++i)
-            out[i] = c.afterDrive (signal[i]);
+        channelStages (c, [&] (size_t i) { return c.beforeDrive (noise[i], noiseGain[i], shared[i]); }, shaper, out, count);
     }
 };
 
@@ -175,13 +161,21 @@ void renderClassicSnare (const Sound& sound, NoisyFrame& frame, std::vector<doub
                              * blocks::gainBound (left.lowPass);
     const double clickPeak = 2.0 * std::abs (clickLevel) * blocks::gainBound (clickBand);
     const double bodyPeak = std::abs (bodyLevel) * (1.0 + std::abs (mode2Level)) / std::abs (1.0 + mode2Level);
-    size_t end = L.size();
 
+    const auto modelBound = [&] (double t)
+    {
+        const double voice = bodyPeak * blocks::decayBound (t, 0.0, bodyTau) + clickPeak * blocks::decayBound (t, 0.0, kClickSeconds)
+                             + std::abs (noiseGain) * noisePeak * blocks::decayBound (t, 0.0, noiseEnvelope.tau, noiseEnvelope.power);
+        const double driven = blocks::driveBound (shaper, voice);
+        return outputBound (left, right, stereo, [driven] (bool) { return driven; });
+    };
+
+    NoisyEnd stop (audible, L.size());
     double phase1 = 0.0, phase2 = 0.0;
     StagePass pass;
-    for (size_t first = 0; first < end; first += kBlock)
+    for (size_t first = 0; stop.makes (first); first += kNoisyBlock)
     {
-        const size_t count = std::min (kBlock, L.size() - first);
+        const size_t count = std::min (kNoisyBlock, L.size() - first);
         for (size_t i = 0; i < count; ++i)
         {
             const size_t n = first + i;
@@ -206,18 +200,7 @@ void renderClassicSnare (const Sound& sound, NoisyFrame& frame, std::vector<doub
         if (stereo)
             pass.channel (right, pass.noiseRight, pass.gain, shaper, &R[first], count);
 
-        if (audible == nullptr || end < L.size())
-            continue;
-        audible->made (L, R, first, count);
-        const size_t next = first + count;
-        const double t = static_cast<double> (next) / kRate;
-        const double voice = bodyPeak * blocks::decayBound (t, 0.0, bodyTau) + clickPeak * blocks::decayBound (t, 0.0, kClickSeconds)
-                             + std::abs (noiseGain) * noisePeak * blocks::decayBound (t, 0.0, noiseEnvelope.tau, noiseEnvelope.power);
-        const double driven = blocks::driveBound (shaper, voice);
-        double out = blocks::pairBound (left.out1, left.out2, driven);
-        if (stereo)
-            out = std::max (out, blocks::pairBound (right.out1, right.out2, driven));
-        end = audible->endFrom (next, out);
+        stop.made (L, R, first, count, modelBound);
     }
 }
 
@@ -277,12 +260,21 @@ void renderClassicClap (const Sound& sound, NoisyFrame& frame, std::vector<doubl
             sum += blocks::decayBound (t, starts[k], burstTau);
         return sum;
     };
-    size_t end = L.size();
 
-    StagePass pass;
-    for (size_t first = 0; first < end; first += kBlock)
+    const auto modelBound = [&] (double t)
     {
-        const size_t count = std::min (kBlock, L.size() - first);
+        const double body = std::abs (bodyLevel) * blocks::decayBound (t, 0.0, bodyTau);
+        return outputBound (left, right, stereo, [&] (bool rightChannel)
+        {
+            return blocks::driveBound (shaper, noisePeak * envelopeBound (rightChannel ? schedule.right : schedule.left, t) + body);
+        });
+    };
+
+    NoisyEnd stop (audible, L.size());
+    StagePass pass;
+    for (size_t first = 0; stop.makes (first); first += kNoisyBlock)
+    {
+        const size_t count = std::min (kNoisyBlock, L.size() - first);
         for (size_t i = 0; i < count; ++i)
         {
             const size_t n = first + i;
@@ -301,17 +293,7 @@ void renderClassicClap (const Sound& sound, NoisyFrame& frame, std::vector<doubl
         if (stereo)
             pass.channel (right, pass.noiseRight, pass.gainRight, shaper, &R[first], count);
 
-        if (audible == nullptr || end < L.size())
-            continue;
-        audible->made (L, R, first, count);
-        const size_t next = first + count;
-        const double t = static_cast<double> (next) / kRate;
-        const double body = std::abs (bodyLevel) * blocks::decayBound (t, 0.0, bodyTau);
-        double out = blocks::pairBound (left.out1, left.out2, blocks::driveBound (shaper, noisePeak * envelopeBound (schedule.left, t) + body));
-        if (stereo)
-            out = std::max (out, blocks::pairBound (right.out1, right.out2,
-                                                    blocks::driveBound (shaper, noisePeak * envelopeBound (schedule.right, t) + body)));
-        end = audible->endFrom (next, out);
+        stop.made (L, R, first, count, modelBound);
     }
 }
 } // namespace drum
