@@ -63,18 +63,13 @@ juce::AudioBuffer<float> renderClassicNoisy (const Sound& sound)
         default: return {};
     }
 
-    // The texture goes on as drum::addTexture lays it: a wide one makes a mono sound stereo first.
+    // The texture made ahead goes on as every texture does.
     if (textured)
     {
         const bool wide = ! textureRight.empty();
-        if (wide && R.empty())
-            R = L;
-        for (size_t n = 0; n < L.size(); ++n)
-        {
-            L[n] += textureLeft[n];
-            if (n < R.size())
-                R[n] += wide ? textureRight[n] : textureLeft[n];
-        }
+        const double* left = textureLeft.data();
+        const double* right = wide ? textureRight.data() : left;   // a narrow texture has no right samples
+        layTexture (L, R, wide, [left, right] (size_t n) { return TextureAdd { left[n], right[n] }; });
     }
 
     blocks::applyGrit (L, R, values["grit"]);

@@ -11,18 +11,13 @@ void addTexture (std::vector<double>& L, std::vector<double>& R, const float* te
         return;
 
     const bool wide = layer.wide();
-    if (wide && R.empty())
-        R = L;
-
     const size_t windowSamples = layer.windowSamples();
     const double a = layer.leftShare(), b = layer.sideShare();
-    for (size_t n = 0; n < L.size(); ++n)
+    layTexture (L, R, wide, [&layer, windowSamples, a, b] (size_t n)
     {
         const auto s = layer.next (n < windowSamples, static_cast<double> (n) / blocks::kRate);
-        L[n] += s.left;
-        if (n < R.size())
-            R[n] += wide ? a * s.left + b * s.right : s.left;
-    }
+        return TextureAdd { s.left, a * s.left + b * s.right };
+    });
 }
 
 bool textureSamples (std::vector<double>& left, std::vector<double>& right, size_t length, const float* texture, float seed)

@@ -17,4 +17,28 @@ void addTexture (std::vector<double>& L, std::vector<double>& R, const float* te
 // sample, and `right` what it adds to R when the texture is wide (empty otherwise: a right channel then
 // gets the left texture). False, with both left empty, when the texture adds nothing.
 bool textureSamples (std::vector<double>& left, std::vector<double>& right, size_t length, const float* texture, float seed);
+
+// What a texture adds at one sample: `left` to L, and `right` to R when the texture is wide.
+struct TextureAdd
+{
+    double left = 0.0;
+    double right = 0.0;
+};
+
+// How every render lays a texture over a sound, in place: a wide texture makes a mono sound stereo
+// first; L takes each sample's left addition, R its right one when the texture is wide, else the left
+// one as well. `at (n)` gives sample n's TextureAdd and is called once per sample, in order.
+template <typename TextureAt>
+void layTexture (std::vector<double>& L, std::vector<double>& R, bool wide, TextureAt&& at)
+{
+    if (wide && R.empty())
+        R = L;
+    for (size_t n = 0; n < L.size(); ++n)
+    {
+        const TextureAdd add = at (n);
+        L[n] += add.left;
+        if (n < R.size())
+            R[n] += wide ? add.right : add.left;
+    }
+}
 } // namespace drum
