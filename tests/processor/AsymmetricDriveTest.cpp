@@ -25,11 +25,8 @@ struct DriveRig
 
     void run (std::vector<float>& left, std::vector<float>* right, float driveValue, float toneValue)
     {
-        for (size_t start = 0; start < left.size(); start += kBlock)
+        inBlocks (left, right, kBlock, [&] (float* l, float* r, int n)
         {
-            const int n = (int) std::min<size_t> (kBlock, left.size() - start);
-            float* l = left.data() + start;
-            float* r = right != nullptr ? right->data() + start : nullptr;
             std::copy (l, l + n, dryLeft.begin());
             if (r != nullptr)
                 std::copy (r, r + n, dryRight.begin());
@@ -37,7 +34,7 @@ struct DriveRig
             tone.processPre (l, r, n);
             drive.process (l, r, dryLeft.data(), r != nullptr ? dryRight.data() : nullptr, n, driveValue);
             tone.processPost (l, r, n, AsymmetricDrive::wetAmountFor (driveValue));
-        }
+        });
     }
 
     // The settled output for a constant input.

@@ -21,13 +21,12 @@ struct DelayRig
     // Runs the send through the delay in blocks; a null right runs a one-channel send.
     void run (std::vector<float>& left, std::vector<float>* right = nullptr, int block = kBlock)
     {
-        for (size_t start = 0; start < left.size(); start += (size_t) block)
+        inBlocks (left, right, block, [&] (float* l, float* r, int n)
         {
-            const int n = (int) std::min<size_t> ((size_t) block, left.size() - start);
-            float* channels[2] = { left.data() + start, right != nullptr ? right->data() + start : nullptr };
-            juce::AudioBuffer<float> view (channels, right != nullptr ? 2 : 1, n);
+            float* channels[2] = { l, r };
+            juce::AudioBuffer<float> view (channels, r != nullptr ? 2 : 1, n);
             delay.process (view, bpm, &settings);
-        }
+        });
     }
 
     // An impulse after the settle time; returns the output from the impulse on.

@@ -43,11 +43,7 @@ struct EqRig
     // Processes the signal in place, in blocks; stereo copies the left input to the right.
     void run (std::vector<float>& left, std::vector<float>* right = nullptr, bool on = true)
     {
-        for (size_t start = 0; start < left.size(); start += kBlock)
-        {
-            const int n = (int) std::min<size_t> (kBlock, left.size() - start);
-            stage.process (left.data() + start, right != nullptr ? right->data() + start : nullptr, n, settings, on);
-        }
+        inBlocks (left, right, kBlock, [&] (float* l, float* r, int n) { stage.process (l, r, n, settings, on); });
     }
 
     // Steady gain in dB of a sine after the stage has settled.
@@ -245,11 +241,7 @@ namespace
 // Processes both channels in place in blocks of the given size.
 void runInBlocks (EqRig& rig, std::vector<float>& left, std::vector<float>& right, int blockSize)
 {
-    for (size_t start = 0; start < left.size(); start += (size_t) blockSize)
-    {
-        const int n = (int) std::min<size_t> ((size_t) blockSize, left.size() - start);
-        rig.stage.process (left.data() + start, right.data() + start, n, rig.settings, true);
-    }
+    inBlocks (left, &right, blockSize, [&] (float* l, float* r, int n) { rig.stage.process (l, r, n, rig.settings, true); });
 }
 } // namespace
 
@@ -361,18 +353,15 @@ TEST (EqStage, SkippingTheSilentBlocksItCallsRestingGivesTheSameSamples)
 
         runInBlocks (running, left, right, kBlock);
         int skipped = 0;
-        for (size_t start = 0; start < skipLeft.size(); start += kBlock)
+        inBlocks (skipLeft, &skipRight, kBlock, [&] (float* l, float* r, int n)
         {
-            const int n = (int) std::min<size_t> (kBlock, skipLeft.size() - start);
-            float* l = skipLeft.data() + start;
-            float* r = skipRight.data() + start;
             const bool silent = std::all_of (l, l + n, [] (float v) { return v == 0.0f; })
                                 && std::all_of (r, r + n, [] (float v) { return v == 0.0f; });
             if (silent && skipping.stage.restsExactlyOnSilence (skipping.settings))
                 ++skipped;
             else
                 skipping.stage.process (l, r, n, skipping.settings, true);
-        }
+        });
         const std::string name = "order " + std::to_string (c.order) + " hp " + std::to_string (c.hp);
         EXPECT_GT (skipped, 0) << name;
         ASSERT_EQ (left.size(), skipLeft.size());

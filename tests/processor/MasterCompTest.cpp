@@ -10,11 +10,7 @@ constexpr int kBlock = 256;
 
 void run (MasterComp& comp, std::vector<float>& left, std::vector<float>* right, float amount)
 {
-    for (size_t start = 0; start < left.size(); start += kBlock)
-    {
-        const int n = (int) std::min<size_t> (kBlock, left.size() - start);
-        comp.process (left.data() + start, right != nullptr ? right->data() + start : nullptr, n, amount);
-    }
+    inBlocks (left, right, kBlock, [&] (float* l, float* r, int n) { comp.process (l, r, n, amount); });
 }
 
 float peak (const std::vector<float>& x, size_t from)

@@ -15,12 +15,8 @@ struct DriveRig
 
     void run (std::vector<float>& left, std::vector<float>* right = nullptr)
     {
-        for (size_t start = 0; start < left.size(); start += MasterDrive::kMaxChunk)
-        {
-            const int n = (int) std::min<size_t> (MasterDrive::kMaxChunk, left.size() - start);
-            drive.processChunk (left.data() + start, right != nullptr ? right->data() + start : nullptr, n, 0.0f,
-                                feedback, bfr);
-        }
+        inBlocks (left, right, MasterDrive::kMaxChunk, [&] (float* l, float* r, int n)
+                  { drive.processChunk (l, r, n, 0.0f, feedback, bfr); });
     }
 };
 

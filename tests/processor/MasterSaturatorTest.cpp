@@ -10,11 +10,7 @@ constexpr int kBlock = 32;
 
 void run (MasterSaturator& sat, std::vector<float>& left, std::vector<float>* right, float drive)
 {
-    for (size_t start = 0; start < left.size(); start += kBlock)
-    {
-        const int n = (int) std::min<size_t> (kBlock, left.size() - start);
-        sat.process (left.data() + start, right != nullptr ? right->data() + start : nullptr, n, drive);
-    }
+    inBlocks (left, right, kBlock, [&] (float* l, float* r, int n) { sat.process (l, r, n, drive); });
 }
 
 MasterSaturator prepared (float drive)

@@ -18,11 +18,7 @@ struct ReverbRig
 
     void run (std::vector<float>& left, std::vector<float>* right = nullptr, int block = kBlock)
     {
-        for (size_t start = 0; start < left.size(); start += (size_t) block)
-        {
-            const int n = (int) std::min<size_t> ((size_t) block, left.size() - start);
-            reverb.process (left.data() + start, right != nullptr ? right->data() + start : nullptr, n, settings);
-        }
+        inBlocks (left, right, block, [&] (float* l, float* r, int n) { reverb.process (l, r, n, settings); });
     }
 };
 

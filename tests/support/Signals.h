@@ -67,4 +67,16 @@ inline int firstAbove (const std::vector<float>& x, int from, float threshold)
             return (int) i;
     return -1;
 }
+
+// Walks a signal held in `left` (and `right`, when not null) a block at a time, as the audio callback
+// does: `process (l, r, n)` gets each block of at most `block` samples in place, r null for mono.
+template <typename Process>
+void inBlocks (std::vector<float>& left, std::vector<float>* right, int block, Process&& process)
+{
+    for (size_t start = 0; start < left.size(); start += (size_t) block)
+    {
+        const int n = (int) std::min<size_t> ((size_t) block, left.size() - start);
+        process (left.data() + start, right != nullptr ? right->data() + start : nullptr, n);
+    }
+}
 } // namespace kelvotest
