@@ -62,7 +62,8 @@ ModeBank::ModeBank (const SoundValues& values, int version)
       modeGate (values["modeGate"]),
       rattleAmount (values["rattle"]),
       metal (values["metal"]),
-      metalFall (timeConstant (values["metalDec"])),
+      metalTime (timeConstant (values["metalDec"])),
+      metalFall (metalTime),
       noise (blocks::generatorSeed (values["seed"], kModeNoiseMix, kModeNoiseDefault))
 {
     for (size_t k = 0; k < 6; ++k)

@@ -51,6 +51,13 @@ public:
 
     const Mode& mode (int index) const noexcept { return modes[static_cast<size_t> (index)]; }
     double levelSum() const noexcept { return levels; }
+
+    // The values behind the gate, the rattle and the metal, for bounds on what the bank still gives.
+    double gateAmount() const noexcept { return modeGate; }
+    double rattleLevel() const noexcept { return rattleAmount; }
+    double metalLevel() const noexcept { return metal; }
+    double metalTau() const noexcept { return metalTime; }
+    bool noisyModes() const noexcept { return modeNoise; }
     const std::array<double, 6>& metalPhases() const noexcept { return metalPhase; }
 
 private:
@@ -70,6 +77,7 @@ private:
     bool modeNoise = false;     // version 3 and up
     double drop = 0.0, bodyDrop = 0.0, modeGate = 0.0, rattleAmount = 0.0;
     double metal = 0.0;
+    double metalTime = 0.0001;
     blocks::Decay metalFall;
     std::array<double, 6> metalIncrement {}, metalPhase {};
     double firstFall = 0.0, firstSine = 0.0;   // mode 1's envelope and sine in the current sample

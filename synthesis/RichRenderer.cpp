@@ -1,15 +1,18 @@
 #include "synthesis/RichRenderer.h"
 
+#include "synthesis/AudibleEnd.h"
 #include "synthesis/DrumMathPair.h"
 #include "synthesis/Finishing.h"
 #include "synthesis/RichModes.h"
 #include "synthesis/RichNoise.h"
+#include "synthesis/RichBound.h"
 #include "synthesis/RichNoisePair.h"
 #include "synthesis/Texture.h"
 #include "synthesis/WorkBuffers.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace drum
 {
@@ -27,7 +30,11 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFadeInSeconds = 0.0003;
 constexpr double kRoomBaseMs[4] = { 11.3, 15.7, 19.1, 23.9 };
 constexpr double kShortestRoomDecay = 0.01;
+// The room's bound holds while the damping leaves its one-poles well away from a pole at 1 (the tone
+// keeps it below 0.88).
+constexpr double kLargestBoundedDamping = 0.99;
 constexpr size_t kBlock = 240;   // samples per stage pass: 5 ms, and 500 blocks to a render
+constexpr size_t kBlocksPerCheck = 4;   // how often the early end is judged: its room bound reads every line
 
 constexpr uint32_t kLeftNoiseMix = 0x04D4ABE7u, kLeftNoiseDefault = 2001u;
 constexpr uint32_t kRightNoiseMix = 0x04D54A1Eu, kRightNoiseDefault = 2002u;
@@ -90,9 +97,36 @@ void Room::process (double input, double amount, double& left, double* right) no
         if (++index[j] == length[j])
             index[j] = 0;
 }
+
+double Room::outputBound (double inputRoot) const noexcept
+{
+    // Measured in energy over all of the future, taking the four lines together: the lines first give
+    // back what they hold (Y0); the mix, y minus half their sum on every line, is a reflection and keeps
+    // the energy; each damping one-pole has gain at most 1 at every frequency and adds the free decay of
+    // its state (F); each line scales by its gain, at most g, and adds the input to all four lines (twice
+    // its root). So the lines' output y has ||y|| <= Y0 + g (||y|| + F) + 2 U, i.e.
+    // ||y|| <= (Y0 + g F + 2 U) / (1 - g). One channel adds half the sum of two lines: at most
+    // sqrt(2) / 2 x ||y||. The rounding in the loop moves each gain by far less than the room allowed.
+    using blocks::kRoundingRoom;
+    const double loop = kRoundingRoom * std::max ({ gain[0], gain[1], gain[2], gain[3] });
+    if (! (loop < 1.0) || ! (damping >= 0.0 && damping < kLargestBoundedDamping))
+        return std::numeric_limits<double>::infinity();
+
+    double held = 0.0;
+    for (size_t j = 0; j < 4; ++j)
+        for (const double y : lines[j])
+            held += y * y;
+    double decaying = 0.0;
+    for (const double s : state)
+        decaying += s * s;
+    decaying /= 1.0 - damping * damping;
+
+    const double energyRoot = (std::sqrt (held) + loop * std::sqrt (decaying) + 2.0 * inputRoot) / (1.0 - loop);
+    return kRoundingRoom * kRoundingRoom * 0.5 * std::sqrt (2.0) * energyRoot;
+}
 } // namespace rich
 
-juce::AudioBuffer<float> renderRich (const Sound& sound, double)
+juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength length, size_t* modelSamples)
 {
     if (sound.values.size() != specs (sound.kind, sound.version).size())
         return {};
@@ -137,9 +171,50 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double)
     const double rightShare = 1.0 - coreWidth;
     const double rightSide = std::sqrt (std::max (0.0, 1.0 - rightShare * rightShare));
 
+    // The model may stop early once its bound, with the texture and grit still to come, proves the
+    // finished tail over; that needs the texture's samples ahead of time, made before the model.
+    const auto texture = values.texture();
+    auto& textureLeft = work.textureLeft;
+    auto& textureRight = work.textureRight;
+    const bool audibleOnly = length == RichLength::audible;
+    bool textured = false;
+    if (audibleOnly)
+    {
+        textured = textureSamples (textureLeft, textureRight, kModelLength, texture.data(), values.seed());
+        if (! textured)
+            textureLeft.assign (kModelLength, 0.0);
+    }
+    blocks::AudibleEnd audible (textureLeft, textureRight, values["grit"]);
+    const auto leftBound = rich::dryBound (modes, template_, noise, schedule, schedule.left, 1.0);
+    const auto rightBound = rich::dryBound (modes, template_, noise, schedule, schedule.right,
+                                            blocks::kRoundingRoom * (std::abs (rightShare) + std::abs (rightSide)));
+    size_t end = kModelLength;
+
     Decay sweepFall (std::max (values["sweep"] * 0.001, 0.0001)), attackFall (noise.attackTau);
     rich::BurstEnvelope burstsLeft (schedule.left, schedule, noise), burstsRight (schedule.right, schedule, noise);
     rich::TailEnvelope tailEnvelope (schedule, noise);
+
+    // A bound on every later model sample of either channel, stage by stage: the dry sound's falls; the
+    // room's output from what it holds, its one-poles' states and the energy of the dry sound still to
+    // come into it; then the drive (|tanh x| <= |x| and <= 1) and each output low-pass, which adds its
+    // own ringing to at most its gain times what comes in.
+    const auto bound = [&] (size_t next) {
+        const double t = static_cast<double> (next) / kRate;
+        double roomOut = 0.0;
+        if (roomAmount > 0.0)
+        {
+            const double input = stereo ? 0.5 * (leftBound.energyRoot (next, kModelLength) + rightBound.energyRoot (next, kModelLength))
+                                        : leftBound.energyRoot (next, kModelLength);
+            roomOut = roomAmount * room.outputBound (input);
+        }
+        using blocks::kRoundingRoom;
+        double out = blocks::pairBound (leftOut.lowPass1, leftOut.lowPass2,
+                                        blocks::driveBound (shaper, kRoundingRoom * (leftBound.at (t) + roomOut)));
+        if (stereo)
+            out = std::max (out, blocks::pairBound (rightOut.lowPass1, rightOut.lowPass2,
+                                                    blocks::driveBound (shaper, kRoundingRoom * (rightBound.at (t) + roomOut))));
+        return out;
+    };
 
     // The sound is made a block at a time, one stage after the other over the whole block: each stage
     // keeps its own state and draws its own generators in sample order, so every sample comes out as it
@@ -151,7 +226,7 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double)
         double outLeft[kBlock], outRight[kBlock];
     } stage;
 
-    for (size_t first = 0; first < kModelLength; first += kBlock)
+    for (size_t first = 0; first < end; first += kBlock)
     {
         const size_t count = std::min (kBlock, kModelLength - first);
 
@@ -221,10 +296,32 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double)
             for (size_t i = 0; i < count; ++i)
                 R[first + i] = rightOut.filter (stage.outRight[i]);
         }
+
+        if (! audibleOnly || end < kModelLength)
+            continue;
+        audible.made (L, R, first, count);
+        const size_t next = first + count;
+        if ((next / kBlock) % kBlocksPerCheck == 0)
+            end = audible.endFrom (next, bound (next));
     }
 
-    const auto texture = values.texture();
-    addTexture (L, R, texture.data(), kRate, values.seed());
+    if (modelSamples != nullptr)
+        *modelSamples = std::min ((end + kBlock - 1) / kBlock * kBlock, kModelLength);
+    if (! audibleOnly)
+        addTexture (L, R, texture.data(), kRate, values.seed());
+    else if (textured)
+    {
+        // The texture goes on as drum::addTexture lays it: a wide one makes a mono sound stereo first.
+        const bool wide = ! textureRight.empty();
+        if (wide && R.empty())
+            R = L;
+        for (size_t n = 0; n < L.size(); ++n)
+        {
+            L[n] += textureLeft[n];
+            if (n < R.size())
+                R[n] += wide ? textureRight[n] : textureLeft[n];
+        }
+    }
 
     applyGrit (L, R, values["grit"]);
 

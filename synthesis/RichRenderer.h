@@ -12,7 +12,16 @@ namespace drum
 // room, drive and a low-pass; then the texture, grit and finishing. Stereo when "coreWidth" is above 0
 // (or the texture makes it so). Empty when the value count does not match the schema, or when the sound
 // is silent. The rate argument is not read: it always renders at 48 kHz.
-juce::AudioBuffer<float> renderRich (const Sound& sound, double sampleRate = 48000.0);
+// With RichLength::audible the model stops once it is proven that nothing later reaches the tail
+// finishing keeps; the finished sound is the same to the bit as with RichLength::whole. `modelSamples`,
+// when not null, gets how many samples of the model were made.
+enum class RichLength
+{
+    whole,
+    audible
+};
+juce::AudioBuffer<float> renderRich (const Sound& sound, double sampleRate = 48000.0, RichLength length = RichLength::audible,
+                                     size_t* modelSamples = nullptr);
 
 namespace rich
 {
@@ -28,6 +37,11 @@ public:
     // One step: reads the lines, writes back the damped mix plus `input`, and adds the room's output
     // scaled by `amount` to left and, when `right` is not null, to right.
     void process (double input, double amount, double& left, double* right) noexcept;
+
+    // No sample the room adds from now on to either channel exceeds this times `amount`, given that
+    // the root of the energy (sum of squares) of its input from now on is at most `inputRoot`.
+    // Infinity when the feedback is too close to 1 for the bound to hold.
+    double outputBound (double inputRoot) const noexcept;
 
     const std::array<size_t, 4>& lengths() const noexcept { return length; }
     const std::array<double, 4>& gains() const noexcept { return gain; }
