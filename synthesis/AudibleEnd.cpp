@@ -86,4 +86,9 @@ double pairBound (const Biquad& first, const Biquad& second, double input) noexc
 {
     return kRoundingRoom * (ringBound (second) + gainBound (second) * (ringBound (first) + gainBound (first) * input));
 }
+
+double pairBound (const Biquad& first, const Biquad& second, double firstGain, double secondGain, double input) noexcept
+{
+    return kRoundingRoom * (ringBound (second) + secondGain * (ringBound (first) + firstGain * input));
+}
 } // namespace drum::blocks

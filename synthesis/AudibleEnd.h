@@ -51,4 +51,7 @@ double driveBound (const Drive& drive, double input) noexcept;
 // Two low-passes in a row, from their present states, fed at most `input`: each adds its own ringing to
 // at most its gain times what comes in.
 double pairBound (const Biquad& first, const Biquad& second, double input) noexcept;
+
+// The same with the two filters' gains given (impulseSum's, worked out once for a render).
+double pairBound (const Biquad& first, const Biquad& second, double firstGain, double secondGain, double input) noexcept;
 } // namespace drum::blocks

@@ -10,6 +10,8 @@ namespace
 constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 constexpr double kLargestRadius = 0.999999;   // closer to the circle, the geometric sums lose their meaning
 constexpr double kSmallestSine = 1.0e-3;      // poles this close to the real axis give no well-conditioned split
+constexpr int kSummedSamples = 2048;          // of the impulse response, before its ringing is bounded
+constexpr double kSumRounding = 1.0 + 1.0e-6; // covers the rounding of the summed samples and of their sum
 
 // With silence coming in, the output of a transposed direct form II biquad follows
 // y[k] = -a1 y[k-1] - a2 y[k-2] from y[0] = z1 and y[1] = z2 - a1 z1. With complex poles r e^(+-i theta) that
@@ -59,5 +61,18 @@ double gainBound (const Biquad& filter) noexcept
     if (! std::isfinite (ringing.amplitude))
         return kUnbounded;
     return std::abs (filter.b0) + ringing.amplitude / (1.0 - ringing.radius);
+}
+
+double impulseSum (const Biquad& filter) noexcept
+{
+    Biquad f = filter;
+    f.z1 = f.z2 = 0.0;
+    double sum = std::abs (f.process (1.0));
+    for (int k = 1; k < kSummedSamples; ++k)
+        sum += std::abs (f.process (0.0));
+    const auto ringing = ringingOf (f, f.z1, f.z2);
+    if (! std::isfinite (ringing.amplitude))
+        return kUnbounded;
+    return kSumRounding * sum + ringing.amplitude / (1.0 - ringing.radius);
 }
 } // namespace drum::blocks

@@ -14,4 +14,8 @@ double ringBound (const Biquad& filter) noexcept;
 // The sum of the magnitudes of the filter's impulse response: no output of the filter, started from
 // rest, exceeds this times the largest input it was given.
 double gainBound (const Biquad& filter) noexcept;
+
+// The same bound, closer to the true sum: the first samples of the impulse response summed one by one,
+// the ringing left after them bounded as gainBound does. Costs a few thousand filter steps.
+double impulseSum (const Biquad& filter) noexcept;
 } // namespace drum::blocks

@@ -13,7 +13,7 @@ namespace drum::rich
 namespace
 {
 using blocks::decayBound;
-using blocks::gainBound;
+using blocks::impulseSum;
 using blocks::kRoundingRoom;
 
 constexpr double kUnbounded = std::numeric_limits<double>::infinity();
@@ -80,8 +80,49 @@ double DryBound::energyRoot (size_t next, size_t end) const noexcept
     return kRoundingRoom * (steady.energyRoot (next, end) + rattle (t) * rattled.energyRoot (next, end));
 }
 
-DryBound dryBound (const ModeBank& modes, const NoiseChain& chain, const NoiseSettings& noise, const BurstSchedule& schedule,
-                   const std::array<double, 6>& starts, double noisePeak)
+namespace
+{
+// The gains of the filters a channel's sound passes, worked out once for both channels.
+struct Gains
+{
+    std::array<double, 6> modes {};
+    double click = 0.0, shaped = 0.0, tail = 0.0;
+};
+
+// Two filters in a row: the product of their gains, the sum taken once when they are alike.
+double pairGain (const Biquad& first, const Biquad& second) noexcept
+{
+    const double gain = impulseSum (first);
+    const bool alike = first.b0 == second.b0 && first.b1 == second.b1 && first.b2 == second.b2 && first.a1 == second.a1
+                       && first.a2 == second.a2;
+    return gain * (alike ? gain : impulseSum (second));
+}
+
+Gains gainsOf (const ModeBank& modes, const NoiseChain& chain, const NoiseSettings& noise)
+{
+    Gains g;
+    for (int k = 0; k < 6; ++k)
+    {
+        const auto& m = modes.mode (k);
+        if (m.level > 0.0 && modes.noisyModes() && m.noiseBlend > 0.0)
+            g.modes[static_cast<size_t> (k)] = impulseSum (m.band);
+    }
+    if (noise.attack != 0.0)
+        g.click = impulseSum (chain.attackBand);
+    if (noise.noise == 0.0)
+        return g;
+    // The band of two high-passes and two low-passes (each pair alike) plus the sounding peaks.
+    g.shaped = pairGain (chain.highPass1, chain.highPass2) * pairGain (chain.lowPass1, chain.lowPass2);
+    for (size_t k = 0; k < 4; ++k)
+        if (noise.peakGain[k] > 0.0)
+            g.shaped += noise.peakGain[k] * impulseSum (chain.peaks[k]);
+    if (noise.tailOn)
+        g.tail = pairGain (chain.tail1, chain.tail2);
+    return g;
+}
+
+DryBound channelBound (const ModeBank& modes, const NoiseSettings& noise, const BurstSchedule& schedule, const Gains& gains,
+                       const std::array<double, 6>& starts, double noisePeak)
 {
     DryBound bound;
 
@@ -98,7 +139,7 @@ DryBound dryBound (const ModeBank& modes, const NoiseChain& chain, const NoiseSe
             continue;
         double size = 1.0;
         if (modes.noisyModes() && m.noiseBlend > 0.0)
-            size = std::abs (1.0 - m.noiseBlend) + std::abs (m.noiseBlend * m.noiseGain) * gainBound (m.band);
+            size = std::abs (1.0 - m.noiseBlend) + std::abs (m.noiseBlend * m.noiseGain) * gains.modes[static_cast<size_t> (k)];
         bound.steady.add (m.level * size * modeScale, 0.0, m.tau);
     }
     // The metal's six squares average to at most 1 in size.
@@ -107,18 +148,12 @@ DryBound dryBound (const ModeBank& modes, const NoiseChain& chain, const NoiseSe
 
     // The click.
     if (noise.attack != 0.0)
-        bound.steady.add (2.0 * noise.attack * noisePeak * gainBound (chain.attackBand), 0.0, noise.attackTau);
+        bound.steady.add (2.0 * noise.attack * noisePeak * gains.click, 0.0, noise.attackTau);
 
     if (noise.noise == 0.0)
         return bound;
 
-    // The shaped noise: the band of two high-passes and two low-passes plus the sounding peaks.
-    double shapedGain = gainBound (chain.highPass1) * gainBound (chain.highPass2) * gainBound (chain.lowPass1) * gainBound (chain.lowPass2);
-    for (size_t k = 0; k < 4; ++k)
-        if (noise.peakGain[k] > 0.0)
-            shapedGain += noise.peakGain[k] * gainBound (chain.peaks[k]);
-    const double shaped = std::abs (noise.noise) * noisePeak * shapedGain;
-
+    const double shaped = std::abs (noise.noise) * noisePeak * gains.shaped;
     const auto last = static_cast<size_t> (schedule.count - 1);
     for (size_t k = 0; k < last; ++k)
         bound.rattled.add (shaped * schedule.levels[k], starts[k], noise.burstTau);
@@ -126,9 +161,8 @@ DryBound dryBound (const ModeBank& modes, const NoiseChain& chain, const NoiseSe
     {
         // The shaped noise takes the early bursts and the tail; the body reaches it only as the rounding
         // left when it is taken back out of the whole envelope. The tail low-passes take the body.
-        const double tailGain = gainBound (chain.tail1) * gainBound (chain.tail2);
         bound.rattled.add (shaped, schedule.lastLeft(), noise.burstTau);
-        bound.rattled.add (shaped * (4.0 * DBL_EPSILON + tailGain * std::abs (noise.tailLevel)), starts[last], noise.body.tau,
+        bound.rattled.add (shaped * (4.0 * DBL_EPSILON + gains.tail * std::abs (noise.tailLevel)), starts[last], noise.body.tau,
                            noise.body.power);
     }
     else
@@ -143,5 +177,14 @@ DryBound dryBound (const ModeBank& modes, const NoiseChain& chain, const NoiseSe
         bound.rattleTau = first.tau;
     }
     return bound;
+}
+} // namespace
+
+void dryBounds (const ModeBank& modes, const NoiseChain& chain, const NoiseSettings& noise, const BurstSchedule& schedule,
+                double leftNoisePeak, double rightNoisePeak, DryBound& left, DryBound& right)
+{
+    const auto gains = gainsOf (modes, chain, noise);
+    left = channelBound (modes, noise, schedule, gains, schedule.left, leftNoisePeak);
+    right = channelBound (modes, noise, schedule, gains, schedule.right, rightNoisePeak);
 }
 } // namespace drum::rich

@@ -47,9 +47,9 @@ struct DryBound
     double energyRoot (size_t next, size_t end) const noexcept;
 };
 
-// The bound of one channel of the rich model: `starts` are its burst starts, `noisePeak` the largest
-// noise sample its chain takes. Every filter the noise passes starts at rest and takes bounded noise
-// for the whole render, so each gives out at most its gain times what comes in.
-DryBound dryBound (const ModeBank& modes, const NoiseChain& chain, const NoiseSettings& noise, const BurstSchedule& schedule,
-                   const std::array<double, 6>& starts, double noisePeak);
+// The bounds of the two channels of the rich model, from their burst starts and the largest noise
+// sample each chain takes. Every filter the noise passes starts at rest and takes bounded noise for the
+// whole render, so each gives out at most its gain times what comes in.
+void dryBounds (const ModeBank& modes, const NoiseChain& chain, const NoiseSettings& noise, const BurstSchedule& schedule,
+                double leftNoisePeak, double rightNoisePeak, DryBound& left, DryBound& right);
 } // namespace drum::rich

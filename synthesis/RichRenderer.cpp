@@ -2,6 +2,7 @@
 
 #include "synthesis/AudibleEnd.h"
 #include "synthesis/DrumMathPair.h"
+#include "synthesis/FilterBound.h"
 #include "synthesis/Finishing.h"
 #include "synthesis/RichModes.h"
 #include "synthesis/RichNoise.h"
@@ -34,7 +35,7 @@ constexpr double kShortestRoomDecay = 0.01;
 // keeps it below 0.88).
 constexpr double kLargestBoundedDamping = 0.99;
 constexpr size_t kBlock = 240;   // samples per stage pass: 5 ms, and 500 blocks to a render
-constexpr size_t kBlocksPerCheck = 4;   // how often the early end is judged: its room bound reads every line
+constexpr size_t kBlocksPerCheck = 2;   // how often the early end is judged: its room bound reads every line
 
 constexpr uint32_t kLeftNoiseMix = 0x04D4ABE7u, kLeftNoiseDefault = 2001u;
 constexpr uint32_t kRightNoiseMix = 0x04D54A1Eu, kRightNoiseDefault = 2002u;
@@ -100,13 +101,15 @@ void Room::process (double input, double amount, double& left, double* right) no
 
 double Room::outputBound (double inputRoot) const noexcept
 {
-    // Measured in energy over all of the future, taking the four lines together: the lines first give
-    // back what they hold (Y0); the mix, y minus half their sum on every line, is a reflection and keeps
-    // the energy; each damping one-pole has gain at most 1 at every frequency and adds the free decay of
-    // its state (F); each line scales by its gain, at most g, and adds the input to all four lines (twice
-    // its root). So the lines' output y has ||y|| <= Y0 + g (||y|| + F) + 2 U, i.e.
-    // ||y|| <= (Y0 + g F + 2 U) / (1 - g). One channel adds half the sum of two lines: at most
-    // sqrt(2) / 2 x ||y||. The rounding in the loop moves each gain by far less than the room allowed.
+    // An energy that never grows but by the input: E = the sum of squares of every sample the lines hold
+    // plus P s^2 for each damping one-pole's state s, P = damping / (1 - damping). In one step each line
+    // gives up its oldest sample y and the mix, y minus half their sum on every line, is a reflection:
+    // the mixed v have the energy of the y. A one-pole s' = (1 - d) v + d s keeps
+    // P s'^2 + s'^2 <= P s^2 + v^2 (the difference is d (v - s)^2). Each line then takes w = g s' + u,
+    // and (g s' + u)^2 - s'^2 <= u^2 / (1 - g^2) for g < 1. So E grows by at most 4 u^2 / (1 - g^2) a
+    // step, and every sample the lines will give back, held in E when it is read, has
+    // y0^2 + y1^2 <= E: half their sum is at most sqrt (E / 2). Taking each gain a rounding room
+    // larger leaves a margin in every step that the rounding of the loop stays far inside.
     using blocks::kRoundingRoom;
     const double loop = kRoundingRoom * std::max ({ gain[0], gain[1], gain[2], gain[3] });
     if (! (loop < 1.0) || ! (damping >= 0.0 && damping < kLargestBoundedDamping))
@@ -116,13 +119,12 @@ double Room::outputBound (double inputRoot) const noexcept
     for (size_t j = 0; j < 4; ++j)
         for (const double y : lines[j])
             held += y * y;
-    double decaying = 0.0;
+    double filters = 0.0;
     for (const double s : state)
-        decaying += s * s;
-    decaying /= 1.0 - damping * damping;
+        filters += s * s;
 
-    const double energyRoot = (std::sqrt (held) + loop * std::sqrt (decaying) + 2.0 * inputRoot) / (1.0 - loop);
-    return kRoundingRoom * kRoundingRoom * 0.5 * std::sqrt (2.0) * energyRoot;
+    const double energy = held + damping / (1.0 - damping) * filters + 4.0 * inputRoot * inputRoot / (1.0 - loop * loop);
+    return kRoundingRoom * std::sqrt (kRoundingRoom * energy / 2.0);
 }
 } // namespace rich
 
@@ -185,9 +187,10 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
             textureLeft.assign (kModelLength, 0.0);
     }
     blocks::AudibleEnd audible (textureLeft, textureRight, values["grit"]);
-    const auto leftBound = rich::dryBound (modes, template_, noise, schedule, schedule.left, 1.0);
-    const auto rightBound = rich::dryBound (modes, template_, noise, schedule, schedule.right,
-                                            blocks::kRoundingRoom * (std::abs (rightShare) + std::abs (rightSide)));
+    rich::DryBound leftBound, rightBound;
+    if (audibleOnly)
+        rich::dryBounds (modes, template_, noise, schedule, 1.0, blocks::kRoundingRoom * (std::abs (rightShare) + std::abs (rightSide)),
+                         leftBound, rightBound);
     size_t end = kModelLength;
 
     Decay sweepFall (std::max (values["sweep"] * 0.001, 0.0001)), attackFall (noise.attackTau);
@@ -198,6 +201,7 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
     // room's output from what it holds, its one-poles' states and the energy of the dry sound still to
     // come into it; then the drive (|tanh x| <= |x| and <= 1) and each output low-pass, which adds its
     // own ringing to at most its gain times what comes in.
+    const double outputGain = audibleOnly ? blocks::impulseSum (leftOut.lowPass1) : 0.0;
     const auto bound = [&] (size_t next) {
         const double t = static_cast<double> (next) / kRate;
         double roomOut = 0.0;
@@ -208,10 +212,10 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
             roomOut = roomAmount * room.outputBound (input);
         }
         using blocks::kRoundingRoom;
-        double out = blocks::pairBound (leftOut.lowPass1, leftOut.lowPass2,
+        double out = blocks::pairBound (leftOut.lowPass1, leftOut.lowPass2, outputGain, outputGain,
                                         blocks::driveBound (shaper, kRoundingRoom * (leftBound.at (t) + roomOut)));
         if (stereo)
-            out = std::max (out, blocks::pairBound (rightOut.lowPass1, rightOut.lowPass2,
+            out = std::max (out, blocks::pairBound (rightOut.lowPass1, rightOut.lowPass2, outputGain, outputGain,
                                                     blocks::driveBound (shaper, kRoundingRoom * (rightBound.at (t) + roomOut))));
         return out;
     };
@@ -307,6 +311,14 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
 
     if (modelSamples != nullptr)
         *modelSamples = std::min ((end + kBlock - 1) / kBlock * kBlock, kModelLength);
+    // Nothing from `end` on reaches the tail finishing keeps, nor moves its peak; the samples kept, and
+    // the grit's holds among them, come from before it: texture, grit and finishing need go no further.
+    if (end < kModelLength)
+    {
+        L.resize (end);
+        if (stereo)
+            R.resize (end);
+    }
     if (! audibleOnly)
         addTexture (L, R, texture.data(), kRate, values.seed());
     else if (textured)
