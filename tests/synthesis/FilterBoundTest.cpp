@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -46,6 +48,29 @@ TEST (FilterBound, GainBoundHoldsTheImpulseResponseSumWithinAFewTimesIt)
     }
 }
 
+TEST (FilterBound, ImpulseSumHoldsTheImpulseResponseSumAndStaysCloseToIt)
+{
+    // With the rich model's high-Q mode bands too, whose ringing outlasts the samples summed one by one.
+    std::vector<Design> designs (std::begin (kDesigns), std::end (kDesigns));
+    designs.push_back ({ drum::BiquadShape::bandPass, 100.0, 80.0 });
+    designs.push_back ({ drum::BiquadShape::bandPass, 9000.0, 80.0 });
+    for (const auto& d : designs)
+    {
+        auto f = designed (d);
+        f.z1 = 0.3;   // whatever state the filter holds is not its impulse response
+        const double bound = drum::blocks::impulseSum (f);
+        f.z1 = 0.0;
+        double sum = std::abs (f.process (1.0));
+        for (size_t k = 1; k < kLongEnough; ++k)
+            sum += std::abs (f.process (0.0));
+        EXPECT_GE (bound, sum) << d.hz << " " << d.divisor;
+        EXPECT_LE (bound, drum::blocks::gainBound (designed (d))) << d.hz << " " << d.divisor;
+        // A mode band still rings strongly after the summed samples: its rest is bounded as gainBound does.
+        const double slack = d.divisor > 10.0 ? 1.6 : 1.02;
+        EXPECT_LT (bound, slack * sum) << d.hz << " " << d.divisor << ": the sum is taken, not estimated";
+    }
+}
+
 TEST (FilterBound, RingBoundHoldsEveryLaterOutputWithSilenceComingIn)
 {
     for (const auto& d : kDesigns)
@@ -81,5 +106,6 @@ TEST (FilterBound, FiltersWithoutAComplexPolePairInsideTheCircleAreUnbounded)
         f->z1 = 0.5;
         EXPECT_TRUE (std::isinf (drum::blocks::gainBound (*f)));
         EXPECT_TRUE (std::isinf (drum::blocks::ringBound (*f)));
+        EXPECT_TRUE (std::isinf (drum::blocks::impulseSum (*f)));
     }
 }
