@@ -2,6 +2,8 @@
 
 #include "synthesis/TextureLayer.h"
 
+#include <algorithm>
+
 namespace drum
 {
 void addTexture (std::vector<double>& L, std::vector<double>& R, const float* texture, double, float seed)
@@ -36,13 +38,16 @@ bool textureSamples (std::vector<double>& left, std::vector<double>& right, size
         right.resize (length);
     const size_t windowSamples = layer.windowSamples();
     const double a = layer.leftShare(), b = layer.sideShare();
-    for (size_t n = 0; n < length; ++n)
+    const size_t inside = std::min (length, windowSamples);
+    for (size_t n = 0; n < inside; ++n)
     {
-        const auto s = layer.next (n < windowSamples, static_cast<double> (n) / blocks::kRate);
+        const auto s = layer.next (true, static_cast<double> (n) / blocks::kRate);
         left[n] = s.left;
         if (wide)
             right[n] = a * s.left + b * s.right;
     }
+    // Past the window only the crackles ring on.
+    layer.ringOut (left.data() + inside, wide ? right.data() + inside : nullptr, length - inside, a, b);
     return true;
 }
 } // namespace drum

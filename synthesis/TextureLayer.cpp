@@ -105,6 +105,29 @@ TextureLayer::Sample TextureLayer::next (bool insideWindow, double t) noexcept
     return out;
 }
 
+void TextureLayer::ringOut (double* outLeft, double* outRight, size_t count, double a, double b) noexcept
+{
+    for (size_t n = 0; n < count; ++n)
+    {
+        const double sampleLeft = 0.0 + left.crackle, sampleRight = 0.0 + right.crackle;
+        outLeft[n] = sampleLeft;
+        if (outRight != nullptr)
+            outRight[n] = a * sampleLeft + b * sampleRight;
+        const double nextLeft = left.crackle * crackleFall, nextRight = right.crackle * crackleFall;
+        if (nextLeft == left.crackle && nextRight == right.crackle)
+        {
+            // The decay has come to rest (at zero, or at the smallest number that rounds back to itself):
+            // every later sample is this one.
+            std::fill (outLeft + n + 1, outLeft + count, sampleLeft);
+            if (outRight != nullptr)
+                std::fill (outRight + n + 1, outRight + count, a * sampleLeft + b * sampleRight);
+            return;
+        }
+        left.crackle = nextLeft;
+        right.crackle = nextRight;
+    }
+}
+
 double TextureLayer::ringingBound() const noexcept
 {
     if (! (crackleFall >= 0.0 && crackleFall <= 1.0))
