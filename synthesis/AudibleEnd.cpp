@@ -26,13 +26,14 @@ AudibleEnd::AudibleEnd (const std::vector<double>& left, const std::vector<doubl
     const size_t n = textureLeft.size();
     textureAfter.assign (n / kStride + 2, 0.0);
     double largest = 0.0;
-    for (size_t i = n; i-- > 0;)
+    for (size_t block = (n + kStride - 1) / kStride; block-- > 0;)
     {
-        largest = std::max (largest, std::abs (textureLeft[i]));
-        if (i < textureRight.size())
+        const size_t first = block * kStride, last = std::min (n, first + kStride);
+        for (size_t i = first; i < last; ++i)
+            largest = std::max (largest, std::abs (textureLeft[i]));
+        for (size_t i = first; i < std::min (last, textureRight.size()); ++i)
             largest = std::max (largest, std::abs (textureRight[i]));
-        if (i % kStride == 0)
-            textureAfter[i / kStride] = largest;
+        textureAfter[block] = largest;
     }
 }
 

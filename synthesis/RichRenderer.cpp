@@ -202,10 +202,10 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
     // come into it; then the drive (|tanh x| <= |x| and <= 1) and each output low-pass, which adds its
     // own ringing to at most its gain times what comes in.
     const double outputGain = audibleOnly ? blocks::impulseSum (leftOut.lowPass1) : 0.0;
-    const auto bound = [&] (size_t next) {
+    const auto bound = [&] (size_t next, bool withRoom) {
         const double t = static_cast<double> (next) / kRate;
         double roomOut = 0.0;
-        if (roomAmount > 0.0)
+        if (withRoom && roomAmount > 0.0)
         {
             const double input = stereo ? 0.5 * (leftBound.energyRoot (next, kModelLength) + rightBound.energyRoot (next, kModelLength))
                                         : leftBound.energyRoot (next, kModelLength);
@@ -305,8 +305,9 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
             continue;
         audible.made (L, R, first, count);
         const size_t next = first + count;
-        if ((next / kBlock) % kBlocksPerCheck == 0)
-            end = audible.endFrom (next, bound (next));
+        // The room's bound reads every line: it is worked out only once the rest allows an end.
+        if ((next / kBlock) % kBlocksPerCheck == 0 && (roomAmount <= 0.0 || audible.endFrom (next, bound (next, false)) < kModelLength))
+            end = audible.endFrom (next, bound (next, true));
     }
 
     if (modelSamples != nullptr)
