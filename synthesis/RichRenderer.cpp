@@ -4,9 +4,9 @@
 #include "synthesis/DrumMathPair.h"
 #include "synthesis/FilterBound.h"
 #include "synthesis/Finishing.h"
+#include "synthesis/RichBound.h"
 #include "synthesis/RichModes.h"
 #include "synthesis/RichNoise.h"
-#include "synthesis/RichBound.h"
 #include "synthesis/RichNoisePair.h"
 #include "synthesis/Texture.h"
 #include "synthesis/WorkBuffers.h"
@@ -185,6 +185,11 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
         textured = textureSamples (textureLeft, textureRight, kModelLength, texture.data(), values.seed());
         if (! textured)
             textureLeft.assign (kModelLength, 0.0);
+    }
+    else
+    {
+        textureLeft.clear();   // no end is looked for: nothing to bound
+        textureRight.clear();
     }
     blocks::AudibleEnd audible (textureLeft, textureRight, values["grit"]);
     rich::DryBound leftBound, rightBound;
