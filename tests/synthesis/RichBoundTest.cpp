@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -207,4 +208,33 @@ TEST (RichRenderer, ModelStopsEarlyOnceItsTailIsProvenOver)
         drum::renderRich (unbounded, 48000.0, drum::RichLength::audible, &made);
         EXPECT_EQ (made, drum::blocks::kModelLength) << kind;
     }
+}
+
+TEST (RichRenderer, EarlyEndHoldsForRecipesDrawnAcrossEveryRange)
+{
+    // Every row drawn anywhere in its range (by ratio for the logarithmic ones), the texture window
+    // short so that the model's own bound decides where it ends. KELVO_RICH_RECIPES draws more.
+    drum::blocks::Random draw (20261216u);
+    const int kRecipes = std::getenv ("KELVO_RICH_RECIPES") != nullptr ? std::atoi (std::getenv ("KELVO_RICH_RECIPES")) : 6;
+    int stoppedEarly = 0;
+    for (int r = 0; r < kRecipes; ++r)
+        for (const auto kind : kRichKinds)
+        {
+            const int version = r % 2 == 0 ? 3 : 2;
+            auto sound = kelvotest::defaultSound (kind, version);
+            const auto& schema = drum::specs (kind, version);
+            for (size_t row = 0; row < schema.size(); ++row)
+            {
+                const auto& spec = schema[row];
+                const double u = draw.uniform();
+                sound.values[row] = spec.log && spec.lo > 0.0f ? static_cast<float> (spec.lo * std::pow (spec.hi / spec.lo, u))
+                                                               : static_cast<float> (spec.lo + (spec.hi - spec.lo) * u);
+            }
+            setIfPresent (sound, "floorLen", 30.0f + 200.0f * static_cast<float> (draw.uniform()));
+            expectSameFinish (sound, "recipe " + std::to_string (r) + " kind " + std::to_string (kind));
+            size_t made = 0;
+            drum::renderRich (sound, 48000.0, drum::RichLength::audible, &made);
+            stoppedEarly += made < drum::blocks::kModelLength ? 1 : 0;
+        }
+    EXPECT_GT (stoppedEarly, 0) << "the drawn recipes must reach the early end for it to be tested";
 }
