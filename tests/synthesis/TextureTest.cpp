@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -159,5 +161,48 @@ TEST (Texture, SameSeedSameTexture)
     EXPECT_EQ (render (0.0f), render (0.4f));   // both unseeded
     EXPECT_NE (render (8.0f), render (9.0f));
     EXPECT_NE (render (0.0f), render (1.0f));
+}
+
+TEST (Texture, SamplesMadeAheadAreWhatItAddsToSilenceBitForBit)
+{
+    // Crackles that die to rest quickly (at a zero or the smallest number) or ring past the buffer,
+    // narrow and wide, with and without a floor, and a window longer than the buffer.
+    struct Case
+    {
+        float floor, crackle, crackleDecay, width, floorLen;
+    };
+    const Case cases[] = {
+        { 0.0f, 150.0f, 0.1f, 0.0f, 30.0f },  { 0.0f, 150.0f, 0.2f, 1.0f, 60.0f },  { 0.5f, 40.0f, 4.0f, 0.7f, 200.0f },
+        { 0.6f, 0.0f, 0.2f, 0.0f, 100.0f },   { 0.3f, 80.0f, 0.3f, 0.5f, 2000.0f },
+    };
+    for (const auto& c : cases)
+    {
+        Texture texture;
+        texture.floor = c.floor;
+        texture.crackle = c.crackle;
+        texture.crackleLvl = 0.8f;
+        texture.crackleDecay = c.crackleDecay;
+        texture.width = c.width;
+        texture.floorLen = c.floorLen;
+
+        for (const bool stereo : { false, true })
+        {
+            std::vector<double> left (60000, 0.0), right (stereo ? 60000 : 0, 0.0);
+            drum::addTexture (left, right, texture.data(), 48000.0, 5.0f);
+            std::vector<double> aheadLeft, aheadRight;
+            ASSERT_TRUE (drum::textureSamples (aheadLeft, aheadRight, left.size(), texture.data(), 5.0f));
+            ASSERT_EQ (aheadLeft.size(), left.size());
+            EXPECT_EQ (0, std::memcmp (aheadLeft.data(), left.data(), sizeof (double) * left.size())) << c.crackleDecay;
+            if (! aheadRight.empty())
+            {
+                ASSERT_EQ (right.size(), aheadRight.size());
+                EXPECT_EQ (0, std::memcmp (aheadRight.data(), right.data(), sizeof (double) * right.size())) << c.crackleDecay;
+            }
+            else if (stereo)
+            {
+                EXPECT_EQ (0, std::memcmp (aheadLeft.data(), right.data(), sizeof (double) * right.size())) << "a narrow texture lays its left on both";
+            }
+        }
+    }
 }
 } // namespace
