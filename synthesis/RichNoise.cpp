@@ -16,7 +16,6 @@ using blocks::setFilter;
 constexpr uint32_t kLevelMix = 0x04D724C3u, kLevelDefault = 2005u;
 constexpr double kRightSpreadSeconds = 0.0012;
 constexpr double kLevelSpreadDb = 6.0;
-constexpr double kRampSeconds = 0.0002;
 constexpr double kButterworth = 1.4142;
 constexpr double kPeakGainScale = 4.0;
 constexpr float kTailOffFrom = 19999.0f;   // a "tailTone" this high means no tail
@@ -95,13 +94,13 @@ BurstEnvelope::Value BurstEnvelope::at (size_t n, double t) noexcept
     {
         if (t < starts[k])
             continue;
-        sum += levels[k] * bursts[k].at (n) * blocks::fadeIn (t - starts[k], kRampSeconds);
+        sum += levels[k] * bursts[k].at (n) * blocks::fadeIn (t - starts[k], kBurstRampSeconds);
     }
 
     if (t >= starts[last])
     {
         const double d = t - starts[last];
-        e.body = body.at (n, t) * blocks::fadeIn (d, kRampSeconds);
+        e.body = body.at (n, t) * blocks::fadeIn (d, kBurstRampSeconds);
     }
     e.value = sum + e.body;
     return e;
@@ -116,7 +115,7 @@ double TailEnvelope::at (size_t n, double t) noexcept
 {
     if (! on || t < start)
         return 0.0;
-    return fall.at (n) * blocks::fadeIn (t - start, kRampSeconds);
+    return fall.at (n) * blocks::fadeIn (t - start, kBurstRampSeconds);
 }
 
 NoiseChain NoiseChain::make (const SoundValues& values, const NoiseSettings& settings)

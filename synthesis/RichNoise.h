@@ -34,6 +34,9 @@ struct NoiseSettings
     blocks::ShapedDecay body;
 };
 
+// How long each burst, the body and the tail take to ramp in.
+constexpr double kBurstRampSeconds = 0.0002;
+
 // The burst envelope of one channel: the early bursts, each ramping in over 0.2 ms and decaying with
 // the burst time constant, plus the body from the last start on with its shaped decay.
 class BurstEnvelope

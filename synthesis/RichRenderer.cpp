@@ -5,6 +5,7 @@
 #include "synthesis/FilterBound.h"
 #include "synthesis/Finishing.h"
 #include "synthesis/RichBound.h"
+#include "synthesis/RichBurstPair.h"
 #include "synthesis/RichModes.h"
 #include "synthesis/RichNoise.h"
 #include "synthesis/RichNoisePair.h"
@@ -199,7 +200,8 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
     size_t end = kModelLength;
 
     Decay sweepFall (std::max (values["sweep"] * 0.001, 0.0001)), attackFall (noise.attackTau);
-    rich::BurstEnvelope burstsLeft (schedule.left, schedule, noise), burstsRight (schedule.right, schedule, noise);
+    rich::BurstEnvelope burstsLeft (schedule.left, schedule, noise);
+    rich::BurstEnvelopePair burstsBoth (schedule, noise);   // both channels of a stereo sound
     rich::TailEnvelope tailEnvelope (schedule, noise);
 
     // A bound on every later model sample of either channel, stage by stage: the dry sound's falls; the
@@ -251,9 +253,10 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
         for (size_t i = 0; i < count; ++i)
         {
             const size_t n = first + i;
-            stage.left[i] = burstsLeft.at (n, stage.t[i]);
             if (stereo)
-                stage.right[i] = burstsRight.at (n, stage.t[i]);
+                burstsBoth.at (n, stage.t[i], stage.left[i], stage.right[i]);
+            else
+                stage.left[i] = burstsLeft.at (n, stage.t[i]);
             stage.tail[i] = tailEnvelope.at (n, stage.t[i]);
             stage.attack[i] = attackFall.at (n);
         }
