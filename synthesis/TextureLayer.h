@@ -44,7 +44,7 @@ public:
     Sample next (bool insideWindow, double t) noexcept;
 
     // Writes what `count` calls of next outside the window give, left and (when not null) right as
-    // a x left + b x right; once both crackles have died to zero, the samples that follow repeat.
+    // a x left + b x right; once the crackles' decay comes to rest, the samples that follow repeat.
     void ringOut (double* left, double* right, size_t count, double a, double b) noexcept;
 
     // Outside the window: the largest size either channel's sounding crackle can still reach, as crackles
