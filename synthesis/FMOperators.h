@@ -1,24 +1,58 @@
 #pragma once
 #include "synthesis/DrumMath.h"
+#include "synthesis/DrumMathPair.h"
+#include "synthesis/DrumMathQuad.h"
 #include "synthesis/FMTableSine.h"
 #include "synthesis/FMVoice.h"
 
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 // The FM voice's operator cores: the four operators of one output sample at the oversampled rate,
 // through the anti-alias stages. The narrow cores run on any processor; the wide ones use AVX2 and give
-// the same numbers.
+// the same numbers. The helpers here are written once for one core (double), two cores side by side
+// (Double2) or four lanes (Double4), and inlined into each core, the AVX2 clones included.
 #if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
 #define KELVO_FM_WIDE_OPERATORS 1
 #else
 #define KELVO_FM_WIDE_OPERATORS 0
 #endif
 
+// Every helper that takes or gives four lanes is inlined into an AVX2 clone, so no call passes them
+// across the processor's calling convention, which the compiler would otherwise warn about.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace drum::fmdetail
 {
 constexpr int kSubSteps = 4;
+
+using math::Double2;
+using math::Double4;
+using Bits2 = int64_t __attribute__ ((vector_size (16)));
+using Bits4 = int64_t __attribute__ ((vector_size (32)));
+
+// The lane masks of a vector of doubles: what its comparisons give, all ones where true.
+template <typename V>
+using MaskOf = decltype (V {} < V {});
+
+template <typename V>
+__attribute__ ((always_inline)) inline V splat (double x) noexcept
+{
+    V v;
+    for (int lane = 0; lane < static_cast<int> (sizeof (V) / sizeof (double)); ++lane)
+        v[lane] = x;
+    return v;
+}
+
+// `x` where the mask is set, else 0 (lane by lane).
+template <typename V>
+__attribute__ ((always_inline)) inline V where (MaskOf<V> mask, V x) noexcept
+{
+    return (V) ((MaskOf<V>) x & mask);
+}
 
 // What the operators need for one output sample, computed once per output sample.
 struct OperatorInputs
@@ -29,15 +63,6 @@ struct OperatorInputs
     double feedback;          // feedback amount, halved for the two averaged outputs
 };
 
-// One filter step in the voice's own state variables, exactly as Biquad::process does it.
-inline double filterStep (const Biquad& f, double& z1, double& z2, double x) noexcept
-{
-    const double y = f.b0 * x + z1;
-    z1 = f.b1 * x - f.a1 * y + z2;
-    z2 = f.b2 * x - f.a2 * y;
-    return y;
-}
-
 // Phases stay below 2 pi. One step adds less than 2 pi, so the reduction is a single exact
 // subtraction; the division is only there for phases set from outside.
 inline void advance (double& phase, double increment) noexcept
@@ -47,20 +72,195 @@ inline void advance (double& phase, double increment) noexcept
         phase = phase < 2.0 * kTwoPi ? phase - kTwoPi : std::fmod (phase, kTwoPi);
 }
 
-// The same step for a phase known to lie in 0 to 2 pi with an increment in 0 to pi: the sum stays
-// below 4 pi, so the reduction is the single subtraction, without the test for outside phases.
-inline void advanceWithinTurn (double& phase, double increment) noexcept
+// A phase below 4 pi brought back below 2 pi by one exact subtraction where it passed 2 pi.
+template <typename V>
+__attribute__ ((always_inline)) inline V wrapOnce (V phase) noexcept
 {
-    phase += increment;
-    if (phase > kTwoPi)
-        phase -= kTwoPi;
+    if constexpr (std::is_same_v<V, double>)
+        return phase > kTwoPi ? phase - kTwoPi : phase;
+    else
+        return phase - where<V> (phase > splat<V> (kTwoPi), splat<V> (kTwoPi));
 }
 
+// The step of a phase known to lie in 0 to 2 pi by an increment in 0 to pi: the sum stays below 4 pi,
+// so the reduction is the single subtraction, without the test for outside phases.
+template <typename V>
+__attribute__ ((always_inline)) inline V stepWithinTurn (V phase, V increment) noexcept
+{
+    return wrapOnce (phase + increment);
+}
+
+// advance() for both lanes; a lane at or beyond 4 pi (set from outside) or not a number takes the
+// scalar path.
+inline void advancePair (Double2& phase, Double2 increment) noexcept
+{
+    phase += increment;
+    const Bits2 usual = phase < splat<Double2> (2.0 * kTwoPi);
+    if (! (usual[0] & usual[1]))
+    {
+        double lanes[2] = { phase[0], phase[1] };
+        advance (lanes[0], 0.0);
+        advance (lanes[1], 0.0);
+        phase = Double2 { lanes[0], lanes[1] };
+        return;
+    }
+    phase = wrapOnce (phase);
+}
+
+// One biquad step in transposed direct form II, exactly as Biquad::process does it, lane by lane.
+template <typename V>
+__attribute__ ((always_inline)) inline V biquadStep (V b0, V b1, V b2, V a1, V a2, V& z1, V& z2, V x) noexcept
+{
+    const V y = b0 * x + z1;
+    z1 = b1 * x - a1 * y + z2;
+    z2 = b2 * x - a2 * y;
+    return y;
+}
+
+// The state variables of one filter stage of both cores, held in registers.
+struct PairState
+{
+    Double2 z1, z2;
+
+    explicit PairState (const FMVoice::FilterState& s) noexcept : z1 (math::loadPair (s.z1)), z2 (math::loadPair (s.z2)) {}
+
+    void storeTo (FMVoice::FilterState& s) const noexcept
+    {
+        math::storePair (s.z1, z1);
+        math::storePair (s.z2, z2);
+    }
+};
+
+// One filter stage of both cores side by side, lane 0 core 0.
+struct PairFilter
+{
+    Double2 b0, b1, b2, a1, a2;
+
+    explicit PairFilter (const FMVoice::FilterLanes& lanes) noexcept
+        : b0 (math::loadPair (lanes.b0)), b1 (math::loadPair (lanes.b1)), b2 (math::loadPair (lanes.b2)), a1 (math::loadPair (lanes.a1)),
+          a2 (math::loadPair (lanes.a2))
+    {
+    }
+
+    Double2 step (PairState& z, Double2 x) const noexcept { return biquadStep (b0, b1, b2, a1, a2, z.z1, z.z2, x); }
+};
+
+// The filter step of one core (lane 0 of a stage) in the voice's own state variables.
+inline double laneStep (const FMVoice::FilterLanes& f, double& z1, double& z2, double x) noexcept
+{
+    return biquadStep (f.b0[0], f.b1[0], f.b2[0], f.a1[0], f.a2[0], z1, z2, x);
+}
+
+// The table values and slopes at the given byte offsets into the step rows, two or four lanes.
+__attribute__ ((always_inline)) inline void gatherSteps (const unsigned char* bytes, Bits2 offset, Double2& value, Double2& slope) noexcept
+{
+    Double2 left, right;
+    std::memcpy (&left, bytes + offset[0], sizeof (Double2));
+    std::memcpy (&right, bytes + offset[1], sizeof (Double2));
+    value = __builtin_shufflevector (left, right, 0, 2);
+    slope = __builtin_shufflevector (left, right, 1, 3);
+}
+
+__attribute__ ((always_inline)) inline void gatherSteps (const unsigned char* bytes, Bits4 offset, Double4& value, Double4& slope) noexcept
+{
+    Double2 e0, e1, e2, e3;
+    std::memcpy (&e0, bytes + offset[0], sizeof (Double2));
+    std::memcpy (&e1, bytes + offset[1], sizeof (Double2));
+    std::memcpy (&e2, bytes + offset[2], sizeof (Double2));
+    std::memcpy (&e3, bytes + offset[3], sizeof (Double2));
+    const Double4 a = __builtin_shufflevector (e0, e2, 0, 1, 2, 3), b = __builtin_shufflevector (e1, e3, 0, 1, 2, 3);
+    value = __builtin_shufflevector (a, b, 0, 4, 2, 6);
+    slope = __builtin_shufflevector (a, b, 1, 5, 3, 7);
+}
+
+// tableSin() of every lane; the caller has made sure that the angles are within reach of the rounding
+// shift.
+template <typename V>
+__attribute__ ((always_inline)) inline V lanesSin (const SineSteps& steps, V x) noexcept
+{
+    using M = MaskOf<V>;
+    const V k = x * kTableStepsPerRadian;
+    const V shifted = k + kRoundingShift;
+    const V nearest = shifted - kRoundingShift;
+    const M above = nearest > k;   // all ones where the floor is one less than the nearest
+    const M index = ((M) shifted + above) & (kTableSize - 1);
+    const V whole = nearest - where<V> (above, splat<V> (1.0));
+
+    const M offset = index << 4;   // byte offsets, shifted in the vector
+    V value, slope;
+    gatherSteps (reinterpret_cast<const unsigned char*> (steps.step (0)), offset, value, slope);
+    return value + slope * (k - whole);
+}
+
+// The table sine of both lanes, as tableSin computes it for each; checked, angles out of reach of the
+// rounding shift go lane by lane to the library's floor.
+template <bool checked>
+inline Double2 pairSin (const SineSteps& steps, Double2 x) noexcept
+{
+    if constexpr (checked)
+    {
+        const Double2 k = x * kTableStepsPerRadian;
+        const Double2 magnitude = (Double2) ((Bits2) k & std::numeric_limits<int64_t>::max());
+        const Bits2 inRange = magnitude < splat<Double2> (kLargestShifted);
+        if (! (inRange[0] & inRange[1]))
+            return Double2 { wideTableSin (steps, k[0]), wideTableSin (steps, k[1]) };
+    }
+    return lanesSin (steps, x);
+}
+
+// The table sine of operator 4's feedback chain, where every sub-step waits for the one before: the
+// numbers of tableSin(), but the row is found from the nearest whole number and both steps around it
+// are fetched while the comparison that picks the floor is still under way. One core or two; the
+// caller has made sure that the angles are within reach of the rounding shift.
+__attribute__ ((always_inline)) inline double chainSin (const SineSteps& steps, double x) noexcept
+{
+    const double k = x * kTableStepsPerRadian;
+    const double shifted = k + kRoundingShift;
+    const double nearest = shifted - kRoundingShift;
+    int64_t bits = 0;
+    std::memcpy (&bits, &shifted, sizeof (bits));
+    const double* row = steps.row[bits & (kTableSize - 1)];   // the step below the nearest, then its own
+    const Double2 below = math::loadPair (row), at = math::loadPair (row + 2);
+    const Bits2 above = Double2 { nearest, nearest } > Double2 { k, k };
+    const Double2 e = above ? below : at;
+    const double whole = nearest - where<Double2> (above, splat<Double2> (1.0))[0];
+    return e[0] + e[1] * (k - whole);
+}
+
+__attribute__ ((always_inline)) inline Double2 chainSin (const SineSteps& steps, Double2 x) noexcept
+{
+    const Double2 k = x * kTableStepsPerRadian;
+    const Double2 shifted = k + kRoundingShift;
+    const Double2 nearest = shifted - kRoundingShift;
+    const Bits2 offset = ((Bits2) shifted & (kTableSize - 1)) << 4;
+    const auto* bytes = reinterpret_cast<const unsigned char*> (steps.row);
+    Double2 valueBelow, slopeBelow, valueAt, slopeAt;
+    gatherSteps (bytes, offset, valueBelow, slopeBelow);
+    gatherSteps (bytes + sizeof (steps.row[0]), offset, valueAt, slopeAt);
+    const Bits2 above = nearest > k;
+    const Double2 whole = nearest - where<Double2> (above, splat<Double2> (1.0));
+    return (above ? valueBelow : valueAt) + (above ? slopeBelow : slopeAt) * (k - whole);
+}
+
+// The table sine of one core or two, checked or not.
+template <bool checked>
+__attribute__ ((always_inline)) inline double coreSin (const SineSteps& steps, double x) noexcept
+{
+    return tableSin<checked> (steps, x);
+}
+
+template <bool checked>
+__attribute__ ((always_inline)) inline Double2 coreSin (const SineSteps& steps, Double2 x) noexcept
+{
+    return pairSin<checked> (steps, x);
+}
 
 // The carrier signal of one sub-step by routing, from the operator phases of that sub-step and
-// operator 4's output. Works alike on one core (double) and on both cores side by side (Pair).
+// operator 4's output. Works alike on one core (double), both cores side by side (Double2) and two
+// sub-steps of both (Double4); `sine` is the table sine of that form.
 template <int routing, typename Value, typename Sine, typename Gain>
-inline Value carrier (const Value* ph, Value y4, const OperatorInputs& in, Sine sine, Gain gain1, Gain gain2) noexcept
+__attribute__ ((always_inline)) inline Value carrier (const Value* ph, Value y4, const OperatorInputs& in, Sine sine, Gain gain1,
+                                                      Gain gain2) noexcept
 {
     const double i2 = in.index[1], i3 = in.index[2], i4 = in.index[3];
     if constexpr (routing == 0)   // chain 4 > 3 > 2 > 1
@@ -73,176 +273,67 @@ inline Value carrier (const Value* ph, Value y4, const OperatorInputs& in, Sine 
         return sine (ph[0] + i2 * sine (ph[1]) + i3 * sine (ph[2]) + i4 * y4) * in.env;
 }
 
-// A stereo voice's two cores do the same arithmetic on different state, so they run side by side in
-// the two lanes of a vector: lane 0 is core 0 (left), lane 1 core 1 (right). Every lane operation is
-// the one of the mono path, in the same order, so both paths give the same numbers.
-using Pair = double __attribute__ ((vector_size (16)));
-using PairBits = int64_t __attribute__ ((vector_size (16)));
-
-inline Pair pairOf (double left, double right) noexcept { return Pair { left, right }; }
-
-inline PairBits bitsOf (Pair x) noexcept { return (PairBits) x; }
-inline Pair pairOfBits (PairBits x) noexcept { return (Pair) x; }
-
-// The table sine of both lanes, as tableSin computes it for each. Unchecked, the caller has made sure
-// that both angles are within reach of the rounding shift.
-template <bool checked>
-inline Pair pairSin (const SineSteps& steps, Pair x) noexcept
-{
-    const Pair k = x * kTableStepsPerRadian;
-    if constexpr (checked)
-    {
-        const Pair magnitude = pairOfBits (bitsOf (k) & std::numeric_limits<int64_t>::max());
-        const PairBits inRange = magnitude < Pair { kLargestShifted, kLargestShifted };
-        if (! (inRange[0] & inRange[1]))
-            return pairOf (wideTableSin (steps, k[0]), wideTableSin (steps, k[1]));
-    }
-
-    const Pair shifted = k + kRoundingShift;
-    const Pair nearest = shifted - kRoundingShift;
-    const PairBits above = nearest > k;   // all ones where the floor is one less than the nearest
-    const PairBits index = (bitsOf (shifted) + above) & (kTableSize - 1);
-    const Pair whole = nearest - pairOfBits (bitsOf (Pair { 1.0, 1.0 }) & above);
-
-    const PairBits offset = index << 4;   // byte offsets, shifted in the vector
-    const auto* bytes = reinterpret_cast<const unsigned char*> (steps.entry);
-    Pair left, right;
-    std::memcpy (&left, bytes + offset[0], sizeof (Pair));
-    std::memcpy (&right, bytes + offset[1], sizeof (Pair));
-    const Pair value = __builtin_shufflevector (left, right, 0, 2);
-    const Pair slope = __builtin_shufflevector (left, right, 1, 3);
-    return value + slope * (k - whole);
-}
-
-// Phases stay below 2 pi, as in advance(); a lane at or beyond 4 pi (set from outside) or not a number
-// takes the scalar path.
-inline void advancePair (Pair& phase, Pair increment) noexcept
-{
-    phase += increment;
-    const PairBits usual = phase < Pair { 2.0 * kTwoPi, 2.0 * kTwoPi };
-    if (! (usual[0] & usual[1]))
-    {
-        double lanes[2] = { phase[0], phase[1] };
-        advance (lanes[0], 0.0);
-        advance (lanes[1], 0.0);
-        phase = pairOf (lanes[0], lanes[1]);
-        return;
-    }
-    const PairBits over = phase > Pair { kTwoPi, kTwoPi };
-    phase -= pairOfBits (bitsOf (Pair { kTwoPi, kTwoPi }) & over);
-}
-
-// advanceWithinTurn() for both lanes.
-inline void advancePairWithinTurn (Pair& phase, Pair increment) noexcept
-{
-    phase += increment;
-    const PairBits over = phase > Pair { kTwoPi, kTwoPi };
-    phase -= pairOfBits (bitsOf (Pair { kTwoPi, kTwoPi }) & over);
-}
-
-inline Pair loadPair (const double* lanes) noexcept
-{
-    Pair x;
-    std::memcpy (&x, lanes, sizeof (x));
-    return x;
-}
-
 // math::tanh of both lanes, with the same steps per lane when both lie near 0 where its rational
 // function holds; otherwise lane by lane.
-inline Pair pairTanh (Pair x) noexcept
+inline Double2 pairTanh (Double2 x) noexcept
 {
     using namespace math::detail;
-    const Pair a = pairOfBits (bitsOf (x) & std::numeric_limits<int64_t>::max());
-    const PairBits near = a < Pair { kTanhSplit, kTanhSplit };
+    const Double2 a = (Double2) ((Bits2) x & std::numeric_limits<int64_t>::max());
+    const Bits2 near = a < splat<Double2> (kTanhSplit);
     if (! (near[0] & near[1]))
-        return pairOf (math::tanh (x[0]), math::tanh (x[1]));
-    const Pair z = a * a;
-    const Pair p = kTanhP[0] + z * (kTanhP[1] + z * (kTanhP[2] + z * (kTanhP[3] + z * kTanhP[4])));
-    const Pair q = kTanhQ[0] + z * (kTanhQ[1] + z * (kTanhQ[2] + z * (kTanhQ[3] + z * kTanhQ[4])));
-    const Pair y = a * p / q;
-    const PairBits negative = x < Pair { 0.0, 0.0 };
-    return pairOfBits (bitsOf (y) ^ (negative & bitsOf (Pair { -0.0, -0.0 })));
+        return Double2 { math::tanh (x[0]), math::tanh (x[1]) };
+    const Double2 z = a * a;
+    const Double2 p = kTanhP[0] + z * (kTanhP[1] + z * (kTanhP[2] + z * (kTanhP[3] + z * kTanhP[4])));
+    const Double2 q = kTanhQ[0] + z * (kTanhQ[1] + z * (kTanhQ[2] + z * (kTanhQ[3] + z * kTanhQ[4])));
+    const Double2 y = a * p / q;
+    const Bits2 negative = x < splat<Double2> (0.0);
+    return (Double2) ((Bits2) y ^ (negative & (Bits2) splat<Double2> (-0.0)));
 }
 
-struct PairFilter
+// Operator 4 through the four sub-steps, each fed back by its last two outputs: one core or both side
+// by side, `fb1` and `fb2` the last two outputs carried in and out.
+template <bool checked, typename V>
+__attribute__ ((always_inline)) inline void feedbackChain (V& fb1, V& fb2, const OperatorInputs& in, const V* op4Phases, V* y4) noexcept
 {
-    Pair b0, b1, b2, a1, a2;
-
-    explicit PairFilter (const FMVoice::FilterLanes& lanes) noexcept
-        : b0 (loadPair (lanes.b0)), b1 (loadPair (lanes.b1)), b2 (loadPair (lanes.b2)), a1 (loadPair (lanes.a1)), a2 (loadPair (lanes.a2))
-    {
-    }
-
-    Pair step (Pair& z1, Pair& z2, Pair x) const noexcept
-    {
-        const Pair y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
-        z2 = b2 * x - a2 * y;
-        return y;
-    }
-};
-
-// Operator 4 of a mono voice's one core through the four sub-steps, each fed back by its last two outputs.
-template <bool checked>
-inline void monoFeedback (FMVoice& v, const OperatorInputs& in, const double* op4Phases, double* y4) noexcept
-{
-    double fb1 = v.fb1[0], fb2 = v.fb2[0];
 #pragma GCC unroll 4
     for (int sub = 0; sub < kSubSteps; ++sub)
     {
-        y4[sub] = tableSin<checked> (*in.steps, op4Phases[sub] + (fb1 + fb2) * in.feedback);
+        const V angle = op4Phases[sub] + (fb1 + fb2) * in.feedback;
+        if constexpr (checked)
+            y4[sub] = coreSin<true> (*in.steps, angle);
+        else
+            y4[sub] = chainSin (*in.steps, angle);
         fb2 = fb1;
         fb1 = y4[sub];
     }
-    v.fb1[0] = fb1;
-    v.fb2[0] = fb2;
 }
 
-
-// Operator 4 of both cores through the four sub-steps, each fed back by its last two outputs.
+// feedbackChain() for both cores of a stereo voice, from and to the voice's own record.
 template <bool checked>
-inline void pairFeedback (FMVoice& v, const OperatorInputs& in, const Pair* op4Phases, Pair* y4) noexcept
+__attribute__ ((always_inline)) inline void pairFeedback (FMVoice& v, const OperatorInputs& in, const Double2* op4Phases, Double2* y4) noexcept
 {
-    Pair fb1 = pairOf (v.fb1[0], v.fb1[1]);
-    Pair fb2 = pairOf (v.fb2[0], v.fb2[1]);
-#pragma GCC unroll 4
-    for (int sub = 0; sub < kSubSteps; ++sub)
-    {
-        y4[sub] = pairSin<checked> (*in.steps, op4Phases[sub] + (fb1 + fb2) * in.feedback);
-        fb2 = fb1;
-        fb1 = y4[sub];
-    }
-    for (int core = 0; core < 2; ++core)
-    {
-        v.fb1[core] = fb1[core];
-        v.fb2[core] = fb2[core];
-    }
+    Double2 fb1 = math::loadPair (v.fb1), fb2 = math::loadPair (v.fb2);
+    feedbackChain<checked> (fb1, fb2, in, op4Phases, y4);
+    math::storePair (v.fb1, fb1);
+    math::storePair (v.fb2, fb2);
 }
-
 
 // The carriers of both cores through each anti-alias stage over the four sub-steps in turn; the last
 // sub-step's output is the output sample.
-inline void pairAntiAlias (FMVoice& v, Pair* c, double* out) noexcept
+__attribute__ ((always_inline)) inline void pairAntiAlias (FMVoice& v, Double2* c, double* out) noexcept
 {
 #pragma GCC unroll 4
     for (int s = 0; s < 4; ++s)
     {
-        auto& left = v.antiAlias[0][s];
-        auto& right = v.antiAlias[1][s];
         const PairFilter filter (v.antiAliasLanes[s]);
-        Pair z1 = pairOf (left.z1, right.z1), z2 = pairOf (left.z2, right.z2);
+        PairState z (v.antiAliasState[s]);
 #pragma GCC unroll 4
         for (int sub = 0; sub < kSubSteps; ++sub)
-            c[sub] = filter.step (z1, z2, c[sub]);
-        left.z1 = z1[0];
-        left.z2 = z2[0];
-        right.z1 = z1[1];
-        right.z2 = z2[1];
+            c[sub] = filter.step (z, c[sub]);
+        z.storeTo (v.antiAliasState[s]);
     }
-    out[0] = c[kSubSteps - 1][0];
-    out[1] = c[kSubSteps - 1][1];
+    math::storePair (out, c[kSubSteps - 1]);
 }
-
 
 // The four operators of one output sample, with every phase and increment as it comes: tame says that
 // the operators are tame (see operatorsTame()). Writes the output of core 0 to out[0] and, for a stereo
@@ -256,3 +347,5 @@ template <int routing>
 void runWideOperators (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out) noexcept;
 #endif
 } // namespace drum::fmdetail
+
+#pragma GCC diagnostic pop

@@ -23,7 +23,7 @@ inline void monoPhases (FMVoice& v, const double* increment, double (*ph)[4]) no
             if constexpr (checked)
                 advance (p, increment[op]);
             else
-                advanceWithinTurn (p, increment[op]);
+                p = stepWithinTurn (p, increment[op]);
         }
         v.phase[0][op] = p;
     }
@@ -32,14 +32,15 @@ inline void monoPhases (FMVoice& v, const double* increment, double (*ph)[4]) no
 
 inline double monoAntiAlias (FMVoice& v, double* c) noexcept
 {
-    for (auto& stage : v.antiAlias[0])
+    for (int s = 0; s < 4; ++s)
     {
-        double z1 = stage.z1, z2 = stage.z2;
+        auto& state = v.antiAliasState[s];
+        double z1 = state.z1[0], z2 = state.z2[0];
 #pragma GCC unroll 4
         for (int sub = 0; sub < kSubSteps; ++sub)
-            c[sub] = filterStep (stage, z1, z2, c[sub]);
-        stage.z1 = z1;
-        stage.z2 = z2;
+            c[sub] = laneStep (v.antiAliasLanes[s], z1, z2, c[sub]);
+        state.z1[0] = z1;
+        state.z2[0] = z2;
     }
     return c[kSubSteps - 1];
 }
@@ -55,7 +56,7 @@ double runCore (FMVoice& v, const OperatorInputs& in, const double* increment) n
     monoPhases<checked> (v, increment, ph);
     const double op4Phases[kSubSteps] = { ph[0][3], ph[1][3], ph[2][3], ph[3][3] };
     double y4[kSubSteps];
-    monoFeedback<checked> (v, in, op4Phases, y4);
+    feedbackChain<checked> (v.fb1[0], v.fb2[0], in, op4Phases, y4);
 
     double c[kSubSteps];
 #pragma GCC unroll 4
@@ -68,13 +69,13 @@ double runCore (FMVoice& v, const OperatorInputs& in, const double* increment) n
 // The phases of both cores for the four sub-steps of one output sample, advanced past them; ph[op][sub],
 // so that two sub-steps of an operator lie side by side.
 template <bool checked>
-inline void pairPhases (FMVoice& v, const double (*increment)[4], Pair (*ph)[kSubSteps]) noexcept
+inline void pairPhases (FMVoice& v, const double (*increment)[4], Double2 (*ph)[kSubSteps]) noexcept
 {
 #pragma GCC unroll 4
     for (int op = 0; op < 4; ++op)
     {
-        Pair p = pairOf (v.phase[0][op], v.phase[1][op]);
-        const Pair step = pairOf (increment[0][op], increment[1][op]);
+        Double2 p { v.phase[0][op], v.phase[1][op] };
+        const Double2 step { increment[0][op], increment[1][op] };
 #pragma GCC unroll 4
         for (int sub = 0; sub < kSubSteps; ++sub)
         {
@@ -82,7 +83,7 @@ inline void pairPhases (FMVoice& v, const double (*increment)[4], Pair (*ph)[kSu
             if constexpr (checked)
                 advancePair (p, step);
             else
-                advancePairWithinTurn (p, step);
+                p = stepWithinTurn (p, step);
         }
         v.phase[0][op] = p[0];
         v.phase[1][op] = p[1];
@@ -95,20 +96,19 @@ template <int routing, bool checked>
 void runCorePair (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out) noexcept
 {
     const SineSteps& steps = *in.steps;
-    const auto sine = [&steps] (Pair x) { return pairSin<checked> (steps, x); };
+    const auto sine = [&steps] (Double2 x) { return pairSin<checked> (steps, x); };
 
-    Pair ph[4][kSubSteps];
+    Double2 ph[4][kSubSteps];
     pairPhases<checked> (v, increment, ph);
-    Pair y4[kSubSteps];
+    Double2 y4[kSubSteps];
     pairFeedback<checked> (v, in, ph[3], y4);
 
-    const Pair carrier1Gain = pairOf (v.carrierGain[0], v.carrierGain[1]);
-    const Pair carrier2Gain = pairOf (v.carrier2Gain[0], v.carrier2Gain[1]);
-    Pair c[kSubSteps];
+    const Double2 carrier1Gain = math::loadPair (v.carrierGain), carrier2Gain = math::loadPair (v.carrier2Gain);
+    Double2 c[kSubSteps];
 #pragma GCC unroll 4
     for (int sub = 0; sub < kSubSteps; ++sub)
     {
-        const Pair phases[4] = { ph[0][sub], ph[1][sub], ph[2][sub], ph[3][sub] };
+        const Double2 phases[4] = { ph[0][sub], ph[1][sub], ph[2][sub], ph[3][sub] };
         c[sub] = carrier<routing> (phases, y4[sub], in, sine, carrier1Gain, carrier2Gain);
     }
     pairAntiAlias (v, c, out);

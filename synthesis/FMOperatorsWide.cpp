@@ -1,5 +1,9 @@
 #include "synthesis/FMOperators.h"
 
+// Four-lane values pass only between functions inlined into the AVX2 clones (see FMOperators.h); the
+// compiler reports such warnings at the end of the file, so the setting holds to there.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace drum::fmdetail
 {
 #if KELVO_FM_WIDE_OPERATORS
@@ -9,64 +13,28 @@ namespace
 // are the cores in the earlier sub-step, lanes 2 and 3 in the later. Every lane operation is again the
 // one of the mono path in the same order, and no fused multiply-add is used, so the wide path gives the
 // same numbers as the narrow one.
-using Quad = double __attribute__ ((vector_size (32)));
-using QuadBits = int64_t __attribute__ ((vector_size (32)));
+using Quad = Double4;
+using QuadBits = Bits4;
 
-__attribute__ ((target ("avx2"), always_inline)) inline Quad quadOf (Pair earlier, Pair later) noexcept
+__attribute__ ((target ("avx2"), always_inline)) inline Quad quadOf (Double2 earlier, Double2 later) noexcept
 {
     return __builtin_shufflevector (earlier, later, 0, 1, 2, 3);
 }
 
-__attribute__ ((target ("avx2"), always_inline)) inline Pair earlierHalf (Quad x) noexcept { return __builtin_shufflevector (x, x, 0, 1); }
-__attribute__ ((target ("avx2"), always_inline)) inline Pair laterHalf (Quad x) noexcept { return __builtin_shufflevector (x, x, 2, 3); }
-
-// The table sine of four lanes, as tableSin computes it for each; the caller has made sure that the
-// operators are tame.
-__attribute__ ((target ("avx2"), always_inline)) inline Quad quadSin (const SineSteps& steps, Quad x) noexcept
-{
-    const Quad k = x * kTableStepsPerRadian;
-    const Quad shifted = k + kRoundingShift;
-    const Quad nearest = shifted - kRoundingShift;
-    const QuadBits above = nearest > k;   // all ones where the floor is one less than the nearest
-    const QuadBits index = ((QuadBits) shifted + above) & (kTableSize - 1);
-    const Quad whole = nearest - (Quad) ((QuadBits) (Quad { 1.0, 1.0, 1.0, 1.0 }) & above);
-
-    // Byte offsets of the four table steps, shifted in the vector rather than lane by lane.
-    const QuadBits offset = index << 4;
-    const auto* bytes = reinterpret_cast<const unsigned char*> (steps.entry);
-    Pair e0, e1, e2, e3;
-    std::memcpy (&e0, bytes + offset[0], sizeof (Pair));
-    std::memcpy (&e1, bytes + offset[1], sizeof (Pair));
-    std::memcpy (&e2, bytes + offset[2], sizeof (Pair));
-    std::memcpy (&e3, bytes + offset[3], sizeof (Pair));
-    const Quad a = quadOf (e0, e2), b = quadOf (e1, e3);
-    const Quad value = __builtin_shufflevector (a, b, 0, 4, 2, 6);
-    const Quad slope = __builtin_shufflevector (a, b, 1, 5, 3, 7);
-    return value + slope * (k - whole);
-}
-
-// carrier() for two sub-steps at once, with the same terms in the same order.
+// carrier() of four lanes with the table sine of four lanes.
 template <int routing>
 __attribute__ ((target ("avx2"), always_inline)) inline Quad quadCarrier (const SineSteps& steps, const Quad* ph, Quad y4, const OperatorInputs& in,
                                                                           Quad gain1, Quad gain2) noexcept
 {
-    const auto sine = [&steps] (Quad x) __attribute__ ((target ("avx2"), always_inline)) { return quadSin (steps, x); };
-    const double i2 = in.index[1], i3 = in.index[2], i4 = in.index[3];
-    if constexpr (routing == 0)
-        return sine (ph[0] + i2 * sine (ph[1] + i3 * sine (ph[2] + i4 * y4))) * in.env;
-    else if constexpr (routing == 1)
-        return sine (ph[0] + i2 * sine (ph[1])) * in.env * gain1 + sine (ph[2] + i4 * y4) * in.env2 * gain2;
-    else if constexpr (routing == 3)
-        return sine (ph[0] + i2 * sine (ph[1]) + i3 * sine (ph[2] + i4 * y4)) * in.env;
-    else
-        return sine (ph[0] + i2 * sine (ph[1]) + i3 * sine (ph[2]) + i4 * y4) * in.env;
+    const auto sine = [&steps] (Quad x) __attribute__ ((always_inline)) { return lanesSin (steps, x); };
+    return carrier<routing> (ph, y4, in, sine, gain1, gain2);
 }
 
 // pairPhases() of tame operators, two operators to a vector: operators 1 and 3 side by side, and 2 and
 // 4, both cores of each. Handed out as each operator's two sub-steps of both cores for the carriers,
 // and operator 4's sub-steps for its feedback chain.
 __attribute__ ((target ("avx2"), always_inline)) inline void quadPhases (FMVoice& v, const double (*increment)[4], Quad (*carrierPhases)[4],
-                                                                         Pair* op4Phases) noexcept
+                                                                         Double2* op4Phases) noexcept
 {
     Quad left, right, leftStep, rightStep;
     std::memcpy (&left, v.phase[0], sizeof (Quad));
@@ -77,7 +45,6 @@ __attribute__ ((target ("avx2"), always_inline)) inline void quadPhases (FMVoice
     Quad even = __builtin_shufflevector (left, right, 1, 5, 3, 7);   // operators 2 and 4
     const Quad oddStep = __builtin_shufflevector (leftStep, rightStep, 0, 4, 2, 6);
     const Quad evenStep = __builtin_shufflevector (leftStep, rightStep, 1, 5, 3, 7);
-    const Quad turn { kTwoPi, kTwoPi, kTwoPi, kTwoPi };
 
     Quad odds[kSubSteps], evens[kSubSteps];
 #pragma GCC unroll 4
@@ -85,10 +52,8 @@ __attribute__ ((target ("avx2"), always_inline)) inline void quadPhases (FMVoice
     {
         odds[sub] = odd;
         evens[sub] = even;
-        odd += oddStep;
-        odd -= (Quad) ((QuadBits) turn & (odd > turn));
-        even += evenStep;
-        even -= (Quad) ((QuadBits) turn & (even > turn));
+        odd = stepWithinTurn (odd, oddStep);
+        even = stepWithinTurn (even, evenStep);
     }
     left = __builtin_shufflevector (odd, even, 0, 4, 2, 6);
     right = __builtin_shufflevector (odd, even, 1, 5, 3, 7);
@@ -118,15 +83,14 @@ template <int routing>
 __attribute__ ((target ("avx2"), flatten)) void runCorePairWide (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out) noexcept
 {
     Quad phases[2][4];   // two sub-steps of each operator
-    Pair op4Phases[kSubSteps];
+    Double2 op4Phases[kSubSteps];
     quadPhases (v, increment, phases, op4Phases);
-    Pair y4[kSubSteps];
+    Double2 y4[kSubSteps];
     pairFeedback<false> (v, in, op4Phases, y4);
 
-    const Pair carrier1Gain = pairOf (v.carrierGain[0], v.carrierGain[1]);
-    const Pair carrier2Gain = pairOf (v.carrier2Gain[0], v.carrier2Gain[1]);
+    const Double2 carrier1Gain = math::loadPair (v.carrierGain), carrier2Gain = math::loadPair (v.carrier2Gain);
     const Quad gain1 = quadOf (carrier1Gain, carrier1Gain), gain2 = quadOf (carrier2Gain, carrier2Gain);
-    Pair c[kSubSteps];
+    Double2 c[kSubSteps];
 #pragma GCC unroll 2
     for (int sub = 0; sub < kSubSteps; sub += 2)
     {
@@ -156,27 +120,21 @@ __attribute__ ((target ("avx2"), always_inline)) inline void wavefrontRound (con
 {
     // Stage 0 takes this round's sub-step of the carrier, every later stage its forerunner's output.
     const Quad x = __builtin_shufflevector (y, carriers, 4 + (round < 4 ? round : 3), 0, 1, 2);
-    const Quad& b0 = coefficients[0];
-    const Quad& b1 = coefficients[1];
-    const Quad& b2 = coefficients[2];
-    const Quad& a1 = coefficients[3];
-    const Quad& a2 = coefficients[4];
-    const Quad out = b0 * x + z1;
-    const Quad nextZ1 = b1 * x - a1 * out + z2;
-    const Quad nextZ2 = b2 * x - a2 * out;
+    Quad nextZ1 = z1, nextZ2 = z2;
+    y = biquadStep (coefficients[0], coefficients[1], coefficients[2], coefficients[3], coefficients[4], nextZ1, nextZ2, x);
     z1 = keepIdle<round> (nextZ1, z1);
     z2 = keepIdle<round> (nextZ2, z2);
-    y = out;
 }
 
 __attribute__ ((target ("avx2"), always_inline)) inline double quadAntiAlias (FMVoice& v, Quad carriers) noexcept
 {
-    const auto& st = v.antiAlias[0];
-    const Quad coefficients[5] = { Quad { st[0].b0, st[1].b0, st[2].b0, st[3].b0 }, Quad { st[0].b1, st[1].b1, st[2].b1, st[3].b1 },
-                                   Quad { st[0].b2, st[1].b2, st[2].b2, st[3].b2 }, Quad { st[0].a1, st[1].a1, st[2].a1, st[3].a1 },
-                                   Quad { st[0].a2, st[1].a2, st[2].a2, st[3].a2 } };
-    Quad z1 { st[0].z1, st[1].z1, st[2].z1, st[3].z1 };
-    Quad z2 { st[0].z2, st[1].z2, st[2].z2, st[3].z2 };
+    const auto& f = v.antiAliasLanes;
+    const Quad coefficients[5] = { Quad { f[0].b0[0], f[1].b0[0], f[2].b0[0], f[3].b0[0] }, Quad { f[0].b1[0], f[1].b1[0], f[2].b1[0], f[3].b1[0] },
+                                   Quad { f[0].b2[0], f[1].b2[0], f[2].b2[0], f[3].b2[0] }, Quad { f[0].a1[0], f[1].a1[0], f[2].a1[0], f[3].a1[0] },
+                                   Quad { f[0].a2[0], f[1].a2[0], f[2].a2[0], f[3].a2[0] } };
+    auto& st = v.antiAliasState;
+    Quad z1 { st[0].z1[0], st[1].z1[0], st[2].z1[0], st[3].z1[0] };
+    Quad z2 { st[0].z2[0], st[1].z2[0], st[2].z2[0], st[3].z2[0] };
     Quad y {};
     wavefrontRound<0> (coefficients, z1, z2, y, carriers);
     wavefrontRound<1> (coefficients, z1, z2, y, carriers);
@@ -187,8 +145,8 @@ __attribute__ ((target ("avx2"), always_inline)) inline double quadAntiAlias (FM
     wavefrontRound<6> (coefficients, z1, z2, y, carriers);
     for (int stage = 0; stage < 4; ++stage)
     {
-        v.antiAlias[0][stage].z1 = z1[stage];
-        v.antiAlias[0][stage].z2 = z2[stage];
+        st[stage].z1[0] = z1[stage];
+        st[stage].z2[0] = z2[stage];
     }
     return y[3];
 }
@@ -202,13 +160,11 @@ __attribute__ ((target ("avx2"), flatten)) double runCoreWide (FMVoice& v, const
     Quad p, step, rows[kSubSteps];
     std::memcpy (&p, v.phase[0], sizeof (Quad));
     std::memcpy (&step, increment, sizeof (Quad));
-    const Quad turn { kTwoPi, kTwoPi, kTwoPi, kTwoPi };
 #pragma GCC unroll 4
     for (int sub = 0; sub < kSubSteps; ++sub)
     {
         rows[sub] = p;
-        p += step;
-        p -= (Quad) ((QuadBits) turn & (p > turn));
+        p = stepWithinTurn (p, step);
     }
     std::memcpy (v.phase[0], &p, sizeof (Quad));
     const Quad t0 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 2, 6), t1 = __builtin_shufflevector (rows[0], rows[1], 1, 5, 3, 7);
@@ -218,7 +174,7 @@ __attribute__ ((target ("avx2"), flatten)) double runCoreWide (FMVoice& v, const
     double op4Phases[kSubSteps];
     std::memcpy (op4Phases, &phases[3], sizeof (Quad));
     double y4[kSubSteps];
-    monoFeedback<false> (v, in, op4Phases, y4);
+    feedbackChain<false> (v.fb1[0], v.fb2[0], in, op4Phases, y4);
 
     const double g1 = v.carrierGain[0], g2 = v.carrier2Gain[0];
     const Quad all = quadCarrier<routing> (*in.steps, phases, Quad { y4[0], y4[1], y4[2], y4[3] }, in, Quad { g1, g1, g1, g1 },

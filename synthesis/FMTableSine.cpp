@@ -10,9 +10,11 @@ const SineSteps& sineSteps() noexcept
         for (size_t j = 0; j < static_cast<size_t> (kTableSize); ++j)
         {
             const double a = table[j];
-            s.entry[j][0] = a;
-            s.entry[j][1] = static_cast<double> (table[j + 1]) - a;
+            s.row[j + 1][0] = a;
+            s.row[j + 1][1] = static_cast<double> (table[j + 1]) - a;
         }
+        s.row[0][0] = s.row[kTableSize][0];
+        s.row[0][1] = s.row[kTableSize][1];
         return s;
     }();
     return steps;
@@ -26,14 +28,14 @@ double wideTableSin (const SineSteps& steps, double k) noexcept
     double wrapped = std::fmod (whole, static_cast<double> (kTableSize));
     if (wrapped < 0.0)
         wrapped += kTableSize;
-    const auto& e = steps.entry[static_cast<size_t> (wrapped)];
+    const double* e = steps.step (static_cast<size_t> (wrapped));
     return e[0] + e[1] * (k - whole);
 }
 
 namespace
 {
 // Builds the tables while the program starts, before any audio thread runs.
-[[maybe_unused]] const bool s_tablesBuilt = sineSteps().entry[0][1] > 0.0;
+[[maybe_unused]] const bool s_tablesBuilt = sineSteps().step (0)[1] > 0.0;
 } // namespace
 
 const std::vector<float>& sinTable()

@@ -28,10 +28,13 @@ constexpr double kLargestShifted = 2251799813685248.0;   // 2^51
 
 // The table as the interpolation reads it: for each step j the value T[j] and the slope T[j + 1] - T[j],
 // both as the double arithmetic of the interpolation makes them, side by side so that one load fetches
-// both.
+// both. Row 0 repeats the last step and row j + 1 holds step j, so that the steps on both sides of a
+// nearest whole number lie next to each other, the wrap included.
 struct SineSteps
 {
-    double entry[kTableSize][2];
+    double row[kTableSize + 1][2];
+
+    const double* step (size_t j) const noexcept { return row[j + 1]; }
 };
 
 // The table steps, built with the sine table while the program starts.
@@ -59,7 +62,7 @@ inline double tableSin (const SineSteps& steps, double x) noexcept
     std::memcpy (&bits, &shifted, sizeof (bits));
     const auto j = static_cast<size_t> ((bits - static_cast<int64_t> (above)) & (kTableSize - 1));
     const double whole = above ? nearest - 1.0 : nearest;
-    const auto& e = steps.entry[j];
+    const double* e = steps.step (j);
     return e[0] + e[1] * (k - whole);
 }
 } // namespace drum::fmdetail

@@ -15,12 +15,9 @@ namespace
 {
 using fmdetail::kTwoPi;
 using fmdetail::OperatorInputs;
-using fmdetail::bitsOf;
-using fmdetail::Pair;
-using fmdetail::PairBits;
-using fmdetail::pairOf;
-using fmdetail::pairOfBits;
+using fmdetail::Double2;
 using fmdetail::PairFilter;
+using fmdetail::PairState;
 using fmdetail::SineSteps;
 
 constexpr double kOversampling = 4.0;
@@ -211,37 +208,20 @@ void FMVoice::start (const FMPatch& p, double rate, double transpose, double att
         toneHz = kLowestFilterHz;
     const double dcHz = std::min (kDcBlockHz, highest);
 
-    for (int core = 0; core < 2; ++core)
-    {
-        for (auto& stage : antiAlias[core])
-        {
-            stage = {};
-            designBiquad (stage, BiquadShape::lowPass, antiAliasHz, kButterworth, kOversampling * rate);
-        }
-        clickBand[core] = {};
-        designBiquad (clickBand[core], BiquadShape::bandPass, clickHz, kClickBandDivisor, rate);
-        for (auto& stage : tone[core])
-        {
-            stage = {};
-            designBiquad (stage, BiquadShape::lowPass, toneHz, kButterworth, rate);
-        }
-        dcBlock[core][0] = {};
-        dcBlock[core][1] = {};
-        designBiquad (dcBlock[core][0], BiquadShape::highPass, dcHz, kDcStage1Divisor, rate);
-        designBiquad (dcBlock[core][1], BiquadShape::highPass, dcHz, kDcStage2Divisor, rate);
-    }
-
-    const auto lanesOf = [] (const Biquad& left, const Biquad& right) {
-        return FilterLanes { { left.b0, right.b0 }, { left.b1, right.b1 }, { left.b2, right.b2 }, { left.a1, right.a1 }, { left.a2, right.a2 } };
+    // Both cores run the same filters; only their states differ.
+    const auto design = [] (FilterLanes& lanes, FilterState& state, BiquadShape shape, double hz, double divisor, double designRate) {
+        Biquad f;
+        designBiquad (f, shape, hz, divisor, designRate);
+        lanes = FilterLanes { { f.b0, f.b0 }, { f.b1, f.b1 }, { f.b2, f.b2 }, { f.a1, f.a1 }, { f.a2, f.a2 } };
+        state = FilterState {};
     };
     for (int stage = 0; stage < 4; ++stage)
-        antiAliasLanes[stage] = lanesOf (antiAlias[0][stage], antiAlias[1][stage]);
-    outputLanes[0] = lanesOf (clickBand[0], clickBand[1]);
-    for (int stage = 0; stage < 2; ++stage)
-    {
-        outputLanes[1 + stage] = lanesOf (tone[0][stage], tone[1][stage]);
-        outputLanes[3 + stage] = lanesOf (dcBlock[0][stage], dcBlock[1][stage]);
-    }
+        design (antiAliasLanes[stage], antiAliasState[stage], BiquadShape::lowPass, antiAliasHz, kButterworth, kOversampling * rate);
+    design (outputLanes[0], outputState[0], BiquadShape::bandPass, clickHz, kClickBandDivisor, rate);
+    for (int stage = 1; stage < 3; ++stage)
+        design (outputLanes[stage], outputState[stage], BiquadShape::lowPass, toneHz, kButterworth, rate);
+    design (outputLanes[3], outputState[3], BiquadShape::highPass, dcHz, kDcStage1Divisor, rate);
+    design (outputLanes[4], outputState[4], BiquadShape::highPass, dcHz, kDcStage2Divisor, rate);
 
     const uint32_t s = roundedSeed (patch.seed);
     if (s == 0)
@@ -298,11 +278,11 @@ void FMVoice::start (const FMPatch& p, double rate, double transpose, double att
     carrierSeen = modulatorSeen = std::numeric_limits<double>::quiet_NaN();
     incrementsTame = false;
     wideOperators = KELVO_FM_WIDE_OPERATORS && cpuHasAvx2();
+    sineSteps = &fmdetail::sineSteps();
 }
 
 void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
 {
-    const SineSteps* steps = &fmdetail::sineSteps();
     const double t = time;
 
     // The exponential decays are taken exactly on every 32nd sample and carried over by their
@@ -345,18 +325,16 @@ void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
         const int cores = stereo ? 2 : 1;
         // Operators 1 and 2, then 3 and 4, side by side, each lane with the steps of one operator:
         // carrier or ratio times modulator, the right core's detuning, the limit, the phase step.
-        const Pair limit = pairOf (highest, highest);
-        const Pair base[2] = { pairOf (carrierHz, patch.opRatio[1] * modulatorHz),
-                               pairOf (patch.opRatio[2] * modulatorHz, patch.opRatio[3] * modulatorHz) };
+        const Double2 limit { highest, highest };
+        const Double2 base[2] = { { carrierHz, patch.opRatio[1] * modulatorHz }, { patch.opRatio[2] * modulatorHz, patch.opRatio[3] * modulatorHz } };
         for (int core = 0; core < cores; ++core)
             for (int half = 0; half < 2; ++half)
             {
-                Pair hz = base[half];
+                Double2 hz = base[half];
                 if (core == 1)
-                    hz *= pairOf (rightDetune[2 * half], rightDetune[2 * half + 1]);
-                const PairBits within = hz <= limit;   // also false for a not-a-number pitch
-                hz = pairOfBits ((bitsOf (hz) & within) | (bitsOf (limit) & ~within));
-                const Pair step = hz * kTwoPi / subRate;
+                    hz *= Double2 { rightDetune[2 * half], rightDetune[2 * half + 1] };
+                hz = hz <= limit ? hz : limit;   // also the limit for a not-a-number pitch
+                const Double2 step = hz * kTwoPi / subRate;
                 increment[core][2 * half] = step[0];
                 increment[core][2 * half + 1] = step[1];
             }
@@ -367,7 +345,7 @@ void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
     }
 
     double out[2] = { 0.0, 0.0 };
-    const OperatorInputs in { steps, index, env, env2, patch.feedback * 0.5 };
+    const OperatorInputs in { sineSteps, index, env, env2, patch.feedback * 0.5 };
     switch (patch.algo)
     {
         case 0: runOperators<0> (*this, in, increment, out); break;
@@ -380,47 +358,27 @@ void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
     const double noiseLeft = nextNoise (noiseState[0]);
     const double click = clickFall.at (t, walk) * 2.0 * patch.click * levelAttack;
 
-    if (! stereo)
+    // Both channels through their click band, drive, tone and DC block side by side, each lane with
+    // the arithmetic of one channel; a mono voice's left channel in both lanes.
+    Double2 noise { noiseLeft, noiseLeft };
+    Double2 carriers { out[0], out[0] };
+    if (stereo)
     {
-        double y = math::tanh ((click * clickBand[0].process (noiseLeft) + out[0] * gain) * driveGain) * driveNorm;
-        y = tone[0][0].process (y);
-        y = tone[0][1].process (y);
-        y = dcBlock[0][0].process (y);
-        left = right = dcBlock[0][1].process (y);
+        noise[1] = noiseLeft * noiseMix + nextNoise (noiseState[1]) * noiseSide;
+        carriers[1] = out[1];
     }
-    else
-    {
-        // Both channels through their click band, drive, tone and DC block side by side, each lane
-        // with the arithmetic of the mono chain.
-        const double noiseRight = nextNoise (noiseState[1]);
-        const Pair noise = pairOf (noiseLeft, noiseLeft * noiseMix + noiseRight * noiseSide);
-        const auto stepBoth = [] (Biquad (&filters)[2][2], const FilterLanes& lanes, int stage, Pair x) {
-            const PairFilter f (lanes);
-            Pair z1 = pairOf (filters[0][stage].z1, filters[1][stage].z1), z2 = pairOf (filters[0][stage].z2, filters[1][stage].z2);
-            const Pair y = f.step (z1, z2, x);
-            filters[0][stage].z1 = z1[0];
-            filters[0][stage].z2 = z2[0];
-            filters[1][stage].z1 = z1[1];
-            filters[1][stage].z2 = z2[1];
-            return y;
-        };
-        const PairFilter band (outputLanes[0]);
-        Pair bz1 = pairOf (clickBand[0].z1, clickBand[1].z1), bz2 = pairOf (clickBand[0].z2, clickBand[1].z2);
-        const Pair clicked = band.step (bz1, bz2, noise);
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            clickBand[ch].z1 = bz1[ch];
-            clickBand[ch].z2 = bz2[ch];
-        }
-        const Pair x = (click * clicked + pairOf (out[0], out[1]) * gain) * driveGain;
-        Pair y = fmdetail::pairTanh (x) * driveNorm;
-        y = stepBoth (tone, outputLanes[1], 0, y);
-        y = stepBoth (tone, outputLanes[2], 1, y);
-        y = stepBoth (dcBlock, outputLanes[3], 0, y);
-        y = stepBoth (dcBlock, outputLanes[4], 1, y);
-        left = y[0];
-        right = y[1];
-    }
+    PairState states[5] = { PairState (outputState[0]), PairState (outputState[1]), PairState (outputState[2]), PairState (outputState[3]),
+                            PairState (outputState[4]) };
+    const Double2 clicked = PairFilter (outputLanes[0]).step (states[0], noise);
+    Double2 y = fmdetail::pairTanh ((click * clicked + carriers * gain) * driveGain) * driveNorm;
+#pragma GCC unroll 4
+    for (int stage = 1; stage < 5; ++stage)
+        y = PairFilter (outputLanes[stage]).step (states[stage], y);
+#pragma GCC unroll 5
+    for (int stage = 0; stage < 5; ++stage)
+        states[stage].storeTo (outputState[stage]);
+    left = y[0];
+    right = y[1];
 
     time += tick;
     ++ticks;

@@ -9,6 +9,11 @@
 
 namespace drum
 {
+namespace fmdetail
+{
+struct SineSteps;
+}
+
 // One four-operator FM drum voice: four sine operators in one of four routings, a pitch sweep, operator
 // envelopes, a filtered noise click, drive, a tone low-pass and a DC block, run at four times the output
 // rate and filtered down. A plain record without heap memory: the audio engine holds one by value in
@@ -25,10 +30,6 @@ struct FMVoice
     double attack = 0.0;           // seconds
     double phase[2][4] = {};       // operator phases in radians, core 0 (left) and core 1 (right)
     double fb1[2] = {}, fb2[2] = {};   // the last two outputs of operator 4, per core
-    Biquad antiAlias[2][4];        // at the oversampled rate, per core
-    Biquad clickBand[2];
-    Biquad tone[2][2];
-    Biquad dcBlock[2][2];
     uint32_t noiseState[2] = { 1, 2 };
     double driveGain = 1.0;
     double driveNorm = 1.0;
@@ -80,13 +81,23 @@ struct FMVoice
     bool incrementsTame = false;                        // every running increment in 0 to pi
     bool wideOperators = false;   // carriers run four lanes wide; start() sets it where the processor has AVX2
 
-    // Filter coefficients of the two cores side by side, as the stereo loops load them; start() sets them.
+    const fmdetail::SineSteps* sineSteps = nullptr;   // the operators' table, looked up by start()
+
+    // The filters of the two cores side by side, core 0 (left) in lane 0, as the loops load them: the
+    // coefficients start() designs and the two state variables of each stage. A mono voice runs its
+    // output filters on the same input in both lanes.
     struct alignas (16) FilterLanes
     {
         double b0[2], b1[2], b2[2], a1[2], a2[2];
     };
-    FilterLanes antiAliasLanes[4];
-    FilterLanes outputLanes[5];   // click band, tone stages 1 and 2, DC block stages 1 and 2
+    struct alignas (16) FilterState
+    {
+        double z1[2], z2[2];
+    };
+    FilterLanes antiAliasLanes[4];   // at the oversampled rate
+    FilterState antiAliasState[4];
+    FilterLanes outputLanes[5];      // click band, tone stages 1 and 2, DC block stages 1 and 2
+    FilterState outputState[5];
 
     // Prepares a note: transposition in semitones, attack in seconds (negative counts as 0), decay times
     // scaled by `decayScale` when that is below 1, modulation depth from `velocity` (0 to 1) and

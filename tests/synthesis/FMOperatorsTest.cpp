@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -26,9 +27,42 @@ TEST (FMOperators, PairTanhGivesTheScalarTanhInEachLane)
     for (const double left : values)
         for (const double right : values)
         {
-            const auto y = drum::fmdetail::pairTanh (drum::fmdetail::pairOf (left, right));
+            const auto y = drum::fmdetail::pairTanh (drum::math::Double2 { left, right });
             EXPECT_EQ (bitsOf (y[0]), bitsOf (drum::math::tanh (left))) << left << " beside " << right;
             EXPECT_EQ (bitsOf (y[1]), bitsOf (drum::math::tanh (right))) << right << " beside " << left;
         }
+}
+
+// Operator 4's feedback chain finds its table row from the nearest whole number and picks the floor's
+// step afterwards; it must give tableSin's value to the bit, one core or two, on both sides of every
+// kind of table step: whole steps, just above and below them, the wrap at step 0 from either side and
+// the end of the turn.
+TEST (FMOperators, FeedbackChainSineGivesTheTableSineToTheBit)
+{
+    using drum::fmdetail::kTableStepsPerRadian;
+    const auto& steps = drum::fmdetail::sineSteps();
+    std::vector<double> angles;
+    for (const double position : { 0.0, 0.5, 1.0, 1.5, 2047.5, 2048.0, 4094.5, 4095.0, 4095.4, 4095.5, 4095.6, 4096.0, 4096.5, 8191.9,
+                                   -0.5, -1.0, -1.5, -4095.5, 12345.25, 1.0e6 + 0.5 })
+        for (const double nudge : { -1e-9, 0.0, 1e-9 })
+        {
+            angles.push_back ((position + nudge) / kTableStepsPerRadian);
+            angles.push_back (std::nextafter ((position + nudge) / kTableStepsPerRadian, 1.0e9));
+            angles.push_back (std::nextafter ((position + nudge) / kTableStepsPerRadian, -1.0e9));
+        }
+    for (int i = 0; i < 2000; ++i)
+        angles.push_back (-7.0 + 0.0071 * i);
+
+    for (size_t i = 0; i < angles.size(); ++i)
+    {
+        const double x = angles[i], other = angles[(i * 7 + 3) % angles.size()];
+        const double expected = drum::fmdetail::tableSin<false> (steps, x);
+        EXPECT_EQ (bitsOf (drum::fmdetail::chainSin (steps, x)), bitsOf (expected)) << x;
+        const auto pair = drum::fmdetail::chainSin (steps, drum::math::Double2 { x, other });
+        EXPECT_EQ (bitsOf (pair[0]), bitsOf (expected)) << x << " beside " << other;
+        EXPECT_EQ (bitsOf (pair[1]), bitsOf (drum::fmdetail::tableSin<false> (steps, other))) << other << " beside " << x;
+        const auto lanes = drum::fmdetail::lanesSin (steps, drum::math::Double2 { x, other });
+        EXPECT_EQ (bitsOf (lanes[0]), bitsOf (expected)) << x << " beside " << other;
+    }
 }
 } // namespace

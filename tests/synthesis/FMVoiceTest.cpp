@@ -344,6 +344,24 @@ TEST (FMVoice, ExtremeAnglesStayDefinedAndFinite)
     }
 }
 
+// One filter stage of one core as the voice designed it, stepped by Biquad::process with the state
+// variables kept in the voice's record.
+double stepStage (const drum::FMVoice::FilterLanes& f, drum::FMVoice::FilterState& state, int core, double x)
+{
+    drum::Biquad b;
+    b.b0 = f.b0[core];
+    b.b1 = f.b1[core];
+    b.b2 = f.b2[core];
+    b.a1 = f.a1[core];
+    b.a2 = f.a2[core];
+    b.z1 = state.z1[core];
+    b.z2 = state.z2[core];
+    const double y = b.process (x);
+    state.z1[core] = b.z1;
+    state.z2[core] = b.z2;
+    return y;
+}
+
 // The voice's next() written out plainly, formula by formula with the library's functions, on a copy
 // of a started voice: what the voice's carried-over decays, walked envelopes and cached frequencies
 // must stay within rounding of.
@@ -393,8 +411,8 @@ void referenceNext (drum::FMVoice& v, double& left, double& right, double pitchO
                 if (ph[op] > twoPi)
                     ph[op] = std::fmod (ph[op], twoPi);
             }
-            for (auto& stage : v.antiAlias[core])
-                c = stage.process (c);
+            for (int stage = 0; stage < 4; ++stage)
+                c = stepStage (v.antiAliasLanes[stage], v.antiAliasState[stage], core, c);
             o[core] = c;
         }
     }
@@ -407,18 +425,19 @@ void referenceNext (drum::FMVoice& v, double& left, double& right, double pitchO
     };
     const double nL = noise (v.noiseState[0]);
     const double k = std::exp (-t / std::max (1e-5, p.clickDecay)) * 2.0 * p.click * ga;
+    // Stage 0 is the click band, then the two tone and the two DC block stages.
     const auto finish = [&v] (int ch, double x) {
         double y = std::tanh (x * v.driveGain) * v.driveNorm;
-        for (auto* f : { &v.tone[ch][0], &v.tone[ch][1], &v.dcBlock[ch][0], &v.dcBlock[ch][1] })
-            y = f->process (y);
+        for (int stage = 1; stage < 5; ++stage)
+            y = stepStage (v.outputLanes[stage], v.outputState[stage], ch, y);
         return y;
     };
-    left = finish (0, k * v.clickBand[0].process (nL) + o[0] * g);
+    left = finish (0, k * stepStage (v.outputLanes[0], v.outputState[0], 0, nL) + o[0] * g);
     right = left;
     if (v.stereo)
     {
         const double n = nL * v.noiseMix + noise (v.noiseState[1]) * v.noiseSide;
-        right = finish (1, k * v.clickBand[1].process (n) + o[1] * g);
+        right = finish (1, k * stepStage (v.outputLanes[0], v.outputState[0], 1, n) + o[1] * g);
     }
     v.time += 1.0 / v.sampleRate;
 }
