@@ -49,7 +49,7 @@ __attribute__ ((always_inline)) inline V splat (double x) noexcept
 
 // `x` where the mask is set, else 0 (lane by lane).
 template <typename V>
-__attribute__ ((always_inline)) inline V where (MaskOf<V> mask, V x) noexcept
+__attribute__ ((always_inline)) inline V where (const MaskOf<V>& mask, const V& x) noexcept
 {
     return (V) ((MaskOf<V>) x & mask);
 }
@@ -74,7 +74,7 @@ inline void advance (double& phase, double increment) noexcept
 
 // A phase below 4 pi brought back below 2 pi by one exact subtraction where it passed 2 pi.
 template <typename V>
-__attribute__ ((always_inline)) inline V wrapOnce (V phase) noexcept
+__attribute__ ((always_inline)) inline V wrapOnce (const V& phase) noexcept
 {
     if constexpr (std::is_same_v<V, double>)
         return phase > kTwoPi ? phase - kTwoPi : phase;
@@ -85,7 +85,7 @@ __attribute__ ((always_inline)) inline V wrapOnce (V phase) noexcept
 // The step of a phase known to lie in 0 to 2 pi by an increment in 0 to pi: the sum stays below 4 pi,
 // so the reduction is the single subtraction, without the test for outside phases.
 template <typename V>
-__attribute__ ((always_inline)) inline V stepWithinTurn (V phase, V increment) noexcept
+__attribute__ ((always_inline)) inline V stepWithinTurn (const V& phase, const V& increment) noexcept
 {
     return wrapOnce (phase + increment);
 }
@@ -109,7 +109,7 @@ inline void advancePair (Double2& phase, Double2 increment) noexcept
 
 // One biquad step in transposed direct form II, exactly as Biquad::process does it, lane by lane.
 template <typename V>
-__attribute__ ((always_inline)) inline V biquadStep (V b0, V b1, V b2, V a1, V a2, V& z1, V& z2, V x) noexcept
+__attribute__ ((always_inline)) inline V biquadStep (const V& b0, const V& b1, const V& b2, const V& a1, const V& a2, V& z1, V& z2, const V& x) noexcept
 {
     const V y = b0 * x + z1;
     z1 = b1 * x - a1 * y + z2;
@@ -161,7 +161,7 @@ __attribute__ ((always_inline)) inline void gatherSteps (const unsigned char* by
     slope = __builtin_shufflevector (left, right, 1, 3);
 }
 
-__attribute__ ((always_inline)) inline void gatherSteps (const unsigned char* bytes, Bits4 offset, Double4& value, Double4& slope) noexcept
+__attribute__ ((always_inline)) inline void gatherSteps (const unsigned char* bytes, const Bits4& offset, Double4& value, Double4& slope) noexcept
 {
     Double2 e0, e1, e2, e3;
     std::memcpy (&e0, bytes + offset[0], sizeof (Double2));
@@ -176,7 +176,7 @@ __attribute__ ((always_inline)) inline void gatherSteps (const unsigned char* by
 // tableSin() of every lane; the caller has made sure that the angles are within reach of the rounding
 // shift.
 template <typename V>
-__attribute__ ((always_inline)) inline V lanesSin (const SineSteps& steps, V x) noexcept
+__attribute__ ((always_inline)) inline V lanesSin (const SineSteps& steps, const V& x) noexcept
 {
     using M = MaskOf<V>;
     const V k = x * kTableStepsPerRadian;
@@ -259,8 +259,8 @@ __attribute__ ((always_inline)) inline Double2 coreSin (const SineSteps& steps, 
 // operator 4's output. Works alike on one core (double), both cores side by side (Double2) and two
 // sub-steps of both (Double4); `sine` is the table sine of that form.
 template <int routing, typename Value, typename Sine, typename Gain>
-__attribute__ ((always_inline)) inline Value carrier (const Value* ph, Value y4, const OperatorInputs& in, Sine sine, Gain gain1,
-                                                      Gain gain2) noexcept
+__attribute__ ((always_inline)) inline Value carrier (const Value* ph, const Value& y4, const OperatorInputs& in, Sine sine, const Gain& gain1,
+                                                      const Gain& gain2) noexcept
 {
     const double i2 = in.index[1], i3 = in.index[2], i4 = in.index[3];
     if constexpr (routing == 0)   // chain 4 > 3 > 2 > 1

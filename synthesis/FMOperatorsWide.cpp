@@ -1,8 +1,8 @@
-#include "synthesis/FMOperators.h"
-
 // Four-lane values pass only between functions inlined into the AVX2 clones (see FMOperators.h); the
-// compiler reports such warnings at the end of the file, so the setting holds to there.
+// compiler reports such warnings at the end of the file, so the setting holds for all of it.
 #pragma GCC diagnostic ignored "-Wpsabi"
+
+#include "synthesis/FMOperators.h"
 
 namespace drum::fmdetail
 {
@@ -26,7 +26,7 @@ template <int routing>
 __attribute__ ((target ("avx2"), always_inline)) inline Quad quadCarrier (const SineSteps& steps, const Quad* ph, Quad y4, const OperatorInputs& in,
                                                                           Quad gain1, Quad gain2) noexcept
 {
-    const auto sine = [&steps] (Quad x) __attribute__ ((always_inline)) { return lanesSin (steps, x); };
+    const auto sine = [&steps] (const Quad& x) __attribute__ ((always_inline)) { return lanesSin (steps, x); };
     return carrier<routing> (ph, y4, in, sine, gain1, gain2);
 }
 
