@@ -322,10 +322,10 @@ __attribute__ ((always_inline)) inline void pairFeedback (FMVoice& v, const Oper
 // sub-step's output is the output sample.
 __attribute__ ((always_inline)) inline void pairAntiAlias (FMVoice& v, Double2* c, double* out) noexcept
 {
+    const PairFilter filter (v.antiAliasLanes);
 #pragma GCC unroll 4
     for (int s = 0; s < 4; ++s)
     {
-        const PairFilter filter (v.antiAliasLanes[s]);
         PairState z (v.antiAliasState[s]);
 #pragma GCC unroll 4
         for (int sub = 0; sub < kSubSteps; ++sub)

@@ -38,7 +38,7 @@ inline double monoAntiAlias (FMVoice& v, double* c) noexcept
         double z1 = state.z1[0], z2 = state.z2[0];
 #pragma GCC unroll 4
         for (int sub = 0; sub < kSubSteps; ++sub)
-            c[sub] = laneStep (v.antiAliasLanes[s], z1, z2, c[sub]);
+            c[sub] = laneStep (v.antiAliasLanes, z1, z2, c[sub]);
         state.z1[0] = z1;
         state.z2[0] = z2;
     }

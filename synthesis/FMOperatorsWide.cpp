@@ -77,6 +77,122 @@ __attribute__ ((target ("avx2"), always_inline)) inline void quadPhases (FMVoice
         op4Phases[sub] = __builtin_shufflevector (evens[sub], evens[sub], 2, 3);
 }
 
+// The anti-alias stages on a wavefront: in round d stage s filters sub-step d - s, its input the output
+// of stage s - 1 in the round before, so that the stages run side by side in the lanes of a vector.
+// Lanes whose stage has no sub-step in a round keep their state. Each stage sees the same inputs in the
+// same order as stage by stage.
+constexpr bool busyIn (int round, int stage) noexcept
+{
+    return round - stage >= 0 && round - stage < kSubSteps;
+}
+
+// `updated` in the lanes whose stage (s0 to s3) has a sub-step in this round, `kept` in the others.
+template <int round, int s0, int s1, int s2, int s3>
+__attribute__ ((target ("avx2"), always_inline)) inline Quad keepIdle (const Quad& updated, const Quad& kept) noexcept
+{
+    return __builtin_shufflevector (updated, kept, busyIn (round, s0) ? 0 : 4, busyIn (round, s1) ? 1 : 5, busyIn (round, s2) ? 2 : 6,
+                                    busyIn (round, s3) ? 3 : 7);
+}
+
+// One round of the stages s0 to s3 in the lanes of one vector, from its input x.
+template <int round, int s0, int s1, int s2, int s3>
+__attribute__ ((target ("avx2"), always_inline)) inline void wavefrontStep (const Quad* coefficients, Quad& z1, Quad& z2, Quad& y,
+                                                                            const Quad& x) noexcept
+{
+    Quad nextZ1 = z1, nextZ2 = z2;
+    y = biquadStep (coefficients[0], coefficients[1], coefficients[2], coefficients[3], coefficients[4], nextZ1, nextZ2, x);
+    z1 = keepIdle<round, s0, s1, s2, s3> (nextZ1, z1);
+    z2 = keepIdle<round, s0, s1, s2, s3> (nextZ2, z2);
+}
+
+// The anti-alias coefficients, alike in every stage and core, in every lane.
+__attribute__ ((target ("avx2"), always_inline)) inline void antiAliasCoefficients (const FMVoice& v, Quad* coefficients) noexcept
+{
+    const auto& f = v.antiAliasLanes;
+    coefficients[0] = splat<Quad> (f.b0[0]);
+    coefficients[1] = splat<Quad> (f.b1[0]);
+    coefficients[2] = splat<Quad> (f.b2[0]);
+    coefficients[3] = splat<Quad> (f.a1[0]);
+    coefficients[4] = splat<Quad> (f.a2[0]);
+}
+
+// monoAntiAlias() with lane s for stage s.
+template <int round>
+__attribute__ ((target ("avx2"), always_inline)) inline void wavefrontRound (const Quad* coefficients, Quad& z1, Quad& z2, Quad& y,
+                                                                             const Quad& carriers) noexcept
+{
+    // Stage 0 takes this round's sub-step of the carrier, every later stage its forerunner's output.
+    const Quad x = __builtin_shufflevector (y, carriers, 4 + (round < 4 ? round : 3), 0, 1, 2);
+    wavefrontStep<round, 0, 1, 2, 3> (coefficients, z1, z2, y, x);
+}
+
+__attribute__ ((target ("avx2"), always_inline)) inline double quadAntiAlias (FMVoice& v, Quad carriers) noexcept
+{
+    Quad coefficients[5];
+    antiAliasCoefficients (v, coefficients);
+    auto& st = v.antiAliasState;
+    Quad z1 { st[0].z1[0], st[1].z1[0], st[2].z1[0], st[3].z1[0] };
+    Quad z2 { st[0].z2[0], st[1].z2[0], st[2].z2[0], st[3].z2[0] };
+    Quad y {};
+    wavefrontRound<0> (coefficients, z1, z2, y, carriers);
+    wavefrontRound<1> (coefficients, z1, z2, y, carriers);
+    wavefrontRound<2> (coefficients, z1, z2, y, carriers);
+    wavefrontRound<3> (coefficients, z1, z2, y, carriers);
+    wavefrontRound<4> (coefficients, z1, z2, y, carriers);
+    wavefrontRound<5> (coefficients, z1, z2, y, carriers);
+    wavefrontRound<6> (coefficients, z1, z2, y, carriers);
+    for (int stage = 0; stage < 4; ++stage)
+    {
+        st[stage].z1[0] = z1[stage];
+        st[stage].z2[0] = z2[stage];
+    }
+    return y[3];
+}
+
+// pairAntiAlias() with two stages of both cores to a vector: stages 0 and 1 in the first (lanes 0 and
+// 1 the left and right core of stage 0, lanes 2 and 3 of stage 1), stages 2 and 3 in the second.
+template <int round>
+__attribute__ ((target ("avx2"), always_inline)) inline void pairWavefrontRound (const Quad* coefficients, Quad* z1, Quad* z2, Quad* y,
+                                                                                 const Double2* carriers) noexcept
+{
+    // Stage 0 takes this round's sub-step of the carriers, every later stage its forerunner's output
+    // from the round before.
+    const Quad early = quadOf (carriers[round < kSubSteps ? round : kSubSteps - 1], __builtin_shufflevector (y[0], y[0], 0, 1));
+    const Quad late = __builtin_shufflevector (y[0], y[1], 2, 3, 4, 5);
+    if constexpr (busyIn (round, 0) || busyIn (round, 1))
+        wavefrontStep<round, 0, 0, 1, 1> (coefficients, z1[0], z2[0], y[0], early);
+    if constexpr (busyIn (round, 2) || busyIn (round, 3))
+        wavefrontStep<round, 2, 2, 3, 3> (coefficients, z1[1], z2[1], y[1], late);
+}
+
+__attribute__ ((target ("avx2"), always_inline)) inline void quadPairAntiAlias (FMVoice& v, const Double2* carriers, double* out) noexcept
+{
+    Quad coefficients[5];
+    antiAliasCoefficients (v, coefficients);
+    auto& st = v.antiAliasState;
+    Quad z1[2], z2[2], y[2] = {};
+    for (int half = 0; half < 2; ++half)
+    {
+        z1[half] = quadOf (math::loadPair (st[2 * half].z1), math::loadPair (st[2 * half + 1].z1));
+        z2[half] = quadOf (math::loadPair (st[2 * half].z2), math::loadPair (st[2 * half + 1].z2));
+    }
+    pairWavefrontRound<0> (coefficients, z1, z2, y, carriers);
+    pairWavefrontRound<1> (coefficients, z1, z2, y, carriers);
+    pairWavefrontRound<2> (coefficients, z1, z2, y, carriers);
+    pairWavefrontRound<3> (coefficients, z1, z2, y, carriers);
+    pairWavefrontRound<4> (coefficients, z1, z2, y, carriers);
+    pairWavefrontRound<5> (coefficients, z1, z2, y, carriers);
+    pairWavefrontRound<6> (coefficients, z1, z2, y, carriers);
+    for (int half = 0; half < 2; ++half)
+    {
+        math::storePair (st[2 * half].z1, __builtin_shufflevector (z1[half], z1[half], 0, 1));
+        math::storePair (st[2 * half + 1].z1, __builtin_shufflevector (z1[half], z1[half], 2, 3));
+        math::storePair (st[2 * half].z2, __builtin_shufflevector (z2[half], z2[half], 0, 1));
+        math::storePair (st[2 * half + 1].z2, __builtin_shufflevector (z2[half], z2[half], 2, 3));
+    }
+    math::storePair (out, __builtin_shufflevector (y[1], y[1], 2, 3));
+}
+
 // The stereo cores of tame operators as runCorePair lays them out, with the carriers of two sub-steps
 // at once in vectors of four.
 template <int routing>
@@ -99,56 +215,7 @@ __attribute__ ((target ("avx2"), flatten)) void runCorePairWide (FMVoice& v, con
         const Quad both = quadCarrier<routing> (*in.steps, phases[sub / 2], feedback, in, gain1, gain2);
         std::memcpy (&c[sub], &both, sizeof (Quad));
     }
-    pairAntiAlias (v, c, out);
-}
-
-// monoAntiAlias() with the four stages side by side, lane s for stage s, on a wavefront: in round d
-// stage s filters sub-step d - s, its input the output of stage s - 1 in the round before. Lanes
-// without a sub-step in a round keep their state. Each stage sees the same inputs in the same order.
-template <int round>
-__attribute__ ((target ("avx2"), always_inline)) inline Quad keepIdle (Quad updated, Quad kept) noexcept
-{
-    // Stage s has a sub-step in this round when 0 <= round - s < 4.
-    constexpr bool busy[4] = { round < 4, round >= 1 && round < 5, round >= 2 && round < 6, round >= 3 };
-    return Quad { busy[0] ? updated[0] : kept[0], busy[1] ? updated[1] : kept[1], busy[2] ? updated[2] : kept[2],
-                  busy[3] ? updated[3] : kept[3] };
-}
-
-template <int round>
-__attribute__ ((target ("avx2"), always_inline)) inline void wavefrontRound (const Quad* coefficients, Quad& z1, Quad& z2, Quad& y,
-                                                                             const Quad& carriers) noexcept
-{
-    // Stage 0 takes this round's sub-step of the carrier, every later stage its forerunner's output.
-    const Quad x = __builtin_shufflevector (y, carriers, 4 + (round < 4 ? round : 3), 0, 1, 2);
-    Quad nextZ1 = z1, nextZ2 = z2;
-    y = biquadStep (coefficients[0], coefficients[1], coefficients[2], coefficients[3], coefficients[4], nextZ1, nextZ2, x);
-    z1 = keepIdle<round> (nextZ1, z1);
-    z2 = keepIdle<round> (nextZ2, z2);
-}
-
-__attribute__ ((target ("avx2"), always_inline)) inline double quadAntiAlias (FMVoice& v, Quad carriers) noexcept
-{
-    const auto& f = v.antiAliasLanes;
-    const Quad coefficients[5] = { Quad { f[0].b0[0], f[1].b0[0], f[2].b0[0], f[3].b0[0] }, Quad { f[0].b1[0], f[1].b1[0], f[2].b1[0], f[3].b1[0] },
-                                   Quad { f[0].b2[0], f[1].b2[0], f[2].b2[0], f[3].b2[0] }, Quad { f[0].a1[0], f[1].a1[0], f[2].a1[0], f[3].a1[0] },
-                                   Quad { f[0].a2[0], f[1].a2[0], f[2].a2[0], f[3].a2[0] } };
-    auto& st = v.antiAliasState;
-    Quad z1 { st[0].z1[0], st[1].z1[0], st[2].z1[0], st[3].z1[0] };
-    Quad z2 { st[0].z2[0], st[1].z2[0], st[2].z2[0], st[3].z2[0] };
-    Quad y {};
-    wavefrontRound<0> (coefficients, z1, z2, y, carriers);
-    wavefrontRound<1> (coefficients, z1, z2, y, carriers);
-    wavefrontRound<2> (coefficients, z1, z2, y, carriers);
-    wavefrontRound<3> (coefficients, z1, z2, y, carriers);
-    wavefrontRound<4> (coefficients, z1, z2, y, carriers);
-    wavefrontRound<5> (coefficients, z1, z2, y, carriers);
-    wavefrontRound<6> (coefficients, z1, z2, y, carriers);
-    for (int stage = 0; stage < 4; ++stage)
-    {
-        st[stage].z1[0] = z1[stage];
-        st[stage].z2[0] = z2[stage];
-    }
-    return y[3];
+    quadPairAntiAlias (v, c, out);
 }
 
 // The one core of tame operators as runCore lays it out, with the carriers of all four sub-steps at once.

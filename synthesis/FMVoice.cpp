@@ -216,7 +216,7 @@ void FMVoice::start (const FMPatch& p, double rate, double transpose, double att
         state = FilterState {};
     };
     for (int stage = 0; stage < 4; ++stage)
-        design (antiAliasLanes[stage], antiAliasState[stage], BiquadShape::lowPass, antiAliasHz, kButterworth, kOversampling * rate);
+        design (antiAliasLanes, antiAliasState[stage], BiquadShape::lowPass, antiAliasHz, kButterworth, kOversampling * rate);
     design (outputLanes[0], outputState[0], BiquadShape::bandPass, clickHz, kClickBandDivisor, rate);
     for (int stage = 1; stage < 3; ++stage)
         design (outputLanes[stage], outputState[stage], BiquadShape::lowPass, toneHz, kButterworth, rate);

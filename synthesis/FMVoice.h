@@ -94,7 +94,7 @@ struct FMVoice
     {
         double z1[2], z2[2];
     };
-    FilterLanes antiAliasLanes[4];   // at the oversampled rate
+    FilterLanes antiAliasLanes;      // the four anti-alias stages, all alike, at the oversampled rate
     FilterState antiAliasState[4];
     FilterLanes outputLanes[5];      // click band, tone stages 1 and 2, DC block stages 1 and 2
     FilterState outputState[5];

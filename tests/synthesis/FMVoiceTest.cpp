@@ -412,7 +412,7 @@ void referenceNext (drum::FMVoice& v, double& left, double& right, double pitchO
                     ph[op] = std::fmod (ph[op], twoPi);
             }
             for (int stage = 0; stage < 4; ++stage)
-                c = stepStage (v.antiAliasLanes[stage], v.antiAliasState[stage], core, c);
+                c = stepStage (v.antiAliasLanes, v.antiAliasState[stage], core, c);
             o[core] = c;
         }
     }
