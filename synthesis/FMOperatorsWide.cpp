@@ -13,40 +13,37 @@ namespace
 // are the cores in the earlier sub-step, lanes 2 and 3 in the later. Every lane operation is again the
 // one of the mono path in the same order, and no fused multiply-add is used, so the wide path gives the
 // same numbers as the narrow one.
-using Quad = Double4;
-using QuadBits = Bits4;
-
-__attribute__ ((target ("avx2"), always_inline)) inline Quad quadOf (Double2 earlier, Double2 later) noexcept
+__attribute__ ((target ("avx2"), always_inline)) inline Double4 quadOf (Double2 earlier, Double2 later) noexcept
 {
     return __builtin_shufflevector (earlier, later, 0, 1, 2, 3);
 }
 
 // carrier() of four lanes with the table sine of four lanes.
 template <int routing>
-__attribute__ ((target ("avx2"), always_inline)) inline Quad quadCarrier (const SineSteps& steps, const Quad* ph, Quad y4, const OperatorInputs& in,
-                                                                          Quad gain1, Quad gain2) noexcept
+__attribute__ ((target ("avx2"), always_inline)) inline Double4 quadCarrier (const SineSteps& steps, const Double4* ph, Double4 y4, const OperatorInputs& in,
+                                                                          Double4 gain1, Double4 gain2) noexcept
 {
-    const auto sine = [&steps] (const Quad& x) __attribute__ ((always_inline)) { return lanesSin (steps, x); };
+    const auto sine = [&steps] (const Double4& x) __attribute__ ((always_inline)) { return lanesSin (steps, x); };
     return carrier<routing> (ph, y4, in, sine, gain1, gain2);
 }
 
 // pairPhases() of tame operators, two operators to a vector: operators 1 and 3 side by side, and 2 and
 // 4, both cores of each. Handed out as each operator's two sub-steps of both cores for the carriers,
 // and operator 4's sub-steps for its feedback chain.
-__attribute__ ((target ("avx2"), always_inline)) inline void quadPhases (FMVoice& v, const double (*increment)[4], Quad (*carrierPhases)[4],
+__attribute__ ((target ("avx2"), always_inline)) inline void quadPhases (FMVoice& v, const double (*increment)[4], Double4 (*carrierPhases)[4],
                                                                          Double2* op4Phases) noexcept
 {
-    Quad left, right, leftStep, rightStep;
-    std::memcpy (&left, v.phase[0], sizeof (Quad));
-    std::memcpy (&right, v.phase[1], sizeof (Quad));
-    std::memcpy (&leftStep, increment[0], sizeof (Quad));
-    std::memcpy (&rightStep, increment[1], sizeof (Quad));
-    Quad odd = __builtin_shufflevector (left, right, 0, 4, 2, 6);    // operators 1 and 3, left and right
-    Quad even = __builtin_shufflevector (left, right, 1, 5, 3, 7);   // operators 2 and 4
-    const Quad oddStep = __builtin_shufflevector (leftStep, rightStep, 0, 4, 2, 6);
-    const Quad evenStep = __builtin_shufflevector (leftStep, rightStep, 1, 5, 3, 7);
+    Double4 left, right, leftStep, rightStep;
+    std::memcpy (&left, v.phase[0], sizeof (Double4));
+    std::memcpy (&right, v.phase[1], sizeof (Double4));
+    std::memcpy (&leftStep, increment[0], sizeof (Double4));
+    std::memcpy (&rightStep, increment[1], sizeof (Double4));
+    Double4 odd = __builtin_shufflevector (left, right, 0, 4, 2, 6);    // operators 1 and 3, left and right
+    Double4 even = __builtin_shufflevector (left, right, 1, 5, 3, 7);   // operators 2 and 4
+    const Double4 oddStep = __builtin_shufflevector (leftStep, rightStep, 0, 4, 2, 6);
+    const Double4 evenStep = __builtin_shufflevector (leftStep, rightStep, 1, 5, 3, 7);
 
-    Quad odds[kSubSteps], evens[kSubSteps];
+    Double4 odds[kSubSteps], evens[kSubSteps];
 #pragma GCC unroll 4
     for (int sub = 0; sub < kSubSteps; ++sub)
     {
@@ -57,16 +54,16 @@ __attribute__ ((target ("avx2"), always_inline)) inline void quadPhases (FMVoice
     }
     left = __builtin_shufflevector (odd, even, 0, 4, 2, 6);
     right = __builtin_shufflevector (odd, even, 1, 5, 3, 7);
-    std::memcpy (v.phase[0], &left, sizeof (Quad));
-    std::memcpy (v.phase[1], &right, sizeof (Quad));
+    std::memcpy (v.phase[0], &left, sizeof (Double4));
+    std::memcpy (v.phase[1], &right, sizeof (Double4));
 
 #pragma GCC unroll 2
     for (int half = 0; half < 2; ++half)
     {
-        const Quad& a = odds[2 * half];
-        const Quad& b = odds[2 * half + 1];
-        const Quad& c = evens[2 * half];
-        const Quad& d = evens[2 * half + 1];
+        const Double4& a = odds[2 * half];
+        const Double4& b = odds[2 * half + 1];
+        const Double4& c = evens[2 * half];
+        const Double4& d = evens[2 * half + 1];
         carrierPhases[half][0] = __builtin_shufflevector (a, b, 0, 1, 4, 5);
         carrierPhases[half][2] = __builtin_shufflevector (a, b, 2, 3, 6, 7);
         carrierPhases[half][1] = __builtin_shufflevector (c, d, 0, 1, 4, 5);
@@ -88,7 +85,7 @@ constexpr bool busyIn (int round, int stage) noexcept
 
 // `updated` in the lanes whose stage (s0 to s3) has a sub-step in this round, `kept` in the others.
 template <int round, int s0, int s1, int s2, int s3>
-__attribute__ ((target ("avx2"), always_inline)) inline Quad keepIdle (const Quad& updated, const Quad& kept) noexcept
+__attribute__ ((target ("avx2"), always_inline)) inline Double4 keepIdle (const Double4& updated, const Double4& kept) noexcept
 {
     return __builtin_shufflevector (updated, kept, busyIn (round, s0) ? 0 : 4, busyIn (round, s1) ? 1 : 5, busyIn (round, s2) ? 2 : 6,
                                     busyIn (round, s3) ? 3 : 7);
@@ -96,44 +93,44 @@ __attribute__ ((target ("avx2"), always_inline)) inline Quad keepIdle (const Qua
 
 // One round of the stages s0 to s3 in the lanes of one vector, from its input x.
 template <int round, int s0, int s1, int s2, int s3>
-__attribute__ ((target ("avx2"), always_inline)) inline void wavefrontStep (const Quad* coefficients, Quad& z1, Quad& z2, Quad& y,
-                                                                            const Quad& x) noexcept
+__attribute__ ((target ("avx2"), always_inline)) inline void wavefrontStep (const Double4* coefficients, Double4& z1, Double4& z2, Double4& y,
+                                                                            const Double4& x) noexcept
 {
-    Quad nextZ1 = z1, nextZ2 = z2;
+    Double4 nextZ1 = z1, nextZ2 = z2;
     y = biquadStep (coefficients[0], coefficients[1], coefficients[2], coefficients[3], coefficients[4], nextZ1, nextZ2, x);
     z1 = keepIdle<round, s0, s1, s2, s3> (nextZ1, z1);
     z2 = keepIdle<round, s0, s1, s2, s3> (nextZ2, z2);
 }
 
 // The anti-alias coefficients, alike in every stage and core, in every lane.
-__attribute__ ((target ("avx2"), always_inline)) inline void antiAliasCoefficients (const FMVoice& v, Quad* coefficients) noexcept
+__attribute__ ((target ("avx2"), always_inline)) inline void antiAliasCoefficients (const FMVoice& v, Double4* coefficients) noexcept
 {
     const auto& f = v.antiAliasLanes;
-    coefficients[0] = splat<Quad> (f.b0[0]);
-    coefficients[1] = splat<Quad> (f.b1[0]);
-    coefficients[2] = splat<Quad> (f.b2[0]);
-    coefficients[3] = splat<Quad> (f.a1[0]);
-    coefficients[4] = splat<Quad> (f.a2[0]);
+    coefficients[0] = splat<Double4> (f.b0[0]);
+    coefficients[1] = splat<Double4> (f.b1[0]);
+    coefficients[2] = splat<Double4> (f.b2[0]);
+    coefficients[3] = splat<Double4> (f.a1[0]);
+    coefficients[4] = splat<Double4> (f.a2[0]);
 }
 
 // monoAntiAlias() with lane s for stage s.
 template <int round>
-__attribute__ ((target ("avx2"), always_inline)) inline void wavefrontRound (const Quad* coefficients, Quad& z1, Quad& z2, Quad& y,
-                                                                             const Quad& carriers) noexcept
+__attribute__ ((target ("avx2"), always_inline)) inline void wavefrontRound (const Double4* coefficients, Double4& z1, Double4& z2, Double4& y,
+                                                                             const Double4& carriers) noexcept
 {
     // Stage 0 takes this round's sub-step of the carrier, every later stage its forerunner's output.
-    const Quad x = __builtin_shufflevector (y, carriers, 4 + (round < 4 ? round : 3), 0, 1, 2);
+    const Double4 x = __builtin_shufflevector (y, carriers, 4 + (round < 4 ? round : 3), 0, 1, 2);
     wavefrontStep<round, 0, 1, 2, 3> (coefficients, z1, z2, y, x);
 }
 
-__attribute__ ((target ("avx2"), always_inline)) inline double quadAntiAlias (FMVoice& v, Quad carriers) noexcept
+__attribute__ ((target ("avx2"), always_inline)) inline double quadAntiAlias (FMVoice& v, Double4 carriers) noexcept
 {
-    Quad coefficients[5];
+    Double4 coefficients[5];
     antiAliasCoefficients (v, coefficients);
     auto& st = v.antiAliasState;
-    Quad z1 { st[0].z1[0], st[1].z1[0], st[2].z1[0], st[3].z1[0] };
-    Quad z2 { st[0].z2[0], st[1].z2[0], st[2].z2[0], st[3].z2[0] };
-    Quad y {};
+    Double4 z1 { st[0].z1[0], st[1].z1[0], st[2].z1[0], st[3].z1[0] };
+    Double4 z2 { st[0].z2[0], st[1].z2[0], st[2].z2[0], st[3].z2[0] };
+    Double4 y {};
     wavefrontRound<0> (coefficients, z1, z2, y, carriers);
     wavefrontRound<1> (coefficients, z1, z2, y, carriers);
     wavefrontRound<2> (coefficients, z1, z2, y, carriers);
@@ -152,13 +149,13 @@ __attribute__ ((target ("avx2"), always_inline)) inline double quadAntiAlias (FM
 // pairAntiAlias() with two stages of both cores to a vector: stages 0 and 1 in the first (lanes 0 and
 // 1 the left and right core of stage 0, lanes 2 and 3 of stage 1), stages 2 and 3 in the second.
 template <int round>
-__attribute__ ((target ("avx2"), always_inline)) inline void pairWavefrontRound (const Quad* coefficients, Quad* z1, Quad* z2, Quad* y,
+__attribute__ ((target ("avx2"), always_inline)) inline void pairWavefrontRound (const Double4* coefficients, Double4* z1, Double4* z2, Double4* y,
                                                                                  const Double2* carriers) noexcept
 {
     // Stage 0 takes this round's sub-step of the carriers, every later stage its forerunner's output
     // from the round before.
-    const Quad early = quadOf (carriers[round < kSubSteps ? round : kSubSteps - 1], __builtin_shufflevector (y[0], y[0], 0, 1));
-    const Quad late = __builtin_shufflevector (y[0], y[1], 2, 3, 4, 5);
+    const Double4 early = quadOf (carriers[round < kSubSteps ? round : kSubSteps - 1], __builtin_shufflevector (y[0], y[0], 0, 1));
+    const Double4 late = __builtin_shufflevector (y[0], y[1], 2, 3, 4, 5);
     if constexpr (busyIn (round, 0) || busyIn (round, 1))
         wavefrontStep<round, 0, 0, 1, 1> (coefficients, z1[0], z2[0], y[0], early);
     if constexpr (busyIn (round, 2) || busyIn (round, 3))
@@ -167,10 +164,10 @@ __attribute__ ((target ("avx2"), always_inline)) inline void pairWavefrontRound 
 
 __attribute__ ((target ("avx2"), always_inline)) inline void quadPairAntiAlias (FMVoice& v, const Double2* carriers, double* out) noexcept
 {
-    Quad coefficients[5];
+    Double4 coefficients[5];
     antiAliasCoefficients (v, coefficients);
     auto& st = v.antiAliasState;
-    Quad z1[2], z2[2], y[2] = {};
+    Double4 z1[2], z2[2], y[2] = {};
     for (int half = 0; half < 2; ++half)
     {
         z1[half] = quadOf (math::loadPair (st[2 * half].z1), math::loadPair (st[2 * half + 1].z1));
@@ -198,22 +195,22 @@ __attribute__ ((target ("avx2"), always_inline)) inline void quadPairAntiAlias (
 template <int routing>
 __attribute__ ((target ("avx2"), flatten)) void runCorePairWide (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out) noexcept
 {
-    Quad phases[2][4];   // two sub-steps of each operator
+    Double4 phases[2][4];   // two sub-steps of each operator
     Double2 op4Phases[kSubSteps];
     quadPhases (v, increment, phases, op4Phases);
     Double2 y4[kSubSteps];
     pairFeedback<false> (v, in, op4Phases, y4);
 
     const Double2 carrier1Gain = math::loadPair (v.carrierGain), carrier2Gain = math::loadPair (v.carrier2Gain);
-    const Quad gain1 = quadOf (carrier1Gain, carrier1Gain), gain2 = quadOf (carrier2Gain, carrier2Gain);
+    const Double4 gain1 = quadOf (carrier1Gain, carrier1Gain), gain2 = quadOf (carrier2Gain, carrier2Gain);
     Double2 c[kSubSteps];
 #pragma GCC unroll 2
     for (int sub = 0; sub < kSubSteps; sub += 2)
     {
-        Quad feedback;
-        std::memcpy (&feedback, &y4[sub], sizeof (Quad));
-        const Quad both = quadCarrier<routing> (*in.steps, phases[sub / 2], feedback, in, gain1, gain2);
-        std::memcpy (&c[sub], &both, sizeof (Quad));
+        Double4 feedback;
+        std::memcpy (&feedback, &y4[sub], sizeof (Double4));
+        const Double4 both = quadCarrier<routing> (*in.steps, phases[sub / 2], feedback, in, gain1, gain2);
+        std::memcpy (&c[sub], &both, sizeof (Double4));
     }
     quadPairAntiAlias (v, c, out);
 }
@@ -224,28 +221,28 @@ __attribute__ ((target ("avx2"), flatten)) double runCoreWide (FMVoice& v, const
 {
     // The four operators side by side, advanced through the sub-steps, then turned into each
     // operator's four sub-steps.
-    Quad p, step, rows[kSubSteps];
-    std::memcpy (&p, v.phase[0], sizeof (Quad));
-    std::memcpy (&step, increment, sizeof (Quad));
+    Double4 p, step, rows[kSubSteps];
+    std::memcpy (&p, v.phase[0], sizeof (Double4));
+    std::memcpy (&step, increment, sizeof (Double4));
 #pragma GCC unroll 4
     for (int sub = 0; sub < kSubSteps; ++sub)
     {
         rows[sub] = p;
         p = stepWithinTurn (p, step);
     }
-    std::memcpy (v.phase[0], &p, sizeof (Quad));
-    const Quad t0 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 2, 6), t1 = __builtin_shufflevector (rows[0], rows[1], 1, 5, 3, 7);
-    const Quad t2 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 2, 6), t3 = __builtin_shufflevector (rows[2], rows[3], 1, 5, 3, 7);
-    const Quad phases[4] = { __builtin_shufflevector (t0, t2, 0, 1, 4, 5), __builtin_shufflevector (t1, t3, 0, 1, 4, 5),
+    std::memcpy (v.phase[0], &p, sizeof (Double4));
+    const Double4 t0 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 2, 6), t1 = __builtin_shufflevector (rows[0], rows[1], 1, 5, 3, 7);
+    const Double4 t2 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 2, 6), t3 = __builtin_shufflevector (rows[2], rows[3], 1, 5, 3, 7);
+    const Double4 phases[4] = { __builtin_shufflevector (t0, t2, 0, 1, 4, 5), __builtin_shufflevector (t1, t3, 0, 1, 4, 5),
                              __builtin_shufflevector (t0, t2, 2, 3, 6, 7), __builtin_shufflevector (t1, t3, 2, 3, 6, 7) };
     double op4Phases[kSubSteps];
-    std::memcpy (op4Phases, &phases[3], sizeof (Quad));
+    std::memcpy (op4Phases, &phases[3], sizeof (Double4));
     double y4[kSubSteps];
     feedbackChain<false> (v.fb1[0], v.fb2[0], in, op4Phases, y4);
 
     const double g1 = v.carrierGain[0], g2 = v.carrier2Gain[0];
-    const Quad all = quadCarrier<routing> (*in.steps, phases, Quad { y4[0], y4[1], y4[2], y4[3] }, in, Quad { g1, g1, g1, g1 },
-                                           Quad { g2, g2, g2, g2 });
+    const Double4 all = quadCarrier<routing> (*in.steps, phases, Double4 { y4[0], y4[1], y4[2], y4[3] }, in, Double4 { g1, g1, g1, g1 },
+                                           Double4 { g2, g2, g2, g2 });
     return quadAntiAlias (v, all);
 }
 

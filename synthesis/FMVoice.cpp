@@ -18,7 +18,6 @@ using fmdetail::OperatorInputs;
 using fmdetail::Double2;
 using fmdetail::PairFilter;
 using fmdetail::PairState;
-using fmdetail::SineSteps;
 
 constexpr double kOversampling = 4.0;
 constexpr double kNyquistShare = 0.45;       // highest frequency any filter or operator may reach, of a rate
@@ -215,8 +214,9 @@ void FMVoice::start (const FMPatch& p, double rate, double transpose, double att
         lanes = FilterLanes { { f.b0, f.b0 }, { f.b1, f.b1 }, { f.b2, f.b2 }, { f.a1, f.a1 }, { f.a2, f.a2 } };
         state = FilterState {};
     };
-    for (int stage = 0; stage < 4; ++stage)
-        design (antiAliasLanes, antiAliasState[stage], BiquadShape::lowPass, antiAliasHz, kButterworth, kOversampling * rate);
+    design (antiAliasLanes, antiAliasState[0], BiquadShape::lowPass, antiAliasHz, kButterworth, kOversampling * rate);
+    for (auto& state : antiAliasState)   // the four stages alike, each with its own state
+        state = FilterState {};
     design (outputLanes[0], outputState[0], BiquadShape::bandPass, clickHz, kClickBandDivisor, rate);
     for (int stage = 1; stage < 3; ++stage)
         design (outputLanes[stage], outputState[stage], BiquadShape::lowPass, toneHz, kButterworth, rate);
@@ -278,7 +278,6 @@ void FMVoice::start (const FMPatch& p, double rate, double transpose, double att
     carrierSeen = modulatorSeen = std::numeric_limits<double>::quiet_NaN();
     incrementsTame = false;
     wideOperators = KELVO_FM_WIDE_OPERATORS && cpuHasAvx2();
-    sineSteps = &fmdetail::sineSteps();
 }
 
 void FMVoice::next (double& left, double& right, double pitchOffset) noexcept

@@ -12,7 +12,8 @@ namespace drum
 namespace fmdetail
 {
 struct SineSteps;
-}
+const SineSteps& sineSteps() noexcept;
+} // namespace fmdetail
 
 // One four-operator FM drum voice: four sine operators in one of four routings, a pitch sweep, operator
 // envelopes, a filtered noise click, drive, a tone low-pass and a DC block, run at four times the output
@@ -81,7 +82,7 @@ struct FMVoice
     bool incrementsTame = false;                        // every running increment in 0 to pi
     bool wideOperators = false;   // carriers run four lanes wide; start() sets it where the processor has AVX2
 
-    const fmdetail::SineSteps* sineSteps = nullptr;   // the operators' table, looked up by start()
+    const fmdetail::SineSteps* sineSteps = &fmdetail::sineSteps();   // the operators' table, looked up once
 
     // The filters of the two cores side by side, core 0 (left) in lane 0, as the loops load them: the
     // coefficients start() designs and the two state variables of each stage. A mono voice runs its
