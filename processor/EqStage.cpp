@@ -258,22 +258,22 @@ void EqStage::updateCoefficients()
 
 namespace
 {
-using Cascade = void (*) (EqSection*, eqcascade::Stages&, int, const EqSection::Pair*, const EqSection::Pair*, int);
+using Cascade = void (*) (EqSection*, eqcascade::Stages&, const eqcascade::Run&);
 
-// One cascade for each choice of sections taking part: high-pass and low-pass sections 0 to 2
-// each, bell 1 and bell 2 on or off.
-constexpr int kCascadeIndex (int hpCount, int lpCount, bool bell1On, bool bell2On)
+// One cascade for each choice of channels and sections taking part: mono or stereo, high-pass and
+// low-pass sections 0 to 2 each, bell 1 and bell 2 on or off.
+constexpr int kCascadeIndex (bool stereo, int hpCount, int lpCount, bool bell1On, bool bell2On)
 {
-    return ((hpCount * 3 + lpCount) * 2 + (bell1On ? 1 : 0)) * 2 + (bell2On ? 1 : 0);
+    return (((stereo ? 3 : 0) + hpCount) * 3 + lpCount) * 4 + (bell1On ? 2 : 0) + (bell2On ? 1 : 0);
 }
 
 template <std::size_t... index>
 constexpr std::array<Cascade, sizeof... (index)> makeCascades (std::index_sequence<index...>)
 {
-    return { &eqcascade::run<(int) index / 12, (int) index / 4 % 3, index / 2 % 2 == 1, index % 2 == 1>... };
+    return { &eqcascade::run<index / 36 == 1, (int) index / 12 % 3, (int) index / 4 % 3, index / 2 % 2 == 1, index % 2 == 1>... };
 }
 
-constexpr auto kCascades = makeCascades (std::make_index_sequence<36>());
+constexpr auto kCascades = makeCascades (std::make_index_sequence<72>());
 } // namespace
 
 void EqStage::processChunk (float* left, float* right, int numSamples)
@@ -308,33 +308,9 @@ void EqStage::processChunk (float* left, float* right, int numSamples)
             keptS1[k] = sections[k].s1, keptS2[k] = sections[k].s2;
 
     eqcascade::Stages stages;
-    // The mono and stereo loops apart, so each runs without a test per sample.
-    if (right != nullptr)
-        for (int i = 0; i < numSamples; ++i)
-            stages[0][i] = Pair { left[i], right[i] };
-    else
-        for (int i = 0; i < numSamples; ++i)
-            stages[0][i] = Pair { left[i], 0.0 };
     const int hpCount = useHp ? cutSections : 0, lpCount = useLp ? cutSections : 0;
-    kCascades[kCascadeIndex (hpCount, lpCount, useBell1, useBell2)] (sections, stages, numSamples, hpMix, lpMix, mixMask);
-
-    const int depth = hpCount + lpCount + (useBell1 ? 1 : 0) + (useBell2 ? 1 : 0);
-    using FloatPair = float __attribute__ ((vector_size (8)));
-    const auto output = [&] (int i) { return __builtin_convertvector (stages[0][i] + (stages[depth][i] - stages[0][i]) * enableMix[i & mixMask], FloatPair); };
-    if (right != nullptr)
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const FloatPair out = output (i);
-            left[i] = out[0];
-            right[i] = out[1];
-        }
-    }
-    else
-    {
-        for (int i = 0; i < numSamples; ++i)
-            left[i] = output (i)[0];
-    }
+    const eqcascade::Run run { left, right, numSamples, hpMix, lpMix, enableMix, mixMask };
+    kCascades[kCascadeIndex (right != nullptr, hpCount, lpCount, useBell1, useBell2)] (sections, stages, run);
 
     if (right == nullptr)
         for (int k = 0; k < kNumSections; ++k)
