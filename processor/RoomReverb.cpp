@@ -32,7 +32,7 @@ constexpr int kRun = 64;               // samples pre-delayed and diffused ahead
 using vec::Float4;
 using Int4 = vec::Int4;
 
-Float4 lanes (const float* values) { return vec::load (values); }
+float decayFor (float size) { return kMinDecaySeconds * std::pow (kDecaySpan, size); }
 } // namespace
 
 void RoomReverb::prepare (double sampleRate)
@@ -42,9 +42,7 @@ void RoomReverb::prepare (double sampleRate)
 
     rate = sampleRate;
     const double m = sampleRate / 1000.0;
-    preDelayLength = (int) std::ceil (kMaxPreDelayMs * m) + kPreDelayPadding;
-    for (auto& line : preDelay)
-        line.assign ((size_t) preDelayLength, 0.0f);
+    preDelay.prepare ((int) std::ceil (kMaxPreDelayMs * m) + kPreDelayPadding, (int) std::floor (kPreDelayRampSeconds * sampleRate));
 
     for (int c = 0; c < 2; ++c)
         for (int k = 0; k < 4; ++k)
@@ -56,6 +54,7 @@ void RoomReverb::prepare (double sampleRate)
         baseLength[i] = (float) (kLineMs[i] * m);
         lineSize[i] = (int) std::ceil (baseLength[i] + kModulationHeadroomMs * m) + kLinePadding;
         lineStride = std::max (lineStride, lineSize[i]);
+        longestDelay[i] = (float) (lineSize[i] - 2);
         phaseIncrement[i] = (float) (kTwoPi * kModulationHz[i] / sampleRate);
         phase[i] = kStartPhase[i];
         rotationCos[i] = (float) std::cos ((double) phaseIncrement[i]);
@@ -65,12 +64,10 @@ void RoomReverb::prepare (double sampleRate)
 
     spread.reset ((int) std::floor (kSpreadRampSeconds * sampleRate));
     spread.setCurrentAndTargetValue (kPreparedSpread);
-    preDelayTime.reset ((int) std::floor (kPreDelayRampSeconds * sampleRate));
-    preDelayTime.setCurrentAndTargetValue (0.0f);
 
     bandStage.order = 1;
     bandStage.prepare (sampleRate, 1.0f);
-    constantsSize = constantsSpread = decaySize = std::numeric_limits<float>::quiet_NaN();
+    constantsSize = constantsSpread = std::numeric_limits<float>::quiet_NaN();
     wideLines = cpuHasAvx2();
     reset();
 }
@@ -83,14 +80,13 @@ bool RoomReverb::useWideLines (bool wanted)
 
 void RoomReverb::reset()
 {
-    for (auto& line : preDelay)
-        std::fill (line.begin(), line.end(), 0.0f);
+    preDelay.clear();
     for (auto& channel : diffusers)
         for (auto& diffuser : channel)
             diffuser.clear();
     std::fill (network.begin(), network.end(), 0.0f);
     damping = Lines {};
-    preDelayWrite = lineWrite = 0;
+    lineWrite = 0;
     silentCount = kAsleepCount;
     bandStage.reset();
 }
@@ -124,16 +120,6 @@ const RoomReverb::BlockConstants& RoomReverb::currentConstants (float size, floa
     return constants;
 }
 
-float RoomReverb::decayFor (float size)
-{
-    if (size != decaySize)
-    {
-        decaySecondsForSize = kMinDecaySeconds * std::pow (kDecaySpan, size);
-        decaySize = size;
-    }
-    return decaySecondsForSize;
-}
-
 bool RoomReverb::sleepsThrough (const float* left, const float* right, int numSamples, float decaySeconds)
 {
     bool silent = true;
@@ -146,7 +132,7 @@ bool RoomReverb::sleepsThrough (const float* left, const float* right, int numSa
         if (sleeping)
         {
             spread.setCurrentAndTargetValue (spread.getTargetValue());
-            preDelayTime.setCurrentAndTargetValue (preDelayTime.getTargetValue());
+            preDelay.jumpToTarget();
         }
         silentCount = 0;
         sleeping = false;
@@ -183,7 +169,7 @@ void RoomReverb::process (float* left, float* right, int numSamples, const Rever
     const float decaySeconds = decayFor (size);
     spread.setTargetValue (kMinSpread + kSpreadSpan * size);
     const float preDelayMs = juce::jlimit (0.0f, (float) kMaxPreDelayMs, settings.preDelayMs.load (std::memory_order_relaxed));
-    preDelayTime.setTargetValue (preDelayMs * (float) rate / 1000.0f);
+    preDelay.glideTo (preDelayMs * (float) rate / 1000.0f);
     syncBand (settings);
 
     if (sleepsThrough (left, right, numSamples, decaySeconds))
@@ -202,7 +188,7 @@ void RoomReverb::runNetwork (float* left, float* right, int numSamples, const Bl
         cosines[l] = (float) std::cos (phase[l]);
         sines[l] = (float) std::sin (phase[l]);
     }
-    Lines modCos { lanes (cosines), lanes (cosines + 4) }, modSin { lanes (sines), lanes (sines + 4) };
+    Lines modCos { vec::load (cosines), vec::load (cosines + 4) }, modSin { vec::load (sines), vec::load (sines + 4) };
 
     for (int start = 0; start < numSamples; start += kRun)
     {
@@ -210,28 +196,13 @@ void RoomReverb::runNetwork (float* left, float* right, int numSamples, const Bl
         float* l = left + start;
         float* r = right != nullptr ? right + start : nullptr;
 
-        // Pre-delay, one sample at a time: a short pre-delay reads what this run has just written.
         float diffusedLeft[kRun], diffusedRight[kRun], spreads[kRun];
-        for (int i = 0; i < count; ++i)
-        {
-            spreads[i] = spread.getNextValue();
-            const float q = preDelayTime.getNextValue();
-
-            preDelay[0][(size_t) preDelayWrite] = l[i];
-            preDelay[1][(size_t) preDelayWrite] = r != nullptr ? r[i] : l[i];
-            float readPos = (float) preDelayWrite - q;
-            if (readPos < 0.0f)
-                readPos += (float) preDelayLength;
-            int r0 = (int) readPos;
-            const float preFrac = readPos - (float) r0;
-            if (r0 >= preDelayLength)
-                r0 -= preDelayLength;
-            const int r1 = r0 + 1 == preDelayLength ? 0 : r0 + 1;
-            diffusedLeft[i] = preDelay[0][(size_t) r0] + (preDelay[0][(size_t) r1] - preDelay[0][(size_t) r0]) * preFrac;
-            diffusedRight[i] = preDelay[1][(size_t) r0] + (preDelay[1][(size_t) r1] - preDelay[1][(size_t) r0]) * preFrac;
-            if (++preDelayWrite == preDelayLength)
-                preDelayWrite = 0;
-        }
+        if (spread.isSmoothing())
+            for (int i = 0; i < count; ++i)
+                spreads[i] = spread.getNextValue();
+        else
+            std::fill (spreads, spreads + count, spread.getTargetValue());
+        preDelay.process (l, r != nullptr ? r : l, diffusedLeft, diffusedRight, count);
 
         // The diffusers follow one another without feedback between them: each runs over the run.
         for (auto& diffuser : diffusers[0])
@@ -252,14 +223,11 @@ void RoomReverb::runNetwork (float* left, float* right, int numSamples, const Bl
 void RoomReverb::runLines (const float* inLeft, const float* inRight, const float* spreads, float* left, float* right,
                            int numSamples, const BlockConstants& k, Lines& modCos, Lines& modSin)
 {
-    const Lines rotCos { lanes (rotationCos), lanes (rotationCos + 4) };
-    const Lines rotSin { lanes (rotationSin), lanes (rotationSin + 4) };
-    const Lines base { lanes (baseLength), lanes (baseLength + 4) };
-    const Lines gain { lanes (k.lineGain), lanes (k.lineGain + 4) };
-    float maxDelays[kNumLines];
-    for (int l = 0; l < kNumLines; ++l)
-        maxDelays[l] = (float) (lineSize[l] - 2);
-    const Lines maxDelay { lanes (maxDelays), lanes (maxDelays + 4) };
+    const Lines rotCos { vec::load (rotationCos), vec::load (rotationCos + 4) };
+    const Lines rotSin { vec::load (rotationSin), vec::load (rotationSin + 4) };
+    const Lines base { vec::load (baseLength), vec::load (baseLength + 4) };
+    const Lines gain { vec::load (k.lineGain), vec::load (k.lineGain + 4) };
+    const Lines maxDelay { vec::load (longestDelay), vec::load (longestDelay + 4) };
     const float stride = (float) lineStride;
     float* const lines = network.data();
 

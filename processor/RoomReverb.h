@@ -5,6 +5,7 @@
 #include "processor/AllpassLine.h"
 #include "processor/EqSettings.h"
 #include "processor/EqStage.h"
+#include "processor/PreDelayLine.h"
 #include "processor/ReverbFxSettings.h"
 #include "processor/VectorMath.h"
 
@@ -46,7 +47,6 @@ private:
     BlockConstants blockConstants (float size, float decaySeconds) const;
     // The constants for this block: worked out again only when the size or the spread has moved.
     const BlockConstants& currentConstants (float size, float decaySeconds);
-    float decayFor (float size);
     bool sleepsThrough (const float* left, const float* right, int numSamples, float decaySeconds);
     void syncBand (const ReverbFxSettings& settings);
     void runNetwork (float* left, float* right, int numSamples, const BlockConstants& k);
@@ -59,15 +59,13 @@ private:
 
     // The last size and spread the constants were worked out for (NaN: none yet).
     float constantsSize = std::numeric_limits<float>::quiet_NaN(), constantsSpread = constantsSize;
-    float decaySize = constantsSize, decaySecondsForSize = 0.0f;
     BlockConstants constants = {};
 
     static constexpr float kMaxLineValue = 8.0f;  // anything louder (or not a number) is dropped from the network
     bool wideLines = false;
 
     double rate = 44100.0;
-    std::vector<float> preDelay[2];
-    int preDelayLength = 1, preDelayWrite = 0;
+    PreDelayLine preDelay;
     AllpassLine diffusers[2][4];
 
     // The network's lines side by side: one frame of kNumLines floats per position, lineStride
@@ -76,6 +74,7 @@ private:
     int lineStride = 1, lineWrite = 0;
     int lineSize[kNumLines] = {};
     float baseLength[kNumLines] = {};  // samples at a spread of 1
+    float longestDelay[kNumLines] = {};  // the furthest back a line's modulated read may reach
     float phaseIncrement[kNumLines] = {};
     double phase[kNumLines] = {};
     float rotationCos[kNumLines] = {}, rotationSin[kNumLines] = {};
@@ -86,7 +85,6 @@ private:
     bool sleeping = true;
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> spread;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> preDelayTime;  // samples
     EqSettings band;
     EqStage bandStage;
 };

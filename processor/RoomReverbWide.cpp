@@ -48,10 +48,7 @@ __attribute__ ((target ("avx2"))) void RoomReverb::runLinesWide (const float* in
     static_assert (kNumLines == 8, "one line per lane");
     const Float8 rotCos = wide::load (rotationCos), rotSin = wide::load (rotationSin);
     const Float8 base = wide::load (baseLength), gain = wide::load (k.lineGain);
-    float maxDelays[kNumLines];
-    for (int l = 0; l < kNumLines; ++l)
-        maxDelays[l] = (float) (lineSize[l] - 2);
-    const Float8 longest = wide::load (maxDelays);
+    const Float8 longest = wide::load (longestDelay);
     const float stride = (float) lineStride;
     float* const lines = network.data();
 
