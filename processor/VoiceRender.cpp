@@ -117,14 +117,21 @@ struct GrainReader
     }
 };
 
-// True when nothing but the read position moves the voice's sound: forward playback at full gain
-// (past its declick and attack, not fading, no decay, envelopes, loop, stretch, slice fades or tape
-// stop). What can end that on the way (the gate, the region's edge fades) is watched per sample.
-bool playsPlain (const VoiceState& v, bool stretched)
+// True when nothing the general loop changes stands in the way of playsPlain: forward playback
+// without stretch, tape stop, envelopes, decay or slice fades. Decided once per block.
+bool mayPlayPlain (const VoiceState& v, bool stretched)
 {
-    return ! stretched && ! v.loopOn && ! v.reverse && v.rate > 0.0 && v.tapeLen == 0 && v.ampCurve == nullptr
-           && v.pitchCurve == nullptr && v.decayLen == 0.0 && v.fadeIn == 0.0 && v.fadeOut == 0.0 && v.fade < 0
-           && v.hold != 0 && v.declick >= kDeclickSamples && ! (v.attackLen > 0.0 && v.elapsed < v.attackLen);
+    return ! stretched && ! v.reverse && v.tapeLen == 0 && v.ampCurve == nullptr && v.pitchCurve == nullptr
+           && v.decayLen == 0.0 && v.fadeIn == 0.0 && v.fadeOut == 0.0;
+}
+
+// True, for a voice that mayPlayPlain, when nothing but the read position moves its sound: at full
+// gain (past its declick and attack, not fading, no loop left). What can end that on the way (the
+// gate, the region's edge fades) is watched per sample.
+bool playsPlain (const VoiceState& v)
+{
+    return ! v.loopOn && v.rate > 0.0 && v.fade < 0 && v.hold != 0 && v.declick >= kDeclickSamples
+           && ! (v.attackLen > 0.0 && v.elapsed < v.attackLen);
 }
 
 // Samples of a voice that playsPlain, from i on: what the general loop gives for them, every other
@@ -170,12 +177,13 @@ void renderSample (VoiceState& v, const SampleBuffer& b, float* left, float* rig
     const float* ch1 = b.audio.getNumChannels() > 1 ? b.audio.getReadPointer (1) : ch0;
     const double sourceLength = b.sourceNumSamples > 0 ? b.sourceNumSamples : total;
     const bool stretched = v.stretch > 1.001 && v.grainLen > 0.0;
+    const bool mayBePlain = mayPlayPlain (v, stretched);
 
     int i = start;
     for (; i < n; ++i)
     {
         const int end = std::min (total, v.regionEnd);
-        if (playsPlain (v, stretched))
+        if (mayBePlain && playsPlain (v))
         {
             i = renderPlain (v, ch0, ch1, end, left, right, i, n);
             if (i == n)
