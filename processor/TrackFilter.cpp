@@ -51,17 +51,22 @@ void TrackFilter::updateCoefficients (float lowPassKnob, float highPassKnob)
 
 void TrackFilter::process (float* left, float* right, int numSamples)
 {
-    // Left and right run side by side in the lanes of one vector (the other two lanes idle), each
-    // lane doing exactly the single-precision arithmetic of one channel. The states stay in locals
-    // for the run: each stage reads what it wrote one sample before.
+    // Left and right run side by side in the lanes of a vector, each lane doing exactly the
+    // single-precision arithmetic of one channel in one stage. The two low-pass stages share one
+    // vector, the second a sample behind the first in the upper lanes, and the two high-pass stages
+    // another, two and three samples behind: one step works on four samples at once, so the four
+    // recursions overlap and each operation serves two stages. The states stay in locals for the run.
     using vec::Float4;
+    using vec::Int4;
     const Float4 lg = vec::splat (lpG), la = vec::splat (lpA), hg = vec::splat (hpG), ha = vec::splat (hpA);
     const Float4 lgk = vec::splat (lpG + damping), hgk = vec::splat (hpG + damping);
-    Float4 s[8];
-    for (int k = 0; k < 8; ++k)
-        s[k] = Float4 { state[k], state[8 + k], 0.0f, 0.0f };
+    // state[k] and state[8 + k]: state k of the left and of the right channel; states 0 to 3 belong to
+    // the low-pass stages, 4 to 7 to the high-pass stages, two per stage.
+    const auto pairOf = [this] (int first, int second)
+    { return Float4 { state[first], state[8 + first], state[second], state[8 + second] }; };
+    Float4 lowS1 = pairOf (0, 2), lowS2 = pairOf (1, 3), highS1 = pairOf (4, 6), highS2 = pairOf (5, 7);
 
-    // One state-variable stage on both channels; returns its high-pass and leaves the low-pass in lp.
+    // One state-variable stage; returns its high-pass and leaves the low-pass in lp.
     const auto stage = [] (Float4 x, Float4 g, Float4 gk, Float4 a, Float4& s1, Float4& s2, Float4& lp)
     {
         const Float4 hp = (x - gk * s1 - s2) * a;
@@ -72,22 +77,56 @@ void TrackFilter::process (float* left, float* right, int numSamples)
         return hp;
     };
 
-    for (int i = 0; i < numSamples; ++i)
+    // The low-pass outputs of the last step (stage 1 for one sample, stage 2 for the one before) and
+    // the high-pass outputs (stage 3, stage 4 a sample further back).
+    Float4 lowOut = {}, highOut = {};
+    const auto step = [&] (int j, auto checked)
     {
-        Float4 x = { left[i], right[i], 0.0f, 0.0f };
-        Float4 lp;
-        stage (x, lg, lgk, la, s[0], s[1], lp);
-        stage (lp, lg, lgk, la, s[2], s[3], x);
-        x = stage (x, hg, hgk, ha, s[4], s[5], lp);
-        x = stage (x, hg, hgk, ha, s[6], s[7], lp);
-        left[i] = x[0];
-        right[i] = x[1];
-    }
-    for (int k = 0; k < 8; ++k)
+        constexpr bool edge = decltype (checked)::value;
+        const auto inRun = [numSamples] (int i) { return i >= 0 && i < numSamples ? -1 : 0; };
+        const bool entering = ! edge || j < numSamples;
+        const Float4 lowIn = { entering ? left[j] : 0.0f, entering ? right[j] : 0.0f, lowOut[0], lowOut[1] };
+        const Float4 highIn = { lowOut[2], lowOut[3], highOut[0], highOut[1] };
+        Float4 ls1 = lowS1, ls2 = lowS2, hs1 = highS1, hs2 = highS2, lp, unused;
+        stage (lowIn, lg, lgk, la, ls1, ls2, lp);
+        const Float4 hp = stage (highIn, hg, hgk, ha, hs1, hs2, unused);
+        if constexpr (edge)
+        {
+            // Lanes whose stage has no sample at this step keep their states.
+            const Int4 low = { inRun (j), inRun (j), inRun (j - 1), inRun (j - 1) };
+            const Int4 high = { inRun (j - 2), inRun (j - 2), inRun (j - 3), inRun (j - 3) };
+            lowS1 = low != 0 ? ls1 : lowS1, lowS2 = low != 0 ? ls2 : lowS2;
+            highS1 = high != 0 ? hs1 : highS1, highS2 = high != 0 ? hs2 : highS2;
+        }
+        else
+        {
+            lowS1 = ls1, lowS2 = ls2, highS1 = hs1, highS2 = hs2;
+        }
+        lowOut = lp;
+        highOut = hp;
+        if (! edge || (j >= 3 && j - 3 < numSamples))
+        {
+            left[j - 3] = hp[2];
+            right[j - 3] = hp[3];
+        }
+    };
+
+    // Filling, running full, draining.
+    const std::true_type edge;
+    const std::false_type full;
+    int j = 0;
+    for (; j < std::min (3, numSamples); ++j)
+        step (j, edge);
+    for (; j < numSamples; ++j)
+        step (j, full);
+    for (; j < numSamples + 3; ++j)
+        step (j, edge);
+
+    const auto put = [this] (Float4 v, int first, int second)
     {
-        state[k] = s[k][0];
-        state[8 + k] = s[k][1];
-    }
+        state[first] = v[0], state[8 + first] = v[1], state[second] = v[2], state[8 + second] = v[3];
+    };
+    put (lowS1, 0, 2), put (lowS2, 1, 3), put (highS1, 4, 6), put (highS2, 5, 7);
 }
 
 bool TrackFilter::isFinite() const
