@@ -1,4 +1,5 @@
 #include "processor/DelayInputSaturator.h"
+#include "processor/ChannelsTogether.h"
 #include "processor/GainRamp.h"
 #include "processor/VectorMath.h"
 #include "platform/CpuFeatures.h"
@@ -61,52 +62,38 @@ void DelayInputSaturator::setShapeFor (float drive)
     norm = std::max (kMinNorm, 1.0f - std::exp (-hardness));
 }
 
-namespace
-{
-// How much of the envelope a sample keeps, lane by lane: the attack while the level rises above
-// it, else a release that blends towards a slower one as the envelope grows, capped so it always
-// decays.
-vec::Float4 envelopeFactors (vec::Float4 env, vec::Float4 level, float attack, float release)
-{
-    const vec::Float4 blend = env < kSlowestReleaseBlend ? env : vec::splat (kSlowestReleaseBlend);
-    return level > env ? vec::splat (attack) : release + (1.0f - release) * blend;
-}
-} // namespace
-
 void DelayInputSaturator::levelRun (float* const* x, float* const* w, int numChannels, int numSamples)
 {
-    // The channels side by side in the lanes of one vector (a mono run's second lane idles on
-    // silence), each lane doing one channel's single-precision arithmetic.
-    using vec::Float4;
-    const bool stereo = numChannels > 1;
-    Float4 sx1 = { x1[0], x1[1] }, sx2 = { x2[0], x2[1] }, sy1 = { y1[0], y1[1] }, sy2 = { y2[0], y2[1] };
-    Float4 env = { envelope[0], envelope[1] };
-    for (int i = 0; i < numSamples; ++i)
+    // The channels run in the same loop with their states in locals, so the two recursions
+    // overlap instead of waiting on each other.
+    float sx1[2] = { x1[0], x1[1] }, sx2[2] = { x2[0], x2[1] }, sy1[2] = { y1[0], y1[1] }, sy2[2] = { y2[0], y2[1] };
+    float env[2] = { envelope[0], envelope[1] };
+    const auto step = [&] (int c, int i)
     {
-        const Float4 in = { x[0][i], stereo ? x[1][i] : 0.0f };
-        Float4 v = b0 * in + b1 * sx1 + b2 * sx2 - a1 * sy1 - a2 * sy2;
-        sx2 = sx1;
-        sx1 = in;
-        sy2 = sy1;
-        sy1 = v;
+        const float in = x[c][i];
+        float v = b0 * in + b1 * sx1[c] + b2 * sx2[c] - a1 * sy1[c] - a2 * sy2[c];
+        sx2[c] = sx1[c];
+        sx1[c] = in;
+        sy2[c] = sy1[c];
+        sy1[c] = v;
 
-        const Float4 level = vec::abs (v);
-        const Float4 factor = envelopeFactors (env, level, attack, release);
-        env = factor * env + (1.0f - factor) * level;
-        const Float4 quotient = kLevelThreshold / env;
-        const Float4 gain = kMinLevelGain < quotient ? quotient : vec::splat (kMinLevelGain);
-        v = env > kLevelThreshold ? v * gain : v;
-        w[0][i] = v[0];
-        if (stereo)
-            w[1][i] = v[1];
-    }
+        const float level = std::abs (v);
+        const float factor = envelopeFactor (env[c], level);
+        env[c] = factor * env[c] + (1.0f - factor) * level;
+        if (env[c] > kLevelThreshold)
+            v *= std::max (kMinLevelGain, kLevelThreshold / env[c]);
+        w[c][i] = v;
+    };
+    stepChannelsTogether (numChannels, numSamples, step);
     for (int c = 0; c < numChannels; ++c)
         x1[c] = sx1[c], x2[c] = sx2[c], y1[c] = sy1[c], y2[c] = sy2[c], envelope[c] = env[c];
 }
 
+// How much of the envelope a sample keeps: the attack while the level rises above it, else a release
+// that blends towards a slower one as the envelope grows, capped so it always decays.
 float DelayInputSaturator::envelopeFactor (float env, float level) const noexcept
 {
-    return envelopeFactors (vec::splat (env), vec::splat (level), attack, release)[0];
+    return level > env ? attack : release + (1.0f - release) * std::min (kSlowestReleaseBlend, env);
 }
 
 bool DelayInputSaturator::filterIsSilent() const
