@@ -80,13 +80,14 @@ void TrackFilter::process (float* left, float* right, int numSamples)
     // The low-pass outputs of the last step (stage 1 for one sample, stage 2 for the one before) and
     // the high-pass outputs (stage 3, stage 4 a sample further back).
     Float4 lowOut = {}, highOut = {};
-    const auto step = [&] (int j, auto checked)
+    const auto step = [&] (int j, auto checked) __attribute__ ((always_inline))
     {
         constexpr bool edge = decltype (checked)::value;
         const auto inRun = [numSamples] (int i) { return i >= 0 && i < numSamples ? -1 : 0; };
         const bool entering = ! edge || j < numSamples;
-        const Float4 lowIn = { entering ? left[j] : 0.0f, entering ? right[j] : 0.0f, lowOut[0], lowOut[1] };
-        const Float4 highIn = { lowOut[2], lowOut[3], highOut[0], highOut[1] };
+        const Float4 entered = { entering ? left[j] : 0.0f, entering ? right[j] : 0.0f };
+        const Float4 lowIn = __builtin_shuffle (entered, lowOut, Int4 { 0, 1, 4, 5 });
+        const Float4 highIn = __builtin_shuffle (lowOut, highOut, Int4 { 2, 3, 4, 5 });
         Float4 ls1 = lowS1, ls2 = lowS2, hs1 = highS1, hs2 = highS2, lp, unused;
         stage (lowIn, lg, lgk, la, ls1, ls2, lp);
         const Float4 hp = stage (highIn, hg, hgk, ha, hs1, hs2, unused);
