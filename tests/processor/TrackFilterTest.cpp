@@ -57,16 +57,14 @@ TEST (TrackFilter, RunsGiveThePlainFilterSamplesToTheBit)
         std::vector<float> left = noise (3000, 0.9f, 11), right = noise (3000, 0.4f, 12);
         left[700] = 40.0f;  // a spike that rings through every stage
         PlainFilter plain (filter);
-        for (size_t start = 0; start < left.size(); start += (size_t) run)
+        inBlocks (left, &right, run, [&] (float* l, float* r, int n)
         {
-            const int n = (int) std::min<size_t> ((size_t) run, left.size() - start);
+            const long start = l - left.data();
             if (start >= 1000)
             {
                 filter.updateCoefficients (9000.0f, 40.0f);  // the cutoffs glide from here on
                 plain.lpG = filter.lpG, plain.lpA = filter.lpA, plain.hpG = filter.hpG, plain.hpA = filter.hpA;
             }
-            float* l = left.data() + start;
-            float* r = right.data() + start;
             std::vector<float> expectedLeft (l, l + n), expectedRight (r, r + n);
             for (int i = 0; i < n; ++i)
             {
@@ -76,10 +74,11 @@ TEST (TrackFilter, RunsGiveThePlainFilterSamplesToTheBit)
             filter.process (l, r, n);
             for (int i = 0; i < n; ++i)
             {
-                ASSERT_TRUE (sameBits (l[i], expectedLeft[(size_t) i])) << run << " " << start + (size_t) i;
-                ASSERT_TRUE (sameBits (r[i], expectedRight[(size_t) i])) << run << " " << start + (size_t) i;
+                ASSERT_TRUE (sameBits (l[i], expectedLeft[(size_t) i])) << run << " " << start + i;
+                ASSERT_TRUE (sameBits (r[i], expectedRight[(size_t) i])) << run << " " << start + i;
             }
-        }
+        });
+        ASSERT_FALSE (HasFatalFailure());
         for (int c = 0; c < 2; ++c)
             for (int k = 0; k < 8; ++k)
                 ASSERT_TRUE (sameBits (filter.state[8 * c + k], plain.s[c][k])) << run << " " << c << " " << k;
