@@ -1,6 +1,7 @@
 #pragma once
 #include "synthesis/Biquad.h"
 #include "synthesis/DrumMath.h"
+#include "synthesis/WalkSeries.h"
 
 #include <cmath>
 #include <cstddef>
@@ -171,16 +172,6 @@ public:
     double at (size_t n, double t) noexcept;
 
 private:
-    static constexpr size_t kWalkAnchorMask = 31;
-    static constexpr double kLargestWalkStep = 1.0 / 1024.0;   // relative growth of (t - start) per sample
-    static constexpr double kExpUnderflow = 746.0;             // exp(-u) is exactly 0 beyond this
-    static constexpr double kSmallExponent = 0.05;
-
-    // The series below take their higher terms times reciprocals rather than divided: those terms are far
-    // below the last place of the sums they join, so the product's rounding does not reach the result,
-    // and a division costs several times a product in this per-sample walk.
-    static constexpr double kSixth = 1.0 / 6.0;
-
     double power, tau, start;
     double x = 0.0, u = 0.0, value = 1.0;
     size_t following = 0;
@@ -191,41 +182,27 @@ inline double ShapedWalk::at (size_t n, double t) noexcept
 {
     const double next = (t - start) / tau;
     const double y = (next - x) / x;
-    const bool walk = n == following && (n & kWalkAnchorMask) != 0 && y > 0.0 && y <= kLargestWalkStep;
+    const bool walkOn = n == following && (n & walk::kAnchorMask) != 0 && y > 0.0 && y <= walk::kLargestStep;
     following = n + 1;
     x = next;
     if (silent)
         return 0.0;
 
-    if (! walk)
+    if (! walkOn)
     {
         u = std::pow (x, power);
         value = std::exp (-u);
     }
     else
     {
-        // (x_n / x_(n-1))^p - 1 = expm1 (p log1p (y)), both as series in their small arguments, summed
-        // in short independent chains (Estrin's scheme) so that the processor overlaps them.
-        const double y2 = y * y;
-        const double lg = y * ((1.0 - 0.5 * y) + y2 * ((1.0 / 3.0 - 0.25 * y) + y2 * (1.0 / 5.0 - y * kSixth)));
-        const double g = power * lg;
-        const double g2 = g * g;
-        const double growth = g * ((1.0 + 0.5 * g) + g2 * ((1.0 / 6.0 + g * (1.0 / 24.0)) + g2 * (1.0 / 120.0 + g * (1.0 / 720.0))));
-        const double du = u * growth;
+        const double du = u * walk::growth (y, power);
         u += du;
-        if (du < kSmallExponent)
-        {
-            const double d2 = du * du, d4 = d2 * d2;
-            const double fall = ((1.0 - du) + d2 * (0.5 - du * kSixth)) + d4 * ((1.0 / 24.0 - du * (1.0 / 120.0)) + d2 * (1.0 / 720.0 - du * (1.0 / 5040.0)))
-                                + d4 * d4 * (1.0 / 40320.0);
-            value *= fall;
-        }
+        if (du < walk::kSmallExponent)
+            value *= walk::fall (du);
         else
-        {
             value *= std::exp (-du);
-        }
     }
-    if (u > kExpUnderflow)
+    if (u > walk::kExpUnderflow)
     {
         silent = true;
         value = 0.0;
