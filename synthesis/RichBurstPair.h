@@ -19,6 +19,11 @@ public:
     // Both envelopes at sample n (t = n / 48000), for n = 0, 1, 2, ...
     void at (size_t n, double t, BurstEnvelope::Value& left, BurstEnvelope::Value& right) noexcept;
 
+    // Both envelopes at samples first, first + 1, ..., first + samples - 1 (t[i] their times), the
+    // bits at() gives them one at a time: a burst that has come in on both lanes steps through the
+    // block without at()'s checks for each sample.
+    void block (size_t first, size_t samples, const double* t, BurstEnvelope::Value* left, BurstEnvelope::Value* right) noexcept;
+
 private:
     using Double2 = math::Double2;
 
@@ -40,6 +45,10 @@ private:
         Double2 x {}, u {}, value {};
     };
 
+    // One early burst's term of the sum at sample n, 0 on a lane it has not started on.
+    Double2 burstTerm (Burst& b, size_t n, double t, bool anchor) noexcept;
+    // The body's share of both envelopes at sample n, into their `body`.
+    void bodyAt (size_t n, double t, bool anchor, BurstEnvelope::Value& left, BurstEnvelope::Value& right) noexcept;
     void walkLane (size_t lane, bool walk, double y) noexcept;
 
     std::array<Burst, 6> bursts;

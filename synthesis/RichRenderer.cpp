@@ -250,12 +250,12 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
             stage.rattle[i] = modes.rattle();
         }
 
+        if (stereo)
+            burstsBoth.block (first, count, stage.t, stage.left, stage.right);
         for (size_t i = 0; i < count; ++i)
         {
             const size_t n = first + i;
-            if (stereo)
-                burstsBoth.at (n, stage.t[i], stage.left[i], stage.right[i]);
-            else
+            if (! stereo)
                 stage.left[i] = burstsLeft.at (n, stage.t[i]);
             stage.tail[i] = tailEnvelope.at (n, stage.t[i]);
             stage.attack[i] = attackFall.at (n);

@@ -4,17 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <vector>
 
 namespace
 {
 bool sameBits (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; }
-} // namespace
 
-TEST (RichBurstPair, BothLanesGiveTheBitsOfTheirOwnEnvelope)
+// Right starts before and after the left ones, one burst to six, lingering and holding body curves,
+// a body that falls silent within the render, and a late body the walk picks up after its start.
+void forEachSchedule (const std::function<void (const drum::rich::BurstSchedule&, const drum::rich::NoiseSettings&)>& check)
 {
-    // Right starts before and after the left ones, one burst to six, lingering and holding body curves,
-    // a body that falls silent within the render, and a late body the walk picks up after its start.
     struct Case
     {
         float bursts, spacing, jitter, coreWidth, burstDec, noiseDecay, noiseShape, seed;
@@ -40,7 +43,15 @@ TEST (RichBurstPair, BothLanesGiveTheBitsOfTheirOwnEnvelope)
         drum::blocks::Random timing (static_cast<uint32_t> (c.seed) + 5u);
         const auto schedule = drum::rich::BurstSchedule::build (values, timing);
         const drum::rich::NoiseSettings settings (values);
+        SCOPED_TRACE (testing::Message() << "bursts " << c.bursts << ", seed " << c.seed);
+        check (schedule, settings);
+    }
+}
+} // namespace
 
+TEST (RichBurstPair, BothLanesGiveTheBitsOfTheirOwnEnvelope)
+{
+    forEachSchedule ([] (const drum::rich::BurstSchedule& schedule, const drum::rich::NoiseSettings& settings) {
         drum::rich::BurstEnvelope left (schedule.left, schedule, settings), right (schedule.right, schedule, settings);
         drum::rich::BurstEnvelopePair both (schedule, settings);
         bool bodySounded = false;
@@ -57,5 +68,42 @@ TEST (RichBurstPair, BothLanesGiveTheBitsOfTheirOwnEnvelope)
             bodySounded = bodySounded || aloneRight.body > 0.0;
         }
         EXPECT_TRUE (bodySounded);
-    }
+    });
+}
+
+TEST (RichBurstPair, BlocksGiveTheBitsOfEachChannelAlone)
+{
+    // Blocks of the renderer's length and of odd ones, so that bursts start, finish ramping in and
+    // meet their anchors at every place within a block.
+    const size_t lengths[] = { 240, 1, 7, 33, 100, 240, 2, 31 };
+    forEachSchedule ([&] (const drum::rich::BurstSchedule& schedule, const drum::rich::NoiseSettings& settings) {
+        drum::rich::BurstEnvelope left (schedule.left, schedule, settings), right (schedule.right, schedule, settings);
+        drum::rich::BurstEnvelopePair both (schedule, settings);
+        std::vector<double> t;
+        std::vector<drum::rich::BurstEnvelope::Value> pairLeft, pairRight;
+        bool burstsSounded = false;
+        size_t first = 0;
+        for (size_t b = 0; first < 120000; ++b)
+        {
+            const size_t count = std::min (lengths[b % std::size (lengths)], 120000 - first);
+            t.resize (count);
+            pairLeft.assign (count, {});
+            pairRight.assign (count, {});
+            for (size_t i = 0; i < count; ++i)
+                t[i] = static_cast<double> (first + i) / 48000.0;
+            both.block (first, count, t.data(), pairLeft.data(), pairRight.data());
+            for (size_t i = 0; i < count; ++i)
+            {
+                const size_t n = first + i;
+                const auto aloneLeft = left.at (n, t[i]), aloneRight = right.at (n, t[i]);
+                ASSERT_TRUE (sameBits (pairLeft[i].value, aloneLeft.value) && sameBits (pairLeft[i].body, aloneLeft.body))
+                    << "left at " << n << ": " << pairLeft[i].value << " " << aloneLeft.value;
+                ASSERT_TRUE (sameBits (pairRight[i].value, aloneRight.value) && sameBits (pairRight[i].body, aloneRight.body))
+                    << "right at " << n << ": " << pairRight[i].value << " " << aloneRight.value;
+                burstsSounded = burstsSounded || aloneLeft.value > aloneLeft.body;
+            }
+            first += count;
+        }
+        EXPECT_EQ (burstsSounded, schedule.count > 1);
+    });
 }
