@@ -37,9 +37,13 @@ void Random::refill() noexcept
     };
 
     // Word i takes word i + 397 of the old state until that runs off the end, then the new word i - 227;
-    // both loops only look back or far ahead, so they vectorise.
+    // both loops only look back or far ahead, so they vectorise. The compiler runs a loop several words
+    // wide only when its count is a whole number of vectors: the first one's last three words go alone.
     auto& s = state;
-    for (size_t i = 0; i < kWords - kShift; ++i)
+    constexpr size_t kWholeVectors = (kWords - kShift) / 8 * 8;
+    for (size_t i = 0; i < kWholeVectors; ++i)
+        s[i] = twist (s[i], s[i + 1], s[i + kShift]);
+    for (size_t i = kWholeVectors; i < kWords - kShift; ++i)
         s[i] = twist (s[i], s[i + 1], s[i + kShift]);
     for (size_t i = kWords - kShift; i < kWords - 1; ++i)
         s[i] = twist (s[i], s[i + 1], s[i + kShift - kWords]);
