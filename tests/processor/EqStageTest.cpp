@@ -243,6 +243,19 @@ void runInBlocks (EqRig& rig, std::vector<float>& left, std::vector<float>& righ
 {
     inBlocks (left, &right, blockSize, [&] (float* l, float* r, int n) { rig.stage.process (l, r, n, rig.settings, true); });
 }
+
+// Runs the same stereo noise (seeds `seed` and `seed` + 1) through `whole` in long blocks and through
+// `split` in blocks of `splitBlock`: both must give the same samples.
+::testing::AssertionResult sameSamplesInBlocks (EqRig& whole, EqRig& split, int splitBlock, int samples, unsigned seed)
+{
+    auto left = noise (samples, 0.5f, seed), right = noise (samples, 0.5f, seed + 1);
+    auto splitLeft = left, splitRight = right;
+    runInBlocks (whole, left, right, kBlock);
+    runInBlocks (split, splitLeft, splitRight, splitBlock);
+    if (left == splitLeft && right == splitRight)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << (left == splitLeft ? "right" : "left") << " channel differs in blocks of " << splitBlock;
+}
 } // namespace
 
 TEST (EqStage, SettledItGivesTheSameSamplesHoweverTheBlockIsSplit)
@@ -264,12 +277,8 @@ TEST (EqStage, SettledItGivesTheSameSamplesHoweverTheBlockIsSplit)
             auto warmLeft = noise (24000, 0.5f, 2), warmRight = noise (24000, 0.5f, 3);
             runInBlocks (*rig, warmLeft, warmRight, kBlock);
         }
-        auto left = noise (3000, 0.5f, 4), right = noise (3000, 0.5f, 5);
-        auto oneLeft = left, oneRight = right;
-        runInBlocks (whole, left, right, kBlock);
-        runInBlocks (single, oneLeft, oneRight, 1);
-        EXPECT_EQ (left, oneLeft) << "order " << c.order << " hp " << c.hp << " lp " << c.lp << " bells " << c.bells;
-        EXPECT_EQ (right, oneRight) << "order " << c.order << " hp " << c.hp << " lp " << c.lp << " bells " << c.bells;
+        EXPECT_TRUE (sameSamplesInBlocks (whole, single, 1, 3000, 4))
+            << "order " << c.order << " hp " << c.hp << " lp " << c.lp << " bells " << c.bells;
     }
 }
 
@@ -288,12 +297,7 @@ TEST (EqStage, GlidingItGivesTheSameSamplesInBlocksOfOneChunk)
         rig->setBell (0, 2500.0f, -9.0f);
         rig->setBell (1, 9000.0f, 5.0f);
     }
-    auto left = noise (4096, 0.5f, 4), right = noise (4096, 0.5f, 5);
-    auto chunkLeft = left, chunkRight = right;
-    runInBlocks (whole, left, right, kBlock);
-    runInBlocks (chunked, chunkLeft, chunkRight, 16);
-    EXPECT_EQ (left, chunkLeft);
-    EXPECT_EQ (right, chunkRight);
+    EXPECT_TRUE (sameSamplesInBlocks (whole, chunked, 16, 4096, 4));
 }
 
 TEST (EqStage, FadesGiveTheSameSamplesHoweverTheBlockIsSplit)
@@ -306,21 +310,11 @@ TEST (EqStage, FadesGiveTheSameSamplesHoweverTheBlockIsSplit)
         rig->setCuts (200.0f, 5000.0f);
         rig->setBell (0, 1000.0f, 6.0f);
     }
-    auto left = noise (1200, 0.5f, 4), right = noise (1200, 0.5f, 5);
-    auto oneLeft = left, oneRight = right;
-    runInBlocks (whole, left, right, kBlock);
-    runInBlocks (single, oneLeft, oneRight, 1);
-    EXPECT_EQ (left, oneLeft);
-    EXPECT_EQ (right, oneRight);
+    EXPECT_TRUE (sameSamplesInBlocks (whole, single, 1, 1200, 4)) << "fading in";
 
     for (EqRig* rig : { &whole, &single })
         rig->setCuts (20.0f, 20000.0f);
-    left = noise (1200, 0.5f, 6), right = noise (1200, 0.5f, 7);
-    oneLeft = left, oneRight = right;
-    runInBlocks (whole, left, right, kBlock);
-    runInBlocks (single, oneLeft, oneRight, 1);
-    EXPECT_EQ (left, oneLeft);
-    EXPECT_EQ (right, oneRight);
+    EXPECT_TRUE (sameSamplesInBlocks (whole, single, 1, 1200, 6)) << "fading out";
 }
 
 TEST (EqStage, SkippingTheSilentBlocksItCallsRestingGivesTheSameSamples)
