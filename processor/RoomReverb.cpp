@@ -1,5 +1,6 @@
 #include "processor/RoomReverb.h"
 #include "platform/CpuFeatures.h"
+#include "processor/ReverbLineSteps.h"
 #include <algorithm>
 #include <cmath>
 
@@ -228,26 +229,15 @@ void RoomReverb::runLines (const float* inLeft, const float* inRight, const floa
     const Lines base { vec::load (baseLength), vec::load (baseLength + 4) };
     const Lines gain { vec::load (k.lineGain), vec::load (k.lineGain + 4) };
     const Lines maxDelay { vec::load (longestDelay), vec::load (longestDelay + 4) };
-    const float stride = (float) lineStride;
     float* const lines = network.data();
 
     // One group of four lines: modulated read position, interpolated read, damping.
     const auto readGroup = [&] (Float4& c, Float4& s, Float4 rc, Float4 rs, Float4 lengths, Float4 longest,
                                 Float4& state, float p, int firstLine)
     {
-        const Float4 nextCos = c * rc - s * rs;
-        s = s * rc + c * rs;
-        c = nextCos;
-        Float4 delay = k.depth * (1.0f + s) + lengths * p;
-        delay = longest < delay ? longest : delay;
-        delay = 1.0f < delay ? delay : vec::splat (1.0f);
-        Float4 pos = (float) lineWrite - delay;
-        pos = pos < 0.0f ? pos + stride : pos;
-
-        Int4 j0 = __builtin_convertvector (pos, Int4);
-        const Float4 frac = pos - __builtin_convertvector (j0, Float4);
-        j0 = j0 >= lineStride ? j0 - lineStride : j0;
-        const Int4 j1 = j0 + 1 == lineStride ? Int4 {} : j0 + 1;
+        Int4 j0, j1;
+        Float4 frac;
+        reverb::readPositions (c, s, rc, rs, lengths, longest, k.depth, p, lineWrite, lineStride, j0, j1, frac);
         const float* group = lines + firstLine;
         const auto at = [group] (int frame, int line) { return group[(size_t) frame * kNumLines + (size_t) line]; };
         const Float4 v0 { at (j0[0], 0), at (j0[1], 1), at (j0[2], 2), at (j0[3], 3) };
@@ -277,17 +267,6 @@ void RoomReverb::runLines (const float* inLeft, const float* inRight, const floa
         if (++lineWrite == lineStride)
             lineWrite = 0;
 
-        // Lines l and l + 4 always meet with the same sign in the two outputs.
-        const float outL = (pairs[0] - pairs[1]) + (pairs[2] - pairs[3]);
-        const float outR = (pairs[0] + pairs[1]) - (pairs[2] + pairs[3]);
-        if (right != nullptr)
-        {
-            left[i] = outL * k.outputGain;
-            right[i] = outR * k.outputGain;
-        }
-        else
-        {
-            left[i] = (outL + outR) / 2.0f * k.outputGain;
-        }
+        reverb::writeOutputs (pairs, k.outputGain, left, right, i);
     }
 }

@@ -1,4 +1,5 @@
 #include "processor/RoomReverb.h"
+#include "processor/ReverbLineSteps.h"
 #include "processor/WideFloat.h"
 
 // The network's lines eight wide: runLines with lines 0 to 3 in the low half of one vector and
@@ -49,7 +50,6 @@ __attribute__ ((target ("avx2"))) void RoomReverb::runLinesWide (const float* in
     const Float8 rotCos = wide::load (rotationCos), rotSin = wide::load (rotationSin);
     const Float8 base = wide::load (baseLength), gain = wide::load (k.lineGain);
     const Float8 longest = wide::load (longestDelay);
-    const float stride = (float) lineStride;
     float* const lines = network.data();
 
     Float8 c = join (modCos.low, modCos.high), s = join (modSin.low, modSin.high);
@@ -58,19 +58,9 @@ __attribute__ ((target ("avx2"))) void RoomReverb::runLinesWide (const float* in
     for (int i = 0; i < numSamples; ++i)
     {
         const float p = spreads[i];
-        const Float8 nextCos = c * rotCos - s * rotSin;
-        s = s * rotCos + c * rotSin;
-        c = nextCos;
-        Float8 delay = k.depth * (1.0f + s) + base * p;
-        delay = longest < delay ? longest : delay;
-        delay = 1.0f < delay ? delay : wide::splat (1.0f);
-        Float8 pos = (float) lineWrite - delay;
-        pos = pos < 0.0f ? pos + stride : pos;
-
-        Int8 j0 = __builtin_convertvector (pos, Int8);
-        const Float8 frac = pos - __builtin_convertvector (j0, Float8);
-        j0 = j0 >= lineStride ? j0 - lineStride : j0;
-        const Int8 j1 = j0 + 1 == lineStride ? Int8 {} : j0 + 1;
+        Int8 j0, j1;
+        Float8 frac;
+        reverb::readPositions (c, s, rotCos, rotSin, base, longest, k.depth, p, lineWrite, lineStride, j0, j1, frac);
         const Float8 v0 = gather (lines, j0), v1 = gather (lines, j1);
         state += (v0 + (v1 - v0) * frac - state) * k.dampingFactor;
 
@@ -86,17 +76,7 @@ __attribute__ ((target ("avx2"))) void RoomReverb::runLinesWide (const float* in
         if (++lineWrite == lineStride)
             lineWrite = 0;
 
-        const float outL = (pairs[0] - pairs[1]) + (pairs[2] - pairs[3]);
-        const float outR = (pairs[0] + pairs[1]) - (pairs[2] + pairs[3]);
-        if (right != nullptr)
-        {
-            left[i] = outL * k.outputGain;
-            right[i] = outR * k.outputGain;
-        }
-        else
-        {
-            left[i] = (outL + outR) / 2.0f * k.outputGain;
-        }
+        reverb::writeOutputs (pairs, k.outputGain, left, right, i);
     }
 
     modCos = { lowHalf (c), highHalf (c) };
