@@ -49,9 +49,7 @@ juce::AudioBuffer<float> renderClassicNoisy (const Sound& sound)
     const auto texture = values.texture();
     auto& textureLeft = work.textureLeft;
     auto& textureRight = work.textureRight;
-    const bool textured = textureSamples (textureLeft, textureRight, blocks::kModelLength, texture.data(), values.seed());
-    if (! textured)
-        textureLeft.assign (blocks::kModelLength, 0.0);
+    const bool textured = textureAhead (textureLeft, textureRight, blocks::kModelLength, texture.data(), values.seed());
     blocks::AudibleEnd audible (textureLeft, textureRight, values["grit"]);
 
     switch (sound.kind)
@@ -65,12 +63,7 @@ juce::AudioBuffer<float> renderClassicNoisy (const Sound& sound)
 
     // The texture made ahead goes on as every texture does.
     if (textured)
-    {
-        const bool wide = ! textureRight.empty();
-        const double* left = textureLeft.data();
-        const double* right = wide ? textureRight.data() : left;   // a narrow texture has no right samples
-        layTexture (L, R, wide, [left, right] (size_t n) { return TextureAdd { left[n], right[n] }; });
-    }
+        layTextureAhead (L, R, textureLeft, textureRight);
 
     blocks::applyGrit (L, R, values["grit"]);
 

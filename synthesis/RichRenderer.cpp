@@ -182,11 +182,7 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
     const bool audibleOnly = length == RichLength::audible;
     bool textured = false;
     if (audibleOnly)
-    {
-        textured = textureSamples (textureLeft, textureRight, kModelLength, texture.data(), values.seed());
-        if (! textured)
-            textureLeft.assign (kModelLength, 0.0);
-    }
+        textured = textureAhead (textureLeft, textureRight, kModelLength, texture.data(), values.seed());
     else
     {
         textureLeft.clear();   // no end is looked for: nothing to bound
@@ -331,18 +327,7 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
     if (! audibleOnly)
         addTexture (L, R, texture.data(), kRate, values.seed());
     else if (textured)
-    {
-        // The texture goes on as drum::addTexture lays it: a wide one makes a mono sound stereo first.
-        const bool wide = ! textureRight.empty();
-        if (wide && R.empty())
-            R = L;
-        for (size_t n = 0; n < L.size(); ++n)
-        {
-            L[n] += textureLeft[n];
-            if (n < R.size())
-                R[n] += wide ? textureRight[n] : textureLeft[n];
-        }
-    }
+        layTextureAhead (L, R, textureLeft, textureRight);
 
     applyGrit (L, R, values["grit"]);
 
