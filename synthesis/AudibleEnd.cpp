@@ -85,7 +85,7 @@ double driveBound (const Drive& drive, double input) noexcept
 
 double pairBound (const Biquad& first, const Biquad& second, double input) noexcept
 {
-    return kRoundingRoom * (ringBound (second) + gainBound (second) * (ringBound (first) + gainBound (first) * input));
+    return pairBound (first, second, gainBound (first), gainBound (second), input);
 }
 
 double pairBound (const Biquad& first, const Biquad& second, double firstGain, double secondGain, double input) noexcept

@@ -13,7 +13,6 @@ constexpr size_t kFinishTailKept = 240;   // 5 ms at 48 kHz
 // (keeping 5 ms after the last sample that reaches it), the peak lands on -1 dBFS and the last samples
 // fade out. R is empty for a mono sound or as long as L. Silence (peak 1e-9 or less) gives the empty
 // buffer, the renderers' failure signal. The rate is fixed at 48 kHz; the argument is not read.
-
 juce::AudioBuffer<float> finish (const std::vector<double>& L, const std::vector<double>& R, double sampleRate = 48000.0);
 
 // The loudness of a finished sound in dB: a 150 Hz low cut with a lift above 2 kHz, summed over the
