@@ -207,21 +207,22 @@ void FMVoice::start (const FMPatch& p, double rate, double transpose, double att
         toneHz = kLowestFilterHz;
     const double dcHz = std::min (kDcBlockHz, highest);
 
-    // Both cores run the same filters; only their states differ.
-    const auto design = [] (FilterLanes& lanes, FilterState& state, BiquadShape shape, double hz, double divisor, double designRate) {
+    // Both cores run the same filters; only their states differ. The four anti-alias stages are alike.
+    const auto design = [] (FilterLanes& lanes, BiquadShape shape, double hz, double divisor, double designRate) {
         Biquad f;
         designBiquad (f, shape, hz, divisor, designRate);
         lanes = FilterLanes { { f.b0, f.b0 }, { f.b1, f.b1 }, { f.b2, f.b2 }, { f.a1, f.a1 }, { f.a2, f.a2 } };
-        state = FilterState {};
     };
-    design (antiAliasLanes, antiAliasState[0], BiquadShape::lowPass, antiAliasHz, kButterworth, kOversampling * rate);
-    for (auto& state : antiAliasState)   // the four stages alike, each with its own state
-        state = FilterState {};
-    design (outputLanes[0], outputState[0], BiquadShape::bandPass, clickHz, kClickBandDivisor, rate);
+    design (antiAliasLanes, BiquadShape::lowPass, antiAliasHz, kButterworth, kOversampling * rate);
+    design (outputLanes[0], BiquadShape::bandPass, clickHz, kClickBandDivisor, rate);
     for (int stage = 1; stage < 3; ++stage)
-        design (outputLanes[stage], outputState[stage], BiquadShape::lowPass, toneHz, kButterworth, rate);
-    design (outputLanes[3], outputState[3], BiquadShape::highPass, dcHz, kDcStage1Divisor, rate);
-    design (outputLanes[4], outputState[4], BiquadShape::highPass, dcHz, kDcStage2Divisor, rate);
+        design (outputLanes[stage], BiquadShape::lowPass, toneHz, kButterworth, rate);
+    design (outputLanes[3], BiquadShape::highPass, dcHz, kDcStage1Divisor, rate);
+    design (outputLanes[4], BiquadShape::highPass, dcHz, kDcStage2Divisor, rate);
+    for (auto& state : antiAliasState)
+        state = FilterState {};
+    for (auto& state : outputState)
+        state = FilterState {};
 
     const uint32_t s = roundedSeed (patch.seed);
     if (s == 0)
