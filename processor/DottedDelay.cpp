@@ -1,6 +1,7 @@
 #include "processor/DottedDelay.h"
 #include <cmath>
 #include "processor/TanhRun.h"
+#include "platform/CpuFeatures.h"
 
 const float DottedDelay::kDiffMs[2][4] = { { 0.34f, 0.69f, 1.11f, 1.76f }, { 0.39f, 0.8f, 1.23f, 1.89f } };
 
@@ -46,7 +47,7 @@ void DottedDelay::prepare (double sampleRate, float amount, double bpm)
             diffusers[c][k].resize ((int) std::lround (kDiffMs[c][k] * 0.001 * sampleRate));
 
     dcPole = (float) (1.0 - 2.0 * kPi * kDcCornerHz / sampleRate);
-    wideTanh = vec::wideTanhRunAvailable();
+    wideTanh = cpuHasAvx2();
     fadeFor = -1.0f;
     reset();
 }

@@ -1,7 +1,6 @@
 #include "processor/TanhRun.h"
 #include "processor/VectorMath.h"
 #include "processor/WideFloat.h"
-#include "platform/CpuFeatures.h"
 
 namespace vec
 {
@@ -23,6 +22,4 @@ __attribute__ ((target ("avx2"))) void tanhRunWide (const float* in, float* out,
     if (i < n)
         tanhRun (in + i, out + i, n - i);
 }
-
-bool wideTanhRunAvailable() { return cpuHasAvx2(); }
 } // namespace vec

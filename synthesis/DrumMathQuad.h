@@ -8,13 +8,10 @@
 
 // Four doubles side by side, for processors with AVX2, and sine() on all four at once: step for step
 // the operations of sine() and sinePair(), with no fused multiply-add, so each lane gives the same bits.
-// Code that uses these carries the avx2 target itself and runs only where hasQuadLanes() says so.
+// Code that uses these carries the avx2 target itself and runs only where cpuHasAvx2() says so.
 namespace drum::math
 {
 using Double4 = double __attribute__ ((vector_size (32)));
-
-// Whether this processor runs the four-lane code.
-inline bool hasQuadLanes() noexcept { return cpuHasAvx2(); }
 
 __attribute__ ((target ("avx2"), always_inline)) inline Double4 loadQuad (const double* p) noexcept
 {

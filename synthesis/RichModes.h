@@ -47,7 +47,7 @@ public:
     // Whether the phases and sines are taken four lanes and two (AVX2) rather than in three pairs;
     // both give the same bits. Chosen from the processor at construction.
     bool wideLanes() const noexcept { return wide; }
-    void setWideLanes (bool on) noexcept { wide = on && math::hasQuadLanes(); }
+    void setWideLanes (bool on) noexcept { wide = on && cpuHasAvx2(); }
 
     const Mode& mode (int index) const noexcept { return modes[static_cast<size_t> (index)]; }
     double levelSum() const noexcept { return levels; }
@@ -72,7 +72,7 @@ private:
     // The sounding modes' phases (radians, never wrapped) and pitch terms, lane i for sounding[i], so
     // that their sines are taken two at a time; the unused lanes stay at 0.
     alignas (32) std::array<double, 6> phase {}, turn {}, bend {};
-    bool wide = math::hasQuadLanes();
+    bool wide = cpuHasAvx2();
     double levels = 0.0;
     bool modeNoise = false;     // version 3 and up
     double drop = 0.0, bodyDrop = 0.0, modeGate = 0.0, rattleAmount = 0.0;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <vector>
+#include "platform/CpuFeatures.h"
 #include "processor/TanhRun.h"
 #include "processor/VectorMath.h"
 
@@ -39,7 +40,7 @@ TEST (TanhRun, MatchesTheVectorTanhValueByValue)
 
 TEST (TanhRun, WidePathGivesTheNarrowPathsBits)
 {
-    if (! vec::wideTanhRunAvailable())
+    if (! cpuHasAvx2())
         GTEST_SKIP() << "this processor has no AVX2";
     const auto x = awkwardValues();
     for (int length : { (int) x.size(), (int) x.size() - 1, (int) x.size() - 2, (int) x.size() - 5, 3, 8, 12 })

@@ -18,7 +18,7 @@ __attribute__ ((target ("avx2"))) void sinesOfFour (const double* angles, double
 
 TEST (DrumMath, SineQuadGivesTheSameBitsAsSinePairInEveryLane)
 {
-    if (! drum::math::hasQuadLanes())
+    if (! cpuHasAvx2())
         GTEST_SKIP() << "this processor has no AVX2";
 
     // Each lane on its own angle, so a lane that took another's quarter, sign or fallback shows.

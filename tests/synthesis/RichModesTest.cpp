@@ -173,7 +173,7 @@ TEST (RichModes, WithoutDropTheModesKeepTheirPitch)
 }
 TEST (RichModes, FourLaneAndPairedPhaseStepsGiveTheSameBits)
 {
-    if (! drum::math::hasQuadLanes())
+    if (! cpuHasAvx2())
         GTEST_SKIP() << "this processor has no AVX2";
 
     // All six modes sounding at their own pitches under a falling sweep, with mode noise and rattle, so
