@@ -122,17 +122,34 @@ template <typename V>
     return x != x ? x : result;
 }
 
-// tanh as FastTanh gives it: the odd series near 0 and (1 - e^-2|x|) / (1 + e^-2|x|) elsewhere.
+// tanh as FastTanh gives it: the odd series near 0 (|x| below kTanhSeriesReach) and
+// (1 - e^-2|x|) / (1 + e^-2|x|) elsewhere, each form also on its own for callers that know which
+// one their lanes need.
+constexpr float kTanhSeriesReach = 0.25f;
+
+template <typename V>
+[[gnu::always_inline]] inline V tanhSeriesLanes (V x)
+{
+    const V x2 = x * x;
+    return x * (1.0f + x2 * (-1.0f / 3.0f + x2 * (2.0f / 15.0f + x2 * (-17.0f / 315.0f
+                + x2 * (62.0f / 2835.0f + x2 * (-1382.0f / 155925.0f))))));
+}
+
+// `a` is |x|.
+template <typename V>
+[[gnu::always_inline]] inline V tanhFarLanes (V a, V x)
+{
+    const V t = expLanes (-2.0f * a);
+    return copySignLanes ((1.0f - t) / (1.0f + t), x);
+}
+
 template <typename V>
 [[gnu::always_inline]] inline V tanhLanes (V x)
 {
     const V a = absLanes (x);
-    const V x2 = x * x;
-    const V series = x * (1.0f + x2 * (-1.0f / 3.0f + x2 * (2.0f / 15.0f + x2 * (-17.0f / 315.0f
-                     + x2 * (62.0f / 2835.0f + x2 * (-1382.0f / 155925.0f))))));
-    const V t = expLanes (-2.0f * a);
-    const V far = copySignLanes ((1.0f - t) / (1.0f + t), x);
-    return a < 0.25f ? series : far;
+    const V series = tanhSeriesLanes (x);
+    const V far = tanhFarLanes (a, x);
+    return a < kTanhSeriesReach ? series : far;
 }
 #pragma GCC diagnostic pop
 
