@@ -109,6 +109,13 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
             i0 = (int) position;
             frac = (float) (position - i0);
         };
+        const auto nextFrame = [this] (int i0) { return i0 + 1 == lineLength ? 0 : i0 + 1; };
+        // The echo between frame i0 and the next, `frac` of the way.
+        const auto echoAt = [this, &nextFrame] (int i0, float frac)
+        {
+            const vec::Float4 y0 = vec::load (lines.data() + (size_t) i0 * kLanes);
+            return y0 + (vec::load (lines.data() + (size_t) nextFrame (i0) * kLanes) - y0) * frac;
+        };
         if (! delayTime.isSmoothing() && ! crossfade.isSmoothing())
         {
             // A steady time keeps the read's fraction (the position is exact in double) and moves
@@ -121,10 +128,8 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
             {
                 sendGains[i] = sendGain;
                 echoGains[i] = echoGain;
-                const int i1 = i0 + 1 == lineLength ? 0 : i0 + 1;
-                const vec::Float4 y0 = vec::load (lines.data() + (size_t) i0 * kLanes);
-                echoes[i] = y0 + (vec::load (lines.data() + (size_t) i1 * kLanes) - y0) * frac;
-                i0 = i1;
+                echoes[i] = echoAt (i0, frac);
+                i0 = nextFrame (i0);
             }
         }
         else
@@ -138,9 +143,7 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
                 int i0;
                 float frac;
                 readAt (d, i, i0, frac);
-                const int i1 = i0 + 1 == lineLength ? 0 : i0 + 1;
-                const vec::Float4 y0 = vec::load (lines.data() + (size_t) i0 * kLanes);
-                echoes[i] = y0 + (vec::load (lines.data() + (size_t) i1 * kLanes) - y0) * frac;
+                echoes[i] = echoAt (i0, frac);
             }
         }
 
