@@ -13,15 +13,6 @@ namespace vec
 using Float4 = float __attribute__ ((vector_size (16)));
 using Int4 = std::int32_t __attribute__ ((vector_size (16)));
 
-inline Float4 load (const float* p)
-{
-    Float4 v;
-    std::memcpy (&v, p, sizeof v);
-    return v;
-}
-
-inline void store (float* p, Float4 v) { std::memcpy (p, &v, sizeof v); }
-
 // The first count (0 to 4) values of p, zeros after them; and the matching partial store.
 inline Float4 loadPartial (const float* p, int count)
 {
@@ -36,8 +27,6 @@ inline void storePartial (float* p, Float4 v, int count)
     for (int k = 0; k < count; ++k)
         p[k] = v[k];
 }
-
-inline Float4 splat (float x) { return Float4 { x, x, x, x }; }
 
 // The lane-wise forms below take any width of float vector, so the four-lane forms here and the
 // eight-lane ones compiled for AVX2 are one definition and give a value the same bits in either.
@@ -55,6 +44,20 @@ template <typename V>
     for (int k = 0; k < (int) (sizeof (V) / sizeof (float)); ++k)
         v[k] = x;
     return v;
+}
+
+template <typename V>
+[[gnu::always_inline]] inline V loadLanes (const float* p)
+{
+    V v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void storeLanes (float* p, V v)
+{
+    std::memcpy (p, &v, sizeof v);
 }
 
 template <typename V>
@@ -153,6 +156,9 @@ template <typename V>
 }
 #pragma GCC diagnostic pop
 
+inline Float4 load (const float* p) { return loadLanes<Float4> (p); }
+inline void store (float* p, Float4 v) { storeLanes (p, v); }
+inline Float4 splat (float x) { return fillLanes<Float4> (x); }
 inline Float4 abs (Float4 x) { return absLanes (x); }
 inline Float4 copySign (Float4 magnitude, Float4 sign) { return copySignLanes (magnitude, sign); }
 inline Float4 exp (Float4 x) { return expLanes (x); }

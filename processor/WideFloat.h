@@ -22,16 +22,9 @@ namespace wide
 using Float8 = float __attribute__ ((vector_size (32)));
 using Int8 = std::int32_t __attribute__ ((vector_size (32)));
 
-KELVO_WIDE Float8 load (const float* p)
-{
-    Float8 v;
-    std::memcpy (&v, p, sizeof v);
-    return v;
-}
-
-KELVO_WIDE void store (float* p, Float8 v) { std::memcpy (p, &v, sizeof v); }
-
-KELVO_WIDE Float8 splat (float x) { return Float8 { x, x, x, x, x, x, x, x }; }
+KELVO_WIDE Float8 load (const float* p) { return vec::loadLanes<Float8> (p); }
+KELVO_WIDE void store (float* p, Float8 v) { vec::storeLanes (p, v); }
+KELVO_WIDE Float8 splat (float x) { return vec::fillLanes<Float8> (x); }
 
 KELVO_WIDE Float8 abs (Float8 x) { return vec::absLanes (x); }
 KELVO_WIDE Float8 copySign (Float8 magnitude, Float8 sign) { return vec::copySignLanes (magnitude, sign); }

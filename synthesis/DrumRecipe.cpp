@@ -21,17 +21,25 @@ constexpr int kVersionReadLimit = 1000000;
 bool isBlank (char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
 
-// A leading decimal integer the way the C library reads one (blanks, optional sign, digits up to the
-// first non-digit, 0 without digits), saturating instead of overflowing.
-int readLeadingInt (const std::string& text)
+// Where a leading number's digits begin, past blanks and an optional sign; `negative` says which sign.
+size_t skipBlanksAndSign (const std::string& text, bool& negative)
 {
     size_t i = 0;
     while (i < text.size() && isBlank (text[i]))
         ++i;
 
-    bool negative = false;
+    negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
+    return i;
+}
+
+// A leading decimal integer the way the C library reads one (blanks, optional sign, digits up to the
+// first non-digit, 0 without digits), saturating instead of overflowing.
+int readLeadingInt (const std::string& text)
+{
+    bool negative = false;
+    size_t i = skipBlanksAndSign (text, negative);
 
     int value = 0;
     for (; i < text.size() && isDigit (text[i]); ++i)
@@ -46,13 +54,8 @@ int readLeadingInt (const std::string& text)
 // not-a-number, overflow), reads as 0.
 double readLeadingNumber (const std::string& text)
 {
-    size_t i = 0;
-    while (i < text.size() && isBlank (text[i]))
-        ++i;
-
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    size_t i = skipBlanksAndSign (text, negative);
 
     const size_t start = i;
     size_t digits = 0;
