@@ -17,6 +17,7 @@ constexpr double kRate = 48000.0;
 constexpr const char* kFigure = "fm_voice_realtime";
 constexpr int kRounds = 6;
 constexpr double kRoundSeconds = 0.4;
+constexpr int kBlock = 256;   // samples per render, as the engine asks for them
 
 // A busy stereo sound: every operator modulating, feedback, a pitch drop, click and drive.
 drum::FMPatch busyStereoPatch()
@@ -52,12 +53,14 @@ double threadSeconds()
     return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1e-9;
 }
 
+// One voice rendered block by block, as the engine renders it, one note after the other.
 void runFmVoice()
 {
     const auto patch = busyStereoPatch();
     drum::FMVoice voice;
     double sum = 0.0;
     double best = 0.0;
+    double left[kBlock], right[kBlock];
 
     // The best of several rounds: the least disturbed one tells what the code itself costs.
     for (int round = 0; round < kRounds; ++round)
@@ -70,10 +73,10 @@ void runFmVoice()
             voice.start (patch, kRate, 0.0, 0.0, 1.0, 1.0, 0.0);
             while (voice.time < voice.length)
             {
-                double l = 0.0, r = 0.0;
-                voice.next (l, r, 0.0);
-                sum += l + r;
-                ++samples;
+                voice.render (left, right, nullptr, kBlock);
+                for (int i = 0; i < kBlock; ++i)
+                    sum += left[i] + right[i];
+                samples += kBlock;
             }
             elapsed = threadSeconds() - begin;
         }

@@ -290,22 +290,29 @@ inline Double2 pairTanh (Double2 x) noexcept
     return (Double2) ((Bits2) y ^ (negative & (Bits2) splat<Double2> (-0.0)));
 }
 
-// Operator 4 through the four sub-steps, each fed back by its last two outputs: one core or both side
-// by side, `fb1` and `fb2` the last two outputs carried in and out.
+// Operator 4 in one sub-step, fed back by its last two outputs `fb1` and `fb2`, which move on by its
+// output: one core or both side by side.
+template <bool checked, typename V>
+__attribute__ ((always_inline)) inline V feedbackStep (V& fb1, V& fb2, const OperatorInputs& in, const V& op4Phase) noexcept
+{
+    const V angle = op4Phase + (fb1 + fb2) * in.feedback;
+    V y4;
+    if constexpr (checked)
+        y4 = coreSin<true> (*in.steps, angle);
+    else
+        y4 = chainSin (*in.steps, angle);
+    fb2 = fb1;
+    fb1 = y4;
+    return y4;
+}
+
+// Operator 4 through the four sub-steps, `fb1` and `fb2` the last two outputs carried in and out.
 template <bool checked, typename V>
 __attribute__ ((always_inline)) inline void feedbackChain (V& fb1, V& fb2, const OperatorInputs& in, const V* op4Phases, V* y4) noexcept
 {
 #pragma GCC unroll 4
     for (int sub = 0; sub < kSubSteps; ++sub)
-    {
-        const V angle = op4Phases[sub] + (fb1 + fb2) * in.feedback;
-        if constexpr (checked)
-            y4[sub] = coreSin<true> (*in.steps, angle);
-        else
-            y4[sub] = chainSin (*in.steps, angle);
-        fb2 = fb1;
-        fb1 = y4[sub];
-    }
+        y4[sub] = feedbackStep<checked> (fb1, fb2, in, op4Phases[sub]);
 }
 
 // feedbackChain() for both cores of a stereo voice, from and to the voice's own record.

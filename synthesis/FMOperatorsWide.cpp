@@ -3,6 +3,7 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 #include "synthesis/FMOperators.h"
+#include "synthesis/FMVoiceBlock.h"
 
 namespace drum::fmdetail
 {
@@ -162,17 +163,13 @@ __attribute__ ((target ("avx2"), always_inline)) inline void pairWavefrontRound 
         wavefrontStep<round, 2, 2, 3, 3> (coefficients, z1[1], z2[1], y[1], late);
 }
 
-__attribute__ ((target ("avx2"), always_inline)) inline void quadPairAntiAlias (FMVoice& v, const Double2* carriers, double* out) noexcept
+// The anti-alias stages of both cores over one output sample's four carriers, the state of stages 0
+// and 1 in z1[0] and z2[0], of stages 2 and 3 in z1[1] and z2[1] (see pairWavefrontRound()); gives the
+// output sample of both cores.
+__attribute__ ((target ("avx2"), always_inline)) inline Double2 pairWavefront (const Double4* coefficients, Double4* z1, Double4* z2,
+                                                                              const Double2* carriers) noexcept
 {
-    Double4 coefficients[5];
-    antiAliasCoefficients (v, coefficients);
-    auto& st = v.antiAliasState;
-    Double4 z1[2], z2[2], y[2] = {};
-    for (int half = 0; half < 2; ++half)
-    {
-        z1[half] = quadOf (math::loadPair (st[2 * half].z1), math::loadPair (st[2 * half + 1].z1));
-        z2[half] = quadOf (math::loadPair (st[2 * half].z2), math::loadPair (st[2 * half + 1].z2));
-    }
+    Double4 y[2] = {};
     pairWavefrontRound<0> (coefficients, z1, z2, y, carriers);
     pairWavefrontRound<1> (coefficients, z1, z2, y, carriers);
     pairWavefrontRound<2> (coefficients, z1, z2, y, carriers);
@@ -180,6 +177,22 @@ __attribute__ ((target ("avx2"), always_inline)) inline void quadPairAntiAlias (
     pairWavefrontRound<4> (coefficients, z1, z2, y, carriers);
     pairWavefrontRound<5> (coefficients, z1, z2, y, carriers);
     pairWavefrontRound<6> (coefficients, z1, z2, y, carriers);
+    return __builtin_shufflevector (y[1], y[1], 2, 3);
+}
+
+__attribute__ ((target ("avx2"), always_inline)) inline void loadPairWavefront (const FMVoice& v, Double4* z1, Double4* z2) noexcept
+{
+    const auto& st = v.antiAliasState;
+    for (int half = 0; half < 2; ++half)
+    {
+        z1[half] = quadOf (math::loadPair (st[2 * half].z1), math::loadPair (st[2 * half + 1].z1));
+        z2[half] = quadOf (math::loadPair (st[2 * half].z2), math::loadPair (st[2 * half + 1].z2));
+    }
+}
+
+__attribute__ ((target ("avx2"), always_inline)) inline void storePairWavefront (FMVoice& v, const Double4* z1, const Double4* z2) noexcept
+{
+    auto& st = v.antiAliasState;
     for (int half = 0; half < 2; ++half)
     {
         math::storePair (st[2 * half].z1, __builtin_shufflevector (z1[half], z1[half], 0, 1));
@@ -187,7 +200,28 @@ __attribute__ ((target ("avx2"), always_inline)) inline void quadPairAntiAlias (
         math::storePair (st[2 * half].z2, __builtin_shufflevector (z2[half], z2[half], 0, 1));
         math::storePair (st[2 * half + 1].z2, __builtin_shufflevector (z2[half], z2[half], 2, 3));
     }
-    math::storePair (out, __builtin_shufflevector (y[1], y[1], 2, 3));
+}
+
+__attribute__ ((target ("avx2"), always_inline)) inline void quadPairAntiAlias (FMVoice& v, const Double2* carriers, double* out) noexcept
+{
+    Double4 coefficients[5];
+    antiAliasCoefficients (v, coefficients);
+    Double4 z1[2], z2[2];
+    loadPairWavefront (v, z1, z2);
+    math::storePair (out, pairWavefront (coefficients, z1, z2, carriers));
+    storePairWavefront (v, z1, z2);
+}
+
+// The carriers of both cores in two sub-steps, `half` 0 the first two of an output sample, 1 the last
+// two: in one vector, as `c` receives them.
+template <int routing>
+__attribute__ ((target ("avx2"), always_inline)) inline void pairCarrierHalf (const OperatorInputs& in, const Double4 (*phases)[4], const Double2* y4,
+                                                                             Double4 gain1, Double4 gain2, int half, Double2* c) noexcept
+{
+    Double4 feedback;
+    std::memcpy (&feedback, &y4[2 * half], sizeof (Double4));
+    const Double4 both = quadCarrier<routing> (*in.steps, phases[half], feedback, in, gain1, gain2);
+    std::memcpy (&c[2 * half], &both, sizeof (Double4));
 }
 
 // The stereo cores of tame operators as runCorePair lays them out, with the carriers of two sub-steps
@@ -204,15 +238,64 @@ __attribute__ ((target ("avx2"), flatten)) void runCorePairWide (FMVoice& v, con
     const Double2 carrier1Gain = math::loadPair (v.carrierGain), carrier2Gain = math::loadPair (v.carrier2Gain);
     const Double4 gain1 = quadOf (carrier1Gain, carrier1Gain), gain2 = quadOf (carrier2Gain, carrier2Gain);
     Double2 c[kSubSteps];
-#pragma GCC unroll 2
-    for (int sub = 0; sub < kSubSteps; sub += 2)
-    {
-        Double4 feedback;
-        std::memcpy (&feedback, &y4[sub], sizeof (Double4));
-        const Double4 both = quadCarrier<routing> (*in.steps, phases[sub / 2], feedback, in, gain1, gain2);
-        std::memcpy (&c[sub], &both, sizeof (Double4));
-    }
+    pairCarrierHalf<routing> (in, phases, y4, gain1, gain2, 0, c);
+    pairCarrierHalf<routing> (in, phases, y4, gain1, gain2, 1, c);
     quadPairAntiAlias (v, c, out);
+}
+
+// runWideChunk() of a stereo voice, software-pipelined: each pass works out the phases of the next
+// sample and runs its feedback chain, while the carriers, anti-alias and output stages of this sample,
+// whose chain ran a pass earlier, take their turn. The chain waits on itself from sub-step to sub-step;
+// its four sub-steps are spread between the other stages so that only one of them at a time waits in
+// the processor's queues, and the rest of the sample keeps the processor busy meanwhile instead of
+// waiting behind it.
+template <int routing>
+__attribute__ ((target ("avx2"), flatten)) void runChunkPairWide (FMVoice& v, const SampleInputs* inputs, int count, double* left, double* right) noexcept
+{
+    Double4 phases[2][2][4];   // two sub-steps of each operator, of this sample ([i & 1]) and the next
+    Double2 op4Phases[kSubSteps];
+    quadPhases (v, inputs[0].increment, phases[0], op4Phases);
+
+    const OperatorInputs chainInputs { v.sineSteps, nullptr, 0.0, 0.0, v.patch.feedback * 0.5 };
+    Double2 fb1 = math::loadPair (v.fb1), fb2 = math::loadPair (v.fb2);
+    Double2 y4[2][kSubSteps];   // operator 4's outputs, alike by sample
+    feedbackChain<false> (fb1, fb2, chainInputs, op4Phases, y4[0]);
+
+    const Double2 carrier1Gain = math::loadPair (v.carrierGain), carrier2Gain = math::loadPair (v.carrier2Gain);
+    const Double4 gain1 = quadOf (carrier1Gain, carrier1Gain), gain2 = quadOf (carrier2Gain, carrier2Gain);
+    Double4 coefficients[5];
+    antiAliasCoefficients (v, coefficients);
+    Double4 z1[2], z2[2];
+    loadPairWavefront (v, z1, z2);
+    OutputChain chain (v);
+    for (int i = 0; i < count; ++i)
+    {
+        const int now = i & 1, ahead = now ^ 1;
+        const bool more = i + 1 < count;
+        if (more)
+            quadPhases (v, inputs[i + 1].increment, phases[ahead], op4Phases);
+        const auto chainAhead = [&] (int sub) __attribute__ ((always_inline)) {
+            if (more)
+                y4[ahead][sub] = feedbackStep<false> (fb1, fb2, chainInputs, op4Phases[sub]);
+        };
+
+        const OperatorInputs in = operatorInputs (v, inputs[i]);
+        Double2 c[kSubSteps];
+        chainAhead (0);
+        pairCarrierHalf<routing> (in, phases[now], y4[now], gain1, gain2, 0, c);
+        chainAhead (1);
+        pairCarrierHalf<routing> (in, phases[now], y4[now], gain1, gain2, 1, c);
+        chainAhead (2);
+        const Double2 antiAliased = pairWavefront (coefficients, z1, z2, c);
+        chainAhead (3);
+        const Double2 y = chain.step (inputs[i], antiAliased);
+        left[i] = y[0];
+        right[i] = y[1];
+    }
+    chain.storeTo (v);
+    storePairWavefront (v, z1, z2);
+    math::storePair (v.fb1, fb1);
+    math::storePair (v.fb2, fb2);
 }
 
 // The one core of tame operators as runCore lays it out, with the carriers of all four sub-steps at once.
@@ -261,5 +344,16 @@ template void runWideOperators<0> (FMVoice&, const OperatorInputs&, const double
 template void runWideOperators<1> (FMVoice&, const OperatorInputs&, const double (*)[4], double*) noexcept;
 template void runWideOperators<2> (FMVoice&, const OperatorInputs&, const double (*)[4], double*) noexcept;
 template void runWideOperators<3> (FMVoice&, const OperatorInputs&, const double (*)[4], double*) noexcept;
+
+template <int routing>
+void runWideChunk (FMVoice& v, const SampleInputs* inputs, int count, double* left, double* right) noexcept
+{
+    runChunkPairWide<routing> (v, inputs, count, left, right);
+}
+
+template void runWideChunk<0> (FMVoice&, const SampleInputs*, int, double*, double*) noexcept;
+template void runWideChunk<1> (FMVoice&, const SampleInputs*, int, double*, double*) noexcept;
+template void runWideChunk<2> (FMVoice&, const SampleInputs*, int, double*, double*) noexcept;
+template void runWideChunk<3> (FMVoice&, const SampleInputs*, int, double*, double*) noexcept;
 #endif
 } // namespace drum::fmdetail

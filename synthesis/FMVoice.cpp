@@ -2,6 +2,7 @@
 
 #include "synthesis/DrumMath.h"
 #include "synthesis/FMOperators.h"
+#include "synthesis/FMVoiceBlock.h"
 #include "platform/CpuFeatures.h"
 
 #include <algorithm>
@@ -14,10 +15,8 @@ namespace drum
 namespace
 {
 using fmdetail::kTwoPi;
-using fmdetail::OperatorInputs;
+using fmdetail::SampleInputs;
 using fmdetail::Double2;
-using fmdetail::PairFilter;
-using fmdetail::PairState;
 
 constexpr double kOversampling = 4.0;
 constexpr double kNyquistShare = 0.45;       // highest frequency any filter or operator may reach, of a rate
@@ -72,47 +71,6 @@ inline double nextNoise (uint32_t& state) noexcept
     x ^= x << 5;
     state = x;
     return static_cast<double> (x) * kNoiseScale - 1.0;
-}
-
-// Whether the operators of this output sample are tame: every phase of a running core lies in 0 to
-// 2 pi and every increment in 0 to pi (see advanceWithinTurn()), and the indices and the feedback
-// are small enough that every operator angle stays within reach of the table sine's rounding shift
-// (each sine term adds at most its index, as table values stay within 1, the feedback at most twice
-// its halved amount). The increments are judged when they change. Not-a-number fails every test.
-inline bool operatorsTame (const FMVoice& v, const OperatorInputs& in) noexcept
-{
-    constexpr double kReach = 1.0e12;   // radians, well inside 2^51 table steps
-    const double modulation = std::abs (in.index[1]) + std::abs (in.index[2]) + std::abs (in.index[3]) + 2.0 * std::abs (in.feedback);
-    if (! (v.incrementsTame && modulation < kReach))
-        return false;
-    // A mono voice never moves its right core's phases; judging them too at worst sends a voice with
-    // odd starting phases down the checked path.
-    // A double from +0 to 2 pi has a bit pattern no larger than 2 pi's; a negative one, -0 included,
-    // or not a number has a larger one.
-    uint64_t turn = 0, largest = 0;
-    std::memcpy (&turn, &kTwoPi, sizeof (turn));
-#pragma GCC unroll 8
-    for (int lane = 0; lane < 8; ++lane)
-    {
-        uint64_t bits = 0;
-        std::memcpy (&bits, &v.phase[lane / 4][lane % 4], sizeof (bits));
-        largest = std::max (largest, bits);
-    }
-    return largest <= turn;
-}
-
-template <int routing>
-void runOperators (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out) noexcept
-{
-    const bool tame = operatorsTame (v, in);
-#if KELVO_FM_WIDE_OPERATORS
-    if (tame && v.wideOperators)
-    {
-        fmdetail::runWideOperators<routing> (v, in, increment, out);
-        return;
-    }
-#endif
-    fmdetail::runNarrowOperators<routing> (v, in, increment, out, tame);
 }
 
 uint32_t roundedSeed (float seed) noexcept
@@ -281,7 +239,7 @@ void FMVoice::start (const FMPatch& p, double rate, double transpose, double att
     wideOperators = KELVO_FM_WIDE_OPERATORS && cpuHasAvx2();
 }
 
-void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
+void FMVoice::prepareSample (double pitchOffset, SampleInputs& in) noexcept
 {
     const double t = time;
 
@@ -294,9 +252,9 @@ void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
     const bool walkAfterAttack = walk && lastSinceAttack > 0.0;
     lastSinceAttack = sinceAttack;
 
-    double index[4] = { 0.0, 0.0, 0.0, 0.0 };
+    in.index[0] = 0.0;
     for (int op = 1; op < 4; ++op)
-        index[op] = (indexFall[op].at (sinceAttack, walkAfterAttack) * (1.0 - patch.indexSus) + patch.indexSus)
+        in.index[op] = (indexFall[op].at (sinceAttack, walkAfterAttack) * (1.0 - patch.indexSus) + patch.indexSus)
                     * patch.opIndex[op] * indexAttack;
 
     const double sweep = sweepFall.at (t, walk);
@@ -313,8 +271,8 @@ void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
     const double carrierHz = f0 * carrierScale;
     const double modulatorHz = f0 * modulatorScale;
 
-    const double env = envShape.at (sinceAttack, walk);
-    const double env2 = patch.algo == 1 ? env2Shape.at (sinceAttack, walk) : 0.0;
+    in.env = envShape.at (sinceAttack, walk);
+    in.env2 = patch.algo == 1 ? env2Shape.at (sinceAttack, walk) : 0.0;
 
     if (! (carrierHz == carrierSeen && modulatorHz == modulatorSeen))
     {
@@ -344,44 +302,37 @@ void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
                 incrementsTame = incrementsTame && step >= 0.0 && step <= kTwoPi * 0.5;
     }
 
-    double out[2] = { 0.0, 0.0 };
-    const OperatorInputs in { sineSteps, index, env, env2, patch.feedback * 0.5 };
-    switch (patch.algo)
-    {
-        case 0: runOperators<0> (*this, in, increment, out); break;
-        case 1: runOperators<1> (*this, in, increment, out); break;
-        case 3: runOperators<3> (*this, in, increment, out); break;
-        default: runOperators<2> (*this, in, increment, out); break;
-    }
+    std::memcpy (in.increment, increment, sizeof (increment));
+    in.incrementsTame = incrementsTame;
 
-    const double gain = std::min (1.0, t / kOutputRamp) * levelAttack;
+    in.gain = std::min (1.0, t / kOutputRamp) * levelAttack;
     const double noiseLeft = nextNoise (noiseState[0]);
-    const double click = clickFall.at (t, walk) * 2.0 * patch.click * levelAttack;
-
-    // Both channels through their click band, drive, tone and DC block side by side, each lane with
-    // the arithmetic of one channel; a mono voice's left channel in both lanes.
-    Double2 noise { noiseLeft, noiseLeft };
-    Double2 carriers { out[0], out[0] };
+    in.click = clickFall.at (t, walk) * 2.0 * patch.click * levelAttack;
+    in.noise = Double2 { noiseLeft, noiseLeft };
     if (stereo)
-    {
-        noise[1] = noiseLeft * noiseMix + nextNoise (noiseState[1]) * noiseSide;
-        carriers[1] = out[1];
-    }
-    PairState states[5] = { PairState (outputState[0]), PairState (outputState[1]), PairState (outputState[2]), PairState (outputState[3]),
-                            PairState (outputState[4]) };
-    const Double2 clicked = PairFilter (outputLanes[0]).step (states[0], noise);
-    Double2 y = fmdetail::pairTanh ((click * clicked + carriers * gain) * driveGain) * driveNorm;
-#pragma GCC unroll 4
-    for (int stage = 1; stage < 5; ++stage)
-        y = PairFilter (outputLanes[stage]).step (states[stage], y);
-#pragma GCC unroll 5
-    for (int stage = 0; stage < 5; ++stage)
-        states[stage].storeTo (outputState[stage]);
-    left = y[0];
-    right = y[1];
+        in.noise[1] = noiseLeft * noiseMix + nextNoise (noiseState[1]) * noiseSide;
 
     time += tick;
     ++ticks;
+}
+
+void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
+{
+    SampleInputs in;
+    prepareSample (pitchOffset, in);
+    double out[2] = { 0.0, 0.0 };
+    switch (patch.algo)
+    {
+        case 0: fmdetail::runOperators<0> (*this, in, out); break;
+        case 1: fmdetail::runOperators<1> (*this, in, out); break;
+        case 3: fmdetail::runOperators<3> (*this, in, out); break;
+        default: fmdetail::runOperators<2> (*this, in, out); break;
+    }
+    fmdetail::OutputChain chain (*this);
+    const Double2 y = chain.step (in, stereo ? Double2 { out[0], out[1] } : Double2 { out[0], out[0] });
+    chain.storeTo (*this);
+    left = y[0];
+    right = y[1];
 }
 
 void renderFMRaw (const Sound& sound, double, std::vector<double>& L, std::vector<double>& R)

@@ -12,14 +12,15 @@ namespace drum
 namespace fmdetail
 {
 struct SineSteps;
+struct SampleInputs;
 const SineSteps& sineSteps() noexcept;
 } // namespace fmdetail
 
 // One four-operator FM drum voice: four sine operators in one of four routings, a pitch sweep, operator
 // envelopes, a filtered noise click, drive, a tone low-pass and a DC block, run at four times the output
 // rate and filtered down. A plain record without heap memory: the audio engine holds one by value in
-// each of its voices and calls start() and next() on the audio thread, neither of which allocates,
-// locks or waits. The voice never ends itself; its owner stops calling next() once `time` reaches
+// each of its voices and calls start() and render() (or next()) on the audio thread, none of which
+// allocates, locks or waits. The voice never ends itself; its owner stops rendering once `time` reaches
 // `length`.
 struct FMVoice
 {
@@ -109,6 +110,15 @@ struct FMVoice
     // Writes the next output pair; `pitchOffset` semitones apply to this sample only. A mono voice
     // writes the same value to both.
     void next (double& left, double& right, double pitchOffset) noexcept;
+
+    // Writes the next `numSamples` output pairs, the same numbers as as many calls of next():
+    // `pitchOffsets` holds each sample's offset in semitones, or is null for none. A mono voice writes
+    // the same values to both channels.
+    void render (double* left, double* right, const double* pitchOffsets, int numSamples) noexcept;
+
+    // The front end of one output sample: its envelopes, sweep, increments, click and noise, worked
+    // out into `in`, and the clock moved on by one sample. The operators and the output chain follow.
+    void prepareSample (double pitchOffset, fmdetail::SampleInputs& in) noexcept;
 };
 
 // Renders an fm Sound offline through one voice at 48 kHz, with no transposition, attack or brightness

@@ -1,0 +1,171 @@
+#include "synthesis/FMVoice.h"
+
+#include "support/AllocationCounter.h"
+#include "support/DrumSounds.h"
+#include "platform/CpuFeatures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kSamples = 3000;
+
+drum::FMPatch busyPatch (int routing, float width)
+{
+    auto sound = kelvotest::defaultSound (drum::kFm, 1);
+    const std::pair<const char*, float> values[] = { { "algo", static_cast<float> (routing) }, { "coreWidth", width }, { "feedback", 0.6f },
+                                                     { "drop", 24.0f }, { "op2Index", 6.0f }, { "op3Index", 4.0f }, { "op4Index", 3.0f },
+                                                     { "indexSus", 0.1f }, { "c2Lvl", 0.7f }, { "click", 0.5f }, { "drive", 0.6f },
+                                                     { "decay", 600.0f }, { "seed", 3.0f } };
+    for (const auto& [id, value] : values)
+        kelvotest::setValue (sound, id, value);
+    return drum::fmPatch (sound);
+}
+
+// A pitch curve that glides down for a while, then holds, then steps, as an engine track's does.
+double pitchOffsetAt (int i)
+{
+    if (i < 1000)
+        return -1.5 * i / 1000.0;
+    return i < 2200 ? -1.5 : 0.25;
+}
+
+uint64_t bitsOf (double x)
+{
+    uint64_t bits = 0;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return bits;
+}
+
+// The first sample where the two runs differ in any bit, or -1.
+int firstDifference (const std::vector<double>& a, const std::vector<double>& b)
+{
+    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+        if (bitsOf (a[i]) != bitsOf (b[i]))
+            return static_cast<int> (i);
+    return a.size() == b.size() ? -1 : static_cast<int> (std::min (a.size(), b.size()));
+}
+
+struct Voiced
+{
+    std::string what;
+    drum::FMVoice voice;
+};
+
+// Started voices covering every routing, mono and stereo, two rates, the wide and the narrow operators,
+// and voices whose operators are not tame for all or part of their run.
+std::vector<Voiced> startedVoices()
+{
+    std::vector<Voiced> voices;
+    for (int routing = 0; routing < 4; ++routing)
+        for (const float width : { 0.0f, 0.7f })
+            for (const double rate : { 44100.0, 48000.0 })
+                for (const bool wide : { true, false })
+                {
+                    Voiced v;
+                    v.what = "routing " + std::to_string (routing) + ", width " + std::to_string (width) + ", rate " + std::to_string (rate)
+                             + (wide ? ", wide" : ", narrow");
+                    v.voice.start (busyPatch (routing, width), rate, 2, 0.003, 1, 0.9, 0.3);
+                    v.voice.wideOperators = v.voice.wideOperators && wide;
+                    voices.push_back (v);
+                }
+
+    for (const float width : { 0.0f, 0.7f })
+    {
+        // Indices beyond the table sine's reach: every sample takes the checked operators.
+        auto wild = busyPatch (3, width);
+        wild.opIndex[2] = 1.0e13;
+        Voiced untamed;
+        untamed.what = "indices out of reach, width " + std::to_string (width);
+        untamed.voice.start (wild, 48000.0, 0, 0, 1, 1, 0);
+        voices.push_back (untamed);
+
+        // A phase set beyond the turn: the first samples are checked until the phase wraps back.
+        Voiced outside;
+        outside.what = "phase outside the turn, width " + std::to_string (width);
+        outside.voice.start (busyPatch (2, width), 48000.0, 0, 0, 1, 1, 0);
+        outside.voice.phase[0][3] = 40.0;
+        voices.push_back (outside);
+    }
+    return voices;
+}
+
+TEST (FMVoiceBlock, RenderGivesNextsSamplesToTheBitInAnyBlockSize)
+{
+    for (const auto& started : startedVoices())
+    {
+        auto reference = started.voice;
+        std::vector<double> expectedLeft, expectedRight, offsets;
+        for (int i = 0; i < kSamples; ++i)
+        {
+            double l = 0.0, r = 0.0;
+            offsets.push_back (pitchOffsetAt (i));
+            reference.next (l, r, offsets.back());
+            expectedLeft.push_back (l);
+            expectedRight.push_back (r);
+        }
+        double peak = 0.0;
+        for (const double x : expectedRight)
+            peak = std::max (peak, std::abs (x));
+        EXPECT_GT (peak, 0.05) << started.what;
+
+        for (const int block : { 1, 7, 16, 33, 256 })
+        {
+            auto voice = started.voice;
+            std::vector<double> left (kSamples), right (kSamples);
+            for (int done = 0; done < kSamples; done += block)
+            {
+                const int n = std::min (block, kSamples - done);
+                voice.render (left.data() + done, right.data() + done, offsets.data() + done, n);
+            }
+            EXPECT_EQ (firstDifference (left, expectedLeft), -1) << started.what << ", blocks of " << block;
+            EXPECT_EQ (firstDifference (right, expectedRight), -1) << started.what << ", blocks of " << block;
+            EXPECT_EQ (voice.time, reference.time) << started.what << ", blocks of " << block;
+        }
+    }
+}
+
+TEST (FMVoiceBlock, NoPitchOffsetsMeansOffsetZero)
+{
+    drum::FMVoice voice;
+    voice.start (busyPatch (2, 0.7f), 48000.0, 0, 0, 1, 1, 0);
+    auto reference = voice;
+    std::vector<double> left (500), right (500);
+    voice.render (left.data(), right.data(), nullptr, 500);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        double l = 0.0, r = 0.0;
+        reference.next (l, r, 0.0);
+        ASSERT_EQ (bitsOf (left[i]), bitsOf (l)) << i;
+        ASSERT_EQ (bitsOf (right[i]), bitsOf (r)) << i;
+    }
+}
+
+TEST (FMVoiceBlock, StartAndRenderNeverAllocate)
+{
+    const auto patch = busyPatch (1, 0.8f);
+    drum::FMVoice voice;
+    std::vector<double> left (512), right (512), offsets (512, 0.1);
+    double sum = 0.0;
+    long allocations = 0;
+    {
+        kelvotest::AllocationCounter counter;
+        voice.start (patch, 48000.0, 2, 0.01, 0.8, 0.9, 0.3);
+        for (int block = 0; block < 200; ++block)
+        {
+            voice.render (left.data(), right.data(), offsets.data(), 512);
+            sum += left[7] + right[300];
+        }
+        allocations = counter.count();
+    }
+    EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (std::isfinite (sum));
+}
+} // namespace
