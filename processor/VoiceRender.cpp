@@ -70,29 +70,50 @@ float readAt (const float* channel, double x, int numSamples)
     return (float) ((1.0 - f) * channel[i] + f * channel[j]);
 }
 
+// The FM voice renders a chunk at a time. What each sample needs from the track (its gate and fade,
+// its amplitude, its pitch offset) is worked out for the chunk first, following the voice's clock
+// sample by sample as the voice itself will move it; a voice that ends or is gated off ends the chunk
+// there.
 void renderFM (VoiceState& v, const SampleBuffer& b, float* left, float* right, int start, int n)
 {
+    constexpr int kChunk = 64;
     const double sourceLength = std::max (1, b.sourceNumSamples > 0 ? b.sourceNumSamples : b.numSamples);
-    for (int i = start; i < n; ++i)
+    for (int i = start; i < n;)
     {
-        float fadeGain;
-        if (! gateAndFade (v, fadeGain) || v.fm.time >= v.fm.length)
+        float fades[kChunk], amps[kChunk];
+        double pitches[kChunk];
+        const int most = std::min (kChunk, n - i);
+        int count = 0;
+        bool ends = false;
+        for (double t = v.fm.time; count < most; t += v.fm.tick, ++count)
+        {
+            if (! gateAndFade (v, fades[count]) || t >= v.fm.length)
+            {
+                ends = true;
+                break;
+            }
+            const double u = t * b.sampleRate / sourceLength;
+            amps[count] = v.ampCurve != nullptr ? std::max (0.0f, curveAt (*v.ampCurve, u, v.ampSegment)) : 1.0f;
+            pitches[count] = v.pitchCurve != nullptr ? kFmPitchCurveSemitones * curveAt (*v.pitchCurve, u, v.pitchSegment) : 0.0;
+        }
+
+        double l[kChunk], r[kChunk];
+        v.fm.render (l, r, pitches, count);
+        for (int k = 0; k < count; ++k)
+        {
+            const double g = v.gain * v.polarity * amps[k] * declickGain (v) * fades[k] * b.fmGain;
+            left[i + k] += (float) (l[k] * g * v.panL);
+            if (right != nullptr)
+                right[i + k] += (float) (r[k] * g * v.panR);
+        }
+        if (count > 0)
+            v.pos = v.elapsed = v.fm.time * b.sampleRate;
+        if (ends)
         {
             v.active = false;
             return;
         }
-
-        const double u = v.fm.time * b.sampleRate / sourceLength;
-        const float amp = v.ampCurve != nullptr ? std::max (0.0f, curveAt (*v.ampCurve, u, v.ampSegment)) : 1.0f;
-        const double semitones = v.pitchCurve != nullptr ? kFmPitchCurveSemitones * curveAt (*v.pitchCurve, u, v.pitchSegment) : 0.0;
-
-        double l = 0.0, r = 0.0;
-        v.fm.next (l, r, semitones);
-        const double g = v.gain * v.polarity * amp * declickGain (v) * fadeGain * b.fmGain;
-        left[i] += (float) (l * g * v.panL);
-        if (right != nullptr)
-            right[i] += (float) (r * g * v.panR);
-        v.pos = v.elapsed = v.fm.time * b.sampleRate;
+        i += count;
     }
 }
 

@@ -352,13 +352,16 @@ void renderFMRaw (const Sound& sound, double, std::vector<double>& L, std::vecto
     if (voice.stereo)
         R.reserve (n);
 
-    for (size_t i = 0; i < n; ++i)
+    constexpr size_t kBlock = 256;
+    double l[kBlock], r[kBlock];
+    for (size_t done = 0; done < n;)
     {
-        double l = 0.0, r = 0.0;
-        voice.next (l, r, 0.0);
-        L.push_back (l);
+        const size_t count = std::min (kBlock, n - done);
+        voice.render (l, r, nullptr, static_cast<int> (count));
+        L.insert (L.end(), l, l + count);
         if (voice.stereo)
-            R.push_back (r);
+            R.insert (R.end(), r, r + count);
+        done += count;
     }
 }
 } // namespace drum

@@ -244,6 +244,73 @@ TEST_F (VoiceRender, FmVoicesSoundUntilTheirLength)
     EXPECT_FALSE (voice.active);
 }
 
+// The FM voice renders a chunk of samples at a time, its pitch offsets worked out ahead from its own
+// clock: in any block size a voice bent by a pitch curve, shaped by an amplitude curve and choked
+// part-way must give the samples it gives one sample at a time, and end on the same sample.
+TEST_F (VoiceRender, FmVoiceUnderCurvesRendersAlikeInAnyBlockSize)
+{
+    sound = makeSound (24000, [] (int) { return 1.0f; });
+    sound->hasFM = true;
+    sound->fm.valid = true;
+    sound->fm.coreWidth = 0.6;
+    sound->fm.feedback = 0.5;
+    sound->fm.opIndex[2] = 3.0;
+    auto& env = processor->pitchEnv[0];
+    const float points[][2] = { { 0.0f, 0.8f }, { 0.3f, -0.4f }, { 0.6f, -0.4f }, { 1.0f, 0.3f } };
+    for (int i = 0; i < 4; ++i)
+    {
+        env.x[i].store (points[i][0]);
+        env.y[i].store (points[i][1]);
+    }
+    env.count.store (4);
+    env.on.store (true);
+    env.version.fetch_add (1);
+    setAmpEnvelope ({ { 0.0f, 1.0f }, { 0.5f, 0.4f }, { 1.0f, 0.9f } });
+
+    constexpr int kChokeAt = 9000, kTotal = 12000;
+    const auto renderInBlocks = [this] (int block, KelvoProcessor::VoiceState& voice) {
+        std::vector<float> left ((size_t) kTotal, 0.0f), right ((size_t) kTotal, 0.0f);
+        for (int done = 0; done < kTotal; done += block)
+        {
+            if (done <= kChokeAt && kChokeAt < done + block)
+            {
+                // Choked within this block: render up to the choke, then the rest fades out.
+                KelvoProcessor::renderVoice (voice, *sound, left.data() + done, right.data() + done, kChokeAt - done);
+                voice.hold = 0;
+                const int rest = std::min (block, kTotal - done) - (kChokeAt - done);
+                KelvoProcessor::renderVoice (voice, *sound, left.data() + kChokeAt, right.data() + kChokeAt, rest);
+                continue;
+            }
+            KelvoProcessor::renderVoice (voice, *sound, left.data() + done, right.data() + done, std::min (block, kTotal - done));
+        }
+        return std::make_pair (left, right);
+    };
+
+    const auto started = start();
+    ASSERT_TRUE (started.isFM);
+    ASSERT_NE (started.pitchCurve, nullptr);
+    ASSERT_NE (started.ampCurve, nullptr);
+    auto single = started;
+    const auto expected = renderInBlocks (1, single);
+    EXPECT_FALSE (single.active);
+    float loudest = 0.0f;
+    for (int k = 0; k < kChokeAt; ++k)
+        loudest = std::max (loudest, std::abs (expected.second[(size_t) k]));
+    EXPECT_GT (loudest, 0.01f);
+    EXPECT_EQ (expected.first[kTotal - 1], 0.0f);   // the fade has ended the voice by then
+
+    for (const int block : { 7, 64, 100, 256, 517 })
+    {
+        auto voice = started;
+        const auto out = renderInBlocks (block, voice);
+        EXPECT_EQ (out.first, expected.first) << "blocks of " << block;
+        EXPECT_EQ (out.second, expected.second) << "blocks of " << block;
+        EXPECT_FALSE (voice.active) << "blocks of " << block;
+        EXPECT_EQ (voice.fm.time, single.fm.time) << "blocks of " << block;
+        EXPECT_EQ (voice.pos, single.pos) << "blocks of " << block;
+    }
+}
+
 TEST_F (VoiceRender, AVoiceStartsAtItsOffsetAndThenFromTheBlockStart)
 {
     sound = makeSound (4800, [] (int) { return 1.0f; });
