@@ -298,9 +298,9 @@ __attribute__ ((target ("avx2"), flatten)) void runChunkPairWide (FMVoice& v, co
     math::storePair (v.fb2, fb2);
 }
 
-// The one core of tame operators as runCore lays it out, with the carriers of all four sub-steps at once.
-template <int routing>
-__attribute__ ((target ("avx2"), flatten)) double runCoreWide (FMVoice& v, const OperatorInputs& in, const double* increment) noexcept
+// The phases of the one core's four operators over the four sub-steps, advanced past them: phases[op]
+// holds the four sub-steps of operator op.
+__attribute__ ((target ("avx2"), always_inline)) inline void monoQuadPhases (FMVoice& v, const double* increment, Double4* phases) noexcept
 {
     // The four operators side by side, advanced through the sub-steps, then turned into each
     // operator's four sub-steps.
@@ -316,8 +316,18 @@ __attribute__ ((target ("avx2"), flatten)) double runCoreWide (FMVoice& v, const
     std::memcpy (v.phase[0], &p, sizeof (Double4));
     const Double4 t0 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 2, 6), t1 = __builtin_shufflevector (rows[0], rows[1], 1, 5, 3, 7);
     const Double4 t2 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 2, 6), t3 = __builtin_shufflevector (rows[2], rows[3], 1, 5, 3, 7);
-    const Double4 phases[4] = { __builtin_shufflevector (t0, t2, 0, 1, 4, 5), __builtin_shufflevector (t1, t3, 0, 1, 4, 5),
-                             __builtin_shufflevector (t0, t2, 2, 3, 6, 7), __builtin_shufflevector (t1, t3, 2, 3, 6, 7) };
+    phases[0] = __builtin_shufflevector (t0, t2, 0, 1, 4, 5);
+    phases[1] = __builtin_shufflevector (t1, t3, 0, 1, 4, 5);
+    phases[2] = __builtin_shufflevector (t0, t2, 2, 3, 6, 7);
+    phases[3] = __builtin_shufflevector (t1, t3, 2, 3, 6, 7);
+}
+
+// The one core of tame operators as runCore lays it out, with the carriers of all four sub-steps at once.
+template <int routing>
+__attribute__ ((target ("avx2"), flatten)) double runCoreWide (FMVoice& v, const OperatorInputs& in, const double* increment) noexcept
+{
+    Double4 phases[4];
+    monoQuadPhases (v, increment, phases);
     double op4Phases[kSubSteps];
     std::memcpy (op4Phases, &phases[3], sizeof (Double4));
     double y4[kSubSteps];
@@ -327,6 +337,67 @@ __attribute__ ((target ("avx2"), flatten)) double runCoreWide (FMVoice& v, const
     const Double4 all = quadCarrier<routing> (*in.steps, phases, Double4 { y4[0], y4[1], y4[2], y4[3] }, in, Double4 { g1, g1, g1, g1 },
                                            Double4 { g2, g2, g2, g2 });
     return quadAntiAlias (v, all);
+}
+
+// runWideChunk() of a mono voice, pipelined as runChunkPairWide() is.
+template <int routing>
+__attribute__ ((target ("avx2"), flatten)) void runChunkWide (FMVoice& v, const SampleInputs* inputs, int count, double* left, double* right) noexcept
+{
+    Double4 phases[2][4];   // the four sub-steps of each operator, of this sample ([i & 1]) and the next
+    monoQuadPhases (v, inputs[0].increment[0], phases[0]);
+
+    const OperatorInputs chainInputs { v.sineSteps, nullptr, 0.0, 0.0, v.patch.feedback * 0.5 };
+    double fb1 = v.fb1[0], fb2 = v.fb2[0];
+    double y4[2][kSubSteps];   // operator 4's outputs, alike by sample
+    for (int sub = 0; sub < kSubSteps; ++sub)
+        y4[0][sub] = feedbackStep<false> (fb1, fb2, chainInputs, phases[0][3][sub]);
+
+    const double g1 = v.carrierGain[0], g2 = v.carrier2Gain[0];
+    const Double4 gain1 { g1, g1, g1, g1 }, gain2 { g2, g2, g2, g2 };
+    Double4 coefficients[5];
+    antiAliasCoefficients (v, coefficients);
+    auto& st = v.antiAliasState;
+    Double4 z1 { st[0].z1[0], st[1].z1[0], st[2].z1[0], st[3].z1[0] };
+    Double4 z2 { st[0].z2[0], st[1].z2[0], st[2].z2[0], st[3].z2[0] };
+    OutputChain chain (v);
+    for (int i = 0; i < count; ++i)
+    {
+        const int now = i & 1, ahead = now ^ 1;
+        const bool more = i + 1 < count;
+        if (more)
+            monoQuadPhases (v, inputs[i + 1].increment[0], phases[ahead]);
+        const auto chainAhead = [&] (int sub) __attribute__ ((always_inline)) {
+            if (more)
+                y4[ahead][sub] = feedbackStep<false> (fb1, fb2, chainInputs, phases[ahead][3][sub]);
+        };
+
+        const OperatorInputs in = operatorInputs (v, inputs[i]);
+        chainAhead (0);
+        const Double4 carriers = quadCarrier<routing> (*in.steps, phases[now], Double4 { y4[now][0], y4[now][1], y4[now][2], y4[now][3] }, in,
+                                                       gain1, gain2);
+        chainAhead (1);
+        Double4 y {};
+        wavefrontRound<0> (coefficients, z1, z2, y, carriers);
+        wavefrontRound<1> (coefficients, z1, z2, y, carriers);
+        wavefrontRound<2> (coefficients, z1, z2, y, carriers);
+        chainAhead (2);
+        wavefrontRound<3> (coefficients, z1, z2, y, carriers);
+        wavefrontRound<4> (coefficients, z1, z2, y, carriers);
+        wavefrontRound<5> (coefficients, z1, z2, y, carriers);
+        wavefrontRound<6> (coefficients, z1, z2, y, carriers);
+        chainAhead (3);
+        const Double2 out = chain.step (inputs[i], Double2 { y[3], y[3] });
+        left[i] = out[0];
+        right[i] = out[1];
+    }
+    chain.storeTo (v);
+    for (int stage = 0; stage < 4; ++stage)
+    {
+        st[stage].z1[0] = z1[stage];
+        st[stage].z2[0] = z2[stage];
+    }
+    v.fb1[0] = fb1;
+    v.fb2[0] = fb2;
 }
 
 } // namespace
@@ -348,7 +419,10 @@ template void runWideOperators<3> (FMVoice&, const OperatorInputs&, const double
 template <int routing>
 void runWideChunk (FMVoice& v, const SampleInputs* inputs, int count, double* left, double* right) noexcept
 {
-    runChunkPairWide<routing> (v, inputs, count, left, right);
+    if (v.stereo)
+        runChunkPairWide<routing> (v, inputs, count, left, right);
+    else
+        runChunkWide<routing> (v, inputs, count, left, right);
 }
 
 template void runWideChunk<0> (FMVoice&, const SampleInputs*, int, double*, double*) noexcept;

@@ -32,7 +32,7 @@ template <int routing>
 void renderChunk (FMVoice& v, const SampleInputs* inputs, int count, bool tame, double* left, double* right) noexcept
 {
 #if KELVO_FM_WIDE_OPERATORS
-    if (tame && v.wideOperators && v.stereo)
+    if (tame && v.wideOperators)
     {
         fmdetail::runWideChunk<routing> (v, inputs, count, left, right);
         return;
