@@ -343,8 +343,8 @@ __attribute__ ((always_inline)) inline void pairAntiAlias (FMVoice& v, Double2* 
 }
 
 // The four operators of one output sample, with every phase and increment as it comes: tame says that
-// the operators are tame (see operatorsTame()). Writes the output of core 0 to out[0] and, for a stereo
-// voice, of core 1 to out[1].
+// the operators are tame (see modulationTame() and phasesWithinTurn()). Writes the output of core 0 to
+// out[0] and, for a stereo voice, of core 1 to out[1].
 template <int routing>
 void runNarrowOperators (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out, bool tame) noexcept;
 

@@ -9,7 +9,8 @@ namespace
 // feedback chain, then the carriers, which depend on nothing of each other, and last each anti-alias
 // stage over the four sub-steps with its state in registers. Every value is computed by the same
 // operations in the same order as sub-step by sub-step, so the result is the same to the last bit.
-// Unchecked, the caller has made sure that the operators are tame (see operatorsTame()).
+// Unchecked, the caller has made sure that the operators are tame (see modulationTame() and
+// phasesWithinTurn()).
 template <bool checked>
 inline void monoPhases (FMVoice& v, const double* increment, double (*ph)[4]) noexcept
 {

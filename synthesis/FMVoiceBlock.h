@@ -34,12 +34,12 @@ inline OperatorInputs operatorInputs (const FMVoice& v, const SampleInputs& s) n
     return OperatorInputs { v.sineSteps, s.index, s.env, s.env2, v.patch.feedback * 0.5 };
 }
 
-// Whether the operators of this output sample are tame: every phase of a running core lies in 0 to
-// 2 pi and every increment in 0 to pi (see advanceWithinTurn()), and the indices and the feedback
-// are small enough that every operator angle stays within reach of the table sine's rounding shift
-// (each sine term adds at most its index, as table values stay within 1, the feedback at most twice
-// its halved amount). Not-a-number fails every test. Tame phases stay tame while the increments do:
-// a step by at most pi from within the turn wraps back into it.
+// The operators of an output sample are tame when every phase of a running core lies in 0 to 2 pi
+// (phasesWithinTurn()) and, judged here, every increment in 0 to pi (see stepWithinTurn()) and the
+// indices and the feedback small enough that every operator angle stays within reach of the table
+// sine's rounding shift (each sine term adds at most its index, as table values stay within 1, the
+// feedback at most twice its halved amount). Not-a-number fails every test. Tame phases stay tame
+// while the increments are: a step by at most pi from within the turn wraps back into it.
 inline bool modulationTame (const FMVoice& v, const SampleInputs& s) noexcept
 {
     constexpr double kReach = 1.0e12;   // radians, well inside 2^51 table steps

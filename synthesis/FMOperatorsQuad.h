@@ -1,0 +1,254 @@
+#pragma once
+#include "synthesis/FMOperators.h"
+
+// The shared pieces of the FM voice's AVX2 operator cores: operator phases, carriers and anti-alias
+// stages of four lanes at once. Each is inlined into an AVX2 clone, so four-lane values never pass a
+// call.
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace drum::fmdetail
+{
+#if KELVO_FM_WIDE_OPERATORS
+// Two sub-steps of both cores side by side in a vector of four, for processors with AVX2: lanes 0 and 1
+// are the cores in the earlier sub-step, lanes 2 and 3 in the later. Every lane operation is again the
+// one of the mono path in the same order, and no fused multiply-add is used, so the wide path gives the
+// same numbers as the narrow one.
+__attribute__ ((target ("avx2"), always_inline)) inline Double4 quadOf (Double2 earlier, Double2 later) noexcept
+{
+    return __builtin_shufflevector (earlier, later, 0, 1, 2, 3);
+}
+
+// carrier() of four lanes with the table sine of four lanes.
+template <int routing>
+__attribute__ ((target ("avx2"), always_inline)) inline Double4 quadCarrier (const SineSteps& steps, const Double4* ph, Double4 y4, const OperatorInputs& in,
+                                                                          Double4 gain1, Double4 gain2) noexcept
+{
+    const auto sine = [&steps] (const Double4& x) __attribute__ ((always_inline)) { return lanesSin (steps, x); };
+    return carrier<routing> (ph, y4, in, sine, gain1, gain2);
+}
+
+// pairPhases() of tame operators, two operators to a vector: operators 1 and 3 side by side, and 2 and
+// 4, both cores of each. Handed out as each operator's two sub-steps of both cores for the carriers,
+// and operator 4's sub-steps for its feedback chain.
+__attribute__ ((target ("avx2"), always_inline)) inline void quadPhases (FMVoice& v, const double (*increment)[4], Double4 (*carrierPhases)[4],
+                                                                         Double2* op4Phases) noexcept
+{
+    Double4 left, right, leftStep, rightStep;
+    std::memcpy (&left, v.phase[0], sizeof (Double4));
+    std::memcpy (&right, v.phase[1], sizeof (Double4));
+    std::memcpy (&leftStep, increment[0], sizeof (Double4));
+    std::memcpy (&rightStep, increment[1], sizeof (Double4));
+    Double4 odd = __builtin_shufflevector (left, right, 0, 4, 2, 6);    // operators 1 and 3, left and right
+    Double4 even = __builtin_shufflevector (left, right, 1, 5, 3, 7);   // operators 2 and 4
+    const Double4 oddStep = __builtin_shufflevector (leftStep, rightStep, 0, 4, 2, 6);
+    const Double4 evenStep = __builtin_shufflevector (leftStep, rightStep, 1, 5, 3, 7);
+
+    Double4 odds[kSubSteps], evens[kSubSteps];
+#pragma GCC unroll 4
+    for (int sub = 0; sub < kSubSteps; ++sub)
+    {
+        odds[sub] = odd;
+        evens[sub] = even;
+        odd = stepWithinTurn (odd, oddStep);
+        even = stepWithinTurn (even, evenStep);
+    }
+    left = __builtin_shufflevector (odd, even, 0, 4, 2, 6);
+    right = __builtin_shufflevector (odd, even, 1, 5, 3, 7);
+    std::memcpy (v.phase[0], &left, sizeof (Double4));
+    std::memcpy (v.phase[1], &right, sizeof (Double4));
+
+#pragma GCC unroll 2
+    for (int half = 0; half < 2; ++half)
+    {
+        const Double4& a = odds[2 * half];
+        const Double4& b = odds[2 * half + 1];
+        const Double4& c = evens[2 * half];
+        const Double4& d = evens[2 * half + 1];
+        carrierPhases[half][0] = __builtin_shufflevector (a, b, 0, 1, 4, 5);
+        carrierPhases[half][2] = __builtin_shufflevector (a, b, 2, 3, 6, 7);
+        carrierPhases[half][1] = __builtin_shufflevector (c, d, 0, 1, 4, 5);
+        carrierPhases[half][3] = __builtin_shufflevector (c, d, 2, 3, 6, 7);
+    }
+#pragma GCC unroll 4
+    for (int sub = 0; sub < kSubSteps; ++sub)
+        op4Phases[sub] = __builtin_shufflevector (evens[sub], evens[sub], 2, 3);
+}
+
+// The anti-alias stages on a wavefront: in round d stage s filters sub-step d - s, its input the output
+// of stage s - 1 in the round before, so that the stages run side by side in the lanes of a vector.
+// Lanes whose stage has no sub-step in a round keep their state. Each stage sees the same inputs in the
+// same order as stage by stage.
+constexpr bool busyIn (int round, int stage) noexcept
+{
+    return round - stage >= 0 && round - stage < kSubSteps;
+}
+
+// `updated` in the lanes whose stage (s0 to s3) has a sub-step in this round, `kept` in the others.
+template <int round, int s0, int s1, int s2, int s3>
+__attribute__ ((target ("avx2"), always_inline)) inline Double4 keepIdle (const Double4& updated, const Double4& kept) noexcept
+{
+    return __builtin_shufflevector (updated, kept, busyIn (round, s0) ? 0 : 4, busyIn (round, s1) ? 1 : 5, busyIn (round, s2) ? 2 : 6,
+                                    busyIn (round, s3) ? 3 : 7);
+}
+
+// One round of the stages s0 to s3 in the lanes of one vector, from its input x.
+template <int round, int s0, int s1, int s2, int s3>
+__attribute__ ((target ("avx2"), always_inline)) inline void wavefrontStep (const Double4* coefficients, Double4& z1, Double4& z2, Double4& y,
+                                                                            const Double4& x) noexcept
+{
+    Double4 nextZ1 = z1, nextZ2 = z2;
+    y = biquadStep (coefficients[0], coefficients[1], coefficients[2], coefficients[3], coefficients[4], nextZ1, nextZ2, x);
+    z1 = keepIdle<round, s0, s1, s2, s3> (nextZ1, z1);
+    z2 = keepIdle<round, s0, s1, s2, s3> (nextZ2, z2);
+}
+
+// The anti-alias coefficients, alike in every stage and core, in every lane.
+__attribute__ ((target ("avx2"), always_inline)) inline void antiAliasCoefficients (const FMVoice& v, Double4* coefficients) noexcept
+{
+    const auto& f = v.antiAliasLanes;
+    coefficients[0] = splat<Double4> (f.b0[0]);
+    coefficients[1] = splat<Double4> (f.b1[0]);
+    coefficients[2] = splat<Double4> (f.b2[0]);
+    coefficients[3] = splat<Double4> (f.a1[0]);
+    coefficients[4] = splat<Double4> (f.a2[0]);
+}
+
+// monoAntiAlias() with lane s for stage s.
+template <int round>
+__attribute__ ((target ("avx2"), always_inline)) inline void wavefrontRound (const Double4* coefficients, Double4& z1, Double4& z2, Double4& y,
+                                                                             const Double4& carriers) noexcept
+{
+    // Stage 0 takes this round's sub-step of the carrier, every later stage its forerunner's output.
+    const Double4 x = __builtin_shufflevector (y, carriers, 4 + (round < 4 ? round : 3), 0, 1, 2);
+    wavefrontStep<round, 0, 1, 2, 3> (coefficients, z1, z2, y, x);
+}
+
+__attribute__ ((target ("avx2"), always_inline)) inline double quadAntiAlias (FMVoice& v, Double4 carriers) noexcept
+{
+    Double4 coefficients[5];
+    antiAliasCoefficients (v, coefficients);
+    auto& st = v.antiAliasState;
+    Double4 z1 { st[0].z1[0], st[1].z1[0], st[2].z1[0], st[3].z1[0] };
+    Double4 z2 { st[0].z2[0], st[1].z2[0], st[2].z2[0], st[3].z2[0] };
+    Double4 y {};
+    wavefrontRound<0> (coefficients, z1, z2, y, carriers);
+    wavefrontRound<1> (coefficients, z1, z2, y, carriers);
+    wavefrontRound<2> (coefficients, z1, z2, y, carriers);
+    wavefrontRound<3> (coefficients, z1, z2, y, carriers);
+    wavefrontRound<4> (coefficients, z1, z2, y, carriers);
+    wavefrontRound<5> (coefficients, z1, z2, y, carriers);
+    wavefrontRound<6> (coefficients, z1, z2, y, carriers);
+    for (int stage = 0; stage < 4; ++stage)
+    {
+        st[stage].z1[0] = z1[stage];
+        st[stage].z2[0] = z2[stage];
+    }
+    return y[3];
+}
+
+// pairAntiAlias() with two stages of both cores to a vector: stages 0 and 1 in the first (lanes 0 and
+// 1 the left and right core of stage 0, lanes 2 and 3 of stage 1), stages 2 and 3 in the second.
+template <int round>
+__attribute__ ((target ("avx2"), always_inline)) inline void pairWavefrontRound (const Double4* coefficients, Double4* z1, Double4* z2, Double4* y,
+                                                                                 const Double2* carriers) noexcept
+{
+    // Stage 0 takes this round's sub-step of the carriers, every later stage its forerunner's output
+    // from the round before.
+    const Double4 early = quadOf (carriers[round < kSubSteps ? round : kSubSteps - 1], __builtin_shufflevector (y[0], y[0], 0, 1));
+    const Double4 late = __builtin_shufflevector (y[0], y[1], 2, 3, 4, 5);
+    if constexpr (busyIn (round, 0) || busyIn (round, 1))
+        wavefrontStep<round, 0, 0, 1, 1> (coefficients, z1[0], z2[0], y[0], early);
+    if constexpr (busyIn (round, 2) || busyIn (round, 3))
+        wavefrontStep<round, 2, 2, 3, 3> (coefficients, z1[1], z2[1], y[1], late);
+}
+
+// The anti-alias stages of both cores over one output sample's four carriers, the state of stages 0
+// and 1 in z1[0] and z2[0], of stages 2 and 3 in z1[1] and z2[1] (see pairWavefrontRound()); gives the
+// output sample of both cores.
+__attribute__ ((target ("avx2"), always_inline)) inline Double2 pairWavefront (const Double4* coefficients, Double4* z1, Double4* z2,
+                                                                              const Double2* carriers) noexcept
+{
+    Double4 y[2] = {};
+    pairWavefrontRound<0> (coefficients, z1, z2, y, carriers);
+    pairWavefrontRound<1> (coefficients, z1, z2, y, carriers);
+    pairWavefrontRound<2> (coefficients, z1, z2, y, carriers);
+    pairWavefrontRound<3> (coefficients, z1, z2, y, carriers);
+    pairWavefrontRound<4> (coefficients, z1, z2, y, carriers);
+    pairWavefrontRound<5> (coefficients, z1, z2, y, carriers);
+    pairWavefrontRound<6> (coefficients, z1, z2, y, carriers);
+    return __builtin_shufflevector (y[1], y[1], 2, 3);
+}
+
+__attribute__ ((target ("avx2"), always_inline)) inline void loadPairWavefront (const FMVoice& v, Double4* z1, Double4* z2) noexcept
+{
+    const auto& st = v.antiAliasState;
+    for (int half = 0; half < 2; ++half)
+    {
+        z1[half] = quadOf (math::loadPair (st[2 * half].z1), math::loadPair (st[2 * half + 1].z1));
+        z2[half] = quadOf (math::loadPair (st[2 * half].z2), math::loadPair (st[2 * half + 1].z2));
+    }
+}
+
+__attribute__ ((target ("avx2"), always_inline)) inline void storePairWavefront (FMVoice& v, const Double4* z1, const Double4* z2) noexcept
+{
+    auto& st = v.antiAliasState;
+    for (int half = 0; half < 2; ++half)
+    {
+        math::storePair (st[2 * half].z1, __builtin_shufflevector (z1[half], z1[half], 0, 1));
+        math::storePair (st[2 * half + 1].z1, __builtin_shufflevector (z1[half], z1[half], 2, 3));
+        math::storePair (st[2 * half].z2, __builtin_shufflevector (z2[half], z2[half], 0, 1));
+        math::storePair (st[2 * half + 1].z2, __builtin_shufflevector (z2[half], z2[half], 2, 3));
+    }
+}
+
+__attribute__ ((target ("avx2"), always_inline)) inline void quadPairAntiAlias (FMVoice& v, const Double2* carriers, double* out) noexcept
+{
+    Double4 coefficients[5];
+    antiAliasCoefficients (v, coefficients);
+    Double4 z1[2], z2[2];
+    loadPairWavefront (v, z1, z2);
+    math::storePair (out, pairWavefront (coefficients, z1, z2, carriers));
+    storePairWavefront (v, z1, z2);
+}
+
+// The carriers of both cores in two sub-steps, `half` 0 the first two of an output sample, 1 the last
+// two: in one vector, as `c` receives them.
+template <int routing>
+__attribute__ ((target ("avx2"), always_inline)) inline void pairCarrierHalf (const OperatorInputs& in, const Double4 (*phases)[4], const Double2* y4,
+                                                                             Double4 gain1, Double4 gain2, int half, Double2* c) noexcept
+{
+    Double4 feedback;
+    std::memcpy (&feedback, &y4[2 * half], sizeof (Double4));
+    const Double4 both = quadCarrier<routing> (*in.steps, phases[half], feedback, in, gain1, gain2);
+    std::memcpy (&c[2 * half], &both, sizeof (Double4));
+}
+
+// The phases of the one core's four operators over the four sub-steps, advanced past them: phases[op]
+// holds the four sub-steps of operator op.
+__attribute__ ((target ("avx2"), always_inline)) inline void monoQuadPhases (FMVoice& v, const double* increment, Double4* phases) noexcept
+{
+    // The four operators side by side, advanced through the sub-steps, then turned into each
+    // operator's four sub-steps.
+    Double4 p, step, rows[kSubSteps];
+    std::memcpy (&p, v.phase[0], sizeof (Double4));
+    std::memcpy (&step, increment, sizeof (Double4));
+#pragma GCC unroll 4
+    for (int sub = 0; sub < kSubSteps; ++sub)
+    {
+        rows[sub] = p;
+        p = stepWithinTurn (p, step);
+    }
+    std::memcpy (v.phase[0], &p, sizeof (Double4));
+    const Double4 t0 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 2, 6), t1 = __builtin_shufflevector (rows[0], rows[1], 1, 5, 3, 7);
+    const Double4 t2 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 2, 6), t3 = __builtin_shufflevector (rows[2], rows[3], 1, 5, 3, 7);
+    phases[0] = __builtin_shufflevector (t0, t2, 0, 1, 4, 5);
+    phases[1] = __builtin_shufflevector (t1, t3, 0, 1, 4, 5);
+    phases[2] = __builtin_shufflevector (t0, t2, 2, 3, 6, 7);
+    phases[3] = __builtin_shufflevector (t1, t3, 2, 3, 6, 7);
+}
+#endif
+} // namespace drum::fmdetail
+
+#pragma GCC diagnostic pop

@@ -1,0 +1,144 @@
+// Four-lane values pass only between functions inlined into the AVX2 clones (see FMOperators.h); the
+// compiler reports such warnings at the end of the file, so the setting holds for all of it.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#include "synthesis/FMOperatorsQuad.h"
+#include "synthesis/FMVoiceBlock.h"
+
+namespace drum::fmdetail
+{
+#if KELVO_FM_WIDE_OPERATORS
+namespace
+{
+// runWideChunk() of a stereo voice, software-pipelined: each pass works out the phases of the next
+// sample and runs its feedback chain, while the carriers, anti-alias and output stages of this sample,
+// whose chain ran a pass earlier, take their turn. The chain waits on itself from sub-step to sub-step;
+// its four sub-steps are spread between the other stages so that only one of them at a time waits in
+// the processor's queues, and the rest of the sample keeps the processor busy meanwhile instead of
+// waiting behind it.
+template <int routing>
+__attribute__ ((target ("avx2"), flatten)) void runChunkPairWide (FMVoice& v, const SampleInputs* inputs, int count, double* left, double* right) noexcept
+{
+    Double4 phases[2][2][4];   // two sub-steps of each operator, of this sample ([i & 1]) and the next
+    Double2 op4Phases[kSubSteps];
+    quadPhases (v, inputs[0].increment, phases[0], op4Phases);
+
+    const OperatorInputs chainInputs { v.sineSteps, nullptr, 0.0, 0.0, v.patch.feedback * 0.5 };
+    Double2 fb1 = math::loadPair (v.fb1), fb2 = math::loadPair (v.fb2);
+    Double2 y4[2][kSubSteps];   // operator 4's outputs, alike by sample
+    feedbackChain<false> (fb1, fb2, chainInputs, op4Phases, y4[0]);
+
+    const Double2 carrier1Gain = math::loadPair (v.carrierGain), carrier2Gain = math::loadPair (v.carrier2Gain);
+    const Double4 gain1 = quadOf (carrier1Gain, carrier1Gain), gain2 = quadOf (carrier2Gain, carrier2Gain);
+    Double4 coefficients[5];
+    antiAliasCoefficients (v, coefficients);
+    Double4 z1[2], z2[2];
+    loadPairWavefront (v, z1, z2);
+    OutputChain chain (v);
+    for (int i = 0; i < count; ++i)
+    {
+        const int now = i & 1, ahead = now ^ 1;
+        const bool more = i + 1 < count;
+        if (more)
+            quadPhases (v, inputs[i + 1].increment, phases[ahead], op4Phases);
+        const auto chainAhead = [&] (int sub) __attribute__ ((always_inline)) {
+            if (more)
+                y4[ahead][sub] = feedbackStep<false> (fb1, fb2, chainInputs, op4Phases[sub]);
+        };
+
+        const OperatorInputs in = operatorInputs (v, inputs[i]);
+        Double2 c[kSubSteps];
+        chainAhead (0);
+        pairCarrierHalf<routing> (in, phases[now], y4[now], gain1, gain2, 0, c);
+        chainAhead (1);
+        pairCarrierHalf<routing> (in, phases[now], y4[now], gain1, gain2, 1, c);
+        chainAhead (2);
+        const Double2 antiAliased = pairWavefront (coefficients, z1, z2, c);
+        chainAhead (3);
+        const Double2 y = chain.step (inputs[i], antiAliased);
+        left[i] = y[0];
+        right[i] = y[1];
+    }
+    chain.storeTo (v);
+    storePairWavefront (v, z1, z2);
+    math::storePair (v.fb1, fb1);
+    math::storePair (v.fb2, fb2);
+}
+
+// runWideChunk() of a mono voice, pipelined as runChunkPairWide() is.
+template <int routing>
+__attribute__ ((target ("avx2"), flatten)) void runChunkWide (FMVoice& v, const SampleInputs* inputs, int count, double* left, double* right) noexcept
+{
+    Double4 phases[2][4];   // the four sub-steps of each operator, of this sample ([i & 1]) and the next
+    monoQuadPhases (v, inputs[0].increment[0], phases[0]);
+
+    const OperatorInputs chainInputs { v.sineSteps, nullptr, 0.0, 0.0, v.patch.feedback * 0.5 };
+    double fb1 = v.fb1[0], fb2 = v.fb2[0];
+    double y4[2][kSubSteps];   // operator 4's outputs, alike by sample
+    for (int sub = 0; sub < kSubSteps; ++sub)
+        y4[0][sub] = feedbackStep<false> (fb1, fb2, chainInputs, phases[0][3][sub]);
+
+    const double g1 = v.carrierGain[0], g2 = v.carrier2Gain[0];
+    const Double4 gain1 { g1, g1, g1, g1 }, gain2 { g2, g2, g2, g2 };
+    Double4 coefficients[5];
+    antiAliasCoefficients (v, coefficients);
+    auto& st = v.antiAliasState;
+    Double4 z1 { st[0].z1[0], st[1].z1[0], st[2].z1[0], st[3].z1[0] };
+    Double4 z2 { st[0].z2[0], st[1].z2[0], st[2].z2[0], st[3].z2[0] };
+    OutputChain chain (v);
+    for (int i = 0; i < count; ++i)
+    {
+        const int now = i & 1, ahead = now ^ 1;
+        const bool more = i + 1 < count;
+        if (more)
+            monoQuadPhases (v, inputs[i + 1].increment[0], phases[ahead]);
+        const auto chainAhead = [&] (int sub) __attribute__ ((always_inline)) {
+            if (more)
+                y4[ahead][sub] = feedbackStep<false> (fb1, fb2, chainInputs, phases[ahead][3][sub]);
+        };
+
+        const OperatorInputs in = operatorInputs (v, inputs[i]);
+        chainAhead (0);
+        const Double4 carriers = quadCarrier<routing> (*in.steps, phases[now], Double4 { y4[now][0], y4[now][1], y4[now][2], y4[now][3] }, in,
+                                                       gain1, gain2);
+        chainAhead (1);
+        Double4 y {};
+        wavefrontRound<0> (coefficients, z1, z2, y, carriers);
+        wavefrontRound<1> (coefficients, z1, z2, y, carriers);
+        wavefrontRound<2> (coefficients, z1, z2, y, carriers);
+        chainAhead (2);
+        wavefrontRound<3> (coefficients, z1, z2, y, carriers);
+        wavefrontRound<4> (coefficients, z1, z2, y, carriers);
+        wavefrontRound<5> (coefficients, z1, z2, y, carriers);
+        wavefrontRound<6> (coefficients, z1, z2, y, carriers);
+        chainAhead (3);
+        const Double2 out = chain.step (inputs[i], Double2 { y[3], y[3] });
+        left[i] = out[0];
+        right[i] = out[1];
+    }
+    chain.storeTo (v);
+    for (int stage = 0; stage < 4; ++stage)
+    {
+        st[stage].z1[0] = z1[stage];
+        st[stage].z2[0] = z2[stage];
+    }
+    v.fb1[0] = fb1;
+    v.fb2[0] = fb2;
+}
+} // namespace
+
+template <int routing>
+void runWideChunk (FMVoice& v, const SampleInputs* inputs, int count, double* left, double* right) noexcept
+{
+    if (v.stereo)
+        runChunkPairWide<routing> (v, inputs, count, left, right);
+    else
+        runChunkWide<routing> (v, inputs, count, left, right);
+}
+
+template void runWideChunk<0> (FMVoice&, const SampleInputs*, int, double*, double*) noexcept;
+template void runWideChunk<1> (FMVoice&, const SampleInputs*, int, double*, double*) noexcept;
+template void runWideChunk<2> (FMVoice&, const SampleInputs*, int, double*, double*) noexcept;
+template void runWideChunk<3> (FMVoice&, const SampleInputs*, int, double*, double*) noexcept;
+#endif
+} // namespace drum::fmdetail
