@@ -255,7 +255,7 @@ void FMVoice::prepareSample (double pitchOffset, SampleInputs& in) noexcept
     in.index[0] = 0.0;
     for (int op = 1; op < 4; ++op)
         in.index[op] = (indexFall[op].at (sinceAttack, walkAfterAttack) * (1.0 - patch.indexSus) + patch.indexSus)
-                    * patch.opIndex[op] * indexAttack;
+                       * patch.opIndex[op] * indexAttack;
 
     const double sweep = sweepFall.at (t, walk);
     if (! (pitchOffset == pitchOffsetSeen))
