@@ -9,6 +9,7 @@
 #include "synthesis/RichModes.h"
 #include "synthesis/RichNoise.h"
 #include "synthesis/RichNoisePair.h"
+#include "synthesis/RichRoomAhead.h"
 #include "synthesis/Texture.h"
 #include "synthesis/WorkBuffers.h"
 
@@ -112,8 +113,8 @@ double Room::outputBound (double inputRoot) const noexcept
     // y0^2 + y1^2 <= E: half their sum is at most sqrt (E / 2). Taking each gain a rounding room
     // larger leaves a margin in every step that the rounding of the loop stays far inside.
     using blocks::kRoundingRoom;
-    const double loop = kRoundingRoom * std::max ({ gain[0], gain[1], gain[2], gain[3] });
-    if (! (loop < 1.0) || ! (damping >= 0.0 && damping < kLargestBoundedDamping))
+    const double loop = boundedLoop();
+    if (! (loop < 1.0))
         return std::numeric_limits<double>::infinity();
 
     double held = 0.0;
@@ -126,6 +127,23 @@ double Room::outputBound (double inputRoot) const noexcept
 
     const double energy = held + damping / (1.0 - damping) * filters + 4.0 * inputRoot * inputRoot / (1.0 - loop * loop);
     return kRoundingRoom * std::sqrt (kRoundingRoom * energy / 2.0);
+}
+
+double Room::inputBound (double inputRoot) const noexcept
+{
+    // The same energy with nothing held: only the input's share.
+    using blocks::kRoundingRoom;
+    const double loop = boundedLoop();
+    if (! (loop < 1.0))
+        return std::numeric_limits<double>::infinity();
+    return kRoundingRoom * std::sqrt (kRoundingRoom * 4.0 * inputRoot * inputRoot / (1.0 - loop * loop) / 2.0);
+}
+
+double Room::boundedLoop() const noexcept
+{
+    if (! (damping >= 0.0 && damping < kLargestBoundedDamping))
+        return std::numeric_limits<double>::infinity();
+    return blocks::kRoundingRoom * std::max ({ gain[0], gain[1], gain[2], gain[3] });
 }
 } // namespace rich
 
@@ -204,16 +222,19 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
     // room's output from what it holds, its one-poles' states and the energy of the dry sound still to
     // come into it; then the drive (|tanh x| <= |x| and <= 1) and each output low-pass, which adds its
     // own ringing to at most its gain times what comes in.
+    // The room's part is the closer of two bounds: the energy it holds now, and a run of its contents
+    // on from an earlier moment, with the energy of the input since then.
     const double outputGain = audibleOnly ? blocks::impulseSum (leftOut.lowPass1) : 0.0;
+    rich::RoomAhead roomAhead;
+    const auto roomInput = [&] (size_t next) {
+        return stereo ? 0.5 * (leftBound.energyRoot (next, kModelLength) + rightBound.energyRoot (next, kModelLength))
+                      : leftBound.energyRoot (next, kModelLength);
+    };
     const auto bound = [&] (size_t next, bool withRoom) {
         const double t = static_cast<double> (next) / kRate;
         double roomOut = 0.0;
         if (withRoom && roomAmount > 0.0)
-        {
-            const double input = stereo ? 0.5 * (leftBound.energyRoot (next, kModelLength) + rightBound.energyRoot (next, kModelLength))
-                                        : leftBound.energyRoot (next, kModelLength);
-            roomOut = roomAmount * room.outputBound (input);
-        }
+            roomOut = roomAmount * std::min (room.outputBound (roomInput (next)), roomAhead.boundFrom (next, roomInput (roomAhead.origin())));
         using blocks::kRoundingRoom;
         double out = blocks::pairBound (leftOut.lowPass1, leftOut.lowPass2, outputGain, outputGain,
                                         blocks::driveBound (shaper, kRoundingRoom * (leftBound.at (t) + roomOut)));
@@ -309,9 +330,13 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
             continue;
         audible.made (L, R, first, count);
         const size_t next = first + count;
-        // The room's bound reads every line: it is worked out only once the rest allows an end.
-        if ((next / kBlock) % kBlocksPerCheck == 0 && (roomAmount <= 0.0 || audible.endFrom (next, bound (next, false)) < kModelLength))
-            end = audible.endFrom (next, bound (next, true));
+        // The room's bound reads every line, and its run takes steps of its own: they are worked out only
+        // once the rest allows an end, and the run starts again only once it is passed.
+        if ((next / kBlock) % kBlocksPerCheck != 0 || (roomAmount > 0.0 && audible.endFrom (next, bound (next, false)) == kModelLength))
+            continue;
+        if (roomAmount > 0.0 && roomAhead.passed (next))
+            roomAhead.start (room, next);
+        end = audible.endFrom (next, bound (next, true));
     }
 
     if (modelSamples != nullptr)

@@ -43,10 +43,16 @@ public:
     // Infinity when the feedback is too close to 1 for the bound to hold.
     double outputBound (double inputRoot) const noexcept;
 
+    // The part of that bound an empty room would give: what the input alone can make of it.
+    double inputBound (double inputRoot) const noexcept;
+
     const std::array<size_t, 4>& lengths() const noexcept { return length; }
     const std::array<double, 4>& gains() const noexcept { return gain; }
 
 private:
+    // The largest line gain, a rounding room larger, for the bounds: infinity where they do not hold.
+    double boundedLoop() const noexcept;
+
     std::array<std::vector<double>, 4> lines;
     std::array<size_t, 4> length {};
     std::array<size_t, 4> index {};

@@ -1,6 +1,7 @@
 #include "synthesis/DrumRecipe.h"
 #include "synthesis/RichBound.h"
 #include "synthesis/RichRenderer.h"
+#include "synthesis/RichRoomAhead.h"
 #include "synthesis/SynthBlocks.h"
 
 #include "support/DrumSounds.h"
@@ -77,7 +78,9 @@ TEST (RichRoom, OutputBoundHoldsForEverySampleThatFollows)
 {
     // From a state built by random input, then fed a further random input of known energy and silence
     // after it, no sample the room adds to either channel exceeds its bound: short lines with long
-    // decays (feedback near 1), big rooms, dark and bright damping.
+    // decays (feedback near 1), big rooms, dark and bright damping. The same holds for the bound a run
+    // of the room's contents gives, taken from any later sample on, inside a block of the run or not;
+    // without further input it is the closer of the two by far.
     struct Case
     {
         double size, decayMs, toneHz;
@@ -107,16 +110,31 @@ TEST (RichRoom, OutputBoundHoldsForEverySampleThatFollows)
         }
         const double bound = room.outputBound (std::sqrt (energy));
         ASSERT_TRUE (std::isfinite (bound)) << c.size << " " << c.decayMs;
+        constexpr size_t kOrigin = 1000;
+        drum::rich::RoomAhead ahead;
+        ahead.start (room, kOrigin);
+        ASSERT_FALSE (ahead.passed (kOrigin));
 
-        double largest = 0.0;
-        for (size_t n = 0; n < 240000; ++n)
+        constexpr size_t kSteps = 240000;
+        std::vector<double> sizes (kSteps);
+        for (size_t n = 0; n < kSteps; ++n)
         {
             double left = 0.0, right = 0.0;
             room.process (n < future.size() ? future[n] : 0.0, 1.0, left, &right);
-            largest = std::max ({ largest, std::abs (left), std::abs (right) });
+            sizes[n] = std::max (std::abs (left), std::abs (right));
         }
-        EXPECT_GT (largest, 0.0);
-        EXPECT_GE (bound, largest) << c.size << " " << c.decayMs << " " << c.toneHz;
+        for (size_t n = kSteps - 1; n-- > 0;)
+            sizes[n] = std::max (sizes[n], sizes[n + 1]);   // the largest from n on
+        EXPECT_GT (sizes[0], 0.0);
+        EXPECT_GE (bound, sizes[0]) << c.size << " " << c.decayMs << " " << c.toneHz;
+
+        const double aheadBound = ahead.boundFrom (kOrigin, std::sqrt (energy));
+        ASSERT_TRUE (std::isfinite (aheadBound));
+        for (size_t n = 0; n < kSteps; n += 97)
+            ASSERT_GE (ahead.boundFrom (kOrigin + n, std::sqrt (energy)), sizes[n])
+                << c.size << " " << c.decayMs << " " << c.toneHz << " from " << n;
+        if (c.futureLevel == 0.0)
+            EXPECT_LT (aheadBound, 0.25 * bound) << c.size << " " << c.decayMs << " " << c.toneHz;
     }
 }
 
