@@ -16,7 +16,19 @@ constexpr size_t kStride = 240;          // the granularity of the texture bound
 } // namespace
 
 AudibleEnd::AudibleEnd (const std::vector<double>& left, const std::vector<double>& right, double gritValue)
-    : textureLeft (left), textureRight (right)
+    : textureLeft (left), textureRight (right), whole (left.size())
+{
+    boundTexture (gritValue);
+}
+
+AudibleEnd::AudibleEnd (TextureAhead& texture, double gritValue)
+    : textureLeft (texture.leftSamples()), textureRight (texture.rightSamples()), ahead (&texture), whole (texture.length())
+{
+    boundTexture (gritValue);
+    ringing = texture.ringingBound();
+}
+
+void AudibleEnd::boundTexture (double gritValue)
 {
     const Grit grit (gritValue);
     gritted = grit.active;
@@ -41,6 +53,8 @@ void AudibleEnd::made (const std::vector<double>& L, const std::vector<double>& 
 {
     // The finished peak is taken after texture and grit. Grit keeps only the samples at multiples of its
     // period, each moved by at most half a step; those samples give a peak no larger than the true one.
+    if (ahead != nullptr)
+        ahead->makeUpTo (first + count);
     const bool stereo = ! R.empty() || ! textureRight.empty();
     const size_t step = gritted ? static_cast<size_t> (std::max (1L, period)) : 1;
     for (size_t n = (first + step - 1) / step * step; n < first + count; n += step)
@@ -57,12 +71,12 @@ void AudibleEnd::made (const std::vector<double>& L, const std::vector<double>& 
 
 size_t AudibleEnd::endFrom (size_t next, double modelBound) const noexcept
 {
-    const size_t whole = textureLeft.size();
     const size_t block = next / kStride;
-    if (next >= whole || block >= textureAfter.size())
+    if (next >= whole)
         return whole;
 
-    double bound = kRoundingRoom * (modelBound + textureAfter[block]);
+    const double texture = std::max (block < textureAfter.size() ? textureAfter[block] : 0.0, ringing);
+    double bound = kRoundingRoom * (modelBound + texture);
     if (gritted)
         bound = bound < halfStep ? 0.0 : bound + halfStep;
     if (! (kRoundingRoom * bound < peak * kFinishTailShare))

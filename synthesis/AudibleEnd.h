@@ -1,6 +1,7 @@
 #pragma once
 #include "synthesis/Biquad.h"
 #include "synthesis/SynthBlocks.h"
+#include "synthesis/TextureAhead.h"
 
 #include <cstddef>
 #include <vector>
@@ -19,6 +20,10 @@ public:
     // mono); `gritValue` is the grit applied after the texture.
     AudibleEnd (const std::vector<double>& textureLeft, const std::vector<double>& textureRight, double gritValue);
 
+    // The same with the texture made ahead as far as it is needed: this makes the rest of it in step
+    // with the model, and bounds what is not made yet by its ringing.
+    AudibleEnd (TextureAhead& texture, double gritValue);
+
     // Call after the model has made samples [first, first + count) of L (and R, when not empty).
     void made (const std::vector<double>& L, const std::vector<double>& R, size_t first, size_t count) noexcept;
 
@@ -27,9 +32,15 @@ public:
     size_t endFrom (size_t next, double modelBound) const noexcept;
 
 private:
+    // Bounds the texture made so far, block by block, and sets up the grit.
+    void boundTexture (double gritValue);
+
     const std::vector<double>& textureLeft;
     const std::vector<double>& textureRight;
-    std::vector<double> textureAfter;   // per block: the largest texture size from that block's start on
+    TextureAhead* ahead = nullptr;
+    size_t whole = 0;
+    std::vector<double> textureAfter;   // per block: the largest texture size made from that block's start on
+    double ringing = 0.0;               // the largest texture size past what was made at the start
     bool gritted = false;
     long period = 1;
     double halfStep = 0.0;   // half of grit's quantisation step

@@ -44,13 +44,11 @@ juce::AudioBuffer<float> renderClassicNoisy (const Sound& sound)
         R.clear();
 
     // The model may stop early once its own bound, with the texture and grit still to come, proves the
-    // finished tail over; that needs the texture's samples ahead of time, made before the model.
+    // finished tail over; that needs the texture's window ahead of time, made before the model.
     const SoundValues values (sound);
     const auto texture = values.texture();
-    auto& textureLeft = work.textureLeft;
-    auto& textureRight = work.textureRight;
-    const bool textured = textureAhead (textureLeft, textureRight, blocks::kModelLength, texture.data(), values.seed());
-    blocks::AudibleEnd audible (textureLeft, textureRight, values["grit"]);
+    TextureAhead textureAhead (work.textureLeft, work.textureRight, blocks::kModelLength, texture.data(), values.seed());
+    blocks::AudibleEnd audible (textureAhead, values["grit"]);
 
     switch (sound.kind)
     {
@@ -62,8 +60,7 @@ juce::AudioBuffer<float> renderClassicNoisy (const Sound& sound)
     }
 
     // The texture made ahead goes on as every texture does.
-    if (textured)
-        layTextureAhead (L, R, textureLeft, textureRight);
+    textureAhead.lay (L, R);
 
     blocks::applyGrit (L, R, values["grit"]);
 

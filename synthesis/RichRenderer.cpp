@@ -11,6 +11,7 @@
 #include "synthesis/RichNoisePair.h"
 #include "synthesis/RichRoomAhead.h"
 #include "synthesis/Texture.h"
+#include "synthesis/TextureAhead.h"
 #include "synthesis/WorkBuffers.h"
 
 #include <algorithm>
@@ -160,11 +161,13 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
     auto& work = blocks::threadWorkBuffers();
     auto& L = work.left;
     auto& R = work.right;
-    L.assign (kModelLength, 0.0);
+    // The channels grow a block at a time as the model makes them: a model that stops early leaves the
+    // rest of its length untouched.
+    L.clear();
+    R.clear();
+    L.reserve (kModelLength);
     if (stereo)
-        R.assign (kModelLength, 0.0);
-    else
-        R.clear();
+        R.reserve (kModelLength);
     Random leftNoise (generatorSeed (seedValue, kLeftNoiseMix, kLeftNoiseDefault));
     Random rightNoise (generatorSeed (seedValue, kRightNoiseMix, kRightNoiseDefault));
     Random timing (generatorSeed (seedValue, kTimingMix, kTimingDefault));
@@ -193,20 +196,12 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
     const double rightSide = std::sqrt (std::max (0.0, 1.0 - rightShare * rightShare));
 
     // The model may stop early once its bound, with the texture and grit still to come, proves the
-    // finished tail over; that needs the texture's samples ahead of time, made before the model.
+    // finished tail over; that needs the texture's window ahead of time, made before the model. Without
+    // an end to look for, nothing is made ahead: the texture then goes on afterwards.
     const auto texture = values.texture();
-    auto& textureLeft = work.textureLeft;
-    auto& textureRight = work.textureRight;
     const bool audibleOnly = length == RichLength::audible;
-    bool textured = false;
-    if (audibleOnly)
-        textured = textureAhead (textureLeft, textureRight, kModelLength, texture.data(), values.seed());
-    else
-    {
-        textureLeft.clear();   // no end is looked for: nothing to bound
-        textureRight.clear();
-    }
-    blocks::AudibleEnd audible (textureLeft, textureRight, values["grit"]);
+    TextureAhead textureAhead (work.textureLeft, work.textureRight, audibleOnly ? kModelLength : 0, texture.data(), values.seed());
+    blocks::AudibleEnd audible (textureAhead, values["grit"]);
     rich::DryBound leftBound, rightBound;
     if (audibleOnly)
         rich::dryBounds (modes, template_, noise, schedule, 1.0, blocks::kRoundingRoom * (std::abs (rightShare) + std::abs (rightSide)),
@@ -314,6 +309,9 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
             }
 
         // The drive has no memory: its samples are independent and overlap; the low-passes follow.
+        L.resize (first + count);
+        if (stereo)
+            R.resize (first + count);
         for (size_t i = 0; i < count; ++i)
             stage.outLeft[i] = shaper (stage.outLeft[i]);
         for (size_t i = 0; i < count; ++i)
@@ -351,8 +349,8 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
     }
     if (! audibleOnly)
         addTexture (L, R, texture.data(), kRate, values.seed());
-    else if (textured)
-        layTextureAhead (L, R, textureLeft, textureRight);
+    else
+        textureAhead.lay (L, R);
 
     applyGrit (L, R, values["grit"]);
 

@@ -50,20 +50,4 @@ bool textureSamples (std::vector<double>& left, std::vector<double>& right, size
     layer.ringOut (left.data() + inside, wide ? right.data() + inside : nullptr, length - inside, a, b);
     return true;
 }
-
-bool textureAhead (std::vector<double>& left, std::vector<double>& right, size_t length, const float* texture, float seed)
-{
-    const bool textured = textureSamples (left, right, length, texture, seed);
-    if (! textured)
-        left.assign (length, 0.0);
-    return textured;
-}
-
-void layTextureAhead (std::vector<double>& L, std::vector<double>& R, const std::vector<double>& left, const std::vector<double>& right)
-{
-    const bool wide = ! right.empty();
-    const double* l = left.data();
-    const double* r = wide ? right.data() : l;   // a narrow texture has no right samples
-    layTexture (L, R, wide, [l, r] (size_t n) { return TextureAdd { l[n], r[n] }; });
-}
 } // namespace drum

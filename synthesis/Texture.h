@@ -41,12 +41,4 @@ void layTexture (std::vector<double>& L, std::vector<double>& R, bool wide, Text
             R[n] += wide ? add.right : add.left;
     }
 }
-
-// The texture made ahead of a model whose early end must bound it: textureSamples, with `left` kept
-// as `length` zeros when the texture adds nothing, so the bound always has samples to read. True when
-// there is a texture to lay afterwards with layTextureAhead.
-bool textureAhead (std::vector<double>& left, std::vector<double>& right, size_t length, const float* texture, float seed);
-
-// Lays a texture made ahead (`left`, and `right` when it is wide) over the sound, as every texture goes on.
-void layTextureAhead (std::vector<double>& L, std::vector<double>& R, const std::vector<double>& left, const std::vector<double>& right);
 } // namespace drum
