@@ -102,6 +102,52 @@ void Room::process (double input, double amount, double& left, double* right) no
             index[j] = 0;
 }
 
+void Room::process (const double* input, double amount, double* left, double* right, size_t count) noexcept
+{
+    const auto kept = math::pairOf (damping), passed = math::pairOf (1.0 - damping);
+    const auto gain01 = math::loadPair (&gain[0]), gain23 = math::loadPair (&gain[2]);
+    auto state01 = math::loadPair (&state[0]), state23 = math::loadPair (&state[2]);
+    while (count > 0)
+    {
+        // Within a run no line wraps, and every step reads a place no earlier step of the run wrote.
+        size_t run = count;
+        for (size_t j = 0; j < 4; ++j)
+            run = std::min (run, length[j] - index[j]);
+        double* const l0 = lines[0].data() + index[0];
+        double* const l1 = lines[1].data() + index[1];
+        double* const l2 = lines[2].data() + index[2];
+        double* const l3 = lines[3].data() + index[3];
+        for (size_t i = 0; i < run; ++i)
+        {
+            const double y0 = l0[i], y1 = l1[i], y2 = l2[i], y3 = l3[i];
+            const auto mixed = math::pairOf (-0.5 * (y0 + y1 + y2 + y3));
+            state01 = (math::Double2 { y0, y1 } + mixed) * passed + state01 * kept;
+            state23 = (math::Double2 { y2, y3 } + mixed) * passed + state23 * kept;
+            const auto written01 = state01 * gain01 + input[i], written23 = state23 * gain23 + input[i];
+            l0[i] = written01[0];
+            l1[i] = written01[1];
+            l2[i] = written23[0];
+            l3[i] = written23[1];
+            left[i] += (y0 + y1) * amount * 0.5;
+            if (right != nullptr)
+                right[i] += (y2 + y3) * amount * 0.5;
+        }
+        for (size_t j = 0; j < 4; ++j)
+        {
+            index[j] += run;
+            if (index[j] == length[j])
+                index[j] = 0;
+        }
+        input += run;
+        left += run;
+        if (right != nullptr)
+            right += run;
+        count -= run;
+    }
+    math::storePair (&state[0], state01);
+    math::storePair (&state[2], state23);
+}
+
 double Room::outputBound (double inputRoot) const noexcept
 {
     // An energy that never grows but by the input: E = the sum of squares of every sample the lines hold
@@ -246,7 +292,7 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
     {
         double t[kBlock], fade[kBlock], modal[kBlock], rattle[kBlock], tonal[kBlock], tail[kBlock], attack[kBlock];
         rich::BurstEnvelope::Value left[kBlock], right[kBlock];
-        double outLeft[kBlock], outRight[kBlock];
+        double outLeft[kBlock], outRight[kBlock], roomIn[kBlock];
     } stage;
 
     for (size_t first = 0; first < end; first += kBlock)
@@ -301,12 +347,11 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
         }
 
         if (roomAmount > 0.0)
+        {
             for (size_t i = 0; i < count; ++i)
-            {
-                double& left = stage.outLeft[i];
-                double& right = stage.outRight[i];
-                room.process (stereo ? (left + right) / 2.0 : left, roomAmount, left, stereo ? &right : nullptr);
-            }
+                stage.roomIn[i] = stereo ? (stage.outLeft[i] + stage.outRight[i]) / 2.0 : stage.outLeft[i];
+            room.process (stage.roomIn, roomAmount, stage.outLeft, stereo ? stage.outRight : nullptr, count);
+        }
 
         // The drive has no memory: its samples are independent and overlap; the low-passes follow.
         L.resize (first + count);

@@ -38,6 +38,10 @@ public:
     // scaled by `amount` to left and, when `right` is not null, to right.
     void process (double input, double amount, double& left, double* right) noexcept;
 
+    // `count` such steps, input[i] in and left[i] (and right[i], when not null) added to: the same sums
+    // sample for sample, taken a run at a time between the points where a line wraps.
+    void process (const double* input, double amount, double* left, double* right, size_t count) noexcept;
+
     // No sample the room adds from now on to either channel exceeds this times `amount`, given that
     // the root of the energy (sum of squares) of its input from now on is at most `inputRoot`.
     // Infinity when the feedback is too close to 1 for the bound to hold.

@@ -41,16 +41,15 @@ void RoomAhead::start (const Room& room, size_t origin)
     heldFirst = held;
 
     double largest = 0.0;
+    const double silence[kBlock] = {};
     for (size_t made = origin; made < blocks::kModelLength;)
     {
-        double blockLargest = 0.0;
+        double left[kBlock] = {}, right[kBlock] = {};
         const size_t count = std::min (kBlock, blocks::kModelLength - made);
+        copy.process (silence, 1.0, left, right, count);
+        double blockLargest = 0.0;
         for (size_t i = 0; i < count; ++i)
-        {
-            double left = 0.0, right = 0.0;
-            copy.process (0.0, 1.0, left, &right);
-            blockLargest = std::max ({ blockLargest, std::abs (left), std::abs (right) });
-        }
+            blockLargest = std::max ({ blockLargest, std::abs (left[i]), std::abs (right[i]) });
         after.push_back (blockLargest);
         largest = std::max (largest, blockLargest);
         made += count;

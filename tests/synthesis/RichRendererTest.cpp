@@ -1,4 +1,5 @@
 #include "synthesis/RichRenderer.h"
+#include "synthesis/SynthBlocks.h"
 
 #include "support/DrumSounds.h"
 #include "support/SignalMeasures.h"
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -102,6 +105,43 @@ TEST (RichRenderer, RoomLinesScaleWithSizeAndFallSixtyDecibelsInTheDecay)
     {
         EXPECT_EQ (room.lengths()[j], 1u);
         EXPECT_NEAR (std::pow (room.gains()[j], 0.01 / (1.0 / 48000.0)), 1e-3, 1e-9) << "decay floor of 10 ms";
+    }
+}
+
+TEST (RichRenderer, RoomTakenABlockAtATimeMatchesItsStepsBitForBit)
+{
+    // Runs of every length, crossing the wraps of lines of one sample and of hundreds, on left and right
+    // and on left alone; each block form holds to the room stepped one sample at a time.
+    struct Case
+    {
+        double size, decayMs, toneHz;
+        bool stereo;
+    };
+    const Case cases[] = { { 0.3, 500.0, 8000.0, true }, { 3.0, 1500.0, 1000.0, false }, { 0.001, 50.0, 16000.0, true }, { 1.0, 200.0, 4000.0, false } };
+    const size_t runs[] = { 1, 2, 7, 161, 162, 240, 1000 };
+    drum::blocks::Random noise (7);
+    for (const auto& c : cases)
+    {
+        drum::rich::Room stepped, blocked;
+        stepped.prepare (c.size, c.decayMs, c.toneHz);
+        blocked.prepare (c.size, c.decayMs, c.toneHz);
+        for (int pass = 0; pass < 20; ++pass)
+            for (const size_t run : runs)
+            {
+                std::vector<double> input (run), left (run), right (run);
+                for (size_t i = 0; i < run; ++i)
+                {
+                    input[i] = pass < 12 ? noise.bipolar() : 0.0;
+                    left[i] = noise.bipolar();
+                    right[i] = noise.bipolar();
+                }
+                auto leftStepped = left, rightStepped = right;
+                for (size_t i = 0; i < run; ++i)
+                    stepped.process (input[i], 0.7, leftStepped[i], c.stereo ? &rightStepped[i] : nullptr);
+                blocked.process (input.data(), 0.7, left.data(), c.stereo ? right.data() : nullptr, run);
+                ASSERT_EQ (0, std::memcmp (left.data(), leftStepped.data(), sizeof (double) * run)) << c.size << " pass " << pass << " run " << run;
+                ASSERT_EQ (0, std::memcmp (right.data(), rightStepped.data(), sizeof (double) * run)) << c.size << " pass " << pass << " run " << run;
+            }
     }
 }
 
