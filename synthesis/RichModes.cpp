@@ -24,6 +24,8 @@ constexpr double kClassicDrop = 1.5;     // version 2: every mode bends by 1 + 1
 constexpr double kDropShare = 0.5;
 constexpr double kBodyDropShare = 3.0;
 
+constexpr size_t kEnvelopeAnchorMask = 31;   // every 32nd sample exact, as blocks::Decay anchors
+
 constexpr uint32_t kModeNoiseMix = 0x04D6868Cu, kModeNoiseDefault = 2004u;
 
 double timeConstant (double milliseconds) noexcept { return std::max (milliseconds * 0.001 / kSixtyDb, kSmallestTau); }
@@ -36,7 +38,6 @@ Mode makeMode (const SoundValues& values, int index, bool withNoise)
     m.hz = values[key ("Hz").c_str()];
     m.level = values[key ("Lvl").c_str()];
     m.tau = timeConstant (values[key ("Dec").c_str()]);
-    m.fall = blocks::Decay (m.tau);
     m.dropWeight = dropWeight (m.hz);
     m.noiseBlend = withNoise ? noiseBlend (m.hz) : 0.0;
     blocks::setFilter (m.band, BiquadShape::bandPass, m.hz, kModeQDivisor);
@@ -77,6 +78,8 @@ ModeBank::ModeBank (const SoundValues& values, int version)
         {
             turn[soundingCount] = m.turn;
             bend[soundingCount] = m.bend;
+            envelopeTau[soundingCount] = m.tau;
+            envelopeStep[soundingCount] = std::exp (-1.0 / (blocks::kRate * m.tau));
             sounding[soundingCount++] = k;
         }
     }
@@ -111,6 +114,19 @@ __attribute__ ((target ("avx2"))) void ModeBank::stepQuadAndPair (double sweepEn
     math::storePair (&sines[4], math::sinePair (p));
 }
 
+void ModeBank::stepEnvelopes (size_t n) noexcept
+{
+    // As a blocks::Decay from time 0: exact every 32nd sample and whenever n does not follow the last
+    // call, one step's factor on the sample before in between.
+    if (n == envelopeFollowing && (n & kEnvelopeAnchorMask) != 0)
+        for (size_t i = 0; i < 6; ++i)   // a fixed count the compiler runs in pairs; unused lanes stay 0
+            envelope[i] *= envelopeStep[i];
+    else
+        for (size_t i = 0; i < soundingCount; ++i)
+            envelope[i] = std::exp (-(static_cast<double> (n) / blocks::kRate) / envelopeTau[i]);
+    envelopeFollowing = n + 1;
+}
+
 double ModeBank::modalSum (size_t n, double sweepEnvelope) noexcept
 {
     alignas (32) std::array<double, 6> sines;
@@ -119,11 +135,12 @@ double ModeBank::modalSum (size_t n, double sweepEnvelope) noexcept
     else
         stepPairs (sweepEnvelope, sines.data());
 
+    stepEnvelopes (n);
     double sum = 0.0;
     for (size_t i = 0; i < soundingCount; ++i)
     {
         auto& m = modes[sounding[i]];
-        const double env = m.fall.at (n);
+        const double env = envelope[i];
         double s = sines[i];
         if (sounding[i] == 0)
         {

@@ -20,7 +20,6 @@ struct Mode
     double turn = 0.0;           // 2 pi x the frequency
     double bend = 0.0;           // how far the sweep envelope lifts the frequency
     Biquad band;                 // Q 40 at the mode's frequency, peak gain 1
-    blocks::Decay fall;          // exp(-t / tau)
 };
 
 // The tonal half of the rich model: six modes under a shared pitch drop, six square-wave metal
@@ -65,6 +64,10 @@ private:
     void stepPairs (double sweepEnvelope, double* sines) noexcept;
     void stepQuadAndPair (double sweepEnvelope, double* sines) noexcept;
 
+    // Sets the sounding modes' envelopes, exp(-t / tau), to sample n: each the same number as a
+    // blocks::Decay of its own would give, all stepped together.
+    void stepEnvelopes (size_t n) noexcept;
+
     std::array<Mode, 6> modes;
     std::array<size_t, 6> sounding {};   // the modes with a level above 0, in order
     size_t soundingCount = 0;
@@ -72,6 +75,8 @@ private:
     // The sounding modes' phases (radians, never wrapped) and pitch terms, lane i for sounding[i], so
     // that their sines are taken two at a time; the unused lanes stay at 0.
     alignas (32) std::array<double, 6> phase {}, turn {}, bend {};
+    alignas (32) std::array<double, 6> envelope {}, envelopeStep {}, envelopeTau {};
+    size_t envelopeFollowing = static_cast<size_t> (-1);
     bool wide = cpuHasAvx2();
     double levels = 0.0;
     bool modeNoise = false;     // version 3 and up
