@@ -106,13 +106,19 @@ void applyGrit (std::vector<double>& L, std::vector<double>& R, double gritValue
     Grit grit (gritValue);
     if (! grit.active)
         return;
-    const bool stereo = R.size() == L.size();
-    for (size_t n = 0; n < L.size(); ++n)
-    {
-        L[n] = grit.process (0, static_cast<long> (n), L[n]);
-        if (stereo)
-            R[n] = grit.process (1, static_cast<long> (n), R[n]);
-    }
+    // Each hold starts at a multiple of the period and keeps its first sample, rounded, to the next one:
+    // what Grit::process gives walking the samples in order from 0.
+    const auto hold = [&grit] (std::vector<double>& x) {
+        const auto period = static_cast<size_t> (grit.period);
+        for (size_t first = 0; first < x.size(); first += period)
+        {
+            const double held = roundHalfAway (x[first] * grit.quantum) / grit.quantum;
+            std::fill (x.begin() + static_cast<std::ptrdiff_t> (first), x.begin() + static_cast<std::ptrdiff_t> (std::min (x.size(), first + period)), held);
+        }
+    };
+    hold (L);
+    if (R.size() == L.size())
+        hold (R);
 }
 
 Decay::Decay (double tauSeconds, double startSeconds) noexcept

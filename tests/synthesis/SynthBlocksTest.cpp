@@ -172,6 +172,33 @@ TEST (DrumShapes, GritHoldsAndQuantises)
     EXPECT_EQ (off.process (1, 3, 0.123), 0.123);
 }
 
+TEST (DrumShapes, GritOverWholeChannelsIsGritSampleBySample)
+{
+    // Every period, channel lengths that end inside a hold, mono and stereo.
+    Random noise (31);
+    for (const double value : { 0.1, 0.3, 0.5, 0.77, 1.0 })
+        for (const size_t length : { size_t { 1 }, size_t { 13 }, size_t { 1000 } })
+            for (const bool stereo : { false, true })
+            {
+                std::vector<double> L (length), R (stereo ? length : 0);
+                for (auto& x : L)
+                    x = noise.bipolar();
+                for (auto& x : R)
+                    x = noise.bipolar();
+                auto expectedL = L, expectedR = R;
+                Grit grit (value);
+                for (size_t n = 0; n < length; ++n)
+                {
+                    expectedL[n] = grit.process (0, static_cast<long> (n), expectedL[n]);
+                    if (stereo)
+                        expectedR[n] = grit.process (1, static_cast<long> (n), expectedR[n]);
+                }
+                applyGrit (L, R, value);
+                EXPECT_EQ (L, expectedL) << value << " " << length;
+                EXPECT_EQ (R, expectedR) << value << " " << length;
+            }
+}
+
 TEST (DrumShapes, EveryDecayShapeReachesMinusSixtyDecibelsAtItsTime)
 {
     for (double shape : { 0.0, 0.5, 1.0 })
