@@ -39,13 +39,7 @@ bool textureSamples (std::vector<double>& left, std::vector<double>& right, size
     const size_t windowSamples = layer.windowSamples();
     const double a = layer.leftShare(), b = layer.sideShare();
     const size_t inside = std::min (length, windowSamples);
-    for (size_t n = 0; n < inside; ++n)
-    {
-        const auto s = layer.next (true, static_cast<double> (n) / blocks::kRate);
-        left[n] = s.left;
-        if (wide)
-            right[n] = a * s.left + b * s.right;
-    }
+    layer.windowRun (0, inside, left.data(), wide ? right.data() : nullptr, a, b);
     // Past the window only the crackles ring on.
     layer.ringOut (left.data() + inside, wide ? right.data() + inside : nullptr, length - inside, a, b);
     return true;

@@ -25,14 +25,7 @@ TextureAhead::TextureAhead (std::vector<double>& leftSamples, std::vector<double
     left.resize (inside);
     if (wide)
         right.resize (inside);
-    const double a = layer.leftShare(), b = layer.sideShare();
-    for (size_t n = 0; n < inside; ++n)
-    {
-        const auto s = layer.next (true, static_cast<double> (n) / blocks::kRate);
-        left[n] = s.left;
-        if (wide)
-            right[n] = a * s.left + b * s.right;
-    }
+    layer.windowRun (0, inside, left.data(), wide ? right.data() : nullptr, layer.leftShare(), layer.sideShare());
 }
 
 void TextureAhead::makeUpTo (size_t n) noexcept

@@ -1,5 +1,7 @@
 #include "synthesis/TextureLayer.h"
 
+#include "synthesis/RichNoisePair.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -103,6 +105,70 @@ TextureLayer::Sample TextureLayer::next (bool insideWindow, double t) noexcept
     left.crackle *= crackleFall;
     right.crackle *= crackleFall;
     return out;
+}
+
+void TextureLayer::windowRun (size_t first, size_t count, double* outLeft, double* outRight, double a, double b) noexcept
+{
+    constexpr size_t kRun = 64;
+    const bool pair = wide();
+    auto lowPass1 = rich::BiquadPair::of (left.lowPass1, right.lowPass1);
+    auto lowPass2 = rich::BiquadPair::of (left.lowPass2, right.lowPass2);
+    double envelope[kRun], floorLeft[kRun], floorRight[kRun];
+    for (size_t done = 0; done < count;)
+    {
+        const size_t run = std::min (kRun, count - done);
+        for (size_t i = 0; i < run; ++i)
+        {
+            const double t = static_cast<double> (first + done + i) / kRate;
+            double e = 1.0;
+            if (t < kFadeInSeconds)
+                e = t / kFadeInSeconds;
+            else if (t > 2.0 * window / 3.0)
+                e = (window - t) / (window / 3.0);
+            envelope[i] = e;
+        }
+        for (size_t i = 0; i < run; ++i)
+            floorLeft[i] = kFloorDrive * left.floorNoise.bipolar();
+        if (pair)
+        {
+            for (size_t i = 0; i < run; ++i)
+                floorRight[i] = kFloorDrive * right.floorNoise.bipolar();
+            for (size_t i = 0; i < run; ++i)
+            {
+                const auto y = lowPass2.process (lowPass1.process (math::Double2 { floorLeft[i], floorRight[i] }));
+                floorLeft[i] = y[0] * floorGain * envelope[i];
+                floorRight[i] = y[1] * floorGain * envelope[i];
+            }
+        }
+        else
+        {
+            for (size_t i = 0; i < run; ++i)
+                floorLeft[i] = left.lowPass2.process (left.lowPass1.process (floorLeft[i])) * floorGain * envelope[i];
+        }
+
+        for (size_t i = 0; i < run; ++i)
+        {
+            if (crackles)
+            {
+                left.maybeCrackle (chance, crackleGain, envelope[i]);
+                if (pair)
+                    right.maybeCrackle (chance, crackleGain, envelope[i]);
+            }
+            const double sampleLeft = floorLeft[i] + left.crackle;
+            outLeft[done + i] = sampleLeft;
+            if (outRight != nullptr)
+                outRight[done + i] = a * sampleLeft + b * ((pair ? floorRight[i] : 0.0) + right.crackle);
+            left.crackle *= crackleFall;
+            right.crackle *= crackleFall;
+        }
+        done += run;
+    }
+    if (pair)
+    {
+        // The paired states go back to each channel's filters.
+        left.lowPass1.z1 = lowPass1.z1[0], left.lowPass1.z2 = lowPass1.z2[0], right.lowPass1.z1 = lowPass1.z1[1], right.lowPass1.z2 = lowPass1.z2[1];
+        left.lowPass2.z1 = lowPass2.z1[0], left.lowPass2.z2 = lowPass2.z2[0], right.lowPass2.z1 = lowPass2.z1[1], right.lowPass2.z2 = lowPass2.z2[1];
+    }
 }
 
 void TextureLayer::ringOut (double* outLeft, double* outRight, size_t count, double a, double b) noexcept

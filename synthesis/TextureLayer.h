@@ -43,6 +43,11 @@ public:
     // the crackles decay after each call, so a crackle sounds at full size in the sample it starts.
     Sample next (bool insideWindow, double t) noexcept;
 
+    // Writes what `count` calls of next inside the window give, for samples first, first + 1, ...:
+    // left, and (when not null) right as a x left + b x right. The two channels' floors are filtered
+    // side by side, each with the sums of its own.
+    void windowRun (size_t first, size_t count, double* left, double* right, double a, double b) noexcept;
+
     // Writes what `count` calls of next outside the window give, left and (when not null) right as
     // a x left + b x right; once the crackles' decay comes to rest, the samples that follow repeat.
     void ringOut (double* left, double* right, size_t count, double a, double b) noexcept;
