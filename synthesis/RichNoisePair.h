@@ -23,7 +23,7 @@ struct BiquadPair
         return p;
     }
 
-    math::Double2 process (math::Double2 x) noexcept
+    __attribute__ ((always_inline)) math::Double2 process (math::Double2 x) noexcept
     {
         const math::Double2 y = b0 * x + z1;
         z1 = b1 * x - a1 * y + z2;
@@ -57,8 +57,15 @@ struct NoiseChainPair
             if (s.peakGain[k] > 0.0)
                 peakSum += s.peakGain[k] * peaks[k].process (x);
 
-        const math::Double2 shaped = lowPass2.process (lowPass1.process (highPass2.process (highPass1.process (x)))) + peakSum;
-        const math::Double2 click = attackBand.process (x);
+        return finishStep (s, highPass1.process (x), peakSum, attackBand.process (x), e, b, t, fade, rattle, tail, lastStart, attackFall);
+    }
+
+    // The rest of a step from the first high-pass's output, the peaks' sum and the click.
+    __attribute__ ((always_inline)) math::Double2 finishStep (const NoiseSettings& s, math::Double2 band, math::Double2 peakSum,
+                                                             math::Double2 click, math::Double2 e, math::Double2 b, double t, double fade,
+                                                             double rattle, double tail, double lastStart, double attackFall) noexcept
+    {
+        const math::Double2 shaped = lowPass2.process (lowPass1.process (highPass2.process (band))) + peakSum;
 
         math::Double2 voice;
         if (s.tailOn)

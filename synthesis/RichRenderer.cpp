@@ -8,6 +8,7 @@
 #include "synthesis/RichBurstPair.h"
 #include "synthesis/RichModes.h"
 #include "synthesis/RichNoise.h"
+#include "synthesis/RichNoiseBlock.h"
 #include "synthesis/RichNoisePair.h"
 #include "synthesis/RichRoomAhead.h"
 #include "synthesis/Texture.h"
@@ -224,6 +225,7 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
     const auto template_ = rich::NoiseChain::make (values, noise);
     auto leftChain = template_;
     rich::NoiseChainPair chains (template_, template_);   // both channels of a stereo sound
+    const bool wideNoise = cpuHasAvx2();
     const auto schedule = rich::BurstSchedule::build (values, timing);
     const double lastStart = schedule.lastLeft();
 
@@ -292,7 +294,7 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
     {
         double t[kBlock], fade[kBlock], modal[kBlock], rattle[kBlock], tonal[kBlock], tail[kBlock], attack[kBlock];
         rich::BurstEnvelope::Value left[kBlock], right[kBlock];
-        double outLeft[kBlock], outRight[kBlock], roomIn[kBlock];
+        double xLeft[kBlock], xRight[kBlock], outLeft[kBlock], outRight[kBlock], roomIn[kBlock];
     } stage;
 
     for (size_t first = 0; first < end; first += kBlock)
@@ -322,25 +324,29 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
         for (size_t i = 0; i < count; ++i)
             stage.tonal[i] = modes.tonal (stage.modal[i], stage.fade[i], stage.left[i].value, first + i);
 
-        for (size_t i = 0; i < count; ++i)
+        if (stereo)
         {
-            const auto& envLeft = stage.left[i];
-            const double xLeft = leftNoise.bipolar();
-            if (stereo)
+            for (size_t i = 0; i < count; ++i)
             {
-                const auto& envRight = stage.right[i];
-                const double xRight = xLeft * rightShare + rightNoise.bipolar() * rightSide;
-                const math::Double2 x { xLeft, xRight }, e { envLeft.value, envRight.value };
-                const math::Double2 b { noise.tailOn ? envLeft.body : 0.0, noise.tailOn ? envRight.body : 0.0 };
-                const auto out = chains.step (noise, x, e, b, stage.t[i], stage.fade[i], stage.rattle[i], stage.tail[i],
-                                              lastStart, stage.attack[i]);
-                stage.outLeft[i] = stage.tonal[i] + out[0];
-                stage.outRight[i] = stage.tonal[i] + out[1];
+                stage.xLeft[i] = leftNoise.bipolar();
+                stage.xRight[i] = stage.xLeft[i] * rightShare + rightNoise.bipolar() * rightSide;
             }
-            else
+            const rich::NoiseBlockInput in { stage.xLeft, stage.xRight, stage.left, stage.right, stage.t, stage.fade,
+                                             stage.rattle, stage.tail, stage.attack, lastStart };
+            rich::runNoisePair (chains, noise, in, count, stage.outLeft, stage.outRight, wideNoise);
+            for (size_t i = 0; i < count; ++i)
             {
+                stage.outLeft[i] += stage.tonal[i];
+                stage.outRight[i] += stage.tonal[i];
+            }
+        }
+        else
+        {
+            for (size_t i = 0; i < count; ++i)
+            {
+                const auto& envLeft = stage.left[i];
                 stage.outLeft[i] = stage.tonal[i]
-                                   + leftChain.step (noise, xLeft, envLeft.value, noise.tailOn ? envLeft.body : 0.0, stage.t[i],
+                                   + leftChain.step (noise, leftNoise.bipolar(), envLeft.value, noise.tailOn ? envLeft.body : 0.0, stage.t[i],
                                                      stage.fade[i], stage.rattle[i], stage.tail[i], lastStart, stage.attack[i]);
                 stage.outRight[i] = 0.0;
             }
