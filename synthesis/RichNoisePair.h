@@ -23,6 +23,15 @@ struct BiquadPair
         return p;
     }
 
+    // Hands each lane's state back to its own biquad.
+    void keep (Biquad& left, Biquad& right) const noexcept
+    {
+        left.z1 = z1[0];
+        left.z2 = z2[0];
+        right.z1 = z1[1];
+        right.z2 = z2[1];
+    }
+
     __attribute__ ((always_inline)) math::Double2 process (math::Double2 x) noexcept
     {
         const math::Double2 y = b0 * x + z1;

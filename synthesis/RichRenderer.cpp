@@ -359,20 +359,31 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
             room.process (stage.roomIn, roomAmount, stage.outLeft, stereo ? stage.outRight : nullptr, count);
         }
 
-        // The drive has no memory: its samples are independent and overlap; the low-passes follow.
+        // The drive has no memory: its samples are independent and overlap; the low-passes follow, the two
+        // channels' side by side.
         L.resize (first + count);
-        if (stereo)
-            R.resize (first + count);
         for (size_t i = 0; i < count; ++i)
             stage.outLeft[i] = shaper (stage.outLeft[i]);
-        for (size_t i = 0; i < count; ++i)
-            L[first + i] = leftOut.filter (stage.outLeft[i]);
         if (stereo)
         {
+            R.resize (first + count);
             for (size_t i = 0; i < count; ++i)
                 stage.outRight[i] = shaper (stage.outRight[i]);
+            auto lowPass1 = rich::BiquadPair::of (leftOut.lowPass1, rightOut.lowPass1);
+            auto lowPass2 = rich::BiquadPair::of (leftOut.lowPass2, rightOut.lowPass2);
             for (size_t i = 0; i < count; ++i)
-                R[first + i] = rightOut.filter (stage.outRight[i]);
+            {
+                const auto y = lowPass2.process (lowPass1.process (math::Double2 { stage.outLeft[i], stage.outRight[i] }));
+                L[first + i] = y[0];
+                R[first + i] = y[1];
+            }
+            lowPass1.keep (leftOut.lowPass1, rightOut.lowPass1);
+            lowPass2.keep (leftOut.lowPass2, rightOut.lowPass2);
+        }
+        else
+        {
+            for (size_t i = 0; i < count; ++i)
+                L[first + i] = leftOut.filter (stage.outLeft[i]);
         }
 
         if (! audibleOnly || end < kModelLength)

@@ -165,9 +165,8 @@ void TextureLayer::windowRun (size_t first, size_t count, double* outLeft, doubl
     }
     if (pair)
     {
-        // The paired states go back to each channel's filters.
-        left.lowPass1.z1 = lowPass1.z1[0], left.lowPass1.z2 = lowPass1.z2[0], right.lowPass1.z1 = lowPass1.z1[1], right.lowPass1.z2 = lowPass1.z2[1];
-        left.lowPass2.z1 = lowPass2.z1[0], left.lowPass2.z2 = lowPass2.z2[0], right.lowPass2.z1 = lowPass2.z1[1], right.lowPass2.z2 = lowPass2.z2[1];
+        lowPass1.keep (left.lowPass1, right.lowPass1);
+        lowPass2.keep (left.lowPass2, right.lowPass2);
     }
 }
 
