@@ -1,5 +1,8 @@
 #include "synthesis/SynthBlocks.h"
 
+#include "platform/CpuFeatures.h"
+#include "synthesis/RandomRefill.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,14 +12,8 @@ namespace
 {
 constexpr uint32_t kGoldenRatioMultiplier = 0x9E3779B1u;
 
-// The standard MT19937 constants.
+// The standard MT19937 seeding multiplier.
 constexpr uint32_t kSeedMultiplier = 1812433253u;
-constexpr size_t kShift = 397;
-constexpr uint32_t kUpperBit = 0x80000000u;
-constexpr uint32_t kLowerBits = 0x7fffffffu;
-constexpr uint32_t kTwistMatrix = 0x9908b0dfu;
-constexpr uint32_t kTemperB = 0x9d2c5680u;
-constexpr uint32_t kTemperC = 0xefc60000u;
 constexpr float kLowestFilterHz = 10.0f;
 constexpr float kHighestFilterHz = 21600.0f;   // 0.45 x 48 kHz
 constexpr double kSixtyDbInNepers = 6.91;     // ln(1000), rounded as the models use it
@@ -31,33 +28,11 @@ Random::Random (uint32_t seed) noexcept
 
 void Random::refill() noexcept
 {
-    const auto twist = [] (uint32_t high, uint32_t low, uint32_t far) {
-        const uint32_t y = (high & kUpperBit) | (low & kLowerBits);
-        return far ^ (y >> 1) ^ ((0u - (y & 1u)) & kTwistMatrix);
-    };
-
-    // Word i takes word i + 397 of the old state until that runs off the end, then the new word i - 227;
-    // both loops only look back or far ahead, so they vectorise. The compiler runs a loop several words
-    // wide only when its count is a whole number of vectors: the first one's last three words go alone.
-    auto& s = state;
-    constexpr size_t kWholeVectors = (kWords - kShift) / 8 * 8;
-    for (size_t i = 0; i < kWholeVectors; ++i)
-        s[i] = twist (s[i], s[i + 1], s[i + kShift]);
-    for (size_t i = kWholeVectors; i < kWords - kShift; ++i)
-        s[i] = twist (s[i], s[i + 1], s[i + kShift]);
-    for (size_t i = kWords - kShift; i < kWords - 1; ++i)
-        s[i] = twist (s[i], s[i + 1], s[i + kShift - kWords]);
-    s[kWords - 1] = twist (s[kWords - 1], s[0], s[kShift - 1]);
-
-    for (size_t i = 0; i < kWords; ++i)
-    {
-        uint32_t y = s[i];
-        y ^= y >> 11;
-        y ^= (y << 7) & kTemperB;
-        y ^= (y << 15) & kTemperC;
-        y ^= y >> 18;
-        out[i] = y;
-    }
+    // The processor's features are read once; the wide form gives the same words.
+    if (cpuHasAvx2())
+        refillTwisterWide (state, out);
+    else
+        refillTwister (state, out);
     index = 0;
 }
 

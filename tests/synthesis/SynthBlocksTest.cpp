@@ -1,4 +1,6 @@
+#include "platform/CpuFeatures.h"
 #include "synthesis/Biquad.h"
+#include "synthesis/RandomRefill.h"
 #include "synthesis/SynthBlocks.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +139,30 @@ TEST (DrumRandom, RawOutputsAreTheStandardMersenneTwisterSequence)
         Random random (seed);
         for (int i = 0; i < 5000; ++i)   // several refills of the 624-word state
             ASSERT_EQ (random.next(), reference()) << seed << " draw " << i;
+    }
+}
+
+TEST (DrumRandom, WideRefillGivesThePlainWords)
+{
+    if (! cpuHasAvx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    // States of raw words, of all ones and of zeros, refilled again and again by both forms.
+    std::mt19937 raw (2026);
+    drum::blocks::TwisterWords drawn {}, ones {}, zeros {};
+    for (auto& w : drawn)
+        w = static_cast<uint32_t> (raw());
+    ones.fill (0xFFFFFFFFu);
+    for (const auto& start : { drawn, ones, zeros })
+    {
+        auto plain = start, wide = start;
+        drum::blocks::TwisterWords plainOut {}, wideOut {};
+        for (int refill = 0; refill < 5; ++refill)
+        {
+            drum::blocks::refillTwister (plain, plainOut);
+            drum::blocks::refillTwisterWide (wide, wideOut);
+            ASSERT_EQ (wide, plain) << "refill " << refill;
+            ASSERT_EQ (wideOut, plainOut) << "refill " << refill;
+        }
     }
 }
 
