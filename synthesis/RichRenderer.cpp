@@ -1,6 +1,7 @@
 #include "synthesis/RichRenderer.h"
 
 #include "synthesis/AudibleEnd.h"
+#include "synthesis/BiquadPair.h"
 #include "synthesis/DrumMathPair.h"
 #include "synthesis/FilterBound.h"
 #include "synthesis/Finishing.h"
@@ -369,8 +370,8 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
             R.resize (first + count);
             for (size_t i = 0; i < count; ++i)
                 stage.outRight[i] = shaper (stage.outRight[i]);
-            auto lowPass1 = rich::BiquadPair::of (leftOut.lowPass1, rightOut.lowPass1);
-            auto lowPass2 = rich::BiquadPair::of (leftOut.lowPass2, rightOut.lowPass2);
+            auto lowPass1 = BiquadPair::of (leftOut.lowPass1, rightOut.lowPass1);
+            auto lowPass2 = BiquadPair::of (leftOut.lowPass2, rightOut.lowPass2);
             for (size_t i = 0; i < count; ++i)
             {
                 const auto y = lowPass2.process (lowPass1.process (math::Double2 { stage.outLeft[i], stage.outRight[i] }));

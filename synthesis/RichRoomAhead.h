@@ -6,11 +6,15 @@
 
 namespace drum::rich
 {
-// A bound on what the rich model's room still adds, closer than Room::outputBound: from one moment on,
-// a copy of the room is run on with silence coming in, which gives exactly what the room's present
-// contents make of themselves, sample by sample, until the energy left in the copy bounds the rest. The
-// room is linear, so what it adds later is that plus what it makes of the input from then on, which the
-// input's energy bounds.
+// A bound on what the rich model's room still adds, closer than Room::outputBound, which bounds every
+// later sample by all the energy the room holds at once. The room is linear: from a moment on (the
+// origin) its state is that of a copy of it fed silence plus that of an empty room fed the input, up
+// to rounding. So a sample it adds is at most
+// - what the copy gives at that sample: the copy is run on with silence until the energy left in it
+//   bounds every later sample (Room::outputBound with no input) below half the largest it gave, and
+//   the largest sample of each 5 ms of the run from then on is kept;
+// - plus what the input from the origin on can make of an empty room (Room::inputBound of its energy);
+// - plus the drift, which bounds the rounding that sets the room apart from the two.
 class RoomAhead
 {
 public:

@@ -1,6 +1,6 @@
 #include "synthesis/TextureLayer.h"
 
-#include "synthesis/RichNoisePair.h"
+#include "synthesis/BiquadPair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,8 +111,8 @@ void TextureLayer::windowRun (size_t first, size_t count, double* outLeft, doubl
 {
     constexpr size_t kRun = 64;
     const bool pair = wide();
-    auto lowPass1 = rich::BiquadPair::of (left.lowPass1, right.lowPass1);
-    auto lowPass2 = rich::BiquadPair::of (left.lowPass2, right.lowPass2);
+    auto lowPass1 = BiquadPair::of (left.lowPass1, right.lowPass1);
+    auto lowPass2 = BiquadPair::of (left.lowPass2, right.lowPass2);
     double envelope[kRun], floorLeft[kRun], floorRight[kRun];
     for (size_t done = 0; done < count;)
     {
