@@ -80,6 +80,12 @@ ModeBank::ModeBank (const SoundValues& values, int version)
             bend[soundingCount] = m.bend;
             envelopeTau[soundingCount] = m.tau;
             envelopeStep[soundingCount] = std::exp (-1.0 / (blocks::kRate * m.tau));
+            soundingLevel[soundingCount] = m.level;
+            noisy[soundingCount] = modeNoise && m.noiseBlend > 0.0;
+            sineShare[soundingCount] = 1.0 - m.noiseBlend;
+            noiseShare[soundingCount] = m.noiseBlend * m.noiseGain;
+            bands[soundingCount] = m.band;
+            firstSounds = firstSounds || k == 0;
             sounding[soundingCount++] = k;
         }
     }
@@ -136,23 +142,18 @@ double ModeBank::modalSum (size_t n, double sweepEnvelope) noexcept
         stepPairs (sweepEnvelope, sines.data());
 
     stepEnvelopes (n);
+    if (firstSounds)
+    {
+        firstFall = envelope[0];
+        firstSine = sines[0];
+    }
     double sum = 0.0;
     for (size_t i = 0; i < soundingCount; ++i)
     {
-        auto& m = modes[sounding[i]];
-        const double env = envelope[i];
         double s = sines[i];
-        if (sounding[i] == 0)
-        {
-            firstFall = env;
-            firstSine = s;
-        }
-        if (modeNoise && m.noiseBlend > 0.0)
-        {
-            const double y = m.band.process (noise.bipolar());
-            s = s * (1.0 - m.noiseBlend) + m.noiseBlend * m.noiseGain * y;
-        }
-        sum += m.level * env * s;
+        if (noisy[i])
+            s = s * sineShare[i] + noiseShare[i] * bands[i].process (noise.bipolar());
+        sum += soundingLevel[i] * envelope[i] * s;
     }
     return sum;
 }

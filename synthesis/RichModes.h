@@ -19,7 +19,7 @@ struct Mode
     double noiseGain = 0.0;      // level of the band-passed noise against the sine
     double turn = 0.0;           // 2 pi x the frequency
     double bend = 0.0;           // how far the sweep envelope lifts the frequency
-    Biquad band;                 // Q 40 at the mode's frequency, peak gain 1
+    Biquad band;                 // Q 40 at the mode's frequency, peak gain 1 (its design: the bank runs a copy)
 };
 
 // The tonal half of the rich model: six modes under a shared pitch drop, six square-wave metal
@@ -77,6 +77,12 @@ private:
     alignas (32) std::array<double, 6> phase {}, turn {}, bend {};
     alignas (32) std::array<double, 6> envelope {}, envelopeStep {}, envelopeTau {};
     size_t envelopeFollowing = static_cast<size_t> (-1);
+    // Lane by lane as well: each sounding mode's level, whether it blends in noise, the shares of its
+    // sine and of its band-passed noise, and the band-pass that runs.
+    std::array<double, 6> soundingLevel {}, sineShare {}, noiseShare {};
+    std::array<bool, 6> noisy {};
+    std::array<Biquad, 6> bands {};
+    bool firstSounds = false;   // mode 1 sounds, in lane 0
     bool wide = cpuHasAvx2();
     double levels = 0.0;
     bool modeNoise = false;     // version 3 and up
