@@ -179,6 +179,44 @@ double ModeBank::tonal (double modal, double fade, double burstEnvelope, size_t 
     return out;
 }
 
+void ModeBank::tonal (size_t first, size_t count, const double* modal, const double* fade, const double* burstEnvelope, double* out) noexcept
+{
+    constexpr size_t kRun = 256;
+    double squares[kRun];
+    for (size_t done = 0; done < count;)
+    {
+        const size_t run = std::min (kRun, count - done);
+        if (metal > 0.0)
+        {
+            std::fill (squares, squares + run, 0.0);
+            for (size_t k = 0; k < 6; ++k)
+            {
+                double p = metalPhase[k];
+                const double increment = metalIncrement[k];
+                for (size_t i = 0; i < run; ++i)
+                {
+                    p += increment;
+                    if (p >= 1.0 || p < 0.0)   // the floor is 0 otherwise: skip the call
+                        p -= std::floor (p);
+                    squares[i] += p < 0.5 ? 1.0 : -1.0;
+                }
+                metalPhase[k] = p;
+            }
+        }
+        for (size_t i = 0; i < run; ++i)
+        {
+            const size_t j = done + i;
+            double sample = modal[j] / std::max (1.0, levels) * fade[j];
+            if (modeGate > 0.0)
+                sample *= std::min (1.0, burstEnvelope[j]) * modeGate + (1.0 - modeGate);
+            if (metal > 0.0)
+                sample += fade[j] * metalFall.at (first + j) * (metal * squares[i] / 6.0);
+            out[j] = sample;
+        }
+        done += run;
+    }
+}
+
 double ModeBank::rattle() const noexcept
 {
     if (! (rattleAmount > 0.0) || ! (modes[0].level > 0.0))

@@ -40,6 +40,11 @@ public:
     // envelope, plus the metal partials (advanced only when the metal level is above 0).
     double tonal (double modal, double fade, double burstEnvelope, size_t n) noexcept;
 
+    // The same for `count` samples from sample `first` on, out[i] for modal[i], fade[i] and
+    // burstEnvelope[i]: the metal partials are stepped one after the other over the whole run, each
+    // sample's squares summed in the same order as one sample at a time.
+    void tonal (size_t first, size_t count, const double* modal, const double* fade, const double* burstEnvelope, double* out) noexcept;
+
     // 1 + the rattle of mode 1 in the sample of the last modalSum; 1 without rattle.
     double rattle() const noexcept;
 

@@ -293,7 +293,7 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
     // would one at a time, while the short stage loops let the processor work on several samples at once.
     struct Stage
     {
-        double t[kBlock], fade[kBlock], modal[kBlock], rattle[kBlock], tonal[kBlock], tail[kBlock], attack[kBlock];
+        double t[kBlock], fade[kBlock], modal[kBlock], rattle[kBlock], gate[kBlock], tonal[kBlock], tail[kBlock], attack[kBlock];
         rich::BurstEnvelope::Value left[kBlock], right[kBlock];
         double xLeft[kBlock], xRight[kBlock], outLeft[kBlock], outRight[kBlock], roomIn[kBlock];
     } stage;
@@ -323,7 +323,8 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
         }
 
         for (size_t i = 0; i < count; ++i)
-            stage.tonal[i] = modes.tonal (stage.modal[i], stage.fade[i], stage.left[i].value, first + i);
+            stage.gate[i] = stage.left[i].value;
+        modes.tonal (first, count, stage.modal, stage.fade, stage.gate, stage.tonal);
 
         if (stereo)
         {

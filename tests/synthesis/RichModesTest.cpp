@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -171,6 +172,45 @@ TEST (RichModes, WithoutDropTheModesKeepTheirPitch)
     EXPECT_NEAR (kelvotest::frequencyBetween (x, 0.0, 30.0), 250.0, 0.5);
     EXPECT_NEAR (kelvotest::frequencyBetween (x, 150.0, 200.0), 250.0, 0.5);
 }
+TEST (RichModes, TonalOfARunIsTonalSampleBySample)
+{
+    // Metal low and high (its partials wrap often or seldom), with and without the gate, in runs of
+    // uneven lengths, one of them longer than the bank takes at once.
+    struct Case
+    {
+        float metal, metalPitch, modeGate;
+    };
+    const Case cases[] = { { 0.8f, 2.0f, 0.0f }, { 0.5f, 0.5f, 0.7f }, { 0.0f, 1.0f, 1.0f }, { 1.0f, 1.3f, 0.3f } };
+    const size_t runs[] = { 1, 240, 37, 600, 240 };
+    drum::blocks::Random draw (5);
+    for (const auto& c : cases)
+    {
+        auto sound = quietModes (3);
+        setValue (sound, "metal", c.metal);
+        setValue (sound, "metalPitch", c.metalPitch);
+        setValue (sound, "metalDec", 300.0f);
+        setValue (sound, "modeGate", c.modeGate);
+        drum::SoundValues values (sound);
+        drum::rich::ModeBank single (values, 3), run (values, 3);
+        size_t first = 0;
+        for (const size_t count : runs)
+        {
+            std::vector<double> modal (count), fade (count), gate (count), out (count);
+            for (size_t i = 0; i < count; ++i)
+            {
+                modal[i] = draw.bipolar();
+                fade[i] = draw.uniform();
+                gate[i] = 1.5 * draw.uniform();
+            }
+            run.tonal (first, count, modal.data(), fade.data(), gate.data(), out.data());
+            for (size_t i = 0; i < count; ++i)
+                ASSERT_EQ (out[i], single.tonal (modal[i], fade[i], gate[i], first + i)) << c.metal << " sample " << first + i;
+            first += count;
+        }
+        EXPECT_EQ (run.metalPhases(), single.metalPhases());
+    }
+}
+
 TEST (RichModes, FourLaneAndPairedPhaseStepsGiveTheSameBits)
 {
     if (! cpuHasAvx2())
