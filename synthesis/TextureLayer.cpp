@@ -39,7 +39,7 @@ double TextureLayer::Channel::floorAt (double gain, double envelope) noexcept
 }
 
 // A crackle's size is 0.3 plus an exponentially distributed number of mean 1, its sign a coin toss.
-void TextureLayer::Channel::maybeCrackle (double chanceNow, double gain, double envelope) noexcept
+__attribute__ ((always_inline)) inline void TextureLayer::Channel::maybeCrackle (double chanceNow, double gain, double envelope) noexcept
 {
     if (crackleNoise.uniform() >= chanceNow)
         return;
