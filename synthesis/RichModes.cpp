@@ -142,6 +142,11 @@ double ModeBank::modalSum (size_t n, double sweepEnvelope) noexcept
         stepPairs (sweepEnvelope, sines.data());
 
     stepEnvelopes (n);
+    return sumOf (sines.data(), 1);
+}
+
+double ModeBank::sumOf (const double* sines, size_t stride) noexcept
+{
     if (firstSounds)
     {
         firstFall = envelope[0];
@@ -150,12 +155,70 @@ double ModeBank::modalSum (size_t n, double sweepEnvelope) noexcept
     double sum = 0.0;
     for (size_t i = 0; i < soundingCount; ++i)
     {
-        double s = sines[i];
+        double s = sines[i * stride];
         if (noisy[i])
             s = s * sineShare[i] + noiseShare[i] * bands[i].process (noise.bipolar());
         sum += soundingLevel[i] * envelope[i] * s;
     }
     return sum;
+}
+
+void ModeBank::runSines (size_t count, const double* sweepEnvelope, double* sines) noexcept
+{
+    alignas (32) std::array<double, 6> one;
+    for (size_t i = 0; i < count; ++i)
+    {
+        stepPairs (sweepEnvelope[i], one.data());
+        for (size_t k = 0; k < soundingCount; ++k)
+            sines[k * kRun + i] = one[k];
+    }
+}
+
+// Each sounding mode's phases over the run, then their sines four at a time; a short last group is
+// padded, its spare lanes unread.
+__attribute__ ((target ("avx2"))) void ModeBank::runSinesWide (size_t count, const double* sweepEnvelope, double* sines) noexcept
+{
+    for (size_t k = 0; k < soundingCount; ++k)
+    {
+        double* const row = sines + k * kRun;
+        double p = phase[k];
+        for (size_t i = 0; i < count; ++i)
+        {
+            p += turn[k] * (1.0 + bend[k] * sweepEnvelope[i]) / blocks::kRate;
+            row[i] = p;
+        }
+        phase[k] = p;
+        size_t i = 0;
+        for (; i + 4 <= count; i += 4)
+            math::storeQuad (row + i, math::sineQuad (math::loadQuad (row + i)));
+        if (i < count)
+        {
+            alignas (32) double last[4] = {};
+            std::copy (row + i, row + count, last);
+            math::storeQuad (last, math::sineQuad (math::loadQuad (last)));
+            std::copy (last, last + (count - i), row + i);
+        }
+    }
+}
+
+void ModeBank::modalSums (size_t first, size_t count, const double* sweepEnvelope, double* modal, double* rattles) noexcept
+{
+    alignas (32) double sines[6 * kRun];
+    for (size_t done = 0; done < count;)
+    {
+        const size_t run = std::min (kRun, count - done);
+        if (wide)
+            runSinesWide (run, sweepEnvelope + done, sines);
+        else
+            runSines (run, sweepEnvelope + done, sines);
+        for (size_t i = 0; i < run; ++i)
+        {
+            stepEnvelopes (first + done + i);
+            modal[done + i] = sumOf (sines + i, kRun);
+            rattles[done + i] = rattle();
+        }
+        done += run;
+    }
 }
 
 double ModeBank::tonal (double modal, double fade, double burstEnvelope, size_t n) noexcept
@@ -181,7 +244,6 @@ double ModeBank::tonal (double modal, double fade, double burstEnvelope, size_t 
 
 void ModeBank::tonal (size_t first, size_t count, const double* modal, const double* fade, const double* burstEnvelope, double* out) noexcept
 {
-    constexpr size_t kRun = 256;
     double squares[kRun];
     for (size_t done = 0; done < count;)
     {

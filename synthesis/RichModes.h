@@ -36,6 +36,11 @@ public:
     // envelope; advances their phases and draws one mode-noise number per noisy mode, in mode order.
     double modalSum (size_t n, double sweepEnvelope) noexcept;
 
+    // modalSum and then rattle for `count` samples from sample `first` on, under sweepEnvelope[i]: the
+    // same numbers, with the phases of a mode stepped over the whole run and (AVX2) their sines taken
+    // four samples at a time.
+    void modalSums (size_t first, size_t count, const double* sweepEnvelope, double* modal, double* rattles) noexcept;
+
     // The tonal part of sample n from the modal sum: normalised, faded, gated by the left burst
     // envelope, plus the metal partials (advanced only when the metal level is above 0).
     double tonal (double modal, double fade, double burstEnvelope, size_t n) noexcept;
@@ -68,6 +73,14 @@ private:
     // Advance the six phases by one sample under the sweep and write their sines.
     void stepPairs (double sweepEnvelope, double* sines) noexcept;
     void stepQuadAndPair (double sweepEnvelope, double* sines) noexcept;
+
+    // The sines of the sounding modes for `count` samples (at most kRun), sines[k * kRun + i].
+    static constexpr size_t kRun = 240;
+    void runSines (size_t count, const double* sweepEnvelope, double* sines) noexcept;
+    void runSinesWide (size_t count, const double* sweepEnvelope, double* sines) noexcept;
+
+    // The modal sum of one sample from its sines, once the envelopes are at that sample.
+    double sumOf (const double* sines, size_t stride) noexcept;
 
     // Sets the sounding modes' envelopes, exp(-t / tau), to sample n: each the same number as a
     // blocks::Decay of its own would give, all stepped together.

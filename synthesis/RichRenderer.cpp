@@ -293,7 +293,7 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
     // would one at a time, while the short stage loops let the processor work on several samples at once.
     struct Stage
     {
-        double t[kBlock], fade[kBlock], modal[kBlock], rattle[kBlock], gate[kBlock], tonal[kBlock], tail[kBlock], attack[kBlock];
+        double t[kBlock], fade[kBlock], sweep[kBlock], modal[kBlock], rattle[kBlock], gate[kBlock], tonal[kBlock], tail[kBlock], attack[kBlock];
         rich::BurstEnvelope::Value left[kBlock], right[kBlock];
         double xLeft[kBlock], xRight[kBlock], outLeft[kBlock], outRight[kBlock], roomIn[kBlock];
     } stage;
@@ -307,9 +307,9 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
             const size_t n = first + i;
             stage.t[i] = static_cast<double> (n) / kRate;
             stage.fade[i] = fadeIn (stage.t[i], kFadeInSeconds);
-            stage.modal[i] = modes.modalSum (n, sweepFall.at (n));
-            stage.rattle[i] = modes.rattle();
+            stage.sweep[i] = sweepFall.at (n);
         }
+        modes.modalSums (first, count, stage.sweep, stage.modal, stage.rattle);
 
         if (stereo)
             burstsBoth.block (first, count, stage.t, stage.left, stage.right);

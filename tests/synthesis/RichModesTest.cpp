@@ -211,6 +211,55 @@ TEST (RichModes, TonalOfARunIsTonalSampleBySample)
     }
 }
 
+TEST (RichModes, ModalSumsOfARunAreTheSumsSampleBySample)
+{
+    // Six modes at their own pitches, noisy and not, under a falling sweep, and a bank with a silent
+    // first mode and gaps between its sounding ones; runs of uneven lengths, one longer than the bank
+    // takes at once, in the plain and (where the processor has it) the AVX2 form.
+    struct Case
+    {
+        float levels[6];
+    };
+    const Case cases[] = { { { 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f } }, { { 0.0f, 0.5f, 0.0f, 0.7f, 0.3f, 0.0f } } };
+    const float hz[] = { 180.0f, 333.0f, 1250.0f, 2900.0f, 6100.0f, 11000.0f };
+    const size_t runs[] = { 1, 7, 240, 13, 500, 240 };
+    for (const auto& c : cases)
+        for (const bool wide : { false, true })
+        {
+            if (wide && ! cpuHasAvx2())
+                continue;
+            auto sound = kelvotest::defaultSound (drum::kSnare, 3);
+            for (int k = 1; k <= 6; ++k)
+            {
+                setValue (sound, ("m" + std::to_string (k) + "Hz").c_str(), hz[k - 1]);
+                setValue (sound, ("m" + std::to_string (k) + "Lvl").c_str(), c.levels[k - 1]);
+            }
+            setValue (sound, "drop", 0.7f);
+            setValue (sound, "rattle", 0.5f);
+            drum::SoundValues values (sound);
+            drum::rich::ModeBank single (values, 3), run (values, 3);
+            single.setWideLanes (wide);
+            run.setWideLanes (wide);
+            size_t first = 0;
+            double peak = 0.0;
+            for (const size_t count : runs)
+            {
+                std::vector<double> sweep (count), modal (count), rattles (count);
+                for (size_t i = 0; i < count; ++i)
+                    sweep[i] = std::exp (-static_cast<double> (first + i) / 48000.0 / 0.01);
+                run.modalSums (first, count, sweep.data(), modal.data(), rattles.data());
+                for (size_t i = 0; i < count; ++i)
+                {
+                    ASSERT_EQ (modal[i], single.modalSum (first + i, sweep[i])) << (wide ? "wide" : "plain") << " sample " << first + i;
+                    ASSERT_EQ (rattles[i], single.rattle()) << (wide ? "wide" : "plain") << " sample " << first + i;
+                    peak = std::max (peak, std::abs (modal[i]));
+                }
+                first += count;
+            }
+            EXPECT_GT (peak, 0.1) << "the modes must sound for the comparison to mean anything";
+        }
+}
+
 TEST (RichModes, FourLaneAndPairedPhaseStepsGiveTheSameBits)
 {
     if (! cpuHasAvx2())
