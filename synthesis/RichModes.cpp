@@ -180,11 +180,18 @@ __attribute__ ((target ("avx2"))) void ModeBank::runSinesWide (size_t count, con
 {
     for (size_t k = 0; k < soundingCount; ++k)
     {
+        // The steps first, independent of each other, then their running sum.
         double* const row = sines + k * kRun;
+        const double modeTurn = turn[k], modeBend = bend[k];
+        size_t step = 0;
+        for (; step + 4 <= count; step += 4)
+            math::storeQuad (row + step, modeTurn * (1.0 + modeBend * math::loadQuad (sweepEnvelope + step)) / blocks::kRate);
+        for (; step < count; ++step)
+            row[step] = modeTurn * (1.0 + modeBend * sweepEnvelope[step]) / blocks::kRate;
         double p = phase[k];
         for (size_t i = 0; i < count; ++i)
         {
-            p += turn[k] * (1.0 + bend[k] * sweepEnvelope[i]) / blocks::kRate;
+            p += row[i];
             row[i] = p;
         }
         phase[k] = p;
