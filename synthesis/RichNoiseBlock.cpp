@@ -45,6 +45,7 @@ struct BiquadQuad
 __attribute__ ((target ("avx2"), always_inline)) inline Double2 low (Double4 v) noexcept { return Double2 { v[0], v[1] }; }
 __attribute__ ((target ("avx2"), always_inline)) inline Double2 high (Double4 v) noexcept { return Double2 { v[2], v[3] }; }
 
+// The rest of a wide step, from the first high-pass's output, the peaks' sum and the click.
 __attribute__ ((always_inline)) inline void writeStep (NoiseChainPair& chains, const NoiseSettings& s, const NoiseBlockInput& in, size_t i,
                                                        Double2 band, Double2 peakSum, Double2 click, double* outLeft, double* outRight) noexcept
 {
@@ -60,12 +61,11 @@ void runPlain (NoiseChainPair& chains, const NoiseSettings& s, const NoiseBlockI
 {
     for (size_t i = 0; i < count; ++i)
     {
-        const Double2 x { in.xLeft[i], in.xRight[i] };
-        Double2 peakSum = math::pairOf (0.0);
-        for (size_t k = 0; k < 4; ++k)
-            if (s.peakGain[k] > 0.0)
-                peakSum += s.peakGain[k] * chains.peaks[k].process (x);
-        writeStep (chains, s, in, i, chains.highPass1.process (x), peakSum, chains.attackBand.process (x), outLeft, outRight);
+        const Double2 x { in.xLeft[i], in.xRight[i] }, e { in.left[i].value, in.right[i].value };
+        const Double2 b { s.tailOn ? in.left[i].body : 0.0, s.tailOn ? in.right[i].body : 0.0 };
+        const auto out = chains.step (s, x, e, b, in.t[i], in.fade[i], in.rattle[i], in.tail[i], in.lastStart, in.attackFall[i]);
+        outLeft[i] = out[0];
+        outRight[i] = out[1];
     }
 }
 
