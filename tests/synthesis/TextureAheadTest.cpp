@@ -2,6 +2,8 @@
 
 #include "synthesis/Texture.h"
 
+#include "support/TextureValues.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,25 +12,8 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
-// Texture values in schema order: floor, floorTone, floorLen, crackle, crackleLvl, width, crackleDecay.
-struct Texture
-{
-    float floor = 0.0f, floorTone = 4000.0f, floorLen = 400.0f, crackle = 0.0f, crackleLvl = 0.8f, width = 0.0f,
-          crackleDecay = 0.2f;
-
-    const float* data() const { return &floor; }
-};
-
-std::vector<double> ramp (size_t length)
-{
-    std::vector<double> x (length);
-    for (size_t i = 0; i < length; ++i)
-        x[i] = 0.5 * std::sin (0.01 * static_cast<double> (i));
-    return x;
-}
-} // namespace
+using Texture = kelvotest::TextureValues;
+using kelvotest::ramp;
 
 TEST (TextureAhead, LaysWhatTheTextureAddsAndItsRingingBoundsWhatIsNotMadeYet)
 {
@@ -48,6 +33,7 @@ TEST (TextureAhead, LaysWhatTheTextureAddsAndItsRingingBoundsWhatIsNotMadeYet)
     for (const auto& c : cases)
     {
         Texture texture;
+        texture.crackleLvl = 0.8f;
         texture.floor = c.floor;
         texture.crackle = c.crackle;
         texture.crackleDecay = c.crackleDecay;

@@ -1,5 +1,7 @@
 #include "synthesis/Texture.h"
 
+#include "support/TextureValues.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,22 +10,8 @@
 
 namespace
 {
-// Texture values in schema order: floor, floorTone, floorLen, crackle, crackleLvl, width, crackleDecay.
-struct Texture
-{
-    float floor = 0.0f, floorTone = 4000.0f, floorLen = 400.0f, crackle = 0.0f, crackleLvl = 0.0f, width = 0.0f,
-          crackleDecay = 0.2f;
-
-    const float* data() const { return &floor; }
-};
-
-std::vector<double> ramp (size_t length)
-{
-    std::vector<double> x (length);
-    for (size_t i = 0; i < length; ++i)
-        x[i] = 0.5 * std::sin (0.01 * static_cast<double> (i));
-    return x;
-}
+using Texture = kelvotest::TextureValues;
+using kelvotest::ramp;
 
 TEST (Texture, WithoutFloorOrCrackleNothingChanges)
 {
