@@ -53,10 +53,10 @@ public:
     const std::array<size_t, 4>& lengths() const noexcept { return length; }
     const std::array<double, 4>& gains() const noexcept { return gain; }
 
-private:
     // The largest line gain, a rounding room larger, for the bounds: infinity where they do not hold.
     double boundedLoop() const noexcept;
 
+private:
     std::array<std::vector<double>, 4> lines;
     std::array<size_t, 4> length {};
     std::array<size_t, 4> index {};

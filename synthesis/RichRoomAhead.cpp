@@ -32,11 +32,13 @@ void RoomAhead::start (const Room& room, size_t origin)
 
     // The room and the copy differ, beyond the input, only by the rounding of their steps: each step
     // rounds every value it writes by a few units in the last place of the sizes involved, at most
-    // 8 DBL_EPSILON x the root of the energy held plus the input. The loop carries such errors on as it
-    // carries an input, so over the render's K steps they stay within that times sqrt (8 K / (1 - g^2));
-    // the drift below is several times that, on the energy held now and on what the input adds.
-    const auto& gains = copy.gains();
-    const double loop = kRoundingRoom * std::max ({ gains[0], gains[1], gains[2], gains[3] });
+    // 8 DBL_EPSILON x the root of the energy held plus the input, and that root is at most sqrt 2 times
+    // the sample bounds `heldFirst` and `input` stand for. The loop carries such errors on as it carries
+    // an input (energy 4 e^2 / (1 - g^2) per step of error e, a sample within the root of half of it),
+    // so over the render's K steps, counting the room's rounding and the copy's, they stay within
+    // 2 x 8 sqrt 2 x sqrt (2 K / (1 - g^2)) = 32 sqrt (K / (1 - g^2)) DBL_EPSILON times those bounds;
+    // the drift below is eight times that.
+    const double loop = copy.boundedLoop();
     drift = 256.0 * DBL_EPSILON * std::sqrt (static_cast<double> (blocks::kModelLength) / (1.0 - loop * loop));
     heldFirst = held;
 

@@ -79,17 +79,21 @@ size_t TextureLayer::windowSamples() const noexcept
     return static_cast<size_t> (samples);
 }
 
+double TextureLayer::envelopeAt (double t) const noexcept
+{
+    if (t < kFadeInSeconds)
+        return t / kFadeInSeconds;
+    if (t > 2.0 * window / 3.0)
+        return (window - t) / (window / 3.0);
+    return 1.0;
+}
+
 TextureLayer::Sample TextureLayer::next (bool insideWindow, double t) noexcept
 {
     double floorLeft = 0.0, floorRight = 0.0;
     if (insideWindow)
     {
-        double envelope = 1.0;
-        if (t < kFadeInSeconds)
-            envelope = t / kFadeInSeconds;
-        else if (t > 2.0 * window / 3.0)
-            envelope = (window - t) / (window / 3.0);
-
+        const double envelope = envelopeAt (t);
         floorLeft = left.floorAt (floorGain, envelope);
         if (crackles)
             left.maybeCrackle (chance, crackleGain, envelope);
@@ -119,13 +123,7 @@ void TextureLayer::windowRun (size_t first, size_t count, double* outLeft, doubl
         const size_t run = std::min (kRun, count - done);
         for (size_t i = 0; i < run; ++i)
         {
-            const double t = static_cast<double> (first + done + i) / kRate;
-            double e = 1.0;
-            if (t < kFadeInSeconds)
-                e = t / kFadeInSeconds;
-            else if (t > 2.0 * window / 3.0)
-                e = (window - t) / (window / 3.0);
-            envelope[i] = e;
+            envelope[i] = envelopeAt (static_cast<double> (first + done + i) / kRate);
         }
         for (size_t i = 0; i < run; ++i)
             floorLeft[i] = kFloorDrive * left.floorNoise.bipolar();

@@ -70,6 +70,9 @@ private:
         double crackle = 0.0;
     };
 
+    // The floor's rise over its first moments and fall over the last third of the window, at t seconds.
+    double envelopeAt (double t) const noexcept;
+
     double floorGain, crackleGain, window, chance, crackleFall, widthValue, mixA, mixB;
     bool crackles;
     Channel left, right;
