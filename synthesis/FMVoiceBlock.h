@@ -14,8 +14,9 @@ namespace drum::fmdetail
 {
 // The most output samples render() works out ahead of its operators: enough for operator 4's feedback
 // chain of one sample to run under the carriers and filters of the one before, few enough that the
-// inputs stay on the stack and in the first-level cache.
-constexpr int kChunkSamples = 16;
+// inputs (about 10 kB) stay on the stack and in the first-level cache. Each chunk's first chain runs
+// with nothing to hide it, so a longer chunk leaves fewer of them uncovered.
+constexpr int kChunkSamples = 64;
 
 // What one output sample takes from the envelopes, the pitch sweep, the click and its noise, worked
 // out in order before its operators run; none of it depends on the operators.

@@ -116,7 +116,7 @@ TEST (FMVoiceBlock, RenderGivesNextsSamplesToTheBitInAnyBlockSize)
             peak = std::max (peak, std::abs (x));
         EXPECT_GT (peak, 0.05) << started.what;
 
-        for (const int block : { 1, 7, 16, 33, 256 })
+        for (const int block : { 1, 7, 16, 33, 100, 256 })
         {
             auto voice = started.voice;
             std::vector<double> left (kSamples), right (kSamples);
