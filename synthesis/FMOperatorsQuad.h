@@ -20,21 +20,33 @@ __attribute__ ((target ("avx2"), always_inline)) inline Double4 quadOf (Double2 
     return __builtin_shufflevector (earlier, later, 0, 1, 2, 3);
 }
 
-// lanesSin() of four lanes with the processor's own rounding down instead of the rounding shift and
-// the comparison that corrects it: for an angle within reach of the shift both give the same whole
+// lanesSin() of two or four lanes with the processor's own rounding down instead of the rounding shift
+// and the comparison that corrects it: for an angle within reach of the shift both give the same whole
 // number of table steps, exactly, hence the same row and remainder, in half the steps. Written out as
-// the instruction itself because it is inlined through carrier(), which is not an AVX2 function of its
-// own; only the AVX2 clones use it.
-__attribute__ ((always_inline)) inline Double4 quadSin (const SineSteps& steps, const Double4& x) noexcept
+// the instruction itself because it is inlined through carrier() and feedbackStep()-like helpers that
+// are not AVX2 functions of their own; only the AVX2 clones may use it.
+template <typename V>
+__attribute__ ((always_inline)) inline V floorSin (const SineSteps& steps, const V& x) noexcept
 {
-    const Double4 k = x * kTableStepsPerRadian;
-    Double4 whole;
+    const V k = x * kTableStepsPerRadian;
+    V whole;
     asm ("vroundpd $9, %1, %0" : "=x"(whole) : "x"(k));   // toward minus infinity, raising no inexact flag
-    const Double4 shifted = whole + kRoundingShift;   // exact: the whole number in the low bits
-    const Bits4 offset = ((Bits4) shifted & (kTableSize - 1)) << 4;   // byte offsets of the rows
-    Double4 value, slope;
+    const V shifted = whole + kRoundingShift;             // exact: the whole number in the low bits
+    const MaskOf<V> offset = ((MaskOf<V>) shifted & (kTableSize - 1)) << 4;   // byte offsets of the rows
+    V value, slope;
     gatherSteps (reinterpret_cast<const unsigned char*> (steps.step (0)), offset, value, slope);
     return value + slope * (k - whole);
+}
+
+// feedbackStep() of both cores with floorSin(), for the AVX2 clones: each sub-step of operator 4 waits
+// on the one before, and a shorter sine leaves less of it to wait for.
+__attribute__ ((always_inline)) inline Double2 floorFeedbackStep (Double2& fb1, Double2& fb2, const OperatorInputs& in, const Double2& op4Phase) noexcept
+{
+    const Double2 angle = op4Phase + (fb1 + fb2) * in.feedback;
+    const Double2 y4 = floorSin (*in.steps, angle);
+    fb2 = fb1;
+    fb1 = y4;
+    return y4;
 }
 
 // carrier() of four lanes with the table sine of four lanes.
@@ -42,7 +54,7 @@ template <int routing>
 __attribute__ ((target ("avx2"), always_inline)) inline Double4 quadCarrier (const SineSteps& steps, const Double4* ph, Double4 y4, const OperatorInputs& in,
                                                                           Double4 gain1, Double4 gain2) noexcept
 {
-    const auto sine = [&steps] (const Double4& x) __attribute__ ((always_inline)) { return quadSin (steps, x); };
+    const auto sine = [&steps] (const Double4& x) __attribute__ ((always_inline)) { return floorSin (steps, x); };
     return carrier<routing> (ph, y4, in, sine, gain1, gain2);
 }
 

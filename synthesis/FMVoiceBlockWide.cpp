@@ -26,7 +26,8 @@ __attribute__ ((target ("avx2"), flatten)) void runChunkPairWide (FMVoice& v, co
     const OperatorInputs chainInputs { v.sineSteps, nullptr, 0.0, 0.0, v.patch.feedback * 0.5 };
     Double2 fb1 = math::loadPair (v.fb1), fb2 = math::loadPair (v.fb2);
     Double2 y4[2][kSubSteps];   // operator 4's outputs, alike by sample
-    feedbackChain<false> (fb1, fb2, chainInputs, op4Phases, y4[0]);
+    for (int sub = 0; sub < kSubSteps; ++sub)
+        y4[0][sub] = floorFeedbackStep (fb1, fb2, chainInputs, op4Phases[sub]);
 
     const Double2 carrier1Gain = math::loadPair (v.carrierGain), carrier2Gain = math::loadPair (v.carrier2Gain);
     const Double4 gain1 = quadOf (carrier1Gain, carrier1Gain), gain2 = quadOf (carrier2Gain, carrier2Gain);
@@ -43,7 +44,7 @@ __attribute__ ((target ("avx2"), flatten)) void runChunkPairWide (FMVoice& v, co
             quadPhases (v, inputs[i + 1].increment, phases[ahead], op4Phases);
         const auto chainAhead = [&] (int sub) __attribute__ ((always_inline)) {
             if (more)
-                y4[ahead][sub] = feedbackStep<false> (fb1, fb2, chainInputs, op4Phases[sub]);
+                y4[ahead][sub] = floorFeedbackStep (fb1, fb2, chainInputs, op4Phases[sub]);
         };
 
         const OperatorInputs in = operatorInputs (v, inputs[i]);

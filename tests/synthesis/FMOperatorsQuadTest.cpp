@@ -1,0 +1,84 @@
+#include "synthesis/FMOperatorsQuad.h"
+#include "synthesis/FMTableSine.h"
+#include "platform/CpuFeatures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace
+{
+#if KELVO_FM_WIDE_OPERATORS
+uint64_t bitsOf (double x)
+{
+    uint64_t bits = 0;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return bits;
+}
+
+// Angles on both sides of every kind of table step: whole steps, just above and below them, the wrap
+// at step 0 from either side, the end of the turn, negative angles and far turns.
+std::vector<double> stepAngles()
+{
+    using drum::fmdetail::kTableStepsPerRadian;
+    std::vector<double> angles;
+    for (const double position : { 0.0, 0.5, 1.0, 1.5, 2047.5, 2048.0, 4094.5, 4095.0, 4095.4, 4095.5, 4095.6, 4096.0, 4096.5, 8191.9,
+                                   -0.5, -1.0, -1.5, -4095.5, 12345.25, 1.0e6 + 0.5, 6.5e14 + 0.25, -6.5e14 - 0.75 })
+        for (const double nudge : { -1e-9, 0.0, 1e-9 })
+        {
+            angles.push_back ((position + nudge) / kTableStepsPerRadian);
+            angles.push_back (std::nextafter ((position + nudge) / kTableStepsPerRadian, 1.0e15));
+            angles.push_back (std::nextafter ((position + nudge) / kTableStepsPerRadian, -1.0e15));
+        }
+    angles.push_back (0.0);
+    angles.push_back (-0.0);
+    for (int i = 0; i < 2000; ++i)
+        angles.push_back (-7.0 + 0.0071 * i);
+    return angles;
+}
+
+// The AVX2 sines over four angles at a time: lanes 0 to 3 of the four-lane form, then the same angles
+// two at a time.
+__attribute__ ((target ("avx2"), noinline)) void floorSines (const double* x, double* four, double* two) noexcept
+{
+    const auto& steps = drum::fmdetail::sineSteps();
+    drum::math::Double4 quad;
+    std::memcpy (&quad, x, sizeof (quad));
+    const drum::math::Double4 y = drum::fmdetail::floorSin (steps, quad);
+    std::memcpy (four, &y, sizeof (y));
+    for (int half = 0; half < 2; ++half)
+    {
+        const drum::fmdetail::Double2 pair { x[2 * half], x[2 * half + 1] };
+        const drum::fmdetail::Double2 z = drum::fmdetail::floorSin (steps, pair);
+        two[2 * half] = z[0];
+        two[2 * half + 1] = z[1];
+    }
+}
+
+// The carriers and feedback chain of the AVX2 cores find their table row by rounding down in one
+// instruction; each lane must give tableSin's value to the bit wherever the angle lies within reach.
+TEST (FMOperatorsQuad, FloorSineGivesTheTableSineToTheBit)
+{
+    if (! cpuHasAvx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    const auto& steps = drum::fmdetail::sineSteps();
+    const auto angles = stepAngles();
+    for (size_t i = 0; i < angles.size(); ++i)
+    {
+        const double x[4] = { angles[i], angles[(i * 7 + 3) % angles.size()], angles[(i * 13 + 5) % angles.size()], angles[(i + 1) % angles.size()] };
+        double four[4], two[4];
+        floorSines (x, four, two);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const double expected = drum::fmdetail::tableSin<false> (steps, x[lane]);
+            EXPECT_EQ (bitsOf (four[lane]), bitsOf (expected)) << x[lane] << " in lane " << lane << " of four";
+            EXPECT_EQ (bitsOf (two[lane]), bitsOf (expected)) << x[lane] << " in lane " << lane % 2 << " of two";
+        }
+    }
+}
+#endif
+} // namespace
