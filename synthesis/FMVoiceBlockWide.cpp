@@ -5,6 +5,8 @@
 #include "synthesis/FMOperatorsQuad.h"
 #include "synthesis/FMVoiceBlock.h"
 
+#include <type_traits>
+
 namespace drum::fmdetail
 {
 #if KELVO_FM_WIDE_OPERATORS
@@ -36,9 +38,10 @@ __attribute__ ((target ("avx2"), flatten)) void runChunkPairWide (FMVoice& v, co
     Double4 z1[2], z2[2];
     loadPairWavefront (v, z1, z2);
     OutputChain chain (v);
-    for (int i = 0; i < count; ++i)
-    {
-        const int now = i & 1, ahead = now ^ 1;
+    // One sample; `now` alternates between 0 and 1 with the sample and is known at compile time, so that
+    // the two samples' phases and outputs of operator 4 can stay in registers.
+    const auto sample = [&] (int i, auto nowTag) __attribute__ ((target ("avx2"), always_inline)) {
+        constexpr int now = decltype (nowTag)::value, ahead = now ^ 1;
         const bool more = i + 1 < count;
         if (more)
             quadPhases (v, inputs[i + 1].increment, phases[ahead], op4Phases);
@@ -59,7 +62,15 @@ __attribute__ ((target ("avx2"), flatten)) void runChunkPairWide (FMVoice& v, co
         const Double2 y = chain.step (inputs[i], antiAliased);
         left[i] = y[0];
         right[i] = y[1];
+    };
+    int i = 0;
+    for (; i + 1 < count; i += 2)
+    {
+        sample (i, std::integral_constant<int, 0> {});
+        sample (i + 1, std::integral_constant<int, 1> {});
     }
+    if (i < count)
+        sample (i, std::integral_constant<int, 0> {});
     chain.storeTo (v);
     storePairWavefront (v, z1, z2);
     math::storePair (v.fb1, fb1);
