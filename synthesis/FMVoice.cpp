@@ -96,7 +96,7 @@ void FMVoice::Shaped::prepare (double curvePower, double timeConstant) noexcept
     value = 1.0;
 }
 
-double FMVoice::Shaped::at (double seconds, bool walk) noexcept
+__attribute__ ((always_inline)) inline double FMVoice::Shaped::at (double seconds, bool walk) noexcept
 {
     constexpr double kLargestStep = 1.0 / 1024.0;   // relative growth of x per sample for the series
     constexpr double kExpUnderflow = 746.0;         // exp(-u) is exactly 0 beyond this
