@@ -25,6 +25,18 @@ __attribute__ ((target ("avx2"), always_inline)) inline Double4 quadOf (Double2 
 // number of table steps, exactly, hence the same row and remainder, in half the steps. Written out as
 // the instruction itself because it is inlined through carrier() and feedbackStep()-like helpers that
 // are not AVX2 functions of their own; only the AVX2 clones may use it.
+__attribute__ ((always_inline)) inline double floorSin (const SineSteps& steps, double x) noexcept
+{
+    const double k = x * kTableStepsPerRadian;
+    double whole;
+    asm ("vroundsd $9, %1, %1, %0" : "=x"(whole) : "x"(k));   // toward minus infinity, raising no inexact flag
+    const double shifted = whole + kRoundingShift;            // exact: the whole number in the low bits
+    int64_t bits = 0;
+    std::memcpy (&bits, &shifted, sizeof (bits));
+    const double* e = steps.step (static_cast<size_t> (bits & (kTableSize - 1)));
+    return e[0] + e[1] * (k - whole);
+}
+
 template <typename V>
 __attribute__ ((always_inline)) inline V floorSin (const SineSteps& steps, const V& x) noexcept
 {
@@ -38,12 +50,13 @@ __attribute__ ((always_inline)) inline V floorSin (const SineSteps& steps, const
     return value + slope * (k - whole);
 }
 
-// feedbackStep() of both cores with floorSin(), for the AVX2 clones: each sub-step of operator 4 waits
-// on the one before, and a shorter sine leaves less of it to wait for.
-__attribute__ ((always_inline)) inline Double2 floorFeedbackStep (Double2& fb1, Double2& fb2, const OperatorInputs& in, const Double2& op4Phase) noexcept
+// feedbackStep() of one core or both with floorSin(), for the AVX2 clones: each sub-step of operator 4
+// waits on the one before, and a shorter sine leaves less of it to wait for.
+template <typename V>
+__attribute__ ((always_inline)) inline V floorFeedbackStep (V& fb1, V& fb2, const OperatorInputs& in, const V& op4Phase) noexcept
 {
-    const Double2 angle = op4Phase + (fb1 + fb2) * in.feedback;
-    const Double2 y4 = floorSin (*in.steps, angle);
+    const V angle = op4Phase + (fb1 + fb2) * in.feedback;
+    const V y4 = floorSin (*in.steps, angle);
     fb2 = fb1;
     fb1 = y4;
     return y4;

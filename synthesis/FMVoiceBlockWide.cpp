@@ -88,7 +88,7 @@ __attribute__ ((target ("avx2"), flatten)) void runChunkWide (FMVoice& v, const 
     double fb1 = v.fb1[0], fb2 = v.fb2[0];
     double y4[2][kSubSteps];   // operator 4's outputs, alike by sample
     for (int sub = 0; sub < kSubSteps; ++sub)
-        y4[0][sub] = feedbackStep<false> (fb1, fb2, chainInputs, phases[0][3][sub]);
+        y4[0][sub] = floorFeedbackStep (fb1, fb2, chainInputs, phases[0][3][sub]);
 
     const double g1 = v.carrierGain[0], g2 = v.carrier2Gain[0];
     const Double4 gain1 { g1, g1, g1, g1 }, gain2 { g2, g2, g2, g2 };
@@ -98,15 +98,15 @@ __attribute__ ((target ("avx2"), flatten)) void runChunkWide (FMVoice& v, const 
     Double4 z1 { st[0].z1[0], st[1].z1[0], st[2].z1[0], st[3].z1[0] };
     Double4 z2 { st[0].z2[0], st[1].z2[0], st[2].z2[0], st[3].z2[0] };
     OutputChain chain (v);
-    for (int i = 0; i < count; ++i)
-    {
-        const int now = i & 1, ahead = now ^ 1;
+    // One sample, `now` known at compile time as in runChunkPairWide().
+    const auto sample = [&] (int i, auto nowTag) __attribute__ ((target ("avx2"), always_inline)) {
+        constexpr int now = decltype (nowTag)::value, ahead = now ^ 1;
         const bool more = i + 1 < count;
         if (more)
             monoQuadPhases (v, inputs[i + 1].increment[0], phases[ahead]);
         const auto chainAhead = [&] (int sub) __attribute__ ((always_inline)) {
             if (more)
-                y4[ahead][sub] = feedbackStep<false> (fb1, fb2, chainInputs, phases[ahead][3][sub]);
+                y4[ahead][sub] = floorFeedbackStep (fb1, fb2, chainInputs, phases[ahead][3][sub]);
         };
 
         const OperatorInputs in = operatorInputs (v, inputs[i]);
@@ -127,7 +127,15 @@ __attribute__ ((target ("avx2"), flatten)) void runChunkWide (FMVoice& v, const 
         const Double2 out = chain.step (inputs[i], Double2 { y[3], y[3] });
         left[i] = out[0];
         right[i] = out[1];
+    };
+    int i = 0;
+    for (; i + 1 < count; i += 2)
+    {
+        sample (i, std::integral_constant<int, 0> {});
+        sample (i + 1, std::integral_constant<int, 1> {});
     }
+    if (i < count)
+        sample (i, std::integral_constant<int, 0> {});
     chain.storeTo (v);
     for (int stage = 0; stage < 4; ++stage)
     {

@@ -42,8 +42,8 @@ std::vector<double> stepAngles()
 }
 
 // The AVX2 sines over four angles at a time: lanes 0 to 3 of the four-lane form, then the same angles
-// two at a time.
-__attribute__ ((target ("avx2"), noinline)) void floorSines (const double* x, double* four, double* two) noexcept
+// two at a time and one at a time.
+__attribute__ ((target ("avx2"), noinline)) void floorSines (const double* x, double* four, double* two, double* one) noexcept
 {
     const auto& steps = drum::fmdetail::sineSteps();
     drum::math::Double4 quad;
@@ -57,10 +57,13 @@ __attribute__ ((target ("avx2"), noinline)) void floorSines (const double* x, do
         two[2 * half] = z[0];
         two[2 * half + 1] = z[1];
     }
+    for (int lane = 0; lane < 4; ++lane)
+        one[lane] = drum::fmdetail::floorSin (steps, x[lane]);
 }
 
-// The carriers and feedback chain of the AVX2 cores find their table row by rounding down in one
-// instruction; each lane must give tableSin's value to the bit wherever the angle lies within reach.
+// The carriers and feedback chains of the AVX2 cores find their table row by rounding down in one
+// instruction; each lane, and a single angle, must give tableSin's value to the bit wherever the angle
+// lies within reach.
 TEST (FMOperatorsQuad, FloorSineGivesTheTableSineToTheBit)
 {
     if (! cpuHasAvx2())
@@ -70,13 +73,14 @@ TEST (FMOperatorsQuad, FloorSineGivesTheTableSineToTheBit)
     for (size_t i = 0; i < angles.size(); ++i)
     {
         const double x[4] = { angles[i], angles[(i * 7 + 3) % angles.size()], angles[(i * 13 + 5) % angles.size()], angles[(i + 1) % angles.size()] };
-        double four[4], two[4];
-        floorSines (x, four, two);
+        double four[4], two[4], one[4];
+        floorSines (x, four, two, one);
         for (int lane = 0; lane < 4; ++lane)
         {
             const double expected = drum::fmdetail::tableSin<false> (steps, x[lane]);
             EXPECT_EQ (bitsOf (four[lane]), bitsOf (expected)) << x[lane] << " in lane " << lane << " of four";
             EXPECT_EQ (bitsOf (two[lane]), bitsOf (expected)) << x[lane] << " in lane " << lane % 2 << " of two";
+            EXPECT_EQ (bitsOf (one[lane]), bitsOf (expected)) << x[lane] << " alone";
         }
     }
 }
