@@ -35,6 +35,7 @@ const Golden kGolden[] = {
     { "kit:FM/01 FM Tom.kvdrum", 0x44646e45d757305eull },
     { "kvdrum 3\nkind=kick\nfloor=0.6\ncrackle=80\ncrackleLvl=0.7\nwidth=0.5\nseed=77\ngrit=0.3\n", 0xedd22560d3923f0cull },
     { "kvdrum 1\nkind=snare\ncoreWidth=0.6\nfloor=0.5\nwidth=0.4\ncrackle=20\nseed=5\ngrit=0.1\n", 0xdcd61f42e592a7a3ull },
+    { "kvdrum 1\nkind=openhat\ncoreWidth=0.8\ndrive=0.7\ncrackle=25\nseed=12\n", 0xb9a3ff80bb79e47dull },
     { "kvdrum 1\nkind=clap\nbursts=5\njitter=0.8\ncoreWidth=0.7\nseed=9\n", 0x811ba1e4354a3126ull },
     { "kvdrum 1\nkind=closedhat\nclick=0.6\ndrive=0.5\n", 0x3458228ba9160dffull },
     { "kvdrum 2\nkind=openhat\ncoreWidth=0.3\nroom=0.4\nloudNorm=1\n", 0x9a45d74e295c86daull },
