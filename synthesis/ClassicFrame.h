@@ -1,5 +1,6 @@
 #pragma once
 #include "synthesis/AudibleEnd.h"
+#include "synthesis/DrumMathPair.h"
 #include "synthesis/DrumSound.h"
 #include "synthesis/SynthBlocks.h"
 
@@ -83,6 +84,27 @@ __attribute__ ((always_inline)) inline void channelStages (Channel& channel, Bef
         signal[i] = shaper (signal[i]);
     for (size_t i = 0; i < count; ++i)
         out[i] = channel.afterDrive (signal[i]);
+}
+
+// Both channels' stages of a stereo sound over a block at once, lane 0 left and lane 1 right:
+// `beforeDrive (i)` gives both channels' drive inputs for sample i, the drive takes each lane as
+// channelStages does, and `pair.afterDrive` runs both output low-passes. Lane by lane the operations of
+// channelStages, so each channel gets the samples it gets alone, with half the filter steps.
+template <typename ChannelPair, typename BeforeDrive>
+__attribute__ ((always_inline)) inline void channelStagesPair (ChannelPair& pair, BeforeDrive&& beforeDrive, const blocks::Drive& shaper,
+                                                               double* outLeft, double* outRight, size_t count) noexcept
+{
+    math::Double2 signal[kNoisyBlock];
+    for (size_t i = 0; i < count; ++i)
+        signal[i] = beforeDrive (i);
+    for (size_t i = 0; i < count; ++i)
+        signal[i] = math::Double2 { shaper (signal[i][0]), shaper (signal[i][1]) };
+    for (size_t i = 0; i < count; ++i)
+    {
+        const math::Double2 y = pair.afterDrive (signal[i]);
+        outLeft[i] = y[0];
+        outRight[i] = y[1];
+    }
 }
 
 // The most the channels' output low-passes (out1, then out2) give out from here on, each fed at most

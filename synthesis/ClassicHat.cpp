@@ -1,5 +1,6 @@
 #include "synthesis/ClassicHat.h"
 
+#include "synthesis/BiquadPair.h"
 #include "synthesis/FilterBound.h"
 
 #include <algorithm>
@@ -37,6 +38,37 @@ struct Channel
     double afterDrive (double driven) noexcept { return out2.process (out1.process (driven)); }
 };
 
+// Both channels of a stereo sound side by side, lane 0 left and lane 1 right; each lane the sums of
+// Channel.
+struct ChannelPair
+{
+    BiquadPair bandPass, highPass1, highPass2, out1, out2;
+
+    ChannelPair (const Channel& l, const Channel& r) noexcept
+        : bandPass (BiquadPair::of (l.bandPass, r.bandPass)), highPass1 (BiquadPair::of (l.highPass1, r.highPass1)),
+          highPass2 (BiquadPair::of (l.highPass2, r.highPass2)), out1 (BiquadPair::of (l.out1, r.out1)), out2 (BiquadPair::of (l.out2, r.out2))
+    {
+    }
+
+    // Hands the states back to the channels, whose output low-passes the early end bounds.
+    void keep (Channel& l, Channel& r) const noexcept
+    {
+        bandPass.keep (l.bandPass, r.bandPass);
+        highPass1.keep (l.highPass1, r.highPass1);
+        highPass2.keep (l.highPass2, r.highPass2);
+        out1.keep (l.out1, r.out1);
+        out2.keep (l.out2, r.out2);
+    }
+
+    math::Double2 beforeDrive (math::Double2 noiseSample, double noiseLevel, double metalSample, double gain, double clickGain) noexcept
+    {
+        const math::Double2 h = highPass2.process (highPass1.process (bandPass.process (noiseLevel * noiseSample + metalSample)));
+        return h * gain + clickGain * noiseSample;
+    }
+
+    math::Double2 afterDrive (math::Double2 driven) noexcept { return out2.process (out1.process (driven)); }
+};
+
 // One block: the voice's square cluster, noise, envelope and click, then each channel's stages.
 struct StagePass
 {
@@ -45,6 +77,16 @@ struct StagePass
     void channel (Channel& c, double noiseLevel, const double* noise, const blocks::Drive& shaper, double* out, size_t count) noexcept
     {
         channelStages (c, [&] (size_t i) { return c.beforeDrive (noise[i], noiseLevel, metal[i], gain[i], click[i]); }, shaper, out, count);
+    }
+
+    void channels (Channel& l, Channel& r, double noiseLevel, const blocks::Drive& shaper, double* outLeft, double* outRight,
+                   size_t count) noexcept
+    {
+        ChannelPair p (l, r);
+        channelStagesPair (p, [&] (size_t i) {
+            return p.beforeDrive (math::Double2 { noiseLeft[i], noiseRight[i] }, noiseLevel, metal[i], gain[i], click[i]);
+        }, shaper, outLeft, outRight, count);
+        p.keep (l, r);
     }
 };
 } // namespace
@@ -117,9 +159,10 @@ void renderClassicHat (const Sound& sound, NoisyFrame& frame, std::vector<double
                 pass.noiseRight[i] = frame.rightNoise (pass.noiseLeft[i]);
         }
 
-        pass.channel (left, noiseLevel, pass.noiseLeft, shaper, &L[first], count);
         if (stereo)
-            pass.channel (right, noiseLevel, pass.noiseRight, shaper, &R[first], count);
+            pass.channels (left, right, noiseLevel, shaper, &L[first], &R[first], count);
+        else
+            pass.channel (left, noiseLevel, pass.noiseLeft, shaper, &L[first], count);
 
         stop.made (L, R, first, count, modelBound);
     }

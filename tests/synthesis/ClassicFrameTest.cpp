@@ -1,4 +1,5 @@
 #include "synthesis/ClassicFrame.h"
+#include "synthesis/BiquadPair.h"
 #include "synthesis/ClassicHat.h"
 #include "synthesis/ClassicSnareClap.h"
 #include "synthesis/Finishing.h"
@@ -218,5 +219,65 @@ TEST (ClassicFrame, ModelStopsEarlyOnceItsTailIsProvenOver)
             else
                 EXPECT_GT (made, 72000u) << kind << ": the floor fades out only over the last third of its 2 s window";
         }
+    }
+}
+
+namespace
+{
+// A channel of two filters before the drive and one after, alone and as a stereo pair.
+struct TwoFilterChannel
+{
+    drum::Biquad before1, before2, after;
+    double afterDrive (double x) noexcept { return after.process (x); }
+};
+
+struct TwoFilterPair
+{
+    drum::BiquadPair before1, before2, after;
+    drum::math::Double2 afterDrive (drum::math::Double2 x) noexcept { return after.process (x); }
+};
+} // namespace
+
+TEST (ClassicFrame, PairedChannelStagesGiveEachChannelItsOwnSamples)
+{
+    // Both stage forms over the same noise: the paired one must give each channel the bits it gets from
+    // its own pass, with drive inputs on both sides of the drive's split between its two formulas, and
+    // carry every filter state over from one block to the next.
+    TwoFilterChannel left;
+    drum::blocks::setFilter (left.before1, drum::BiquadShape::bandPass, 3000.0, 1.2);
+    drum::blocks::setFilter (left.before2, drum::BiquadShape::highPass, 400.0, 1.4142);
+    drum::blocks::setFilter (left.after, drum::BiquadShape::lowPass, 9000.0, 1.4142);
+    auto right = left;
+    drum::blocks::setFilter (right.before1, drum::BiquadShape::bandPass, 5000.0, 0.8);
+    TwoFilterPair pair { drum::BiquadPair::of (left.before1, right.before1), drum::BiquadPair::of (left.before2, right.before2),
+                               drum::BiquadPair::of (left.after, right.after) };
+
+    const drum::blocks::Drive shaper (4.0);
+    drum::blocks::Random noise (77u);
+    constexpr size_t kBlocks = 3;
+    for (size_t block = 0; block < kBlocks; ++block)
+    {
+        const size_t count = block + 1 < kBlocks ? drum::kNoisyBlock : 101;
+        std::vector<double> inLeft (count), inRight (count), gain (count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            inLeft[i] = noise.bipolar();
+            inRight[i] = noise.bipolar();
+            gain[i] = 3.0 * noise.uniform();
+        }
+
+        std::vector<double> aloneLeft (count), aloneRight (count), pairedLeft (count), pairedRight (count);
+        const auto alone = [&] (TwoFilterChannel& c, const std::vector<double>& in, std::vector<double>& out) {
+            drum::channelStages (c, [&] (size_t i) { return gain[i] * c.before2.process (c.before1.process (in[i])); }, shaper,
+                                 out.data(), count);
+        };
+        alone (left, inLeft, aloneLeft);
+        alone (right, inRight, aloneRight);
+        drum::channelStagesPair (pair, [&] (size_t i) {
+            return gain[i] * pair.before2.process (pair.before1.process (drum::math::Double2 { inLeft[i], inRight[i] }));
+        }, shaper, pairedLeft.data(), pairedRight.data(), count);
+
+        EXPECT_EQ (0, std::memcmp (aloneLeft.data(), pairedLeft.data(), count * sizeof (double))) << "block " << block;
+        EXPECT_EQ (0, std::memcmp (aloneRight.data(), pairedRight.data(), count * sizeof (double))) << "block " << block;
     }
 }
