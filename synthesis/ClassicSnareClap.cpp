@@ -1,5 +1,6 @@
 #include "synthesis/ClassicSnareClap.h"
 
+#include "synthesis/BiquadPair.h"
 #include "synthesis/DrumMath.h"
 #include "synthesis/FilterBound.h"
 
@@ -34,6 +35,18 @@ struct StagePass
     {
         channelStages (c, [&] (size_t i) { return c.beforeDrive (noise[i], noiseGain[i], shared[i]); }, shaper, out, count);
     }
+
+    // Both channels of a stereo sound at once through their pair, each lane the stages of channel().
+    template <typename ChannelPair, typename Channel>
+    void channels (Channel& l, Channel& r, const double* gainLeft, const double* gainRightSide, const blocks::Drive& shaper,
+                   double* outLeft, double* outRight, size_t count) noexcept
+    {
+        ChannelPair p (l, r);
+        channelStagesPair (p, [&] (size_t i) {
+            return p.beforeDrive (math::Double2 { noiseLeft[i], noiseRight[i] }, math::Double2 { gainLeft[i], gainRightSide[i] }, shared[i]);
+        }, shaper, outLeft, outRight, count);
+        p.keep (l, r);
+    }
 };
 
 namespace snare
@@ -60,6 +73,36 @@ struct Channel
 
     double afterDrive (double driven) noexcept { return out2.process (out1.process (driven)); }
 };
+
+// Both channels side by side, lane 0 left and lane 1 right; each lane the sums of Channel.
+struct ChannelPair
+{
+    BiquadPair highPass1, highPass2, lowPass, out1, out2;
+
+    ChannelPair (const Channel& l, const Channel& r) noexcept
+        : highPass1 (BiquadPair::of (l.highPass1, r.highPass1)), highPass2 (BiquadPair::of (l.highPass2, r.highPass2)),
+          lowPass (BiquadPair::of (l.lowPass, r.lowPass)), out1 (BiquadPair::of (l.out1, r.out1)), out2 (BiquadPair::of (l.out2, r.out2))
+    {
+    }
+
+    // Hands the states back to the channels, whose output low-passes the early end bounds.
+    void keep (Channel& l, Channel& r) const noexcept
+    {
+        highPass1.keep (l.highPass1, r.highPass1);
+        highPass2.keep (l.highPass2, r.highPass2);
+        lowPass.keep (l.lowPass, r.lowPass);
+        out1.keep (l.out1, r.out1);
+        out2.keep (l.out2, r.out2);
+    }
+
+    math::Double2 beforeDrive (math::Double2 noiseSample, math::Double2 noiseGain, double shared) noexcept
+    {
+        const math::Double2 filtered = lowPass.process (highPass2.process (highPass1.process (noiseSample)));
+        return noiseGain * filtered + shared;
+    }
+
+    math::Double2 afterDrive (math::Double2 driven) noexcept { return out2.process (out1.process (driven)); }
+};
 } // namespace snare
 
 namespace clap
@@ -85,6 +128,36 @@ struct Channel
     }
 
     double afterDrive (double driven) noexcept { return out2.process (out1.process (driven)); }
+};
+
+// Both channels side by side, lane 0 left and lane 1 right; each lane the sums of Channel.
+struct ChannelPair
+{
+    BiquadPair bandPass, highPass1, highPass2, out1, out2;
+
+    ChannelPair (const Channel& l, const Channel& r) noexcept
+        : bandPass (BiquadPair::of (l.bandPass, r.bandPass)), highPass1 (BiquadPair::of (l.highPass1, r.highPass1)),
+          highPass2 (BiquadPair::of (l.highPass2, r.highPass2)), out1 (BiquadPair::of (l.out1, r.out1)), out2 (BiquadPair::of (l.out2, r.out2))
+    {
+    }
+
+    // Hands the states back to the channels, whose output low-passes the early end bounds.
+    void keep (Channel& l, Channel& r) const noexcept
+    {
+        bandPass.keep (l.bandPass, r.bandPass);
+        highPass1.keep (l.highPass1, r.highPass1);
+        highPass2.keep (l.highPass2, r.highPass2);
+        out1.keep (l.out1, r.out1);
+        out2.keep (l.out2, r.out2);
+    }
+
+    math::Double2 beforeDrive (math::Double2 noiseSample, math::Double2 envelope, double bodySample) noexcept
+    {
+        const math::Double2 filtered = highPass2.process (highPass1.process (bandPass.process (noiseSample)));
+        return 2.0 * envelope * filtered + bodySample;
+    }
+
+    math::Double2 afterDrive (math::Double2 driven) noexcept { return out2.process (out1.process (driven)); }
 };
 
 // One channel's burst train: the sum of the bursts started by sample n plus, from the last start on,
@@ -196,9 +269,10 @@ void renderClassicSnare (const Sound& sound, NoisyFrame& frame, std::vector<doub
                 pass.noiseRight[i] = frame.rightNoise (pass.noiseLeft[i]);
         }
 
-        pass.channel (left, pass.noiseLeft, pass.gain, shaper, &L[first], count);
         if (stereo)
-            pass.channel (right, pass.noiseRight, pass.gain, shaper, &R[first], count);
+            pass.channels<ChannelPair> (left, right, pass.gain, pass.gain, shaper, &L[first], &R[first], count);
+        else
+            pass.channel (left, pass.noiseLeft, pass.gain, shaper, &L[first], count);
 
         stop.made (L, R, first, count, modelBound);
     }
@@ -289,9 +363,10 @@ void renderClassicClap (const Sound& sound, NoisyFrame& frame, std::vector<doubl
             }
         }
 
-        pass.channel (left, pass.noiseLeft, pass.gain, shaper, &L[first], count);
         if (stereo)
-            pass.channel (right, pass.noiseRight, pass.gainRight, shaper, &R[first], count);
+            pass.channels<ChannelPair> (left, right, pass.gain, pass.gainRight, shaper, &L[first], &R[first], count);
+        else
+            pass.channel (left, pass.noiseLeft, pass.gain, shaper, &L[first], count);
 
         stop.made (L, R, first, count, modelBound);
     }
