@@ -85,10 +85,22 @@ void applyGrit (std::vector<double>& L, std::vector<double>& R, double gritValue
     // what Grit::process gives walking the samples in order from 0.
     const auto hold = [&grit] (std::vector<double>& x) {
         const auto period = static_cast<size_t> (grit.period);
-        for (size_t first = 0; first < x.size(); first += period)
+        const double quantum = grit.quantum;
+        const size_t size = x.size();
+        double* p = x.data();
+        if (period == 1)
         {
-            const double held = roundHalfAway (x[first] * grit.quantum) / grit.quantum;
-            std::fill (x.begin() + static_cast<std::ptrdiff_t> (first), x.begin() + static_cast<std::ptrdiff_t> (std::min (x.size(), first + period)), held);
+            // The lowest grit holds every sample for itself: only the rounding is left.
+            for (size_t n = 0; n < size; ++n)
+                p[n] = roundHalfAway (p[n] * quantum) / quantum;
+            return;
+        }
+        for (size_t first = 0; first < size; first += period)
+        {
+            const double held = roundHalfAway (p[first] * quantum) / quantum;
+            const size_t end = std::min (size, first + period);
+            for (size_t n = first; n < end; ++n)
+                p[n] = held;
         }
     };
     hold (L);
