@@ -2,6 +2,7 @@
 
 #include "platform/CpuFeatures.h"
 #include "synthesis/RandomRefill.h"
+#include "synthesis/RoundPair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,8 +91,12 @@ void applyGrit (std::vector<double>& L, std::vector<double>& R, double gritValue
         double* p = x.data();
         if (period == 1)
         {
-            // The lowest grit holds every sample for itself: only the rounding is left.
-            for (size_t n = 0; n < size; ++n)
+            // The lowest grit holds every sample for itself: only the rounding is left, two samples at a time.
+            const math::Double2 q = math::pairOf (quantum);
+            size_t n = 0;
+            for (; n + 2 <= size; n += 2)
+                math::storePair (p + n, math::roundHalfAwayPair (math::loadPair (p + n) * q) / q);
+            for (; n < size; ++n)
                 p[n] = roundHalfAway (p[n] * quantum) / quantum;
             return;
         }
