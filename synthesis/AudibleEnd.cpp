@@ -15,14 +15,8 @@ namespace
 constexpr size_t kStride = 240;          // the granularity of the texture bounds, a model block
 } // namespace
 
-AudibleEnd::AudibleEnd (const std::vector<double>& left, const std::vector<double>& right, double gritValue)
-    : textureLeft (left), textureRight (right), whole (left.size())
-{
-    boundTexture (gritValue);
-}
-
 AudibleEnd::AudibleEnd (TextureAhead& texture, double gritValue)
-    : textureLeft (texture.leftSamples()), textureRight (texture.rightSamples()), ahead (&texture), whole (texture.length())
+    : textureLeft (texture.leftSamples()), textureRight (texture.rightSamples()), ahead (texture), whole (texture.length())
 {
     boundTexture (gritValue);
     ringing = texture.ringingBound();
@@ -53,8 +47,7 @@ void AudibleEnd::made (const std::vector<double>& L, const std::vector<double>& 
 {
     // The finished peak is taken after texture and grit. Grit keeps only the samples at multiples of its
     // period, each moved by at most half a step; those samples give a peak no larger than the true one.
-    if (ahead != nullptr)
-        ahead->makeUpTo (first + count);
+    ahead.makeUpTo (first + count);
     const bool stereo = ! R.empty() || ! textureRight.empty();
     const size_t step = gritted ? static_cast<size_t> (std::max (1L, period)) : 1;
     for (size_t n = (first + step - 1) / step * step; n < first + count; n += step)

@@ -15,13 +15,9 @@ namespace drum::blocks
 class AudibleEnd
 {
 public:
-    // `textureLeft` and `textureRight` hold what drum::addTexture will lay over the model (the texture
-    // over silence: all zeros when it adds nothing; `textureRight` empty when it leaves a mono sound
-    // mono); `gritValue` is the grit applied after the texture.
-    AudibleEnd (const std::vector<double>& textureLeft, const std::vector<double>& textureRight, double gritValue);
-
-    // The same with the texture made ahead as far as it is needed: this makes the rest of it in step
-    // with the model, and bounds what is not made yet by its ringing.
+    // `texture` is what drum::addTexture will lay over the model, made ahead as far as it is needed:
+    // this makes the rest of it in step with the model, and bounds what is not made yet by its ringing.
+    // `gritValue` is the grit applied after the texture.
     AudibleEnd (TextureAhead& texture, double gritValue);
 
     // Call after the model has made samples [first, first + count) of L (and R, when not empty).
@@ -37,7 +33,7 @@ private:
 
     const std::vector<double>& textureLeft;
     const std::vector<double>& textureRight;
-    TextureAhead* ahead = nullptr;
+    TextureAhead& ahead;
     size_t whole = 0;
     std::vector<double> textureAfter;   // per block: the largest texture size made from that block's start on
     double ringing = 0.0;               // the largest texture size past what was made at the start

@@ -13,11 +13,6 @@ namespace drum
 // argument is not read.
 void addTexture (std::vector<double>& L, std::vector<double>& R, const float* texture, double sampleRate, float seed);
 
-// The same texture on its own, `length` samples: `left` gets what addTexture adds to L, sample for
-// sample, and `right` what it adds to R when the texture is wide (empty otherwise: a right channel then
-// gets the left texture). False, with both left empty, when the texture adds nothing.
-bool textureSamples (std::vector<double>& left, std::vector<double>& right, size_t length, const float* texture, float seed);
-
 // What a texture adds at one sample: `left` to L, and `right` to R when the texture is wide.
 struct TextureAdd
 {

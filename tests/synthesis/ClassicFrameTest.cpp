@@ -5,6 +5,7 @@
 #include "synthesis/Finishing.h"
 #include "synthesis/SoundValues.h"
 #include "synthesis/Texture.h"
+#include "synthesis/TextureAhead.h"
 
 #include "support/DrumSounds.h"
 #include "support/SignalMeasures.h"
@@ -198,11 +199,11 @@ TEST (ClassicFrame, ModelStopsEarlyOnceItsTailIsProvenOver)
             setValue (sound, "floor", 0.5f);
             setValue (sound, "floorLen", floorLen);
             drum::NoisyFrame frame (sound);
-            std::vector<double> L (drum::blocks::kModelLength, 0.0), R, textureLeft (L.size(), 0.0), textureRight;
+            std::vector<double> L (drum::blocks::kModelLength, 0.0), R, textureLeft, textureRight;
             const drum::SoundValues values (sound);
             const auto texture = values.texture();
-            drum::addTexture (textureLeft, textureRight, texture.data(), 48000.0, values.seed());
-            drum::blocks::AudibleEnd audible (textureLeft, textureRight, 0.0);
+            drum::TextureAhead ahead (textureLeft, textureRight, L.size(), texture.data(), values.seed());
+            drum::blocks::AudibleEnd audible (ahead, 0.0);
             if (kind == drum::kSnare)
                 drum::renderClassicSnare (sound, frame, L, R, &audible);
             else if (kind == drum::kClap)

@@ -1,4 +1,5 @@
 #include "synthesis/Texture.h"
+#include "synthesis/TextureAhead.h"
 
 #include "support/TextureValues.h"
 
@@ -178,7 +179,9 @@ TEST (Texture, SamplesMadeAheadAreWhatItAddsToSilenceBitForBit)
             std::vector<double> left (60000, 0.0), right (stereo ? 60000 : 0, 0.0);
             drum::addTexture (left, right, texture.data(), 48000.0, 5.0f);
             std::vector<double> aheadLeft, aheadRight;
-            ASSERT_TRUE (drum::textureSamples (aheadLeft, aheadRight, left.size(), texture.data(), 5.0f));
+            drum::TextureAhead ahead (aheadLeft, aheadRight, left.size(), texture.data(), 5.0f);
+            ASSERT_TRUE (ahead.active());
+            ahead.makeUpTo (left.size());
             ASSERT_EQ (aheadLeft.size(), left.size());
             EXPECT_EQ (0, std::memcmp (aheadLeft.data(), left.data(), sizeof (double) * left.size())) << c.crackleDecay;
             if (! aheadRight.empty())
