@@ -239,7 +239,7 @@ void FMVoice::start (const FMPatch& p, double rate, double transpose, double att
     wideOperators = KELVO_FM_WIDE_OPERATORS && cpuHasAvx2();
 }
 
-void FMVoice::prepareSample (double pitchOffset, SampleInputs& in) noexcept
+__attribute__ ((always_inline)) inline void FMVoice::prepareSample (double pitchOffset, SampleInputs& in) noexcept
 {
     const double t = time;
 
@@ -314,6 +314,18 @@ void FMVoice::prepareSample (double pitchOffset, SampleInputs& in) noexcept
 
     time += tick;
     ++ticks;
+}
+
+void FMVoice::prepareChunk (const double* pitchOffsets, SampleInputs* __restrict inputs, int count) noexcept
+{
+    // One loop over the chunk with the front end inlined: the patch and the voice's carried values
+    // stay at hand from sample to sample instead of being fetched anew by each call.
+    if (pitchOffsets == nullptr)
+        for (int i = 0; i < count; ++i)
+            prepareSample (0.0, inputs[i]);
+    else
+        for (int i = 0; i < count; ++i)
+            prepareSample (pitchOffsets[i], inputs[i]);
 }
 
 void FMVoice::next (double& left, double& right, double pitchOffset) noexcept

@@ -119,6 +119,9 @@ struct FMVoice
     // The front end of one output sample: its envelopes, sweep, increments, click and noise, worked
     // out into `in`, and the clock moved on by one sample. The operators and the output chain follow.
     void prepareSample (double pitchOffset, fmdetail::SampleInputs& in) noexcept;
+
+    // prepareSample() for `count` samples in a row, with `pitchOffsets` (or null for none) per sample.
+    void prepareChunk (const double* pitchOffsets, fmdetail::SampleInputs* inputs, int count) noexcept;
 };
 
 // Renders an fm Sound offline through one voice at 48 kHz, with no transposition, attack or brightness

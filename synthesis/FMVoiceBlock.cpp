@@ -52,11 +52,9 @@ void FMVoice::render (double* left, double* right, const double* pitchOffsets, i
         // operators of the whole chunk are tame when its first sample's phases and every sample's
         // increments and modulation are.
         bool tame = fmdetail::phasesWithinTurn (*this);
+        prepareChunk (pitchOffsets != nullptr ? pitchOffsets + done : nullptr, inputs, count);
         for (int i = 0; i < count; ++i)
-        {
-            prepareSample (pitchOffsets != nullptr ? pitchOffsets[done + i] : 0.0, inputs[i]);
             tame = tame && fmdetail::modulationTame (*this, inputs[i]);
-        }
         switch (patch.algo)
         {
             case 0: renderChunk<0> (*this, inputs, count, tame, left + done, right + done); break;
