@@ -68,7 +68,8 @@ TEST (TextureAhead, LaysWhatTheTextureAddsAndItsRingingBoundsWhatIsNotMadeYet)
             laid.lay (laidLeft, laidRight);
             ASSERT_EQ (laidRight.size(), wholeRight.size()) << c.width;
             EXPECT_EQ (0, std::memcmp (laidLeft.data(), wholeLeft.data(), sizeof (double) * kSound)) << c.crackleDecay;
-            EXPECT_EQ (0, std::memcmp (laidRight.data(), wholeRight.data(), sizeof (double) * wholeRight.size())) << c.crackleDecay;
+            if (! wholeRight.empty())
+                EXPECT_EQ (0, std::memcmp (laidRight.data(), wholeRight.data(), sizeof (double) * wholeRight.size())) << c.crackleDecay;
         }
     }
 }
