@@ -285,6 +285,9 @@ __attribute__ ((always_inline)) inline void FMVoice::prepareSample (double pitch
         // carrier or ratio times modulator, the right core's detuning, the limit, the phase step.
         const Double2 limit { highest, highest };
         const Double2 base[2] = { { carrierHz, patch.opRatio[1] * modulatorHz }, { patch.opRatio[2] * modulatorHz, patch.opRatio[3] * modulatorHz } };
+        // Every running increment in 0 to pi, judged two at a time as they are made; not a number
+        // fails both comparisons.
+        fmdetail::MaskOf<Double2> tame = Double2 {} == Double2 {};
         for (int core = 0; core < cores; ++core)
             for (int half = 0; half < 2; ++half)
             {
@@ -295,11 +298,9 @@ __attribute__ ((always_inline)) inline void FMVoice::prepareSample (double pitch
                 const Double2 step = hz * kTwoPi / subRate;
                 increment[core][2 * half] = step[0];
                 increment[core][2 * half + 1] = step[1];
+                tame &= (step >= 0.0) & (step <= kTwoPi * 0.5);
             }
-        incrementsTame = true;
-        for (int core = 0; core < cores; ++core)
-            for (const double step : increment[core])
-                incrementsTame = incrementsTame && step >= 0.0 && step <= kTwoPi * 0.5;
+        incrementsTame = (tame[0] & tame[1]) != 0;
     }
 
     std::memcpy (in.increment, increment, sizeof (increment));
