@@ -93,6 +93,15 @@ std::vector<Voiced> startedVoices()
         outside.voice.start (busyPatch (2, width), 48000.0, 0, 0, 1, 1, 0);
         outside.voice.phase[0][3] = 40.0;
         voices.push_back (outside);
+
+        // A sweep so short that its bend rounds away to nothing mid-chunk, around sample 1464, while
+        // the pitch holds; the pitch then steps after it has settled.
+        auto quick = busyPatch (1, width);
+        quick.sweep = 0.0008;
+        Voiced settling;
+        settling.what = "sweep settling mid-chunk, width " + std::to_string (width);
+        settling.voice.start (quick, 48000.0, 0, 0, 1, 1, 0);
+        voices.push_back (settling);
     }
     return voices;
 }
