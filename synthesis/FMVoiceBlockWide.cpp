@@ -12,6 +12,21 @@ namespace drum::fmdetail
 #if KELVO_FM_WIDE_OPERATORS
 namespace
 {
+// Calls sample(i, place) for i from 0 to count - 1, two at a time, place 0 or 1 by the sample's place in
+// its pair, so that a sample's own values and the next one's are told apart at compile time.
+template <typename Sample>
+__attribute__ ((target ("avx2"), always_inline)) inline void inPairs (int count, Sample& sample) noexcept
+{
+    int i = 0;
+    for (; i + 1 < count; i += 2)
+    {
+        sample (i, std::integral_constant<int, 0> {});
+        sample (i + 1, std::integral_constant<int, 1> {});
+    }
+    if (i < count)
+        sample (i, std::integral_constant<int, 0> {});
+}
+
 // runWideChunk() of a stereo voice, software-pipelined: each pass works out the phases of the next
 // sample and runs its feedback chain, while the carriers, anti-alias and output stages of this sample,
 // whose chain ran a pass earlier, take their turn. The chain waits on itself from sub-step to sub-step;
@@ -63,14 +78,7 @@ __attribute__ ((target ("avx2"), flatten)) void runChunkPairWide (FMVoice& v, co
         left[i] = y[0];
         right[i] = y[1];
     };
-    int i = 0;
-    for (; i + 1 < count; i += 2)
-    {
-        sample (i, std::integral_constant<int, 0> {});
-        sample (i + 1, std::integral_constant<int, 1> {});
-    }
-    if (i < count)
-        sample (i, std::integral_constant<int, 0> {});
+    inPairs (count, sample);
     chain.storeTo (v);
     storePairWavefront (v, z1, z2);
     math::storePair (v.fb1, fb1);
@@ -128,14 +136,7 @@ __attribute__ ((target ("avx2"), flatten)) void runChunkWide (FMVoice& v, const 
         left[i] = out[0];
         right[i] = out[1];
     };
-    int i = 0;
-    for (; i + 1 < count; i += 2)
-    {
-        sample (i, std::integral_constant<int, 0> {});
-        sample (i + 1, std::integral_constant<int, 1> {});
-    }
-    if (i < count)
-        sample (i, std::integral_constant<int, 0> {});
+    inPairs (count, sample);
     chain.storeTo (v);
     for (int stage = 0; stage < 4; ++stage)
     {
