@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/SampleSanitiser.h"
 #include <cmath>
+#include <limits>
 
 // One track's signal flow, after its voices have started: the voices summed, sanitised and filtered,
 // the looper's history, the inserts and sends, pan, delay and reverb returns, level, width, ducking by
@@ -132,6 +133,23 @@ void KelvoProcessor::followSidechain (int numSamples)
     const float* kickLeft = sidechainBuffer.getReadPointer (0);
     const float* kickRight = sidechainBuffer.getReadPointer (1);
     float* envelopeDb = sidechainDb.getWritePointer (0);
+
+    // The level in decibels is for the tracks that duck; with none ducking only the envelope moves
+    // on, and the block's levels read as below every threshold, so that a track whose ducking is
+    // turned up from here on in this block starts to duck with the next.
+    bool anyDucks = false;
+    for (int t = 1; t < kNumTracks; ++t)
+        anyDucks = anyDucks || driveFx[t].sidechain.load (relaxed) > kDuckOff;
+    if (! anyDucks)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double x = std::max (std::abs (kickLeft[i]), std::abs (kickRight[i]));
+            sidechainEnv += (x - sidechainEnv) * (x > sidechainEnv ? sidechainCoeffs[0] : sidechainCoeffs[1]);
+        }
+        juce::FloatVectorOperations::fill (envelopeDb, -std::numeric_limits<float>::infinity(), numSamples);
+        return;
+    }
     for (int i = 0; i < numSamples; ++i)
     {
         const double x = std::max (std::abs (kickLeft[i]), std::abs (kickRight[i]));

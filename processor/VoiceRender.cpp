@@ -1,4 +1,6 @@
 #include "processor/PluginProcessor.h"
+#include "processor/VectorMath.h"
+#include "processor/GeneralVoiceRender.h"
 #include <cmath>
 
 // Rendering one voice into a block: the live FM voice or sample playback (loop with crossfade or
@@ -155,38 +157,96 @@ bool playsPlain (const VoiceState& v)
            && ! (v.attackLen > 0.0 && v.elapsed < v.attackLen);
 }
 
+// The gain of a voice that playsPlain on one side, as one double. The voice's gain and polarity are
+// floats whose product is exact, and a product of three floats needs at most 72 bits: the sample
+// times this number rounds once to the same double as the sample times the gain, then the pan.
+double plainGain (const VoiceState& v, float pan) { return (double) (v.gain * v.polarity) * pan; }
+
+// From the first of `count` whole read positions p0, p0 + 1, ..., each one exactly on a buffer
+// sample: the weight of the next sample is 0 there, so a + 0 b (kept, for the sign of a zero and
+// for a next sample that is not finite) is the interpolation; it is exact in floats.
+void addWholeSteps (const float* channel, int p0, double gain, float* out, int count)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+    using Double4 = double __attribute__ ((vector_size (32)));
+    const Double4 g = { gain, gain, gain, gain };
+    const float* a = channel + p0;
+    int k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        const vec::Float4 s = vec::load (a + k) + 0.0f * vec::load (a + k + 1);
+        const Double4 scaled = __builtin_convertvector (s, Double4) * g;
+        vec::store (out + k, vec::load (out + k) + __builtin_convertvector (scaled, vec::Float4));
+    }
+#pragma GCC diagnostic pop
+    for (; k < count; ++k)
+        out[k] += (float) ((double) (a[k] + 0.0f * a[k + 1]) * gain);
+}
+
 // Samples of a voice that playsPlain, from i on: what the general loop gives for them, every other
 // factor of the gain being exactly 1. Stops before the first sample the general loop must take.
 int renderPlain (VoiceState& v, const float* ch0, const float* ch1, int end, float* left, float* right, int i, int n)
 {
-    const double g = v.gain * v.polarity;
-    for (; i < n && v.hold != 0; ++i)
-    {
-        if (! (std::abs (v.pos) < kFarPosition))
-            break;
-        const int idx = (int) v.pos;
-        if (end <= idx || idx < 0)
-            break;
-        const double toEdge = end - v.pos;
-        if (toEdge < kEdgeFadeSamples || (v.decaySpan > 0.0 && toEdge < v.decaySpan))
-            break;
-        if (v.hold > 0)
-            --v.hold;
+    // Moving forward from past -1, the read position keeps a whole sample and the next one inside
+    // the region for as long as the region's edge fade (or the decay's end fade, where longer) is
+    // still ahead: that one comparison stands for every check the general loop makes.
+    if (v.hold == 0 || ! (v.pos > -1.0) || v.rate <= 0.0)
+        return i;
+    const double room = v.decaySpan > kEdgeFadeSamples ? v.decaySpan : (double) kEdgeFadeSamples;
+    const int gated = v.hold > 0 ? std::min (v.hold, n - i) : n - i;
+    if (gated <= 0)
+        return i;
+    const double gainL = plainGain (v, v.panL), gainR = plainGain (v, v.panR);
+    const bool mono = ch1 == ch0;
+    int done = 0;
 
-        const int next = std::min (idx + 1, end - 1);
-        const double f = v.pos - idx;
-        const float sl = (float) ((1.0 - f) * ch0[idx] + f * ch0[next]);
-        const float sr = (float) ((1.0 - f) * ch1[idx] + f * ch1[next]);
-        left[i] += (float) (sl * g * v.panL);
+    // At a rate of exactly 1 from a whole position, every read falls on a sample.
+    const double wholeLimit = 1 << 30;
+    if (v.rate == 1.0 && v.pos == std::floor (v.pos) && v.elapsed == std::floor (v.elapsed) && v.pos < wholeLimit
+        && v.elapsed < wholeLimit)
+    {
+        const auto fits = [&] (int k) { return (double) end - (v.pos + k) >= room; };
+        int count = (int) std::max (0.0, std::min ((double) gated, std::floor ((double) end - v.pos - room) + 1.0));
+        while (count > 0 && ! fits (count - 1))
+            --count;
+        while (count < gated && fits (count))
+            ++count;
+        const int p0 = (int) v.pos;
+        addWholeSteps (ch0, p0, gainL, left + i, count);
         if (right != nullptr)
-            right[i] += (float) (sr * g * v.panR);
-        v.pos += v.rate;
-        v.elapsed += std::abs (v.rate);
+            addWholeSteps (mono ? ch0 : ch1, p0, gainR, right + i, count);
+        v.pos += count;
+        v.elapsed += count;
+        done = count;
     }
-    return i;
+    else
+    {
+        double pos = v.pos, elapsed = v.elapsed;
+        const double rate = v.rate, travel = std::abs (v.rate);
+        for (; done < gated && (double) end - pos >= room; ++done)
+        {
+            const int idx = (int) pos;
+            const double f = pos - idx;
+            const float sl = (float) ((1.0 - f) * ch0[idx] + f * ch0[idx + 1]);
+            left[i + done] += (float) (sl * gainL);
+            if (right != nullptr)
+            {
+                const float sr = mono ? sl : (float) ((1.0 - f) * ch1[idx] + f * ch1[idx + 1]);
+                right[i + done] += (float) (sr * gainR);
+            }
+            pos += rate;
+            elapsed += travel;
+        }
+        v.pos = pos;
+        v.elapsed = elapsed;
+    }
+    if (v.hold > 0)
+        v.hold -= done;
+    return i + done;
 }
 
-void renderSample (VoiceState& v, const SampleBuffer& b, float* left, float* right, int start, int n)
+void renderSample (VoiceState& v, const SampleBuffer& b, float* left, float* right, int start, int n, bool shortcut)
 {
     const int total = std::min (b.numSamples, b.audio.getNumSamples());
     if (total <= 0 || b.audio.getNumChannels() <= 0)
@@ -198,7 +258,7 @@ void renderSample (VoiceState& v, const SampleBuffer& b, float* left, float* rig
     const float* ch1 = b.audio.getNumChannels() > 1 ? b.audio.getReadPointer (1) : ch0;
     const double sourceLength = b.sourceNumSamples > 0 ? b.sourceNumSamples : total;
     const bool stretched = v.stretch > 1.001 && v.grainLen > 0.0;
-    const bool mayBePlain = mayPlayPlain (v, stretched);
+    const bool mayBePlain = shortcut && mayPlayPlain (v, stretched);
 
     int i = start;
     for (; i < n; ++i)
@@ -397,5 +457,18 @@ void KelvoProcessor::renderVoice (VoiceState& voice, const SampleBuffer& buffer,
     if (voice.isFM)
         renderFM (voice, buffer, left, right, start, n);
     else
-        renderSample (voice, buffer, left, right, start, n);
+        renderSample (voice, buffer, left, right, start, n, true);
+}
+
+void renderVoiceGenerally (VoiceState& voice, const SampleBuffer& buffer, float* left, float* right, int n)
+{
+    const int start = std::max (0, voice.startOffset);
+    voice.startOffset = 0;
+    if (! voice.active || start >= n)
+        return;
+
+    if (voice.isFM)
+        renderFM (voice, buffer, left, right, start, n);
+    else
+        renderSample (voice, buffer, left, right, start, n, false);
 }

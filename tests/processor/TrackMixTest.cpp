@@ -153,6 +153,50 @@ TEST_F (TrackMix, TheKickDucksOtherTracks)
     EXPECT_NEAR (db, -38.0f, 1.0f);
 }
 
+// While no track ducks, the kick's envelope still follows the kick: a track that starts to duck
+// part-way through a kick is ducked from the level the kick has reached, not from silence.
+TEST_F (TrackMix, TheKickEnvelopeFollowsTheKickWhileNothingDucks)
+{
+    installSound (*processor, 0, makeSound (48000, [] (int i) { return (float) std::sin (juce::MathConstants<double>::twoPi * 100.0 * i / 48000.0); },
+                                            2));
+    installSound (*processor, 2, tone (3000.0));
+    setParam ("level0", 0.0f);
+    setParam ("trkPan0", -1.0f);
+    setParam ("trkPan2", 1.0f);
+
+    // Ducking amount 1 from sample 512 + `ducksAfter` on; the render from 512 + 2048 on.
+    const auto play = [this] (int ducksAfter)
+    {
+        rig->prepare (48000.0, 512);
+        processor->driveFx[2].sidechain.store (ducksAfter == 0 ? 1.0f : 0.0f);
+        processor->padHitTrack.store (0);
+        rig->render (512);
+        processor->padHitTrack.store (2);
+        if (ducksAfter > 0)
+            rig->render (ducksAfter);
+        processor->driveFx[2].sidechain.store (1.0f);
+        if (ducksAfter < 2048)
+            rig->render (2048 - ducksAfter);
+        return rig->render (4096);
+    };
+    const auto always = play (0);
+    const auto late = play (2048);
+    const auto lateByABlock = play (1536);
+    processor->driveFx[2].sidechain.store (0.0f);
+    rig->prepare (48000.0, 512);
+    processor->padHitTrack.store (0);
+    rig->render (512);
+    processor->padHitTrack.store (2);
+    rig->render (2048);
+    const auto free = rig->render (4096);
+    ASSERT_LT (ratioAt (always, free, 1, 0, 4096), 0.1f);  // it does duck
+    for (int i = 0; i < 4096; ++i)
+    {
+        ASSERT_EQ (late.getSample (1, i), always.getSample (1, i)) << i;
+        ASSERT_EQ (lateByABlock.getSample (1, i), always.getSample (1, i)) << i;
+    }
+}
+
 TEST_F (TrackMix, LowPassLocksGlideFromTheirStep)
 {
     installSound (*processor, 0, makeSound (4 * 48000, [] (int) { return 0.0f; }));

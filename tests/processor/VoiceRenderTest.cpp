@@ -1,4 +1,9 @@
 #include "support/EngineRig.h"
+#include "processor/GeneralVoiceRender.h"
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <tuple>
 
 using kelvotest::makeSound;
 
@@ -349,6 +354,112 @@ TEST_F (VoiceRender, SteadyPlaybackFollowsTheSoundUntilTheGateAndTheRegionEnd)
                 gain *= k < 4800 ? std::min (1.0f, (4800 - k) / 32.0f) : 0.0f;
             const float expected = k < 4800 ? kCentre * wave (k) * gain : 0.0f;
             ASSERT_NEAR (out[(size_t) k], expected, 1.0e-6f) << "hold " << c.hold << ", sample " << k;
+        }
+    }
+}
+
+// Steady forward playback takes a shortcut past the general loop. Voices of every kind, rendered in
+// blocks of any size, must give the bits the general loop gives them and leave the voice as it
+// leaves it: positions, gate and activity.
+TEST_F (VoiceRender, SteadyPlaybackShortcutMatchesTheGeneralLoopBitForBit)
+{
+    using Params = std::vector<std::pair<const char*, float>>;
+    struct Case
+    {
+        const char* name;
+        int channels;
+        double soundRate;
+        Params params;
+        int gate = 0;                                        // trigger gate in samples; 0 = none
+        std::function<void (KelvoProcessor::VoiceState&)> adjust = nullptr;
+        bool ampEnvelope = false;
+    };
+    const Params defaults { { "pitch0", 0.0f }, { "reverse0", 0.0f }, { "loopOn0", 0.0f }, { "loopPing0", 0.0f },
+                            { "loopXfade0", 0.0f }, { "attack0", 0.0f }, { "decay0", 1.0f }, { "trimStart0", 0.0f },
+                            { "trimEnd0", 1.0f }, { "gate0", 0.0f }, { "phase0", 0.0f } };
+    const std::vector<Case> cases {
+        { "mono at its own rate", 1, 48000.0, {} },
+        { "stereo at its own rate", 2, 48000.0, {} },
+        { "stereo, panned and inverted", 2, 48000.0, { { "phase0", 1.0f } }, 0,
+          [] (auto& v) { v.panL = 0.3f; v.panR = 0.9f; v.gain = 0.7f; } },
+        { "pitched up", 2, 48000.0, { { "pitch0", 3.0f } } },
+        { "pitched down, mono", 1, 48000.0, { { "pitch0", -5.5f } } },
+        { "sound at 44.1 kHz", 2, 44100.0, {} },
+        { "trimmed", 2, 48000.0, { { "trimStart0", 0.1f }, { "trimEnd0", 0.7f } } },
+        { "gate ends inside a block", 1, 48000.0, { { "gate0", 1.0f } }, 3001 },
+        { "gate ends inside a block, pitched", 2, 48000.0, { { "gate0", 1.0f }, { "pitch0", 7.0f } }, 1777 },
+        { "reversed", 2, 48000.0, { { "reverse0", 1.0f } } },
+        { "forward loop with crossfade", 2, 48000.0,
+          { { "loopOn0", 1.0f }, { "loopStart0", 0.2f }, { "loopEnd0", 0.3f }, { "loopXfade0", 0.5f } } },
+        { "ping-pong loop", 1, 48000.0, { { "loopOn0", 1.0f }, { "loopPing0", 1.0f }, { "loopStart0", 0.2f }, { "loopEnd0", 0.25f } } },
+        { "attack", 2, 48000.0, { { "attack0", 0.3f } } },
+        { "decay", 1, 48000.0, { { "decay0", 0.6f } } },
+        { "amplitude envelope", 2, 48000.0, {}, 0, nullptr, true },
+        { "long end fade without decay", 2, 48000.0, {}, 0, [] (auto& v) { v.decaySpan = 700.5; } },
+        { "starts between samples", 1, 48000.0, {}, 0, [] (auto& v) { v.pos = 10.25; } },
+        { "starts just before the buffer", 2, 48000.0, { { "pitch0", 1.0f } }, 0, [] (auto& v) { v.pos = -0.75; } },
+        { "starts late in its block", 2, 48000.0, {}, 0, [] (auto& v) { v.startOffset = 50; } },
+    };
+
+    // Signed zeros, an infinity and steps: whatever the interpolation makes of them shows, in blocks
+    // that hold negative zeros before the voice adds to them.
+    const auto wave = [] (int i, int c) {
+        if (i % 97 == 3)
+            return -0.0f;
+        if (i == 4321)
+            return std::numeric_limits<float>::infinity();
+        return (float) (std::sin (i * (0.031 + 0.007 * c)) * std::exp (-i / 6000.0)) + (i % 50 == 0 ? 0.25f : 0.0f);
+    };
+    for (const auto& c : cases)
+    {
+        sound = makeSound (9000, [] (int) { return 0.0f; }, c.channels, c.soundRate);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < 9000; ++i)
+                sound->audio.setSample (ch, i, wave (i, ch));
+        for (const auto& [id, value] : defaults)
+            setParam (id, value);
+        for (const auto& [id, value] : c.params)
+            setParam (id, value);
+        if (c.ampEnvelope)
+            setAmpEnvelope ({ { 0.0f, 0.2f }, { 0.3f, 1.0f }, { 1.0f, 0.5f } });
+        else
+            setAmpEnvelope ({ { 0.0f, 1.0f }, { 1.0f, 1.0f } });
+        KelvoProcessor::Trigger trigger;
+        trigger.gate = c.gate;
+        auto started = start (-1, trigger);
+        if (c.adjust)
+            c.adjust (started);
+
+        constexpr int kTotal = 12000;
+        for (const int block : { 1, 13, 256, kTotal })
+        {
+            const auto render = [&] (bool shortcut) {
+                auto voice = started;
+                std::vector<float> left ((size_t) kTotal, -0.0f), right ((size_t) kTotal, -0.0f);
+                for (int done = 0; done < kTotal; done += block)
+                {
+                    const int count = std::min (block, kTotal - done);
+                    if (shortcut)
+                        KelvoProcessor::renderVoice (voice, *sound, left.data() + done, right.data() + done, count);
+                    else
+                        renderVoiceGenerally (voice, *sound, left.data() + done, right.data() + done, count);
+                }
+                return std::make_tuple (left, right, voice);
+            };
+            const auto [left, right, voice] = render (true);
+            const auto [expectedLeft, expectedRight, expectedVoice] = render (false);
+            const auto where = std::string (c.name) + ", blocks of " + std::to_string (block);
+            float loudest = 0.0f;
+            for (float x : expectedLeft)
+                loudest = std::isfinite (x) ? std::max (loudest, std::abs (x)) : loudest;
+            ASSERT_GT (loudest, 0.05f) << where;
+            ASSERT_EQ (0, std::memcmp (left.data(), expectedLeft.data(), left.size() * sizeof (float))) << where;
+            ASSERT_EQ (0, std::memcmp (right.data(), expectedRight.data(), right.size() * sizeof (float))) << where;
+            EXPECT_EQ (voice.active, expectedVoice.active) << where;
+            EXPECT_EQ (voice.pos, expectedVoice.pos) << where;
+            EXPECT_EQ (voice.elapsed, expectedVoice.elapsed) << where;
+            EXPECT_EQ (voice.hold, expectedVoice.hold) << where;
+            EXPECT_EQ (voice.fade, expectedVoice.fade) << where;
         }
     }
 }
