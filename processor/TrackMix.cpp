@@ -134,6 +134,16 @@ void KelvoProcessor::followSidechain (int numSamples)
     const float* kickRight = sidechainBuffer.getReadPointer (1);
     float* envelopeDb = sidechainDb.getWritePointer (0);
 
+    // Attack while the kick is above the envelope, else release. The coefficient is picked by index
+    // rather than by a branch: a kick's waveform crosses its envelope every cycle.
+    const double coeffs[2] = { sidechainCoeffs[0], sidechainCoeffs[1] };
+    double env = sidechainEnv;
+    const auto follow = [&] (int i)
+    {
+        const double x = std::max (std::abs (kickLeft[i]), std::abs (kickRight[i]));
+        env += (x - env) * coeffs[! (x > env)];
+    };
+
     // The level in decibels is for the tracks that duck; with none ducking only the envelope moves
     // on, and the block's levels read as below every threshold, so that a track whose ducking is
     // turned up from here on in this block starts to duck with the next.
@@ -143,19 +153,18 @@ void KelvoProcessor::followSidechain (int numSamples)
     if (! anyDucks)
     {
         for (int i = 0; i < numSamples; ++i)
-        {
-            const double x = std::max (std::abs (kickLeft[i]), std::abs (kickRight[i]));
-            sidechainEnv += (x - sidechainEnv) * (x > sidechainEnv ? sidechainCoeffs[0] : sidechainCoeffs[1]);
-        }
+            follow (i);
         juce::FloatVectorOperations::fill (envelopeDb, -std::numeric_limits<float>::infinity(), numSamples);
-        return;
     }
-    for (int i = 0; i < numSamples; ++i)
+    else
     {
-        const double x = std::max (std::abs (kickLeft[i]), std::abs (kickRight[i]));
-        sidechainEnv += (x - sidechainEnv) * (x > sidechainEnv ? sidechainCoeffs[0] : sidechainCoeffs[1]);
-        envelopeDb[i] = (float) (20.0 * std::log10 (sidechainEnv + kFloorAmplitude));
+        for (int i = 0; i < numSamples; ++i)
+        {
+            follow (i);
+            envelopeDb[i] = (float) (20.0 * std::log10 (env + kFloorAmplitude));
+        }
     }
+    sidechainEnv = env;
 }
 
 void KelvoProcessor::runTrackFilters (int t, const EngineBlock& block, float* left, float* right)
@@ -226,9 +235,12 @@ void KelvoProcessor::applyLevel (int t, const EngineBlock& block, float* left, f
     float gain = level.gain;
     if (gain == target && markCount == 0)
     {
-        // Settled, and no step changes it: one gain for the whole block.
-        juce::FloatVectorOperations::multiply (left, gain, block.n);
-        juce::FloatVectorOperations::multiply (right, gain, block.n);
+        // Settled, and no step changes it: one gain for the whole block (at unity, nothing to do).
+        if (gain != 1.0f)
+        {
+            juce::FloatVectorOperations::multiply (left, gain, block.n);
+            juce::FloatVectorOperations::multiply (right, gain, block.n);
+        }
         return;
     }
     int next = 0;
