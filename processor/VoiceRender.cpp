@@ -1,5 +1,5 @@
 #include "processor/PluginProcessor.h"
-#include "processor/VectorMath.h"
+#include "processor/WholeStepReads.h"
 #include "processor/GeneralVoiceRender.h"
 #include <cmath>
 
@@ -162,28 +162,6 @@ bool playsPlain (const VoiceState& v)
 // times this number rounds once to the same double as the sample times the gain, then the pan.
 double plainGain (const VoiceState& v, float pan) { return (double) (v.gain * v.polarity) * pan; }
 
-// From the first of `count` whole read positions p0, p0 + 1, ..., each one exactly on a buffer
-// sample: the weight of the next sample is 0 there, so a + 0 b (kept, for the sign of a zero and
-// for a next sample that is not finite) is the interpolation; it is exact in floats.
-void addWholeSteps (const float* channel, int p0, double gain, float* out, int count)
-{
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-    using Double4 = double __attribute__ ((vector_size (32)));
-    const Double4 g = { gain, gain, gain, gain };
-    const float* a = channel + p0;
-    int k = 0;
-    for (; k + 4 <= count; k += 4)
-    {
-        const vec::Float4 s = vec::load (a + k) + 0.0f * vec::load (a + k + 1);
-        const Double4 scaled = __builtin_convertvector (s, Double4) * g;
-        vec::store (out + k, vec::load (out + k) + __builtin_convertvector (scaled, vec::Float4));
-    }
-#pragma GCC diagnostic pop
-    for (; k < count; ++k)
-        out[k] += (float) ((double) (a[k] + 0.0f * a[k + 1]) * gain);
-}
-
 // Samples of a voice that playsPlain, from i on: what the general loop gives for them, every other
 // factor of the gain being exactly 1. Stops before the first sample the general loop must take.
 int renderPlain (VoiceState& v, const float* ch0, const float* ch1, int end, float* left, float* right, int i, int n)
@@ -212,10 +190,17 @@ int renderPlain (VoiceState& v, const float* ch0, const float* ch1, int end, flo
             --count;
         while (count < gated && fits (count))
             ++count;
-        const int p0 = (int) v.pos;
-        addWholeSteps (ch0, p0, gainL, left + i, count);
-        if (right != nullptr)
-            addWholeSteps (mono ? ch0 : ch1, p0, gainR, right + i, count);
+        const float* a = ch0 + (int) v.pos;
+        if (right == nullptr)
+            (v.wideReads ? wholesteps::addWide : wholesteps::add) (a, gainL, left + i, count);
+        else if (mono)
+            (v.wideReads ? wholesteps::addBothWide : wholesteps::addBoth) (a, gainL, left + i, gainR, right + i, count);
+        else
+        {
+            const float* b = ch1 + (int) v.pos;
+            (v.wideReads ? wholesteps::addWide : wholesteps::add) (a, gainL, left + i, count);
+            (v.wideReads ? wholesteps::addWide : wholesteps::add) (b, gainR, right + i, count);
+        }
         v.pos += count;
         v.elapsed += count;
         done = count;

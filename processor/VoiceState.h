@@ -51,4 +51,5 @@ struct VoiceState
     int tapeCount = 0;
     int tapeLen = 0;                    // tape-stop tail in output samples; 0 = none
     float tapeCurve = 1.5f;
+    bool wideReads = false;             // steady playback reads eight samples at a time (AVX2)
 };

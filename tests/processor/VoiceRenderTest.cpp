@@ -1,5 +1,6 @@
 #include "support/EngineRig.h"
 #include "processor/GeneralVoiceRender.h"
+#include "platform/CpuFeatures.h"
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -433,8 +434,9 @@ TEST_F (VoiceRender, SteadyPlaybackShortcutMatchesTheGeneralLoopBitForBit)
         constexpr int kTotal = 12000;
         for (const int block : { 1, 13, 256, kTotal })
         {
-            const auto render = [&] (bool shortcut) {
+            const auto render = [&] (bool shortcut, bool wide = false) {
                 auto voice = started;
+                voice.wideReads = wide;
                 std::vector<float> left ((size_t) kTotal, -0.0f), right ((size_t) kTotal, -0.0f);
                 for (int done = 0; done < kTotal; done += block)
                 {
@@ -446,20 +448,25 @@ TEST_F (VoiceRender, SteadyPlaybackShortcutMatchesTheGeneralLoopBitForBit)
                 }
                 return std::make_tuple (left, right, voice);
             };
-            const auto [left, right, voice] = render (true);
             const auto [expectedLeft, expectedRight, expectedVoice] = render (false);
-            const auto where = std::string (c.name) + ", blocks of " + std::to_string (block);
             float loudest = 0.0f;
             for (float x : expectedLeft)
                 loudest = std::isfinite (x) ? std::max (loudest, std::abs (x)) : loudest;
-            ASSERT_GT (loudest, 0.05f) << where;
-            ASSERT_EQ (0, std::memcmp (left.data(), expectedLeft.data(), left.size() * sizeof (float))) << where;
-            ASSERT_EQ (0, std::memcmp (right.data(), expectedRight.data(), right.size() * sizeof (float))) << where;
-            EXPECT_EQ (voice.active, expectedVoice.active) << where;
-            EXPECT_EQ (voice.pos, expectedVoice.pos) << where;
-            EXPECT_EQ (voice.elapsed, expectedVoice.elapsed) << where;
-            EXPECT_EQ (voice.hold, expectedVoice.hold) << where;
-            EXPECT_EQ (voice.fade, expectedVoice.fade) << where;
+            ASSERT_GT (loudest, 0.05f) << c.name;
+            for (const bool wide : { false, true })
+            {
+                if (wide && ! cpuHasAvx2())
+                    continue;  // the eight-wide reads run only where the processor has AVX2
+                const auto [left, right, voice] = render (true, wide);
+                const auto where = std::string (c.name) + ", blocks of " + std::to_string (block) + (wide ? ", wide" : "");
+                ASSERT_EQ (0, std::memcmp (left.data(), expectedLeft.data(), left.size() * sizeof (float))) << where;
+                ASSERT_EQ (0, std::memcmp (right.data(), expectedRight.data(), right.size() * sizeof (float))) << where;
+                EXPECT_EQ (voice.active, expectedVoice.active) << where;
+                EXPECT_EQ (voice.pos, expectedVoice.pos) << where;
+                EXPECT_EQ (voice.elapsed, expectedVoice.elapsed) << where;
+                EXPECT_EQ (voice.hold, expectedVoice.hold) << where;
+                EXPECT_EQ (voice.fade, expectedVoice.fade) << where;
+            }
         }
     }
 }
