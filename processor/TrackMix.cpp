@@ -134,14 +134,11 @@ void KelvoProcessor::followSidechain (int numSamples)
     const float* kickRight = sidechainBuffer.getReadPointer (1);
     float* envelopeDb = sidechainDb.getWritePointer (0);
 
-    // Attack while the kick is above the envelope, else release. The coefficient is picked by index
-    // rather than by a branch: a kick's waveform crosses its envelope every cycle.
-    const double coeffs[2] = { sidechainCoeffs[0], sidechainCoeffs[1] };
-    double env = sidechainEnv;
+    // Attack while the kick is above the envelope, else release.
     const auto follow = [&] (int i)
     {
         const double x = std::max (std::abs (kickLeft[i]), std::abs (kickRight[i]));
-        env += (x - env) * coeffs[! (x > env)];
+        sidechainEnv += (x - sidechainEnv) * (x > sidechainEnv ? sidechainCoeffs[0] : sidechainCoeffs[1]);
     };
 
     // The level in decibels is for the tracks that duck; with none ducking only the envelope moves
@@ -161,10 +158,9 @@ void KelvoProcessor::followSidechain (int numSamples)
         for (int i = 0; i < numSamples; ++i)
         {
             follow (i);
-            envelopeDb[i] = (float) (20.0 * std::log10 (env + kFloorAmplitude));
+            envelopeDb[i] = (float) (20.0 * std::log10 (sidechainEnv + kFloorAmplitude));
         }
     }
-    sidechainEnv = env;
 }
 
 void KelvoProcessor::runTrackFilters (int t, const EngineBlock& block, float* left, float* right)
