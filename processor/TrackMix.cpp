@@ -229,9 +229,19 @@ void KelvoProcessor::applyLevel (int t, const EngineBlock& block, float* left, f
 
     float target = targetNow();
     float gain = level.gain;
-    if (gain == target && markCount == 0)
+
+    // Settled, and no step in the block moves the target off the gain (a step without a lock of its
+    // own mostly): one gain for the whole block (at unity, nothing to do).
+    bool settled = gain == target;
+    float lock = level.lock;
+    for (int m = 0; settled && m < markCount && marks[m].offset < block.n; ++m)
     {
-        // Settled, and no step changes it: one gain for the whole block (at unity, nothing to do).
+        lock = marks[m].locksOff ? NAN : plLvl[t][marks[m].step].load (relaxed);
+        settled = levelGain (std::isnan (lock) ? knobDb : lock) == gain;
+    }
+    if (settled)
+    {
+        level.lock = lock;
         if (gain != 1.0f)
         {
             juce::FloatVectorOperations::multiply (left, gain, block.n);

@@ -97,6 +97,35 @@ TEST_F (TrackMix, LevelLocksActFromTheirStepUntilTheNext)
     EXPECT_TRUE (std::isnan (processor->levelGains[0].lock));
 }
 
+// A step whose level lock is the knob's own level leaves the sound exactly as it is, and the lock
+// still holds from its step on; a lock a little off it glides the level away.
+TEST_F (TrackMix, LevelLocksAtTheKnobLevelChangeNothing)
+{
+    installSound (*processor, 0, makeSound (4 * 48000, [] (int i) { return 0.5f * (float) std::sin (i * 0.05); }));
+    keepOnlyTracks ({ 0 });
+    setSteps (0, { 0 });
+    setParam ("level0", -6.0f);
+    rig->transport.playing = true;
+    const auto play = [this] (float lock)
+    {
+        processor->plLvl[0][2].store (lock);
+        rig->transport.ppq = 0.0;
+        rig->prepare (48000.0, 500);
+        auto out = rig->render (15000);
+        EXPECT_EQ (processor->levelGains[0].lock, lock);  // inside step 2, its lock holds
+        return out;
+    };
+    processor->plLvl[0][2].store (NAN);
+    rig->transport.ppq = 0.0;
+    rig->prepare (48000.0, 500);
+    const auto free = rig->render (15000);
+    const auto same = play (-6.0f);
+    const auto off = play (-6.5f);
+    for (int i = 0; i < 15000; ++i)
+        ASSERT_EQ (same.getSample (0, i), free.getSample (0, i)) << i;
+    EXPECT_NEAR (ratioAt (off, free, 0, 14000, 15000), std::pow (10.0f, -0.5f / 20.0f), 1.0e-3f);
+}
+
 TEST_F (TrackMix, PanTurnsDownTheOtherSide)
 {
     installSound (*processor, 0, tone());
