@@ -1,6 +1,7 @@
 #include "processor/RoomReverb.h"
 #include "platform/CpuFeatures.h"
 #include "processor/ReverbLineSteps.h"
+#include "processor/SilenceScan.h"
 #include <algorithm>
 #include <cmath>
 
@@ -28,7 +29,6 @@ constexpr double kDampingHz = 7500.0, kDampingSpanHz = 6500.0, kMaxDampingFracti
 constexpr float kDepthMs = 0.35f, kDepthSpanMs = 0.25f;
 constexpr float kDiffusion = 0.62f, kDiffusionDecay = 0.4f, kMinDiffusionShare = 0.25f;
 constexpr float kOutputLevel = 1.40917313f;
-constexpr int kRun = 64;               // samples pre-delayed and diffused ahead of the network
 
 using vec::Float4;
 using Int4 = vec::Int4;
@@ -123,9 +123,7 @@ const RoomReverb::BlockConstants& RoomReverb::currentConstants (float size, floa
 
 bool RoomReverb::sleepsThrough (const float* left, const float* right, int numSamples, float decaySeconds)
 {
-    bool silent = true;
-    for (int i = 0; i < numSamples && silent; ++i)
-        silent = left[i] == 0.0f && (right == nullptr || right[i] == 0.0f);
+    const bool silent = silence::allZero (left, numSamples) && (right == nullptr || silence::allZero (right, numSamples));
 
     if (! silent)
     {

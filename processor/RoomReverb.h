@@ -18,6 +18,8 @@ class RoomReverb
 {
 public:
     static constexpr int kNumLines = 8;
+    // Samples pre-delayed and diffused ahead of the network, at most, in one go.
+    static constexpr int kRun = 64;
 
     // Sizes everything and ends asleep with silent lines.
     void prepare (double sampleRate);

@@ -32,12 +32,18 @@ KELVO_WIDE vec::Float4 highHalf (Float8 v)
     return h;
 }
 
-// The value of every line at its own frame: frames hold kNumLines floats, line l at offset l.
-KELVO_WIDE Float8 gather (const float* lines, Int8 frames)
+// The value of every line at its own place in the network: `at` holds each lane's float index.
+KELVO_WIDE Float8 gather (const float* lines, const std::int32_t* at)
 {
-    const Int8 at = (frames << 3) + Int8 { 0, 1, 2, 3, 4, 5, 6, 7 };
     return Float8 { lines[at[0]], lines[at[1]], lines[at[2]], lines[at[3]],
                     lines[at[4]], lines[at[5]], lines[at[6]], lines[at[7]] };
+}
+
+// The interpolated read of every line: its two neighbouring frames weighed by the fraction.
+KELVO_WIDE Float8 readLines (const float* lines, const std::int32_t* at0, const std::int32_t* at1, Float8 frac)
+{
+    const Float8 v0 = gather (lines, at0), v1 = gather (lines, at1);
+    return v0 + (v1 - v0) * frac;
 }
 } // namespace
 
@@ -50,19 +56,49 @@ __attribute__ ((target ("avx2"))) void RoomReverb::runLinesWide (const float* in
     const Float8 rotCos = wide::load (rotationCos), rotSin = wide::load (rotationSin);
     const Float8 base = wide::load (baseLength), gain = wide::load (k.lineGain);
     const Float8 longest = wide::load (longestDelay);
+    const Int8 laneOffset { 0, 1, 2, 3, 4, 5, 6, 7 };
     float* const lines = network.data();
+    const int runStart = lineWrite;
 
+    // The read positions hang on the modulators, the spread and the write index only, never on what
+    // the lines hold: they are all worked out first, as each line's float index into the network.
+    alignas (32) std::int32_t at0[kRun][kNumLines], at1[kRun][kNumLines];
+    alignas (32) float fracs[kRun][kNumLines];
     Float8 c = join (modCos.low, modCos.high), s = join (modSin.low, modSin.high);
-    Float8 state = join (damping.low, damping.high);
-
-    for (int i = 0; i < numSamples; ++i)
+    Int8 overtaken {};  // lanes where a read would fall on a frame this run has already written
+    for (int i = 0, write = runStart; i < numSamples; ++i)
     {
-        const float p = spreads[i];
         Int8 j0, j1;
         Float8 frac;
-        reverb::readPositions (c, s, rotCos, rotSin, base, longest, k.depth, p, lineWrite, lineStride, j0, j1, frac);
-        const Float8 v0 = gather (lines, j0), v1 = gather (lines, j1);
-        state += (v0 + (v1 - v0) * frac - state) * k.dampingFactor;
+        reverb::readPositions (c, s, rotCos, rotSin, base, longest, k.depth, spreads[i], write, lineStride, j0, j1, frac);
+        // How far each frame lies ahead of the run's first write, around the ring: sample i has
+        // written the i frames before it, so a read reaching fewer frames ahead sees this run's sound.
+        Int8 ahead0 = j0 - runStart, ahead1 = j1 - runStart;
+        ahead0 = ahead0 < 0 ? ahead0 + lineStride : ahead0;
+        ahead1 = ahead1 < 0 ? ahead1 + lineStride : ahead1;
+        overtaken |= (ahead0 < i) | (ahead1 < i);
+        std::memcpy (at0[i], &(j0 = (j0 << 3) + laneOffset), sizeof j0);
+        std::memcpy (at1[i], &(j1 = (j1 << 3) + laneOffset), sizeof j1);
+        wide::store (fracs[i], frac);
+        if (++write == lineStride)
+            write = 0;
+    }
+
+    // Where no read sees this run's writes (every line longer than the run, the usual case), all the
+    // reads come before the feedback loop, which then carries only the damping from one sample on.
+    bool readAhead = true;
+    for (int l = 0; l < kNumLines; ++l)
+        readAhead = readAhead && overtaken[l] == 0;
+    alignas (32) float reads[kRun][kNumLines];
+    if (readAhead)
+        for (int i = 0; i < numSamples; ++i)
+            wide::store (reads[i], readLines (lines, at0[i], at1[i], wide::load (fracs[i])));
+
+    Float8 state = join (damping.low, damping.high);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const Float8 read = readAhead ? wide::load (reads[i]) : readLines (lines, at0[i], at1[i], wide::load (fracs[i]));
+        state += (read - state) * k.dampingFactor;
 
         // Householder feedback, as runLines forms it.
         const vec::Float4 pairs = lowHalf (state) + highHalf (state);
