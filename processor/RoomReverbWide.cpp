@@ -32,11 +32,19 @@ KELVO_WIDE vec::Float4 highHalf (Float8 v)
     return h;
 }
 
-// The value of every line at its own place in the network: `at` holds each lane's float index.
+// The value of every line at its own frame: `at` holds each lane's frame as a float index into the
+// network. Each line's whole frame is loaded and its own lane blended in, which costs far less than
+// putting the eight floats together one by one.
 KELVO_WIDE Float8 gather (const float* lines, const std::int32_t* at)
 {
-    return Float8 { lines[at[0]], lines[at[1]], lines[at[2]], lines[at[3]],
-                    lines[at[4]], lines[at[5]], lines[at[6]], lines[at[7]] };
+    Float8 v = wide::load (lines + at[0]);
+    v = __builtin_shuffle (v, wide::load (lines + at[1]), Int8 { 0, 9, 2, 3, 4, 5, 6, 7 });
+    v = __builtin_shuffle (v, wide::load (lines + at[2]), Int8 { 0, 1, 10, 3, 4, 5, 6, 7 });
+    v = __builtin_shuffle (v, wide::load (lines + at[3]), Int8 { 0, 1, 2, 11, 4, 5, 6, 7 });
+    v = __builtin_shuffle (v, wide::load (lines + at[4]), Int8 { 0, 1, 2, 3, 12, 5, 6, 7 });
+    v = __builtin_shuffle (v, wide::load (lines + at[5]), Int8 { 0, 1, 2, 3, 4, 13, 6, 7 });
+    v = __builtin_shuffle (v, wide::load (lines + at[6]), Int8 { 0, 1, 2, 3, 4, 5, 14, 7 });
+    return __builtin_shuffle (v, wide::load (lines + at[7]), Int8 { 0, 1, 2, 3, 4, 5, 6, 15 });
 }
 
 // The interpolated read of every line: its two neighbouring frames weighed by the fraction.
@@ -56,9 +64,8 @@ __attribute__ ((target ("avx2"))) void RoomReverb::runLinesWide (const float* in
     const Float8 rotCos = wide::load (rotationCos), rotSin = wide::load (rotationSin);
     const Float8 base = wide::load (baseLength), gain = wide::load (k.lineGain);
     const Float8 longest = wide::load (longestDelay);
-    const Int8 laneOffset { 0, 1, 2, 3, 4, 5, 6, 7 };
     float* const lines = network.data();
-    const int runStart = lineWrite;
+    const int runStart = lineWrite, stride = lineStride;
 
     // The read positions hang on the modulators, the spread and the write index only, never on what
     // the lines hold: they are all worked out first, as each line's float index into the network.
@@ -66,22 +73,22 @@ __attribute__ ((target ("avx2"))) void RoomReverb::runLinesWide (const float* in
     alignas (32) float fracs[kRun][kNumLines];
     Float8 c = join (modCos.low, modCos.high), s = join (modSin.low, modSin.high);
     Int8 overtaken {};  // lanes where a read would fall on a frame this run has already written
-    for (int i = 0, write = runStart; i < numSamples; ++i)
+    for (int i = 0, w = runStart; i < numSamples; ++i)
     {
         Int8 j0, j1;
         Float8 frac;
-        reverb::readPositions (c, s, rotCos, rotSin, base, longest, k.depth, spreads[i], write, lineStride, j0, j1, frac);
+        reverb::readPositions (c, s, rotCos, rotSin, base, longest, k.depth, spreads[i], w, stride, j0, j1, frac);
         // How far each frame lies ahead of the run's first write, around the ring: sample i has
         // written the i frames before it, so a read reaching fewer frames ahead sees this run's sound.
         Int8 ahead0 = j0 - runStart, ahead1 = j1 - runStart;
-        ahead0 = ahead0 < 0 ? ahead0 + lineStride : ahead0;
-        ahead1 = ahead1 < 0 ? ahead1 + lineStride : ahead1;
+        ahead0 = ahead0 < 0 ? ahead0 + stride : ahead0;
+        ahead1 = ahead1 < 0 ? ahead1 + stride : ahead1;
         overtaken |= (ahead0 < i) | (ahead1 < i);
-        std::memcpy (at0[i], &(j0 = (j0 << 3) + laneOffset), sizeof j0);
-        std::memcpy (at1[i], &(j1 = (j1 << 3) + laneOffset), sizeof j1);
+        std::memcpy (at0[i], &(j0 = j0 << 3), sizeof j0);
+        std::memcpy (at1[i], &(j1 = j1 << 3), sizeof j1);
         wide::store (fracs[i], frac);
-        if (++write == lineStride)
-            write = 0;
+        if (++w == stride)
+            w = 0;
     }
 
     // Where no read sees this run's writes (every line longer than the run, the usual case), all the
@@ -94,11 +101,14 @@ __attribute__ ((target ("avx2"))) void RoomReverb::runLinesWide (const float* in
         for (int i = 0; i < numSamples; ++i)
             wide::store (reads[i], readLines (lines, at0[i], at1[i], wide::load (fracs[i])));
 
+    // Held in locals, as the stride: the stores into the network could otherwise be taken to move them.
+    const float dampingFactor = k.dampingFactor, outputGain = k.outputGain;
+    int write = runStart;
     Float8 state = join (damping.low, damping.high);
     for (int i = 0; i < numSamples; ++i)
     {
         const Float8 read = readAhead ? wide::load (reads[i]) : readLines (lines, at0[i], at1[i], wide::load (fracs[i]));
-        state += (read - state) * k.dampingFactor;
+        state += (read - state) * dampingFactor;
 
         // Householder feedback, as runLines forms it.
         const vec::Float4 pairs = lowHalf (state) + highHalf (state);
@@ -108,12 +118,13 @@ __attribute__ ((target ("avx2"))) void RoomReverb::runLinesWide (const float* in
         const Float8 injection = { 0.5f * yL, 0.5f * yR, -0.5f * yL, -0.5f * yR,
                                    0.5f * yL, 0.5f * yR, -0.5f * yL, -0.5f * yR };
         const Float8 fed = gain * (state - mean) + injection;
-        wide::store (lines + (size_t) lineWrite * kNumLines, wide::abs (fed) < kMaxLineValue ? fed : wide::splat (0.0f));
-        if (++lineWrite == lineStride)
-            lineWrite = 0;
+        wide::store (lines + (size_t) write * kNumLines, wide::abs (fed) < kMaxLineValue ? fed : wide::splat (0.0f));
+        if (++write == stride)
+            write = 0;
 
-        reverb::writeOutputs (pairs, k.outputGain, left, right, i);
+        reverb::writeOutputs (pairs, outputGain, left, right, i);
     }
+    lineWrite = write;
 
     modCos = { lowHalf (c), highHalf (c) };
     modSin = { lowHalf (s), highHalf (s) };
