@@ -43,7 +43,9 @@ void RoomReverb::prepare (double sampleRate)
 
     rate = sampleRate;
     const double m = sampleRate / 1000.0;
-    preDelay.prepare ((int) std::ceil (kMaxPreDelayMs * m) + kPreDelayPadding, (int) std::floor (kPreDelayRampSeconds * sampleRate));
+    // The pre-delay takes a whole run at a time, so its line holds at least one even at very low rates.
+    const int preDelayLength = std::max ((int) std::ceil (kMaxPreDelayMs * m), kRun) + kPreDelayPadding;
+    preDelay.prepare (preDelayLength, (int) std::floor (kPreDelayRampSeconds * sampleRate));
 
     for (int c = 0; c < 2; ++c)
         for (int k = 0; k < 4; ++k)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include "processor/RoomReverb.h"
 #include "support/Signals.h"
@@ -14,7 +15,7 @@ struct ReverbRig
     ReverbFxSettings settings;
     RoomReverb reverb;
 
-    ReverbRig() { reverb.prepare (kTestRate); }
+    explicit ReverbRig (double rate = kTestRate) { reverb.prepare (rate); }
 
     void run (std::vector<float>& left, std::vector<float>* right = nullptr, int block = kBlock)
     {
@@ -151,6 +152,56 @@ TEST (RoomReverb, WideLinesGiveTheNarrowLinesBits)
     ASSERT_EQ (narrowOut.size(), wideOut.size());
     for (size_t i = 0; i < narrowOut.size(); ++i)
         ASSERT_EQ (0, std::memcmp (&narrowOut[i], &wideOut[i], sizeof (float))) << i;
+}
+
+// The wide lines read a run's worth of the network before feeding it back, except where a line is
+// short enough for a read to reach a frame the run has already written. At low rates the shortest
+// lines are only a few to tens of frames long, so a sweeping size carries them back and forth across that
+// bound, run after run (and each run's writes cross the end of the ring now and then).
+TEST (RoomReverb, WideLinesKeepTheNarrowBitsWhereShortLinesHearTheirOwnRun)
+{
+    struct Case
+    {
+        double rate;
+        int block;
+    };
+    // Down to rates where the shortest line reaches back less than two frames, into the frame written
+    // just before, and where the ring (and the pre-delay's line) is shorter than one run.
+    const Case cases[] = { { 120.0, 64 }, { 250.0, 19 }, { 1000.0, 64 }, { 1500.0, 100 },
+                           { 2200.0, 37 }, { 3500.0, 256 }, { 6000.0, 13 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        ReverbRig narrow (c.rate), wide (c.rate);
+        ASSERT_FALSE (narrow.reverb.useWideLines (false));
+        if (! wide.reverb.useWideLines (true))
+            GTEST_SKIP() << "this processor has no AVX2";
+
+        std::vector<float> outs[2];
+        for (int r = 0; r < 2; ++r)
+        {
+            auto& rig = r == 0 ? narrow : wide;
+            std::vector<float> left = noise (12000, 1.5f, 21), right = noise (12000, 0.8f, 22);
+            // The size moves every few blocks, so the spread is always gliding somewhere new.
+            const int blocksPerStep = 5;
+            for (int start = 0, step = 0; start < (int) left.size(); start += c.block * blocksPerStep, ++step)
+            {
+                rig.settings.size = (float) ((step * 7) % 11) / 10.0f;
+                const int end = std::min ((int) left.size(), start + c.block * blocksPerStep);
+                std::vector<float> l (left.begin() + start, left.begin() + end), rr (right.begin() + start, right.begin() + end);
+                rig.run (l, &rr, c.block);
+                outs[r].insert (outs[r].end(), l.begin(), l.end());
+                outs[r].insert (outs[r].end(), rr.begin(), rr.end());
+            }
+        }
+        float peak = 0.0f;
+        for (float x : outs[0])
+            peak = std::max (peak, std::abs (x));
+        ASSERT_GT (peak, 0.05f);  // the room sounds at this rate: there is something to compare
+        ASSERT_EQ (outs[0].size(), outs[1].size());
+        for (size_t i = 0; i < outs[0].size(); ++i)
+            ASSERT_EQ (0, std::memcmp (&outs[0][i], &outs[1][i], sizeof (float))) << i;
+    }
 }
 
 // The room keeps its per-block constants while size and spread hold still: a new rate or a new size
