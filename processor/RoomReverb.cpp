@@ -63,7 +63,7 @@ void RoomReverb::prepare (double sampleRate)
         rotationCos[i] = (float) std::cos ((double) phaseIncrement[i]);
         rotationSin[i] = (float) std::sin ((double) phaseIncrement[i]);
     }
-    network.assign ((size_t) (lineStride * kNumLines), 0.0f);
+    network.assign ((size_t) ((lineStride + 1) * kNumLines), 0.0f);
 
     spread.reset ((int) std::floor (kSpreadRampSeconds * sampleRate));
     spread.setCurrentAndTargetValue (kPreparedSpread);
@@ -264,6 +264,8 @@ void RoomReverb::runLines (const float* inLeft, const float* inRight, const floa
         float* frame = lines + (size_t) lineWrite * kNumLines;
         vec::store (frame, safe (gain.low * (oLow - mean) + injection));
         vec::store (frame + 4, safe (gain.high * (oHigh - mean) + injection));
+        if (lineWrite == 0)
+            std::copy (frame, frame + kNumLines, lines + (size_t) lineStride * kNumLines);
         if (++lineWrite == lineStride)
             lineWrite = 0;
 

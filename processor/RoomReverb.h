@@ -71,7 +71,8 @@ private:
     AllpassLine diffusers[2][4];
 
     // The network's lines side by side: one frame of kNumLines floats per position, lineStride
-    // frames, so the shared write index stores all eight at once.
+    // frames, so the shared write index stores all eight at once. One more frame after them holds a
+    // copy of the first, so a read's next frame is always the one after it in memory.
     std::vector<float> network;
     int lineStride = 1, lineWrite = 0;
     int lineSize[kNumLines] = {};

@@ -9,6 +9,7 @@ namespace
 {
 using wide::Float8;
 using wide::Int8;
+constexpr int kFrame = RoomReverb::kNumLines;  // floats from one frame to the next
 
 KELVO_WIDE Float8 join (vec::Float4 low, vec::Float4 high)
 {
@@ -48,9 +49,9 @@ KELVO_WIDE Float8 gather (const float* lines, const std::int32_t* at)
 }
 
 // The interpolated read of every line: its two neighbouring frames weighed by the fraction.
-KELVO_WIDE Float8 readLines (const float* lines, const std::int32_t* at0, const std::int32_t* at1, Float8 frac)
+KELVO_WIDE Float8 readLines (const float* lines, const std::int32_t* at, Float8 frac)
 {
-    const Float8 v0 = gather (lines, at0), v1 = gather (lines, at1);
+    const Float8 v0 = gather (lines, at), v1 = gather (lines + kFrame, at);
     return v0 + (v1 - v0) * frac;
 }
 } // namespace
@@ -68,24 +69,26 @@ __attribute__ ((target ("avx2"))) void RoomReverb::runLinesWide (const float* in
     const int runStart = lineWrite, stride = lineStride;
 
     // The read positions hang on the modulators, the spread and the write index only, never on what
-    // the lines hold: they are all worked out first, as each line's float index into the network.
-    alignas (32) std::int32_t at0[kRun][kNumLines], at1[kRun][kNumLines];
+    // the lines hold: they are all worked out first, as the float index of each line's frame.
+    alignas (32) std::int32_t at[kRun][kNumLines];
     alignas (32) float fracs[kRun][kNumLines];
     Float8 c = join (modCos.low, modCos.high), s = join (modSin.low, modSin.high);
-    Int8 overtaken {};  // lanes where a read would fall on a frame this run has already written
+    // Lanes where a read would fall on a frame this run has already written: sample i has written the
+    // i frames from the run's start, so a read's frame must lie at least i frames ahead of that start
+    // around the ring, its next frame too (hence not the last before the start).
+    Int8 overtaken {}, sample {};
+    const Int8 lastAhead = Int8 {} + (stride - 2);
     for (int i = 0, w = runStart; i < numSamples; ++i)
     {
         Int8 j0, j1;
         Float8 frac;
         reverb::readPositions (c, s, rotCos, rotSin, base, longest, k.depth, spreads[i], w, stride, j0, j1, frac);
-        // How far each frame lies ahead of the run's first write, around the ring: sample i has
-        // written the i frames before it, so a read reaching fewer frames ahead sees this run's sound.
-        Int8 ahead0 = j0 - runStart, ahead1 = j1 - runStart;
-        ahead0 = ahead0 < 0 ? ahead0 + stride : ahead0;
-        ahead1 = ahead1 < 0 ? ahead1 + stride : ahead1;
-        overtaken |= (ahead0 < i) | (ahead1 < i);
-        std::memcpy (at0[i], &(j0 = j0 << 3), sizeof j0);
-        std::memcpy (at1[i], &(j1 = j1 << 3), sizeof j1);
+        Int8 ahead = j0 - runStart;
+        ahead = ahead < 0 ? ahead + stride : ahead;
+        overtaken |= (ahead < sample) | (ahead > lastAhead);
+        sample += 1;
+        j0 <<= 3;
+        std::memcpy (at[i], &j0, sizeof j0);
         wide::store (fracs[i], frac);
         if (++w == stride)
             w = 0;
@@ -99,7 +102,7 @@ __attribute__ ((target ("avx2"))) void RoomReverb::runLinesWide (const float* in
     alignas (32) float reads[kRun][kNumLines];
     if (readAhead)
         for (int i = 0; i < numSamples; ++i)
-            wide::store (reads[i], readLines (lines, at0[i], at1[i], wide::load (fracs[i])));
+            wide::store (reads[i], readLines (lines, at[i], wide::load (fracs[i])));
 
     // Held in locals, as the stride: the stores into the network could otherwise be taken to move them.
     const float dampingFactor = k.dampingFactor, outputGain = k.outputGain;
@@ -107,7 +110,7 @@ __attribute__ ((target ("avx2"))) void RoomReverb::runLinesWide (const float* in
     Float8 state = join (damping.low, damping.high);
     for (int i = 0; i < numSamples; ++i)
     {
-        const Float8 read = readAhead ? wide::load (reads[i]) : readLines (lines, at0[i], at1[i], wide::load (fracs[i]));
+        const Float8 read = readAhead ? wide::load (reads[i]) : readLines (lines, at[i], wide::load (fracs[i]));
         state += (read - state) * dampingFactor;
 
         // Householder feedback, as runLines forms it.
@@ -118,7 +121,10 @@ __attribute__ ((target ("avx2"))) void RoomReverb::runLinesWide (const float* in
         const Float8 injection = { 0.5f * yL, 0.5f * yR, -0.5f * yL, -0.5f * yR,
                                    0.5f * yL, 0.5f * yR, -0.5f * yL, -0.5f * yR };
         const Float8 fed = gain * (state - mean) + injection;
-        wide::store (lines + (size_t) write * kNumLines, wide::abs (fed) < kMaxLineValue ? fed : wide::splat (0.0f));
+        const Float8 kept = wide::abs (fed) < kMaxLineValue ? fed : wide::splat (0.0f);
+        wide::store (lines + (size_t) write * kNumLines, kept);
+        if (write == 0)
+            wide::store (lines + (size_t) stride * kNumLines, kept);
         if (++write == stride)
             write = 0;
 
