@@ -48,6 +48,13 @@ KELVO_WIDE Float8 gather (const float* lines, const std::int32_t* at)
     return __builtin_shuffle (v, wide::load (lines + at[7]), Int8 { 0, 1, 2, 3, 4, 5, 6, 15 });
 }
 
+// Whether every lane is zero, in one test of the whole vector.
+KELVO_WIDE bool noLaneSet (Int8 v)
+{
+    using Bits = long long __attribute__ ((vector_size (32)));
+    return __builtin_ia32_ptestz256 ((Bits) v, (Bits) v) != 0;
+}
+
 // The interpolated read of every line: its two neighbouring frames weighed by the fraction.
 KELVO_WIDE Float8 readLines (const float* lines, const std::int32_t* at, Float8 frac)
 {
@@ -96,13 +103,25 @@ __attribute__ ((target ("avx2"))) void RoomReverb::runLinesWide (const float* in
 
     // Where no read sees this run's writes (every line longer than the run, the usual case), all the
     // reads come before the feedback loop, which then carries only the damping from one sample on.
-    bool readAhead = true;
-    for (int l = 0; l < kNumLines; ++l)
-        readAhead = readAhead && overtaken[l] == 0;
+    const bool readAhead = noLaneSet (overtaken);
     alignas (32) float reads[kRun][kNumLines];
     if (readAhead)
+    {
+        // Nothing is written while these reads run, and every line's read mostly moves on by exactly
+        // one frame a sample: then this sample's frames are the last sample's next frames, already read.
+        Float8 next = gather (lines, at[0]);
+        Int8 last = Int8 {} - 1;
         for (int i = 0; i < numSamples; ++i)
-            wide::store (reads[i], readLines (lines, at[i], wide::load (fracs[i])));
+        {
+            Int8 here;
+            std::memcpy (&here, at[i], sizeof here);
+            const Int8 moved = here - last;
+            last = here;
+            const Float8 v0 = noLaneSet (moved - kFrame) ? next : gather (lines, at[i]);
+            next = gather (lines + kFrame, at[i]);
+            wide::store (reads[i], v0 + (next - v0) * wide::load (fracs[i]));
+        }
+    }
 
     // Held in locals, as the stride: the stores into the network could otherwise be taken to move them.
     const float dampingFactor = k.dampingFactor, outputGain = k.outputGain;
