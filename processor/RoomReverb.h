@@ -20,6 +20,7 @@ public:
     static constexpr int kNumLines = 8;
     // Samples pre-delayed and diffused ahead of the network, at most, in one go.
     static constexpr int kRun = 64;
+    static constexpr float kMaxLineValue = 8.0f;  // anything louder (or not a number) is dropped from the network
 
     // Sizes everything and ends asleep with silent lines.
     void prepare (double sampleRate);
@@ -63,7 +64,6 @@ private:
     float constantsSize = std::numeric_limits<float>::quiet_NaN(), constantsSpread = constantsSize;
     BlockConstants constants = {};
 
-    static constexpr float kMaxLineValue = 8.0f;  // anything louder (or not a number) is dropped from the network
     bool wideLines = false;
 
     double rate = 44100.0;

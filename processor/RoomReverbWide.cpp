@@ -61,6 +61,33 @@ KELVO_WIDE Float8 readLines (const float* lines, const std::int32_t* at, Float8 
     const Float8 v0 = gather (lines, at), v1 = gather (lines + kFrame, at);
     return v0 + (v1 - v0) * frac;
 }
+// One sample of the network past its reads: damping, Householder feedback (as runLines forms it)
+// with the input injected, the frame written, and the outputs.
+struct Feedback
+{
+    Float8 gain;
+    float dampingFactor, outputGain;
+    int stride;
+    float* lines;
+
+    KELVO_WIDE void step (Float8 read, Float8& state, int& write, float yL, float yR, float* left, float* right, int i) const
+    {
+        state += (read - state) * dampingFactor;
+        const vec::Float4 pairs = lowHalf (state) + highHalf (state);
+        const float sum = (pairs[0] + pairs[1]) + (pairs[2] + pairs[3]);
+        const float mean = 0.25f * sum;
+        const Float8 injection = { 0.5f * yL, 0.5f * yR, -0.5f * yL, -0.5f * yR,
+                                   0.5f * yL, 0.5f * yR, -0.5f * yL, -0.5f * yR };
+        const Float8 fed = gain * (state - mean) + injection;
+        const Float8 kept = wide::abs (fed) < RoomReverb::kMaxLineValue ? fed : wide::splat (0.0f);
+        wide::store (lines + (size_t) write * kFrame, kept);
+        if (write == 0)
+            wide::store (lines + (size_t) stride * kFrame, kept);
+        if (++write == stride)
+            write = 0;
+        reverb::writeOutputs (pairs, outputGain, left, right, i);
+    }
+};
 } // namespace
 
 __attribute__ ((target ("avx2"))) void RoomReverb::runLinesWide (const float* inLeft, const float* inRight,
@@ -124,31 +151,15 @@ __attribute__ ((target ("avx2"))) void RoomReverb::runLinesWide (const float* in
     }
 
     // Held in locals, as the stride: the stores into the network could otherwise be taken to move them.
-    const float dampingFactor = k.dampingFactor, outputGain = k.outputGain;
+    const Feedback feedback { gain, k.dampingFactor, k.outputGain, stride, lines };
     int write = runStart;
     Float8 state = join (damping.low, damping.high);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const Float8 read = readAhead ? wide::load (reads[i]) : readLines (lines, at[i], wide::load (fracs[i]));
-        state += (read - state) * dampingFactor;
-
-        // Householder feedback, as runLines forms it.
-        const vec::Float4 pairs = lowHalf (state) + highHalf (state);
-        const float sum = (pairs[0] + pairs[1]) + (pairs[2] + pairs[3]);
-        const float mean = 0.25f * sum;
-        const float yL = inLeft[i], yR = inRight[i];
-        const Float8 injection = { 0.5f * yL, 0.5f * yR, -0.5f * yL, -0.5f * yR,
-                                   0.5f * yL, 0.5f * yR, -0.5f * yL, -0.5f * yR };
-        const Float8 fed = gain * (state - mean) + injection;
-        const Float8 kept = wide::abs (fed) < kMaxLineValue ? fed : wide::splat (0.0f);
-        wide::store (lines + (size_t) write * kNumLines, kept);
-        if (write == 0)
-            wide::store (lines + (size_t) stride * kNumLines, kept);
-        if (++write == stride)
-            write = 0;
-
-        reverb::writeOutputs (pairs, outputGain, left, right, i);
-    }
+    if (readAhead)
+        for (int i = 0; i < numSamples; ++i)
+            feedback.step (wide::load (reads[i]), state, write, inLeft[i], inRight[i], left, right, i);
+    else
+        for (int i = 0; i < numSamples; ++i)
+            feedback.step (readLines (lines, at[i], wide::load (fracs[i])), state, write, inLeft[i], inRight[i], left, right, i);
     lineWrite = write;
 
     modCos = { lowHalf (c), highHalf (c) };
