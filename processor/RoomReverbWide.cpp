@@ -61,6 +61,7 @@ KELVO_WIDE Float8 readLines (const float* lines, const std::int32_t* at, Float8 
     const Float8 v0 = gather (lines, at), v1 = gather (lines + kFrame, at);
     return v0 + (v1 - v0) * frac;
 }
+
 // One sample of the network past its reads: damping, Householder feedback (as runLines forms it)
 // with the input injected, the frame written, and the outputs.
 struct Feedback
