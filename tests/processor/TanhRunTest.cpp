@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <limits>
+#include <random>
 #include <vector>
 #include "platform/CpuFeatures.h"
 #include "processor/TanhRun.h"
@@ -24,17 +26,28 @@ std::vector<float> awkwardValues()
     x.push_back (0.3f);  // a length that leaves a tail of each size on the wide path
     return x;
 }
+
+// The same values shuffled, so that most vectors mix lanes near 0 with lanes beyond the series.
+std::vector<float> mixedValues()
+{
+    auto x = awkwardValues();
+    std::mt19937 shuffle (7);
+    std::shuffle (x.begin(), x.end(), shuffle);
+    return x;
+}
 } // namespace
 
 TEST (TanhRun, MatchesTheVectorTanhValueByValue)
 {
-    const auto x = awkwardValues();
-    std::vector<float> y (x.size());
-    vec::tanhRun (x.data(), y.data(), (int) x.size());
-    for (size_t i = 0; i < x.size(); ++i)
+    for (const auto& x : { awkwardValues(), mixedValues() })
     {
-        const float expected = vec::tanh (x[i]);
-        ASSERT_EQ (0, std::memcmp (&y[i], &expected, sizeof expected)) << x[i];
+        std::vector<float> y (x.size());
+        vec::tanhRun (x.data(), y.data(), (int) x.size());
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            const float expected = vec::tanh (x[i]);
+            ASSERT_EQ (0, std::memcmp (&y[i], &expected, sizeof expected)) << x[i];
+        }
     }
 }
 
@@ -42,13 +55,15 @@ TEST (TanhRun, WidePathGivesTheNarrowPathsBits)
 {
     if (! cpuHasAvx2())
         GTEST_SKIP() << "this processor has no AVX2";
-    const auto x = awkwardValues();
-    for (int length : { (int) x.size(), (int) x.size() - 1, (int) x.size() - 2, (int) x.size() - 5, 3, 8, 12 })
+    for (const auto& x : { awkwardValues(), mixedValues() })
     {
-        std::vector<float> narrow ((size_t) length), wide ((size_t) length);
-        vec::tanhRun (x.data(), narrow.data(), length);
-        vec::tanhRunWide (x.data(), wide.data(), length);
-        for (int i = 0; i < length; ++i)
-            ASSERT_EQ (0, std::memcmp (&narrow[(size_t) i], &wide[(size_t) i], sizeof (float))) << x[(size_t) i];
+        for (int length : { (int) x.size(), (int) x.size() - 1, (int) x.size() - 2, (int) x.size() - 5, 3, 8, 12 })
+        {
+            std::vector<float> narrow ((size_t) length), wide ((size_t) length);
+            vec::tanhRun (x.data(), narrow.data(), length);
+            vec::tanhRunWide (x.data(), wide.data(), length);
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ (0, std::memcmp (&narrow[(size_t) i], &wide[(size_t) i], sizeof (float))) << x[(size_t) i];
+        }
     }
 }
