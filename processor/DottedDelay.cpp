@@ -1,5 +1,8 @@
 #include "processor/DottedDelay.h"
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include "processor/AllpassLineWide.h"
 #include "processor/TanhRun.h"
 #include "platform/CpuFeatures.h"
 
@@ -20,6 +23,20 @@ constexpr float kMonoEcho = 0.9f;
 constexpr float kEchoLevel = 1.12201846f;  // +1 dB
 constexpr float kDiffusion = 0.4f;
 constexpr double kPi = 3.14159265358979323846;
+
+// True when every sample is +0 or -0, where findMinAndMax gives the empty range as well; one pass
+// with no early way out, so it runs four or more samples at a time.
+bool onlyZeros (const float* x, int n)
+{
+    std::uint32_t bits = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, x + i, sizeof b);
+        bits |= b & 0x7fffffffu;
+    }
+    return bits == 0;
+}
 } // namespace
 
 double DottedDelay::limitTempo (double bpm) { return bpm < kMinTempo ? kMinTempo : std::min (bpm, kMaxTempo); }
@@ -47,7 +64,7 @@ void DottedDelay::prepare (double sampleRate, float amount, double bpm)
             diffusers[c][k].resize ((int) std::lround (kDiffMs[c][k] * 0.001 * sampleRate));
 
     dcPole = (float) (1.0 - 2.0 * kPi * kDcCornerHz / sampleRate);
-    wideTanh = cpuHasAvx2();
+    wideForms = cpuHasAvx2();
     fadeFor = -1.0f;
     reset();
 }
@@ -61,6 +78,7 @@ void DottedDelay::reset()
     dcIn = dcOut = vec::Float4 {};
     writeIndex = 0;
     silentWrites = lineLength;
+    resting = false;
     saturator.reset();
     bandStage.reset();
 }
@@ -81,14 +99,13 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
     const float* in[2] = { wetIn.getReadPointer (0), wetIn.getReadPointer (numChannels > 1 ? 1 : 0) };
     float* out[2] = { wetOut.getWritePointer (0), wetOut.getWritePointer (1) };
     const bool stereo = numChannels > 1;
-    // With one channel only the left pair runs: the right lanes are put back as they were.
-    const vec::Float4 keptIn = dcIn, keptOut = dcOut;
-
+    // The DC blockers' states stay in locals over the block: the only recursion of a run.
+    vec::Float4 lastIn = dcIn, lastOut = dcOut;
+    const vec::Float4 feedback4 = vec::splat (feedback);
     for (int start = 0; start < numSamples;)
     {
         const int count = runLength (numSamples - start);
-        vec::Float4 echoes[kRun];
-        float blocked[kRun * kLanes], sendGains[kRun], echoGains[kRun];
+        float blocked[kRun * kLanes];
 
         // The echoes of the run, read from the lines as they stood before it.
         const auto nextFade = [this]
@@ -116,6 +133,33 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
             const vec::Float4 y0 = vec::load (lines.data() + (size_t) i0 * kLanes);
             return y0 + (vec::load (lines.data() + (size_t) nextFrame (i0) * kLanes) - y0) * frac;
         };
+        // What one echo y does at sample i of the run: line A takes the input and line B's echo,
+        // line B line A's echo, so echoes alternate; the feeds are DC-blocked into `blocked`, and
+        // the send fades while the echoes come out. The feed's lanes are the sums where there is
+        // an input and the products alone where there is none (0 + -0 would lose the sign).
+        const auto echo = [&] (int i, vec::Float4 y)
+        {
+            const int at = start + i;
+            const vec::Float4 crossed = feedback4 * __builtin_shuffle (y, vec::Int4 { bLeft, aLeft, bRight, aRight });
+            const vec::Float4 summed = vec::Float4 { in[0][at], 0.0f, in[1][at], 0.0f } + crossed;
+            const vec::Float4 feed = __builtin_shuffle (summed, crossed, vec::Int4 { 0, 5, 2, 7 });
+            const vec::Float4 b = feed - lastIn + dcPole * lastOut;
+            lastIn = feed;
+            lastOut = b;
+            vec::store (blocked + i * kLanes, b);
+
+            send[0][at] *= sendGain;
+            if (stereo)
+            {
+                send[1][at] *= sendGain;
+                out[0][at] = (y[aLeft] + kCrossEcho * y[bLeft]) * echoGain;
+                out[1][at] = (kCrossEcho * y[aRight] + y[bRight]) * echoGain;
+            }
+            else
+            {
+                out[0][at] = kMonoEcho * (y[aLeft] + y[bLeft]) * echoGain;
+            }
+        };
         if (! delayTime.isSmoothing() && ! crossfade.isSmoothing())
         {
             // A steady time keeps the read's fraction (the position is exact in double) and moves
@@ -126,9 +170,7 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
             nextFade();
             for (int i = 0; i < count; ++i)
             {
-                sendGains[i] = sendGain;
-                echoGains[i] = echoGain;
-                echoes[i] = echoAt (i0, frac);
+                echo (i, echoAt (i0, frac));
                 i0 = nextFrame (i0);
             }
         }
@@ -138,31 +180,16 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
             {
                 const double d = delayTime.getNextValue();
                 nextFade();
-                sendGains[i] = sendGain;
-                echoGains[i] = echoGain;
                 int i0;
                 float frac;
                 readAt (d, i, i0, frac);
-                echoes[i] = echoAt (i0, frac);
+                echo (i, echoAt (i0, frac));
             }
-        }
-
-        // Line A takes the input and line B's echo, line B line A's echo: echoes alternate. The
-        // DC blockers are the run's only recursion.
-        for (int i = 0; i < count; ++i)
-        {
-            const vec::Float4 y = echoes[i];
-            const vec::Float4 feed = { in[0][start + i] + feedback * y[bLeft], feedback * y[aLeft],
-                                       in[1][start + i] + feedback * y[bRight], feedback * y[aRight] };
-            const vec::Float4 b = feed - dcIn + dcPole * dcOut;
-            dcIn = feed;
-            dcOut = b;
-            vec::store (blocked + i * kLanes, b);
         }
 
         // The saturated feeds go into the run's frames, which lie side by side in the lines.
         float* frames = lines.data() + (size_t) writeIndex * kLanes;
-        const auto tanhRun = wideTanh ? vec::tanhRunWide : vec::tanhRun;
+        const auto tanhRun = wideForms ? vec::tanhRunWide : vec::tanhRun;
         if (stereo)
         {
             tanhRun (blocked, frames, count * kLanes);
@@ -186,53 +213,45 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
             --lastSounding;
         silentWrites = lastSounding >= 0 ? count - 1 - lastSounding : std::min (lineLength, silentWrites + count);
 
-        for (int i = 0; i < count; ++i)
-        {
-            const vec::Float4 y = echoes[i];
-            const int at = start + i;
-            send[0][at] *= sendGains[i];
-            if (stereo)
-            {
-                send[1][at] *= sendGains[i];
-                out[0][at] = (y[aLeft] + kCrossEcho * y[bLeft]) * echoGains[i];
-                out[1][at] = (kCrossEcho * y[aRight] + y[bRight]) * echoGains[i];
-            }
-            else
-            {
-                out[0][at] = kMonoEcho * (y[aLeft] + y[bLeft]) * echoGains[i];
-            }
-        }
-
         writeIndex += count;
         if (writeIndex == lineLength)
             writeIndex = 0;
         start += count;
     }
 
-    if (! stereo)
-    {
-        dcIn = vec::Float4 { dcIn[aLeft], dcIn[bLeft], keptIn[aRight], keptIn[bRight] };
-        dcOut = vec::Float4 { dcOut[aLeft], dcOut[bLeft], keptOut[aRight], keptOut[bRight] };
-    }
+    // With one channel only the left pair runs: the right lanes are put back as they were.
+    dcIn = stereo ? lastIn : vec::Float4 { lastIn[aLeft], lastIn[bLeft], dcIn[aRight], dcIn[bRight] };
+    dcOut = stereo ? lastOut : vec::Float4 { lastOut[aLeft], lastOut[bLeft], dcOut[aRight], dcOut[bRight] };
 }
 
 bool DottedDelay::skipSilence (juce::AudioBuffer<float>& buffer, int numChannels, int n)
 {
-    if (silentWrites < lineLength)
-        return false;
-    for (int k = 0; k < kLanes; ++k)
-        if (dcIn[k] != 0.0f || dcOut[k] != 0.0f)
+    // After a skipped block the lines, the DC blockers, the saturator's filter and the diffusers
+    // hold the zeros it left, so only the new input and the band-pass need looking at.
+    if (! resting)
+    {
+        if (silentWrites < lineLength)
             return false;
+        for (int k = 0; k < kLanes; ++k)
+            if (dcIn[k] != 0.0f || dcOut[k] != 0.0f)
+                return false;
+    }
     for (int c = 0; c < numChannels; ++c)
-        if (juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (c), n) != juce::Range<float>())
+    {
+        const float* send = buffer.getReadPointer (c);
+        if (! onlyZeros (send, n) && juce::FloatVectorOperations::findMinAndMax (send, n) != juce::Range<float>())
             return false;
-    if (! saturator.filterIsSilent())
-        return false;
-    for (const auto& channel : diffusers)
-        for (const auto& diffuser : channel)
-            for (float v : diffuser.buffer)
-                if (v != 0.0f)
-                    return false;
+    }
+    if (! resting)
+    {
+        if (! saturator.filterIsSilent())
+            return false;
+        for (const auto& channel : diffusers)
+            for (const auto& diffuser : channel)
+                for (float v : diffuser.buffer)
+                    if (v != 0.0f)
+                        return false;
+    }
     if (! bandStage.restsOnSilence (band))
         return false;
 
@@ -251,6 +270,7 @@ bool DottedDelay::skipSilence (juce::AudioBuffer<float>& buffer, int numChannels
             diffuser.index = (int) (((juce::int64) diffuser.index + n) % diffuser.length);
     for (int c = 0; c < numChannels; ++c)
         juce::FloatVectorOperations::clear (buffer.getWritePointer (c), n);
+    resting = true;
     return true;
 }
 
@@ -284,6 +304,7 @@ void DottedDelay::process (juce::AudioBuffer<float>& buffer, double bpm, const D
     crossfade.setTargetValue (1.0f);
     if (skipSilence (buffer, numChannels, n))
         return;
+    resting = false;
 
     for (int c = 0; c < numChannels; ++c)
         wetIn.copyFrom (c, 0, buffer, c, 0, n);
@@ -299,7 +320,12 @@ void DottedDelay::process (juce::AudioBuffer<float>& buffer, double bpm, const D
         // The stages follow one another without feedback between them: each runs over the block.
         float* wet = wetOut.getWritePointer (c);
         for (auto& diffuser : diffusers[c])
-            diffuser.process (wet, n, kDiffusion);
+        {
+            if (wideForms)
+                allpassRunWide (diffuser, wet, n, kDiffusion);
+            else
+                diffuser.process (wet, n, kDiffusion);
+        }
         buffer.addFrom (c, 0, wetOut, c, 0, n);
     }
 }

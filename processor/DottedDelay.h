@@ -48,10 +48,11 @@ private:
     std::vector<float> lines;  // lineLength frames of kLanes floats
     int writeIndex = 0;
     int silentWrites = 0;  // samples since a value other than 0 went into a line
+    bool resting = false;  // the last block was skipped as silent, and nothing has run since
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> delayTime;  // samples
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> crossfade;
     float dcPole = 1.0f;
-    bool wideTanh = false;  // the processor runs the eight-wide tanh
+    bool wideForms = false;  // the processor runs the eight-wide tanh and diffusers
     // The DC blockers of the four line feeds, lane by lane: previous input and previous output.
     vec::Float4 dcIn = {}, dcOut = {};
     DelayInputSaturator saturator;
