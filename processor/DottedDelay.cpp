@@ -25,15 +25,23 @@ constexpr float kDiffusion = 0.4f;
 constexpr double kPi = 3.14159265358979323846;
 
 // True when every sample is +0 or -0, where findMinAndMax gives the empty range as well; one pass
-// with no early way out, so it runs four or more samples at a time.
+// with no early way out, four samples at a time.
 bool onlyZeros (const float* x, int n)
 {
-    std::uint32_t bits = 0;
-    for (int i = 0; i < n; ++i)
+    vec::Int4 bits4 = {};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
     {
-        std::uint32_t b;
+        vec::Int4 b;
         std::memcpy (&b, x + i, sizeof b);
-        bits |= b & 0x7fffffffu;
+        bits4 |= b;
+    }
+    std::int32_t bits = (bits4[0] | bits4[1] | bits4[2] | bits4[3]) & 0x7fffffff;
+    for (; i < n; ++i)
+    {
+        std::int32_t b;
+        std::memcpy (&b, x + i, sizeof b);
+        bits |= b & 0x7fffffff;
     }
     return bits == 0;
 }

@@ -229,3 +229,19 @@ TEST (DottedDelay, BlocksOfOneSampleGiveTheSameBitsAsLongBlocks)
             EXPECT_EQ (outputs[0][1], outputs[1][1]) << c.fromMs << " to " << c.toMs;
     }
 }
+
+TEST (DottedDelay, LoneSampleAnywhereInASilentBlockWakesTheDelay)
+{
+    // A resting delay looks at each new block's send to tell silence; a single sample at any place
+    // in an odd-length block, the last places included, must still come back as an echo.
+    constexpr int kOddBlock = 255;
+    for (int place : { 0, 1, 250, 251, 252, 253, 254 })
+    {
+        DelayRig rig;
+        const int at = kOddBlock * 60 + place;  // after the settle time, the delay resting
+        std::vector<float> left ((size_t) (at + 18100), 0.0f);
+        left[(size_t) at] = kImpulse;
+        rig.run (left, nullptr, kOddBlock);
+        EXPECT_EQ (echoOnset (std::vector<float> (left.begin() + at, left.end())), 18000) << place;
+    }
+}
