@@ -1,6 +1,5 @@
 #include "processor/DelayInputSaturator.h"
 #include "processor/ChannelsTogether.h"
-#include "processor/GainRamp.h"
 #include "processor/VectorMath.h"
 #include "platform/CpuFeatures.h"
 #include <algorithm>
@@ -20,7 +19,6 @@ constexpr float kLevelThreshold = 0.28f;
 constexpr float kMinLevelGain = 0.42f;
 constexpr float kDrive = 0.249223933f;
 constexpr float kWet = 1.0f;
-constexpr float kMakeUp = 0.633045375f;
 constexpr double kDriveRampSeconds = 0.012, kWetRampSeconds = 0.015;
 constexpr float kShaperOff = 0.001f;
 constexpr float kHardnessPerDrive = 14.0f;
@@ -40,7 +38,6 @@ void DelayInputSaturator::prepare (double sampleRate)
 
     attack = (float) std::exp (-1.0 / (kAttackSeconds * sampleRate));
     release = (float) std::exp (-1.0 / (kReleaseSeconds * sampleRate));
-    makeUpGain = kMakeUp;
     driveAmount.reset ((int) std::floor (kDriveRampSeconds * sampleRate));
     wetAmount.reset ((int) std::floor (kWetRampSeconds * sampleRate));
     driveAmount.setCurrentAndTargetValue (kDrive);
@@ -123,7 +120,6 @@ void DelayInputSaturator::skipSilence (int numChannels, int numSamples)
             env = factor * env + (1.0f - factor) * 0.0f;
         }
     }
-    makeUpGain = kMakeUp;
 }
 
 void DelayInputSaturator::processGliding (float* const* channels, int numChannels, int numSamples)
@@ -162,7 +158,7 @@ void DelayInputSaturator::shapeRun (float* x, const float* w, int count, bool sh
             const vec::Float4 s = z >= 0.0f ? 1.0f - e : -kNegativeScale * (1.0f - e);
             y = ws + (s * 2.0f / norm - ws) * u;
         }
-        const vec::Float4 mixed = xs + (y - xs) * o;
+        const vec::Float4 mixed = (xs + (y - xs) * o) * kMakeUp;
         if (lanes == 4)
             vec::store (x + i, mixed);
         else
@@ -212,8 +208,4 @@ void DelayInputSaturator::process (float* left, float* right, int numSamples)
             }
         }
     }
-
-    for (int c = 0; c < numChannels; ++c)
-        applyGainRamp (channels[c], numSamples, makeUpGain, kMakeUp);
-    makeUpGain = kMakeUp;
 }

@@ -29,19 +29,20 @@ private:
     float envelopeFactor (float env, float level) const noexcept;
     // The general path, one sample at a time, for blocks in which the drive or wet amount moves.
     void processGliding (float* const* channels, int numChannels, int numSamples);
-    // The shaper and the wet mix over a run of levelled samples w (readable up to a whole number
-    // of vectors), in place on the dry samples x; the wide form only on processors with AVX2.
+    // The shaper, the wet mix and the make-up over a run of levelled samples w (readable up to a
+    // whole number of vectors), in place on the dry samples x; the wide form only on processors
+    // with AVX2.
     void shapeRun (float* x, const float* w, int count, bool shaping, float u, float o) const;
     void shapeRunWide (float* x, const float* w, int count, bool shaping, float u, float o) const;
 
     static constexpr float kNegativeScale = 0.7f, kNegativeRate = 1.3f;  // the negative half saturates later and softer
+    static constexpr float kMakeUp = 0.633045375f;  // the fixed make-up, applied as the wet mix is stored
     bool wideShaper = false;
 
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float x1[2] = {}, x2[2] = {}, y1[2] = {}, y2[2] = {};
     float envelope[2] = {};
     float attack = 0.0f, release = 0.0f;
-    float makeUpGain = 1.0f;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> driveAmount, wetAmount;
 
     // Shaper constants for the drive amount they were made for.

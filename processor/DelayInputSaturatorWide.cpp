@@ -20,7 +20,7 @@ __attribute__ ((target ("avx2"))) void DelayInputSaturator::shapeRunWide (float*
             const Float8 s = z >= 0.0f ? 1.0f - e : -kNegativeScale * (1.0f - e);
             y = ws + (s * 2.0f / norm - ws) * u;
         }
-        wide::store (x + i, xs + (y - xs) * o);
+        wide::store (x + i, (xs + (y - xs) * o) * kMakeUp);
     }
     if (i < count)
         shapeRun (x + i, w + i, count - i, shaping, u, o);
