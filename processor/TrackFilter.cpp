@@ -51,15 +51,38 @@ void TrackFilter::updateCoefficients (float lowPassKnob, float highPassKnob)
 
 void TrackFilter::process (float* left, float* right, int numSamples)
 {
+    const GainChange only { 0, gains() };
+    process (left, right, numSamples, &only, 1);
+}
+
+namespace
+{
+using vec::Float4;
+using vec::Int4;
+
+// The gains of one step's lanes: the low-pass vector works on samples j and j - 1 (left and right
+// each), the high-pass vector on samples j - 2 and j - 3.
+struct LaneGains
+{
+    Float4 lg, lgk, la, hg, hgk, ha;
+};
+
+LaneGains laneGains (const TrackFilter::Gains& s0, const TrackFilter::Gains& s1, const TrackFilter::Gains& s2,
+                     const TrackFilter::Gains& s3, float damping)
+{
+    const auto pair = [] (float a, float b) { return Float4 { a, a, b, b }; };
+    return { pair (s0.lpG, s1.lpG), pair (s0.lpG + damping, s1.lpG + damping), pair (s0.lpA, s1.lpA),
+             pair (s2.hpG, s3.hpG), pair (s2.hpG + damping, s3.hpG + damping), pair (s2.hpA, s3.hpA) };
+}
+} // namespace
+
+void TrackFilter::process (float* left, float* right, int numSamples, const GainChange* changes, int changeCount)
+{
     // Left and right run side by side in the lanes of a vector, each lane doing exactly the
     // single-precision arithmetic of one channel in one stage. The two low-pass stages share one
     // vector, the second a sample behind the first in the upper lanes, and the two high-pass stages
     // another, two and three samples behind: one step works on four samples at once, so the four
     // recursions overlap and each operation serves two stages. The states stay in locals for the run.
-    using vec::Float4;
-    using vec::Int4;
-    const Float4 lg = vec::splat (lpG), la = vec::splat (lpA), hg = vec::splat (hpG), ha = vec::splat (hpA);
-    const Float4 lgk = vec::splat (lpG + damping), hgk = vec::splat (hpG + damping);
     // state[k] and state[8 + k]: state k of the left and of the right channel; states 0 to 3 belong to
     // the low-pass stages, 4 to 7 to the high-pass stages, two per stage.
     const auto pairOf = [this] (int first, int second)
@@ -80,7 +103,7 @@ void TrackFilter::process (float* left, float* right, int numSamples)
     // The low-pass outputs of the last step (stage 1 for one sample, stage 2 for the one before) and
     // the high-pass outputs (stage 3, stage 4 a sample further back).
     Float4 lowOut = {}, highOut = {};
-    const auto step = [&] (int j, auto checked) __attribute__ ((always_inline))
+    const auto step = [&] (int j, const LaneGains& g, auto checked) __attribute__ ((always_inline))
     {
         constexpr bool edge = decltype (checked)::value;
         const auto inRun = [numSamples] (int i) { return i >= 0 && i < numSamples ? -1 : 0; };
@@ -89,8 +112,8 @@ void TrackFilter::process (float* left, float* right, int numSamples)
         const Float4 lowIn = __builtin_shuffle (entered, lowOut, Int4 { 0, 1, 4, 5 });
         const Float4 highIn = __builtin_shuffle (lowOut, highOut, Int4 { 2, 3, 4, 5 });
         Float4 ls1 = lowS1, ls2 = lowS2, hs1 = highS1, hs2 = highS2, lp, unused;
-        stage (lowIn, lg, lgk, la, ls1, ls2, lp);
-        const Float4 hp = stage (highIn, hg, hgk, ha, hs1, hs2, unused);
+        stage (lowIn, g.lg, g.lgk, g.la, ls1, ls2, lp);
+        const Float4 hp = stage (highIn, g.hg, g.hgk, g.ha, hs1, hs2, unused);
         if constexpr (edge)
         {
             // Lanes whose stage has no sample at this step keep their states.
@@ -112,16 +135,37 @@ void TrackFilter::process (float* left, float* right, int numSamples)
         }
     };
 
-    // Filling, running full, draining.
+    // The gains of samples j, j - 1, j - 2 and j - 3. A stage takes a change over at the step that
+    // brings it the change's sample, so for three steps after a change the lanes differ; lanes
+    // before the run have no sample and keep their states whatever their gains.
+    const Gains* at[4] = { &changes[0].gains, &changes[0].gains, &changes[0].gains, &changes[0].gains };
+    int next = 1;
     const std::true_type edge;
     const std::false_type full;
-    int j = 0;
-    for (; j < std::min (3, numSamples); ++j)
-        step (j, edge);
-    for (; j < numSamples; ++j)
-        step (j, full);
-    for (; j < numSamples + 3; ++j)
-        step (j, edge);
+    for (int j = 0; j < numSamples + 3;)
+    {
+        at[3] = at[2], at[2] = at[1], at[1] = at[0];
+        if (next < changeCount && changes[next].offset == j)
+            at[0] = &changes[next++].gains;
+        const LaneGains g = laneGains (*at[0], *at[1], *at[2], *at[3], damping);
+        if (j < 3 || j >= numSamples)
+        {
+            step (j, g, edge);  // filling or draining
+            ++j;
+        }
+        else if (at[0] != at[3] || at[1] != at[3] || at[2] != at[3])
+        {
+            step (j, g, full);  // a change passing down the stages
+            ++j;
+        }
+        else
+        {
+            // Every lane on the same gains up to the next change.
+            const int end = next < changeCount ? changes[next].offset : numSamples;
+            for (; j < end; ++j)
+                step (j, g, full);
+        }
+    }
 
     const auto put = [this] (Float4 v, int first, int second)
     {

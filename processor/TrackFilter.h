@@ -23,7 +23,25 @@ struct TrackFilter
     void prepare (double sampleRate, float lowPassHz, float highPassHz, float glideFactor);
     // Moves each cutoff toward its lock (or the knob without one) and recomputes the gains.
     void updateCoefficients (float lowPassKnob, float highPassKnob);
-    // A run of stereo samples through the low-pass stages and then the high-pass stages.
+    // The gains the stages run on, made by prepare and updateCoefficients.
+    struct Gains
+    {
+        float lpG, lpA, hpG, hpA;
+    };
+    // Gains that take over at a sample of a run and hold until the next change.
+    struct GainChange
+    {
+        int offset;
+        Gains gains;
+    };
+    Gains gains() const { return { lpG, lpA, hpG, hpA }; }
+
+    // A run of stereo samples through the low-pass stages and then the high-pass stages, on the
+    // current gains.
     void process (float* left, float* right, int numSamples);
+    // The same with the gains changing inside the run: the first change at offset 0, the offsets
+    // rising and all inside the run. The result is that of runs between the changes, each on its
+    // gains, to the bit.
+    void process (float* left, float* right, int numSamples, const GainChange* changes, int changeCount);
     bool isFinite() const;
 };

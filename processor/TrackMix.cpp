@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/SampleSanitiser.h"
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 // One track's signal flow, after its voices have started: the voices summed, sanitised and filtered,
@@ -12,6 +13,7 @@ namespace
 constexpr auto relaxed = std::memory_order_relaxed;
 
 constexpr double kFilterGlideSeconds = 0.004;
+constexpr int kMaxFilterChanges = 32;  // gain changes the track filter takes in one pass
 constexpr double kPanGlideSeconds = 0.002;
 constexpr float kPanSettled = 0.00001f;
 constexpr double kLevelGlideSeconds = 0.005;
@@ -171,7 +173,15 @@ void KelvoProcessor::runTrackFilters (int t, const EngineBlock& block, float* le
     const auto* marks = block.marks[t];
     const int markCount = block.markCount[t];
 
-    // Runs between events: a step mark, or the coefficient update every 16 samples.
+    // The gains change only at events: a step mark, or the coefficient update every 16 samples. They
+    // hang on the cutoffs, knobs and locks, never on the audio, so the block's changes are worked out
+    // first and the filter runs them in one pass (several for a block with more changes than fit here).
+    TrackFilter::GainChange changes[kMaxFilterChanges];
+    changes[0] = { 0, filter.gains() };
+    int changeCount = 1, start = 0;
+    const auto sameGains = [] (const TrackFilter::Gains& a, const TrackFilter::Gains& b)
+    { return std::memcmp (&a, &b, sizeof a) == 0; };
+
     int next = 0;
     for (int i = 0; i < block.n;)
     {
@@ -186,14 +196,25 @@ void KelvoProcessor::runTrackFilters (int t, const EngineBlock& block, float* le
         {
             filter.updateCoefficients (lowPassKnob, highPassKnob);
             filter.countdown = TrackFilter::kUpdateInterval;
+            if (! sameGains (filter.gains(), changes[changeCount - 1].gains))
+            {
+                if (changeCount == kMaxFilterChanges)
+                {
+                    filter.process (left + start, right + start, i - start, changes, changeCount);
+                    start = i;
+                    changeCount = 0;
+                }
+                changes[changeCount++] = { i - start, filter.gains() };
+            }
         }
         int end = std::min (block.n, i + filter.countdown);
         if (next < markCount)
             end = std::min (end, marks[next].offset);
         filter.countdown -= end - i - 1;
-        filter.process (left + i, right + i, end - i);
         i = end;
     }
+    if (block.n > start)
+        filter.process (left + start, right + start, block.n - start, changes, changeCount);
 }
 
 void KelvoProcessor::applyPan (int t, int numSamples, float* left, float* right)

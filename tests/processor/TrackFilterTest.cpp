@@ -85,3 +85,75 @@ TEST (TrackFilter, RunsGiveThePlainFilterSamplesToTheBit)
         EXPECT_GT (std::abs (left[705]), 1.0e-3f);  // the spike came through
     }
 }
+
+// Gains that change inside one run take over at their own samples in every stage: changes at the
+// first and the last sample, on neighbouring samples (closer than the stages overlap), in runs shorter
+// than the overlap, each give the plain filter's samples and states with its gains switched at the
+// same samples, to the bit.
+TEST (TrackFilter, GainChangesInsideARunTakeOverAtTheirSamplesToTheBit)
+{
+    struct Case
+    {
+        int length;
+        std::vector<int> offsets;
+    };
+    const Case cases[] = {
+        { 1, { 0 } },
+        { 2, { 0, 1 } },
+        { 3, { 0, 1, 2 } },
+        { 5, { 0, 2, 4 } },
+        { 40, { 0, 1, 2, 3, 4, 39 } },
+        { 40, { 0, 5, 6, 8, 11, 37, 39 } },
+        { 64, { 0, 16, 32, 48, 63 } },
+        { 300, { 0, 3, 7, 100, 101, 102, 103, 104, 296, 299 } },
+    };
+    for (const auto& c : cases)
+    {
+        TrackFilter filter;
+        filter.prepare (kTestRate, 2500.0f, 180.0f, 0.9f);
+        std::vector<float> warmLeft = noise (500, 0.9f, 21), warmRight = noise (500, 0.4f, 22);
+        filter.process (warmLeft.data(), warmRight.data(), 500);  // states away from zero
+        PlainFilter plain (filter);
+
+        // Three runs in a row, so that the states the pass leaves carry into the next one.
+        const int total = 3 * c.length;
+        std::vector<float> left = noise (total, 0.9f, 23), right = noise (total, 0.4f, 24);
+        left[(size_t) total / 2] = 40.0f;
+        std::vector<float> expectedLeft = left, expectedRight = right;
+        std::vector<TrackFilter::GainChange> changes;
+        for (int run = 0; run < 3; ++run)
+        {
+            changes.clear();
+            for (size_t k = 0; k < c.offsets.size(); ++k)
+            {
+                // Far-apart cutoffs, new ones at every change.
+                const float n = (float) (changes.size() + run * c.offsets.size() + 1);
+                TrackFilter maker;
+                maker.prepare (kTestRate, 400.0f + 1300.0f * n, 25.0f + 90.0f * n, 0.9f);
+                changes.push_back ({ c.offsets[k], maker.gains() });
+            }
+            size_t next = 0;
+            for (int i = 0; i < c.length; ++i)
+            {
+                if (next < changes.size() && changes[next].offset == i)
+                {
+                    const auto& g = changes[next++].gains;
+                    plain.lpG = g.lpG, plain.lpA = g.lpA, plain.hpG = g.hpG, plain.hpA = g.hpA;
+                }
+                const size_t at = (size_t) (run * c.length + i);
+                expectedLeft[at] = plain.tick (0, expectedLeft[at]);
+                expectedRight[at] = plain.tick (1, expectedRight[at]);
+            }
+            const size_t start = (size_t) (run * c.length);
+            filter.process (left.data() + start, right.data() + start, c.length, changes.data(), (int) changes.size());
+        }
+        for (int i = 0; i < total; ++i)
+        {
+            ASSERT_TRUE (sameBits (left[(size_t) i], expectedLeft[(size_t) i])) << c.length << " " << i;
+            ASSERT_TRUE (sameBits (right[(size_t) i], expectedRight[(size_t) i])) << c.length << " " << i;
+        }
+        for (int ch = 0; ch < 2; ++ch)
+            for (int k = 0; k < 8; ++k)
+                ASSERT_TRUE (sameBits (filter.state[8 * ch + k], plain.s[ch][k])) << c.length << " " << ch << " " << k;
+    }
+}
