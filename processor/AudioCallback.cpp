@@ -61,8 +61,7 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     copyEnvelopes();
     spectrumTap.fresh.store (false, relaxed);
 
-    for (int t = 0; t < kNumTracks; ++t)
-        renderTrack (t, block, buffer);
+    renderTracks (block, buffer);
 
     publishPlayheadTap (block);
     runMasterChain (block, buffer);
@@ -261,7 +260,7 @@ void KelvoProcessor::growBlockBuffers (int numSamples)
         return;
 
     // The host sent a longer block than announced: the callback may allocate only for this.
-    for (auto* b : { &trackBuffer, &insertDryBuffer, &delaySendBuffer, &reverbSendBuffer, &sidechainBuffer })
+    for (auto* b : { &trackBuffer, &partnerTrackBuffer, &insertDryBuffer, &delaySendBuffer, &reverbSendBuffer, &sidechainBuffer })
         b->setSize (2, numSamples);
     sidechainDb.setSize (1, numSamples);
 }

@@ -28,6 +28,7 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
 
     sizeBlockBuffer (previewBuffer, 2, block);
     sizeBlockBuffer (trackBuffer, 2, block);
+    sizeBlockBuffer (partnerTrackBuffer, 2, block);
 
     const int historyLength = (int) (kHistorySeconds * sampleRate);
     for (auto& history : historyBuffers)

@@ -432,7 +432,7 @@ public:
     // Buffers and per-track mixing state of the audio callback
     juce::AudioBuffer<float> previewBuffer;
     TrackFilter trackFilters[kNumTracks];
-    juce::AudioBuffer<float> trackBuffer, insertDryBuffer, delaySendBuffer, reverbSendBuffer, sidechainBuffer,
+    juce::AudioBuffer<float> trackBuffer, partnerTrackBuffer, insertDryBuffer, delaySendBuffer, reverbSendBuffer, sidechainBuffer,
         sidechainDb;
     double sidechainCoeffs[2] = { 1.0, 1.0 };
     double sidechainEnv = 0.0;
@@ -540,9 +540,14 @@ private:
     void runLooperHistory (int track, const EngineBlock& block, float* left, float* right);
 
     // Track and master signal flow (TrackMix.cpp, MasterMix.cpp)
-    void renderTrack (int track, EngineBlock& block, juce::AudioBuffer<float>& out);
+    void renderTracks (EngineBlock& block, juce::AudioBuffer<float>& out);
+    // A track's voices summed into signal; false (its voices stopped) for a track without a sound.
+    bool startTrack (int track, EngineBlock& block, juce::AudioBuffer<float>& signal);
+    // Everything after the filter, from signal into out.
+    void finishTrack (int track, EngineBlock& block, juce::AudioBuffer<float>& signal, juce::AudioBuffer<float>& out);
     void followSidechain (int numSamples);
-    void runTrackFilters (int track, const EngineBlock& block, float* left, float* right);
+    // The filters of count (1 or 2) tracks over the block, two side by side.
+    void runTrackFilters (const int* tracks, int count, const EngineBlock& block, float* const* left, float* const* right);
     void applyLevel (int track, const EngineBlock& block, float* left, float* right);
     void applyPan (int track, int numSamples, float* left, float* right);
     void mixIntoOutput (int track, const EngineBlock& block, const float* left, const float* right,

@@ -59,6 +59,8 @@ namespace
 {
 using vec::Float4;
 using vec::Int4;
+using Gains = TrackFilter::Gains;
+using GainChange = TrackFilter::GainChange;
 
 // The gains of one step's lanes: the low-pass vector works on samples j and j - 1 (left and right
 // each), the high-pass vector on samples j - 2 and j - 3.
@@ -67,30 +69,68 @@ struct LaneGains
     Float4 lg, lgk, la, hg, hgk, ha;
 };
 
-LaneGains laneGains (const TrackFilter::Gains& s0, const TrackFilter::Gains& s1, const TrackFilter::Gains& s2,
-                     const TrackFilter::Gains& s3, float damping)
+// One filter's run in flight. Left and right run side by side in the lanes of a vector, each lane
+// doing exactly the single-precision arithmetic of one channel in one stage. The two low-pass stages
+// share one vector, the second a sample behind the first in the upper lanes, and the two high-pass
+// stages another, two and three samples behind: one step works on four samples at once, so the four
+// recursions overlap and each operation serves two stages. The states stay in locals for the run.
+struct Wave
 {
-    const auto pair = [] (float a, float b) { return Float4 { a, a, b, b }; };
-    return { pair (s0.lpG, s1.lpG), pair (s0.lpG + damping, s1.lpG + damping), pair (s0.lpA, s1.lpA),
-             pair (s2.hpG, s3.hpG), pair (s2.hpG + damping, s3.hpG + damping), pair (s2.hpA, s3.hpA) };
-}
-} // namespace
+    Float4 lowS1, lowS2, highS1, highS2;
+    // The low-pass outputs of the last step (stage 1 for one sample, stage 2 for the one before) and
+    // the high-pass outputs (stage 3, stage 4 a sample further back).
+    Float4 lowOut = {}, highOut = {};
+    float* left;
+    float* right;
+    const GainChange* changes;
+    int changeCount, next = 1;
+    // The gains of samples j, j - 1, j - 2 and j - 3. A stage takes a change over at the step that
+    // brings it the change's sample, so for three steps after a change the lanes differ; lanes
+    // before the run have no sample and keep their states whatever their gains.
+    const Gains* at[4];
+    float damping;
 
-void TrackFilter::process (float* left, float* right, int numSamples, const GainChange* changes, int changeCount)
-{
-    // Left and right run side by side in the lanes of a vector, each lane doing exactly the
-    // single-precision arithmetic of one channel in one stage. The two low-pass stages share one
-    // vector, the second a sample behind the first in the upper lanes, and the two high-pass stages
-    // another, two and three samples behind: one step works on four samples at once, so the four
-    // recursions overlap and each operation serves two stages. The states stay in locals for the run.
-    // state[k] and state[8 + k]: state k of the left and of the right channel; states 0 to 3 belong to
-    // the low-pass stages, 4 to 7 to the high-pass stages, two per stage.
-    const auto pairOf = [this] (int first, int second)
-    { return Float4 { state[first], state[8 + first], state[second], state[8 + second] }; };
-    Float4 lowS1 = pairOf (0, 2), lowS2 = pairOf (1, 3), highS1 = pairOf (4, 6), highS2 = pairOf (5, 7);
+    Wave (TrackFilter& f, float* l, float* r, const GainChange* c, int count)
+        : left (l), right (r), changes (c), changeCount (count),
+          at { &c[0].gains, &c[0].gains, &c[0].gains, &c[0].gains }, damping (f.damping)
+    {
+        // state[k] and state[8 + k]: state k of the left and of the right channel; states 0 to 3
+        // belong to the low-pass stages, 4 to 7 to the high-pass stages, two per stage.
+        const auto pairOf = [&f] (int first, int second)
+        { return Float4 { f.state[first], f.state[8 + first], f.state[second], f.state[8 + second] }; };
+        lowS1 = pairOf (0, 2), lowS2 = pairOf (1, 3), highS1 = pairOf (4, 6), highS2 = pairOf (5, 7);
+    }
+
+    void putBack (TrackFilter& f) const
+    {
+        const auto put = [&f] (Float4 v, int first, int second)
+        {
+            f.state[first] = v[0], f.state[8 + first] = v[1], f.state[second] = v[2], f.state[8 + second] = v[3];
+        };
+        put (lowS1, 0, 2), put (lowS2, 1, 3), put (highS1, 4, 6), put (highS2, 5, 7);
+    }
+
+    // Moves the gains on to step j; true when all four lanes share them.
+    [[gnu::always_inline]] bool advance (int j)
+    {
+        at[3] = at[2], at[2] = at[1], at[1] = at[0];
+        if (next < changeCount && changes[next].offset == j)
+            at[0] = &changes[next++].gains;
+        return at[0] == at[3] && at[1] == at[3] && at[2] == at[3];
+    }
+
+    int nextChange (int numSamples) const { return next < changeCount ? changes[next].offset : numSamples; }
+
+    LaneGains laneGains() const
+    {
+        const auto pair = [] (float a, float b) { return Float4 { a, a, b, b }; };
+        const Gains &s0 = *at[0], &s1 = *at[1], &s2 = *at[2], &s3 = *at[3];
+        return { pair (s0.lpG, s1.lpG), pair (s0.lpG + damping, s1.lpG + damping), pair (s0.lpA, s1.lpA),
+                 pair (s2.hpG, s3.hpG), pair (s2.hpG + damping, s3.hpG + damping), pair (s2.hpA, s3.hpA) };
+    }
 
     // One state-variable stage; returns its high-pass and leaves the low-pass in lp.
-    const auto stage = [] (Float4 x, Float4 g, Float4 gk, Float4 a, Float4& s1, Float4& s2, Float4& lp)
+    [[gnu::always_inline]] static Float4 stage (Float4 x, Float4 g, Float4 gk, Float4 a, Float4& s1, Float4& s2, Float4& lp)
     {
         const Float4 hp = (x - gk * s1 - s2) * a;
         const Float4 bp = g * hp + s1;
@@ -98,14 +138,13 @@ void TrackFilter::process (float* left, float* right, int numSamples, const Gain
         s1 = g * hp + bp;
         s2 = g * bp + lp;
         return hp;
-    };
+    }
 
-    // The low-pass outputs of the last step (stage 1 for one sample, stage 2 for the one before) and
-    // the high-pass outputs (stage 3, stage 4 a sample further back).
-    Float4 lowOut = {}, highOut = {};
-    const auto step = [&] (int j, const LaneGains& g, auto checked) __attribute__ ((always_inline))
+    // Step j: sample j enters, sample j - 3 leaves. An edge step (filling or draining) leaves the
+    // states of lanes without a sample as they were.
+    template <bool edge>
+    [[gnu::always_inline]] void step (int j, const LaneGains& g, int numSamples)
     {
-        constexpr bool edge = decltype (checked)::value;
         const auto inRun = [numSamples] (int i) { return i >= 0 && i < numSamples ? -1 : 0; };
         const bool entering = ! edge || j < numSamples;
         const Float4 entered = { entering ? left[j] : 0.0f, entering ? right[j] : 0.0f };
@@ -116,7 +155,6 @@ void TrackFilter::process (float* left, float* right, int numSamples, const Gain
         const Float4 hp = stage (highIn, g.hg, g.hgk, g.ha, hs1, hs2, unused);
         if constexpr (edge)
         {
-            // Lanes whose stage has no sample at this step keep their states.
             const Int4 low = { inRun (j), inRun (j), inRun (j - 1), inRun (j - 1) };
             const Int4 high = { inRun (j - 2), inRun (j - 2), inRun (j - 3), inRun (j - 3) };
             lowS1 = low != 0 ? ls1 : lowS1, lowS2 = low != 0 ? ls2 : lowS2;
@@ -133,45 +171,69 @@ void TrackFilter::process (float* left, float* right, int numSamples, const Gain
             left[j - 3] = hp[2];
             right[j - 3] = hp[3];
         }
-    };
+    }
+};
 
-    // The gains of samples j, j - 1, j - 2 and j - 3. A stage takes a change over at the step that
-    // brings it the change's sample, so for three steps after a change the lanes differ; lanes
-    // before the run have no sample and keep their states whatever their gains.
-    const Gains* at[4] = { &changes[0].gains, &changes[0].gains, &changes[0].gains, &changes[0].gains };
-    int next = 1;
-    const std::true_type edge;
-    const std::false_type full;
+// Runs one wave, or two side by side (their recursions independent, so each fills the other's
+// waits), over numSamples. Filling and draining take edge steps; a step with a change passing down
+// a wave's stages gathers its lanes' gains; between changes the gains stay put.
+template <bool two>
+void runWaves (Wave& first, Wave& second, int numSamples)
+{
+    Wave a = first, b = second;
     for (int j = 0; j < numSamples + 3;)
     {
-        at[3] = at[2], at[2] = at[1], at[1] = at[0];
-        if (next < changeCount && changes[next].offset == j)
-            at[0] = &changes[next++].gains;
-        const LaneGains g = laneGains (*at[0], *at[1], *at[2], *at[3], damping);
+        bool steady = a.advance (j);
+        if constexpr (two)
+            steady = b.advance (j) && steady;
+        const LaneGains ga = a.laneGains(), gb = two ? b.laneGains() : ga;
         if (j < 3 || j >= numSamples)
         {
-            step (j, g, edge);  // filling or draining
+            a.step<true> (j, ga, numSamples);
+            if constexpr (two)
+                b.step<true> (j, gb, numSamples);
             ++j;
         }
-        else if (at[0] != at[3] || at[1] != at[3] || at[2] != at[3])
+        else if (! steady)
         {
-            step (j, g, full);  // a change passing down the stages
+            a.step<false> (j, ga, numSamples);
+            if constexpr (two)
+                b.step<false> (j, gb, numSamples);
             ++j;
         }
         else
         {
-            // Every lane on the same gains up to the next change.
-            const int end = next < changeCount ? changes[next].offset : numSamples;
+            const int end = two ? std::min (a.nextChange (numSamples), b.nextChange (numSamples)) : a.nextChange (numSamples);
             for (; j < end; ++j)
-                step (j, g, full);
+            {
+                a.step<false> (j, ga, numSamples);
+                if constexpr (two)
+                    b.step<false> (j, gb, numSamples);
+            }
         }
     }
+    first = a;
+    if constexpr (two)
+        second = b;
+}
+} // namespace
 
-    const auto put = [this] (Float4 v, int first, int second)
-    {
-        state[first] = v[0], state[8 + first] = v[1], state[second] = v[2], state[8 + second] = v[3];
-    };
-    put (lowS1, 0, 2), put (lowS2, 1, 3), put (highS1, 4, 6), put (highS2, 5, 7);
+void TrackFilter::process (float* left, float* right, int numSamples, const GainChange* changes, int changeCount)
+{
+    Wave w (*this, left, right, changes, changeCount);
+    runWaves<false> (w, w, numSamples);  // the second wave stands idle
+    w.putBack (*this);
+}
+
+void TrackFilter::processTogether (TrackFilter& first, float* const* firstChannels, const GainChange* firstChanges,
+                                   int firstCount, TrackFilter& second, float* const* secondChannels,
+                                   const GainChange* secondChanges, int secondCount, int numSamples)
+{
+    Wave a (first, firstChannels[0], firstChannels[1], firstChanges, firstCount);
+    Wave b (second, secondChannels[0], secondChannels[1], secondChanges, secondCount);
+    runWaves<true> (a, b, numSamples);
+    a.putBack (first);
+    b.putBack (second);
 }
 
 bool TrackFilter::isFinite() const

@@ -43,5 +43,10 @@ struct TrackFilter
     // rising and all inside the run. The result is that of runs between the changes, each on its
     // gains, to the bit.
     void process (float* left, float* right, int numSamples, const GainChange* changes, int changeCount);
+    // Two filters' runs of the same length with their gain changes, side by side: the result of each
+    // on its own, in about the time of one.
+    static void processTogether (TrackFilter& first, float* const* firstChannels, const GainChange* firstChanges,
+                                 int firstCount, TrackFilter& second, float* const* secondChannels,
+                                 const GainChange* secondChanges, int secondCount, int numSamples);
     bool isFinite() const;
 };

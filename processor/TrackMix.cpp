@@ -31,21 +31,52 @@ constexpr double halfPi = juce::MathConstants<double>::halfPi;
 float levelGain (float db) { return db > kSilentLevelDb ? std::pow (10.0f, db / 20.0f) : 0.0f; }
 } // namespace
 
-void KelvoProcessor::renderTrack (int t, EngineBlock& block, juce::AudioBuffer<float>& out)
+void KelvoProcessor::renderTracks (EngineBlock& block, juce::AudioBuffer<float>& out)
 {
-    const int n = block.n;
-    if (t == 1)
-        followSidechain (n);
+    // Tracks go two at a time up to their filters: both tracks' voices are summed first, so that the
+    // two filters' recursions run side by side; the rest of each track then follows in track order.
+    juce::AudioBuffer<float>* buffers[2] = { &trackBuffer, &partnerTrackBuffer };
+    for (int t = 0; t < kNumTracks; t += 2)
+    {
+        bool sounding[2];
+        int tracks[2], count = 0;
+        float* left[2] = {};
+        float* right[2] = {};
+        for (int k = 0; k < 2; ++k)
+        {
+            sounding[k] = startTrack (t + k, block, *buffers[k]);
+            if (sounding[k])
+            {
+                tracks[count] = t + k;
+                left[count] = buffers[k]->getWritePointer (0);
+                right[count] = buffers[k]->getWritePointer (1);
+                ++count;
+            }
+        }
+        runTrackFilters (tracks, count, block, left, right);
 
+        for (int k = 0; k < 2; ++k)
+        {
+            if (t + k == 1)
+                followSidechain (block.n);
+            if (sounding[k])
+                finishTrack (t + k, block, *buffers[k], out);
+        }
+    }
+}
+
+bool KelvoProcessor::startTrack (int t, EngineBlock& block, juce::AudioBuffer<float>& signal)
+{
     // A track without a sound does nothing at all this block: its voices stop, its tails with them.
     if (! block.hasSound (t))
     {
         silenceTrackVoices (t);
-        return;
+        return false;
     }
 
-    float* left = trackBuffer.getWritePointer (0);
-    float* right = trackBuffer.getWritePointer (1);
+    const int n = block.n;
+    float* left = signal.getWritePointer (0);
+    float* right = signal.getWritePointer (1);
     juce::FloatVectorOperations::clear (left, n);
     juce::FloatVectorOperations::clear (right, n);
 
@@ -59,8 +90,17 @@ void KelvoProcessor::renderTrack (int t, EngineBlock& block, juce::AudioBuffer<f
     auto* marks = block.marks[t];
     const int markCount = block.markCount[t];
     std::sort (marks, marks + markCount, [] (const StepMark& a, const StepMark& b) { return a.offset < b.offset; });
+    return true;
+}
 
-    runTrackFilters (t, block, left, right);
+void KelvoProcessor::finishTrack (int t, EngineBlock& block, juce::AudioBuffer<float>& signal, juce::AudioBuffer<float>& out)
+{
+    const int n = block.n;
+    float* left = signal.getWritePointer (0);
+    float* right = signal.getWritePointer (1);
+    const auto* marks = block.marks[t];
+    const int markCount = block.markCount[t];
+
     runLooperHistory (t, block, left, right);
     if (! trackFilters[t].isFinite())
     {
@@ -71,7 +111,7 @@ void KelvoProcessor::renderTrack (int t, EngineBlock& block, juce::AudioBuffer<f
         return;
     }
 
-    juce::AudioBuffer<float> trackView (trackBuffer.getArrayOfWritePointers(), 2, n);
+    juce::AudioBuffer<float> trackView (signal.getArrayOfWritePointers(), 2, n);
     runInserts (t, trackView, trackEqStages[t], driveTones[t], drives[t], insertDryBuffer, marks, markCount, true);
 
     float* delayLeft = delaySendBuffer.getWritePointer (0);
@@ -165,56 +205,87 @@ void KelvoProcessor::followSidechain (int numSamples)
     }
 }
 
-void KelvoProcessor::runTrackFilters (int t, const EngineBlock& block, float* left, float* right)
+namespace
 {
-    auto& filter = trackFilters[t];
-    const float lowPassKnob = trackParams[t].lpCutoff->load (relaxed);
-    const float highPassKnob = trackParams[t].hpCutoff->load (relaxed);
-    const auto* marks = block.marks[t];
-    const int markCount = block.markCount[t];
+// A filter's gain changes over the rest of a block, from start on.
+struct FilterPlan
+{
+    TrackFilter::GainChange changes[kMaxFilterChanges];
+    int count = 0, start = 0;
+};
+} // namespace
 
+void KelvoProcessor::runTrackFilters (const int* tracks, int count, const EngineBlock& block, float* const* left,
+                                      float* const* right)
+{
     // The gains change only at events: a step mark, or the coefficient update every 16 samples. They
     // hang on the cutoffs, knobs and locks, never on the audio, so the block's changes are worked out
-    // first and the filter runs them in one pass (several for a block with more changes than fit here).
-    TrackFilter::GainChange changes[kMaxFilterChanges];
-    changes[0] = { 0, filter.gains() };
-    int changeCount = 1, start = 0;
-    const auto sameGains = [] (const TrackFilter::Gains& a, const TrackFilter::Gains& b)
-    { return std::memcmp (&a, &b, sizeof a) == 0; };
-
-    int next = 0;
-    for (int i = 0; i < block.n;)
+    // first and each filter runs them in one pass (more for a block with more changes than a plan
+    // holds: the part before is filtered as the plan fills).
+    FilterPlan plans[2];
+    for (int k = 0; k < count; ++k)
     {
-        for (; next < markCount && marks[next].offset <= i; ++next)
+        const int t = tracks[k];
+        auto& filter = trackFilters[t];
+        auto& plan = plans[k];
+        const float lowPassKnob = trackParams[t].lpCutoff->load (relaxed);
+        const float highPassKnob = trackParams[t].hpCutoff->load (relaxed);
+        const auto* marks = block.marks[t];
+        const int markCount = block.markCount[t];
+        const auto sameGains = [] (const TrackFilter::Gains& a, const TrackFilter::Gains& b)
+        { return std::memcmp (&a, &b, sizeof a) == 0; };
+
+        plan.changes[0] = { 0, filter.gains() };
+        plan.count = 1;
+        int next = 0;
+        for (int i = 0; i < block.n;)
         {
-            const auto& mark = marks[next];
-            filter.lpLock = mark.locksOff ? NAN : plLP[t][mark.step].load (relaxed);
-            filter.hpLock = mark.locksOff ? NAN : plHP[t][mark.step].load (relaxed);
-            filter.countdown = 0;
-        }
-        if (filter.countdown-- < 2)
-        {
-            filter.updateCoefficients (lowPassKnob, highPassKnob);
-            filter.countdown = TrackFilter::kUpdateInterval;
-            if (! sameGains (filter.gains(), changes[changeCount - 1].gains))
+            for (; next < markCount && marks[next].offset <= i; ++next)
             {
-                if (changeCount == kMaxFilterChanges)
-                {
-                    filter.process (left + start, right + start, i - start, changes, changeCount);
-                    start = i;
-                    changeCount = 0;
-                }
-                changes[changeCount++] = { i - start, filter.gains() };
+                const auto& mark = marks[next];
+                filter.lpLock = mark.locksOff ? NAN : plLP[t][mark.step].load (relaxed);
+                filter.hpLock = mark.locksOff ? NAN : plHP[t][mark.step].load (relaxed);
+                filter.countdown = 0;
             }
+            if (filter.countdown-- < 2)
+            {
+                filter.updateCoefficients (lowPassKnob, highPassKnob);
+                filter.countdown = TrackFilter::kUpdateInterval;
+                if (! sameGains (filter.gains(), plan.changes[plan.count - 1].gains))
+                {
+                    if (plan.count == kMaxFilterChanges)
+                    {
+                        filter.process (left[k] + plan.start, right[k] + plan.start, i - plan.start, plan.changes, plan.count);
+                        plan.start = i;
+                        plan.count = 0;
+                    }
+                    plan.changes[plan.count++] = { i - plan.start, filter.gains() };
+                }
+            }
+            int end = std::min (block.n, i + filter.countdown);
+            if (next < markCount)
+                end = std::min (end, marks[next].offset);
+            filter.countdown -= end - i - 1;
+            i = end;
         }
-        int end = std::min (block.n, i + filter.countdown);
-        if (next < markCount)
-            end = std::min (end, marks[next].offset);
-        filter.countdown -= end - i - 1;
-        i = end;
     }
-    if (block.n > start)
-        filter.process (left + start, right + start, block.n - start, changes, changeCount);
+
+    if (count == 2 && plans[0].start == 0 && plans[1].start == 0 && block.n > 0)
+    {
+        const int n = block.n;
+        float* const first[2] = { left[0], right[0] };
+        float* const second[2] = { left[1], right[1] };
+        TrackFilter::processTogether (trackFilters[tracks[0]], first, plans[0].changes, plans[0].count,
+                                      trackFilters[tracks[1]], second, plans[1].changes, plans[1].count, n);
+        return;
+    }
+    for (int k = 0; k < count; ++k)
+    {
+        const int start = plans[k].start;
+        if (block.n > start)
+            trackFilters[tracks[k]].process (left[k] + start, right[k] + start, block.n - start, plans[k].changes,
+                                             plans[k].count);
+    }
 }
 
 void KelvoProcessor::applyPan (int t, int numSamples, float* left, float* right)

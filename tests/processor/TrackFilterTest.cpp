@@ -157,3 +157,61 @@ TEST (TrackFilter, GainChangesInsideARunTakeOverAtTheirSamplesToTheBit)
                 ASSERT_TRUE (sameBits (filter.state[8 * ch + k], plain.s[ch][k])) << c.length << " " << ch << " " << k;
     }
 }
+
+// Two filters run side by side, each with its own gain changes, give each one's samples and states
+// as it gives them on its own, to the bit.
+TEST (TrackFilter, TwoFiltersTogetherGiveWhatEachGivesAlone)
+{
+    struct Case
+    {
+        int length;
+        std::vector<int> first, second;
+    };
+    const Case cases[] = {
+        { 1, { 0 }, { 0 } },
+        { 2, { 0, 1 }, { 0 } },
+        { 40, { 0, 1, 2, 3, 4, 39 }, { 0, 20 } },
+        { 300, { 0, 3, 7, 100, 101, 102, 103, 104, 296, 299 }, { 0, 1, 2, 150, 298 } },
+    };
+    const auto schedule = [] (const std::vector<int>& offsets, float base)
+    {
+        std::vector<TrackFilter::GainChange> changes;
+        for (int offset : offsets)
+        {
+            TrackFilter maker;
+            const float n = base + (float) changes.size();
+            maker.prepare (kTestRate, 400.0f + 1300.0f * n, 25.0f + 90.0f * n, 0.9f);
+            changes.push_back ({ offset, maker.gains() });
+        }
+        return changes;
+    };
+    for (const auto& c : cases)
+    {
+        TrackFilter together[2], alone[2];
+        std::vector<float> signal[2][2], expected[2][2];
+        for (int f = 0; f < 2; ++f)
+        {
+            together[f].prepare (kTestRate, 3000.0f + 2000.0f * (float) f, 100.0f, 0.9f);
+            std::vector<float> warmLeft = noise (200, 0.9f, 31u + (unsigned) f), warmRight = noise (200, 0.5f, 33u + (unsigned) f);
+            together[f].process (warmLeft.data(), warmRight.data(), 200);
+            alone[f] = together[f];
+            for (int ch = 0; ch < 2; ++ch)
+                signal[f][ch] = expected[f][ch] = noise (c.length, 0.7f, 40u + (unsigned) (2 * f + ch));
+        }
+        const auto firstChanges = schedule (c.first, 1.0f), secondChanges = schedule (c.second, 7.0f);
+        alone[0].process (expected[0][0].data(), expected[0][1].data(), c.length, firstChanges.data(), (int) firstChanges.size());
+        alone[1].process (expected[1][0].data(), expected[1][1].data(), c.length, secondChanges.data(), (int) secondChanges.size());
+        float* const firstChannels[2] = { signal[0][0].data(), signal[0][1].data() };
+        float* const secondChannels[2] = { signal[1][0].data(), signal[1][1].data() };
+        TrackFilter::processTogether (together[0], firstChannels, firstChanges.data(), (int) firstChanges.size(), together[1],
+                                      secondChannels, secondChanges.data(), (int) secondChanges.size(), c.length);
+        for (int f = 0; f < 2; ++f)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < c.length; ++i)
+                    ASSERT_TRUE (sameBits (signal[f][ch][(size_t) i], expected[f][ch][(size_t) i])) << c.length << " " << f << " " << i;
+            for (int k = 0; k < 16; ++k)
+                ASSERT_TRUE (sameBits (together[f].state[k], alone[f].state[k])) << c.length << " " << f << " " << k;
+        }
+    }
+}
