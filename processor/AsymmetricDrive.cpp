@@ -20,7 +20,6 @@ constexpr float kShaperBlend = 0.02f;   // below: the shaper fades in
 constexpr float kShaperBlendSpan = 0.019f;
 constexpr float kNegativeHardness = 54.0f, kPositiveHardness = 18.0f;
 constexpr float kSilentDb = -100.0f;
-constexpr int kRun = 64;  // samples pre-emphasised ahead of the shaper, on the stack
 } // namespace
 
 const float* AsymmetricDrive::trackTuning()
@@ -123,24 +122,49 @@ void AsymmetricDrive::shapeRun (float* data, const float* dry, const float* w, i
     }
 }
 
-void AsymmetricDrive::process (float* left, float* right, const float* dryLeft, const float* dryRight,
-                               int numSamples, float drive)
+bool AsymmetricDrive::follow (float drive)
 {
     const float d = juce::jlimit (0.0f, 1.0f, drive);
     shapedDrive.setTargetValue (std::pow (d, exponent));
     wetAmount.setTargetValue (wetAmountFor (drive));
+    if (shapedDrive.isSmoothing() || wetAmount.isSmoothing())
+        return false;
+    const float u = shapedDrive.getCurrentValue();
+    if (u >= kShaperOff && u != shapeFor)
+        setShapeFor (u);
+    return true;
+}
 
+void AsymmetricDrive::steadyRun (float* const* channels, const float* const* dry, int numChannels, int start,
+                                 int count, float (&w)[2][kRun + 3])
+{
+    const float u = shapedDrive.getCurrentValue(), o = wetAmount.getCurrentValue();
+    for (int c = 0; c < numChannels; ++c)
+    {
+        std::fill (w[c] + count, w[c] + count + 3, 0.0f);  // the last vector's idle lanes
+        shapeRun (channels[c] + start, dry[c] != nullptr ? dry[c] + start : nullptr, w[c], count, u, o);
+    }
+}
+
+void AsymmetricDrive::applyMakeUp (float* const* channels, int numChannels, int numSamples, float drive)
+{
+    const float gain = makeUpGainFor (juce::jlimit (0.0f, 1.0f, drive));
+    for (int c = 0; c < numChannels; ++c)
+        applyGainRamp (channels[c], numSamples, makeUpGain, gain);
+    makeUpGain = gain;
+}
+
+void AsymmetricDrive::process (float* left, float* right, const float* dryLeft, const float* dryRight,
+                               int numSamples, float drive)
+{
     float* const channels[2] = { left, right };
     const float* const dry[2] = { dryLeft, dryRight };
     const int numChannels = right != nullptr ? 2 : 1;
 
-    if (! shapedDrive.isSmoothing() && ! wetAmount.isSmoothing())
+    if (follow (drive))
     {
         // Steady smoothers: the pre-emphasis runs ahead over a short run, then the shaper and the
         // blend take four samples at a time.
-        const float u = shapedDrive.getCurrentValue(), o = wetAmount.getCurrentValue();
-        if (u >= kShaperOff && u != shapeFor)
-            setShapeFor (u);
         for (int start = 0; start < numSamples; start += kRun)
         {
             const int count = std::min (kRun, numSamples - start);
@@ -148,11 +172,7 @@ void AsymmetricDrive::process (float* left, float* right, const float* dryLeft, 
             float* const runIn[2] = { channels[0] + start, numChannels > 1 ? channels[1] + start : nullptr };
             float* const runOut[2] = { w[0], w[1] };
             emphasise (runIn, runOut, numChannels, count);
-            for (int c = 0; c < numChannels; ++c)
-            {
-                std::fill (w[c] + count, w[c] + count + 3, 0.0f);  // the last vector's idle lanes
-                shapeRun (runIn[c], dry[c] != nullptr ? dry[c] + start : nullptr, w[c], count, u, o);
-            }
+            steadyRun (channels, dry, numChannels, start, count, w);
         }
     }
     else
@@ -172,9 +192,58 @@ void AsymmetricDrive::process (float* left, float* right, const float* dryLeft, 
                 shapeRun (sampleIn[c], dry[c] != nullptr ? dry[c] + i : nullptr, w[c], 1, u, o);
         }
     }
+    applyMakeUp (channels, numChannels, numSamples, drive);
+}
 
-    const float gain = makeUpGainFor (d);
-    for (int c = 0; c < numChannels; ++c)
-        applyGainRamp (channels[c], numSamples, makeUpGain, gain);
-    makeUpGain = gain;
+void AsymmetricDrive::processTogether (AsymmetricDrive& first, float* const* firstChannels,
+                                       const float* const* firstDry, float firstDrive, AsymmetricDrive& second,
+                                       float* const* secondChannels, const float* const* secondDry, float secondDrive,
+                                       int numSamples)
+{
+    const bool firstSteady = first.follow (firstDrive);
+    const bool secondSteady = second.follow (secondDrive);
+    if (! firstSteady || ! secondSteady || firstChannels[1] == nullptr || secondChannels[1] == nullptr)
+    {
+        // The targets are already set: each process finds them as it would have set them.
+        first.process (firstChannels[0], firstChannels[1], firstDry[0], firstDry[1], numSamples, firstDrive);
+        second.process (secondChannels[0], secondChannels[1], secondDry[0], secondDry[1], numSamples, secondDrive);
+        return;
+    }
+
+    // Four independent recursions (two drives, two channels each) take their samples in turn, so
+    // each works while the others wait on their last results.
+    float s[4][4] = { { first.x1[0], first.x2[0], first.y1[0], first.y2[0] },
+                      { first.x1[1], first.x2[1], first.y1[1], first.y2[1] },
+                      { second.x1[0], second.x2[0], second.y1[0], second.y2[0] },
+                      { second.x1[1], second.x2[1], second.y1[1], second.y2[1] } };
+    const auto step = [] (const AsymmetricDrive& d, float in, float (&z)[4]) __attribute__ ((always_inline))
+    {
+        const float v = d.b0 * in + d.b1 * z[0] + d.b2 * z[1] - d.a1 * z[2] - d.a2 * z[3];
+        z[1] = z[0];
+        z[0] = in;
+        z[3] = z[2];
+        z[2] = v;
+        return v;
+    };
+    for (int start = 0; start < numSamples; start += kRun)
+    {
+        const int count = std::min (kRun, numSamples - start);
+        float w1[2][kRun + 3], w2[2][kRun + 3];
+        for (int i = start; i < start + count; ++i)
+        {
+            w1[0][i - start] = step (first, firstChannels[0][i], s[0]);
+            w1[1][i - start] = step (first, firstChannels[1][i], s[1]);
+            w2[0][i - start] = step (second, secondChannels[0][i], s[2]);
+            w2[1][i - start] = step (second, secondChannels[1][i], s[3]);
+        }
+        first.steadyRun (firstChannels, firstDry, 2, start, count, w1);
+        second.steadyRun (secondChannels, secondDry, 2, start, count, w2);
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        first.x1[c] = s[c][0], first.x2[c] = s[c][1], first.y1[c] = s[c][2], first.y2[c] = s[c][3];
+        second.x1[c] = s[2 + c][0], second.x2[c] = s[2 + c][1], second.y1[c] = s[2 + c][2], second.y2[c] = s[2 + c][3];
+    }
+    first.applyMakeUp (firstChannels, 2, numSamples, firstDrive);
+    second.applyMakeUp (secondChannels, 2, numSamples, secondDrive);
 }

@@ -7,6 +7,8 @@
 class AsymmetricDrive
 {
 public:
+    static constexpr int kRun = 64;  // samples pre-emphasised ahead of the shaper, on the stack
+
     // Make-up gain in dB for drive 0, 0.1 ... 1.0.
     static const float* trackTuning();
     // The share of driven signal for a drive setting: full from a drive of 0.05 up.
@@ -19,12 +21,24 @@ public:
     // before the drive tone; a null dry channel blends against the block itself.
     void process (float* left, float* right, const float* dryLeft, const float* dryRight, int numSamples,
                   float drive);
+    // Two drives over blocks of the same length, each as its own process would, their pre-emphasis
+    // recursions side by side while both are steady. Channels: left and right (right may be null);
+    // dry: the matching dry channels (either may be null).
+    static void processTogether (AsymmetricDrive& first, float* const* firstChannels, const float* const* firstDry,
+                                 float firstDrive, AsymmetricDrive& second, float* const* secondChannels,
+                                 const float* const* secondDry, float secondDrive, int numSamples);
 
 private:
     float makeUpGainFor (float drive) const;
     void setShapeFor (float shapedDrive);
     // The pre-emphasis of the channels over a run of samples, from x into w.
     void emphasise (float* const* x, float* const* w, int numChannels, int numSamples);
+    // Takes the new drive on; true when neither smoother moves this block (the steady path applies).
+    bool follow (float drive);
+    // The steady path over one run of at most kRun samples.
+    void steadyRun (float* const* channels, const float* const* dry, int numChannels, int start, int count,
+                    float (&w)[2][kRun + 3]);
+    void applyMakeUp (float* const* channels, int numChannels, int numSamples, float drive);
     // Shaping and wet blend for a run at steady smoothers, four samples at a time.
     void shapeRun (float* data, const float* dry, const float* w, int numSamples, float u, float o) const;
 

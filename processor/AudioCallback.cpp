@@ -260,7 +260,7 @@ void KelvoProcessor::growBlockBuffers (int numSamples)
         return;
 
     // The host sent a longer block than announced: the callback may allocate only for this.
-    for (auto* b : { &trackBuffer, &partnerTrackBuffer, &insertDryBuffer, &delaySendBuffer, &reverbSendBuffer, &sidechainBuffer })
+    for (auto* b : { &trackBuffer, &partnerTrackBuffer, &insertDryBuffer, &partnerInsertDryBuffer, &delaySendBuffer, &reverbSendBuffer, &sidechainBuffer })
         b->setSize (2, numSamples);
     sidechainDb.setSize (1, numSamples);
 }

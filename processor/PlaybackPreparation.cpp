@@ -45,6 +45,7 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
     }
 
     sizeBlockBuffer (insertDryBuffer, 2, block);
+    sizeBlockBuffer (partnerInsertDryBuffer, 2, block);
     sizeBlockBuffer (delaySendBuffer, 2, block);
     sizeBlockBuffer (reverbSendBuffer, 2, block);
     sizeBlockBuffer (sidechainBuffer, 2, block);

@@ -321,8 +321,15 @@ public:
 
     //==============================================================================
     // Track inserts and sends (TrackInserts.cpp, TrackSends.cpp)
-    void runInserts (int track, juce::AudioBuffer<float>& block, EqStage& eq, DriveTone& tone, AsymmetricDrive& drive,
-                     juce::AudioBuffer<float>& dryCopy, const StepMark* marks, int markCount, bool tap);
+    // A track's inserts on their own: what the two steps below give it.
+    void runInserts (int track, juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dryCopy,
+                     const StepMark* marks, int markCount);
+    // The EQ, the spectrum tap, the dry copy for the drive's blend (its channels into dry) and the
+    // tone filter before the drive.
+    void runInsertsBeforeDrive (int track, juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dryCopy,
+                                const StepMark* marks, int markCount, const float** dry);
+    // The drives of count (1 or 2) tracks, side by side, and the tone filter after each.
+    void runDrives (const int* tracks, int count, juce::AudioBuffer<float>* const* blocks, const float* const (*dry)[2]);
     void runSends (SendRide& ride, float* left, float* right, float* delayLeft, float* delayRight, float* reverbLeft,
                    float* reverbRight, int numSamples, const StepMark* marks, int markCount, int track) const;
 
@@ -432,7 +439,7 @@ public:
     // Buffers and per-track mixing state of the audio callback
     juce::AudioBuffer<float> previewBuffer;
     TrackFilter trackFilters[kNumTracks];
-    juce::AudioBuffer<float> trackBuffer, partnerTrackBuffer, insertDryBuffer, delaySendBuffer, reverbSendBuffer, sidechainBuffer,
+    juce::AudioBuffer<float> trackBuffer, partnerTrackBuffer, insertDryBuffer, partnerInsertDryBuffer, delaySendBuffer, reverbSendBuffer, sidechainBuffer,
         sidechainDb;
     double sidechainCoeffs[2] = { 1.0, 1.0 };
     double sidechainEnv = 0.0;
@@ -543,7 +550,11 @@ private:
     void renderTracks (EngineBlock& block, juce::AudioBuffer<float>& out);
     // A track's voices summed into signal; false (its voices stopped) for a track without a sound.
     bool startTrack (int track, EngineBlock& block, juce::AudioBuffer<float>& signal);
-    // Everything after the filter, from signal into out.
+    // The looper's history and the inserts up to the drive (dry: the drive's dry channels); false for
+    // a track whose filter blew up, which sits the block out.
+    bool runTrackToDrive (int track, EngineBlock& block, juce::AudioBuffer<float>& signal,
+                          juce::AudioBuffer<float>& dryCopy, const float** dry);
+    // Everything after the drive, from signal into out.
     void finishTrack (int track, EngineBlock& block, juce::AudioBuffer<float>& signal, juce::AudioBuffer<float>& out);
     void followSidechain (int numSamples);
     // The filters of count (1 or 2) tracks over the block, two side by side.

@@ -2,7 +2,7 @@
 
 // A track's inserts after its filters: the EQ run between step marks with the per-step EQ locks,
 // the spectrum tap, then the drive section (tone filter, asymmetric shaper with make-up, tone
-// filter blended in after the shaper).
+// filter blended in after the shaper), two tracks' drives side by side.
 
 namespace
 {
@@ -19,16 +19,26 @@ bool allZero (const float* samples, int n)
 }
 } // namespace
 
-void KelvoProcessor::runInserts (int track, juce::AudioBuffer<float>& block, EqStage& eq, DriveTone& tone,
-                                 AsymmetricDrive& drive, juce::AudioBuffer<float>& dryCopy, const StepMark* marks,
-                                 int markCount, bool tap)
+void KelvoProcessor::runInserts (int track, juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dryCopy,
+                                 const StepMark* marks, int markCount)
 {
+    const float* dry[1][2] = {};
+    runInsertsBeforeDrive (track, block, dryCopy, marks, markCount, dry[0]);
+    juce::AudioBuffer<float>* const blocks[1] = { &block };
+    runDrives (&track, 1, blocks, dry);
+}
+
+void KelvoProcessor::runInsertsBeforeDrive (int track, juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dryCopy,
+                                            const StepMark* marks, int markCount, const float** dry)
+{
+    dry[0] = dry[1] = nullptr;
     const int n = block.getNumSamples();
     if (n <= 0 || block.getNumChannels() < 1)
         return;
     float* left = block.getWritePointer (0);
     float* right = block.getNumChannels() > 1 ? block.getWritePointer (1) : nullptr;
     const auto& params = trackParams[track];
+    auto& eq = trackEqStages[track];
 
     // The EQ runs up to each step's mark with the locks of the step before, so a lock takes hold
     // exactly where its step begins.
@@ -54,11 +64,10 @@ void KelvoProcessor::runInserts (int track, juce::AudioBuffer<float>& block, EqS
         eq.applyStepLocks (locks);
     }
 
-    if (tap && spectrumTap.source.load (relaxed) == track)
+    if (spectrumTap.source.load (relaxed) == track)
         spectrumTap.append (left, right, n);
 
     // The drive blends against the block as it left the EQ.
-    const float* dry[2] = { nullptr, nullptr };
     if (dryCopy.getNumSamples() >= n)
     {
         for (int c = 0; c < std::min (2, std::min (block.getNumChannels(), dryCopy.getNumChannels())); ++c)
@@ -68,10 +77,38 @@ void KelvoProcessor::runInserts (int track, juce::AudioBuffer<float>& block, EqS
         }
     }
 
-    const float rawDrive = params.drive->load (relaxed);
+    auto& tone = driveTones[track];
     tone.setTone (driveFx[track].tone.load (relaxed));
     tone.processPre (left, right, n);
-    drive.process (left, right, dry[0], right != nullptr ? dry[1] : nullptr, n, rawDrive);
+}
+
+void KelvoProcessor::runDrives (const int* tracks, int count, juce::AudioBuffer<float>* const* blocks,
+                                const float* const (*dry)[2])
+{
+    float rawDrive[2] = {};
+    float* channels[2][2] = {};
+    int n = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        n = blocks[k]->getNumSamples();
+        if (n <= 0 || blocks[k]->getNumChannels() < 1)
+            return;
+        rawDrive[k] = trackParams[tracks[k]].drive->load (relaxed);
+        channels[k][0] = blocks[k]->getWritePointer (0);
+        channels[k][1] = blocks[k]->getNumChannels() > 1 ? blocks[k]->getWritePointer (1) : nullptr;
+    }
+
+    // Two tracks' drives run side by side; each track's own result either way.
+    if (count == 2 && blocks[1]->getNumSamples() == n)
+        AsymmetricDrive::processTogether (drives[tracks[0]], channels[0], dry[0], rawDrive[0], drives[tracks[1]],
+                                          channels[1], dry[1], rawDrive[1], n);
+    else
+        for (int k = 0; k < count; ++k)
+            drives[tracks[k]].process (channels[k][0], channels[k][1], dry[k][0], channels[k][1] != nullptr ? dry[k][1] : nullptr,
+                                       blocks[k]->getNumSamples(), rawDrive[k]);
+
     // The tone after the shaper follows this block's drive setting, not the smoothed one.
-    tone.processPost (left, right, n, AsymmetricDrive::wetAmountFor (rawDrive));
+    for (int k = 0; k < count; ++k)
+        driveTones[tracks[k]].processPost (channels[k][0], channels[k][1], blocks[k]->getNumSamples(),
+                                           AsymmetricDrive::wetAmountFor (rawDrive[k]));
 }

@@ -36,6 +36,7 @@ void KelvoProcessor::renderTracks (EngineBlock& block, juce::AudioBuffer<float>&
     // Tracks go two at a time up to their filters: both tracks' voices are summed first, so that the
     // two filters' recursions run side by side; the rest of each track then follows in track order.
     juce::AudioBuffer<float>* buffers[2] = { &trackBuffer, &partnerTrackBuffer };
+    juce::AudioBuffer<float>* dryBuffers[2] = { &insertDryBuffer, &partnerInsertDryBuffer };
     for (int t = 0; t < kNumTracks; t += 2)
     {
         bool sounding[2];
@@ -55,11 +56,29 @@ void KelvoProcessor::renderTracks (EngineBlock& block, juce::AudioBuffer<float>&
         }
         runTrackFilters (tracks, count, block, left, right);
 
+        bool ready[2] = {};
+        const float* dry[2][2] = {};
+        int driven[2], drivenCount = 0;
+        juce::AudioBuffer<float>* drivenBlocks[2] = {};
+        juce::AudioBuffer<float> views[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            if (sounding[k])
+                ready[k] = runTrackToDrive (t + k, block, *buffers[k], *dryBuffers[k], dry[drivenCount]);
+            if (ready[k])
+            {
+                views[drivenCount].setDataToReferTo (buffers[k]->getArrayOfWritePointers(), 2, block.n);
+                drivenBlocks[drivenCount] = &views[drivenCount];
+                driven[drivenCount++] = t + k;
+            }
+        }
+        runDrives (driven, drivenCount, drivenBlocks, dry);
+
         for (int k = 0; k < 2; ++k)
         {
             if (t + k == 1)
                 followSidechain (block.n);
-            if (sounding[k])
+            if (ready[k])
                 finishTrack (t + k, block, *buffers[k], out);
         }
     }
@@ -93,14 +112,11 @@ bool KelvoProcessor::startTrack (int t, EngineBlock& block, juce::AudioBuffer<fl
     return true;
 }
 
-void KelvoProcessor::finishTrack (int t, EngineBlock& block, juce::AudioBuffer<float>& signal, juce::AudioBuffer<float>& out)
+bool KelvoProcessor::runTrackToDrive (int t, EngineBlock& block, juce::AudioBuffer<float>& signal,
+                                      juce::AudioBuffer<float>& dryCopy, const float** dry)
 {
-    const int n = block.n;
     float* left = signal.getWritePointer (0);
     float* right = signal.getWritePointer (1);
-    const auto* marks = block.marks[t];
-    const int markCount = block.markCount[t];
-
     runLooperHistory (t, block, left, right);
     if (! trackFilters[t].isFinite())
     {
@@ -108,11 +124,21 @@ void KelvoProcessor::finishTrack (int t, EngineBlock& block, juce::AudioBuffer<f
         const auto& p = trackParams[t];
         trackFilters[t].prepare (hostRate, p.lpCutoff->load (relaxed), p.hpCutoff->load (relaxed),
                                  (float) std::exp (-TrackFilter::kUpdateInterval / (kFilterGlideSeconds * hostRate)));
-        return;
+        return false;
     }
 
-    juce::AudioBuffer<float> trackView (signal.getArrayOfWritePointers(), 2, n);
-    runInserts (t, trackView, trackEqStages[t], driveTones[t], drives[t], insertDryBuffer, marks, markCount, true);
+    juce::AudioBuffer<float> trackView (signal.getArrayOfWritePointers(), 2, block.n);
+    runInsertsBeforeDrive (t, trackView, dryCopy, block.marks[t], block.markCount[t], dry);
+    return true;
+}
+
+void KelvoProcessor::finishTrack (int t, EngineBlock& block, juce::AudioBuffer<float>& signal, juce::AudioBuffer<float>& out)
+{
+    const int n = block.n;
+    float* left = signal.getWritePointer (0);
+    float* right = signal.getWritePointer (1);
+    const auto* marks = block.marks[t];
+    const int markCount = block.markCount[t];
 
     float* delayLeft = delaySendBuffer.getWritePointer (0);
     float* delayRight = delaySendBuffer.getWritePointer (1);

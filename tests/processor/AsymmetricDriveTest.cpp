@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstring>
 #include "processor/AsymmetricDrive.h"
 #include "processor/DriveTone.h"
 #include "support/Signals.h"
@@ -95,4 +96,56 @@ TEST (AsymmetricDrive, MonoBlockIsDrivenLikeTheLeftOfAStereoOne)
     stereo.run (left, &right, 0.6f, 0.4f);
     mono.run (alone, nullptr, 0.6f, 0.4f);
     EXPECT_EQ (left, alone);
+}
+
+// Two drives run side by side give each drive's own samples to the bit, whether both are steady,
+// either is ramping to a new drive, or a dry channel is missing; block lengths off the run size too.
+TEST (AsymmetricDrive, TwoDrivesTogetherGiveWhatEachGivesAlone)
+{
+    struct Case
+    {
+        float firstDrives[3], secondDrives[3];
+        bool secondDry;
+        int block;
+    };
+    const Case cases[] = {
+        { { 0.0f, 0.0f, 0.0f }, { 0.4f, 0.4f, 0.4f }, true, 256 },   // steady, one of them passing its dry
+        { { 0.5f, 0.9f, 0.9f }, { 0.3f, 0.3f, 0.3f }, true, 100 },   // the first ramps to a new drive
+        { { 0.7f, 0.7f, 0.7f }, { 0.0f, 0.01f, 0.6f }, false, 257 }, // the second ramps, blending against itself
+    };
+    for (const auto& c : cases)
+    {
+        AsymmetricDrive together[2], alone[2];
+        for (int d = 0; d < 2; ++d)
+        {
+            together[d].prepare (kTestRate, d == 0 ? c.firstDrives[0] : c.secondDrives[0]);
+            alone[d].prepare (kTestRate, d == 0 ? c.firstDrives[0] : c.secondDrives[0]);
+        }
+        for (int b = 0; b < 3; ++b)
+        {
+            const float drives[2] = { c.firstDrives[b], c.secondDrives[b] };
+            std::vector<float> signal[2][2], expected[2][2], dry[2][2];
+            for (int d = 0; d < 2; ++d)
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    signal[d][ch] = expected[d][ch] = noise (c.block, 0.8f, 50u + (unsigned) (10 * b + 2 * d + ch));
+                    dry[d][ch] = noise (c.block, 0.3f, 90u + (unsigned) (10 * b + 2 * d + ch));
+                }
+            const bool hasDry[2] = { true, c.secondDry };
+            for (int d = 0; d < 2; ++d)
+                alone[d].process (expected[d][0].data(), expected[d][1].data(), hasDry[d] ? dry[d][0].data() : nullptr,
+                                  hasDry[d] ? dry[d][1].data() : nullptr, c.block, drives[d]);
+            float* const firstChannels[2] = { signal[0][0].data(), signal[0][1].data() };
+            float* const secondChannels[2] = { signal[1][0].data(), signal[1][1].data() };
+            const float* const firstDry[2] = { dry[0][0].data(), dry[0][1].data() };
+            const float* const secondDry[2] = { c.secondDry ? dry[1][0].data() : nullptr, c.secondDry ? dry[1][1].data() : nullptr };
+            AsymmetricDrive::processTogether (together[0], firstChannels, firstDry, drives[0], together[1], secondChannels,
+                                              secondDry, drives[1], c.block);
+            for (int d = 0; d < 2; ++d)
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < c.block; ++i)
+                        ASSERT_EQ (std::memcmp (&signal[d][ch][(size_t) i], &expected[d][ch][(size_t) i], sizeof (float)), 0)
+                            << c.block << " block " << b << " drive " << d << " channel " << ch << " sample " << i;
+        }
+    }
 }

@@ -49,8 +49,7 @@ protected:
         juce::AudioBuffer<float> block (2, n);
         block.copyFrom (0, 0, left.data(), n);
         block.copyFrom (1, 0, right.data(), n);
-        processor->runInserts (0, block, processor->trackEqStages[0], processor->driveTones[0], processor->drives[0],
-                               processor->insertDryBuffer, marks, markCount, true);
+        processor->runInserts (0, block, processor->insertDryBuffer, marks, markCount);
         return block;
     }
 };
