@@ -210,40 +210,38 @@ void AsymmetricDrive::processTogether (AsymmetricDrive& first, float* const* fir
         return;
     }
 
-    // Four independent recursions (two drives, two channels each) take their samples in turn, so
-    // each works while the others wait on their last results.
-    float s[4][4] = { { first.x1[0], first.x2[0], first.y1[0], first.y2[0] },
-                      { first.x1[1], first.x2[1], first.y1[1], first.y2[1] },
-                      { second.x1[0], second.x2[0], second.y1[0], second.y2[0] },
-                      { second.x1[1], second.x2[1], second.y1[1], second.y2[1] } };
-    const auto step = [] (const AsymmetricDrive& d, float in, float (&z)[4]) __attribute__ ((always_inline))
-    {
-        const float v = d.b0 * in + d.b1 * z[0] + d.b2 * z[1] - d.a1 * z[2] - d.a2 * z[3];
-        z[1] = z[0];
-        z[0] = in;
-        z[3] = z[2];
-        z[2] = v;
-        return v;
-    };
+    // Four independent recursions (two drives, two channels each) run in the lanes of one vector,
+    // each lane doing exactly the arithmetic of its channel's own filter, so one step of the
+    // recursion serves all four.
+    using vec::Float4;
+    const auto lanes = [&first, &second] (float AsymmetricDrive::*c)
+    { return Float4 { first.*c, first.*c, second.*c, second.*c }; };
+    const Float4 b0 = lanes (&AsymmetricDrive::b0), b1 = lanes (&AsymmetricDrive::b1), b2 = lanes (&AsymmetricDrive::b2);
+    const Float4 a1 = lanes (&AsymmetricDrive::a1), a2 = lanes (&AsymmetricDrive::a2);
+    const auto states = [&first, &second] (float (AsymmetricDrive::*z)[2])
+    { return Float4 { (first.*z)[0], (first.*z)[1], (second.*z)[0], (second.*z)[1] }; };
+    Float4 x1 = states (&AsymmetricDrive::x1), x2 = states (&AsymmetricDrive::x2);
+    Float4 y1 = states (&AsymmetricDrive::y1), y2 = states (&AsymmetricDrive::y2);
     for (int start = 0; start < numSamples; start += kRun)
     {
         const int count = std::min (kRun, numSamples - start);
         float w1[2][kRun + 3], w2[2][kRun + 3];
-        for (int i = start; i < start + count; ++i)
+        for (int i = 0; i < count; ++i)
         {
-            w1[0][i - start] = step (first, firstChannels[0][i], s[0]);
-            w1[1][i - start] = step (first, firstChannels[1][i], s[1]);
-            w2[0][i - start] = step (second, secondChannels[0][i], s[2]);
-            w2[1][i - start] = step (second, secondChannels[1][i], s[3]);
+            const Float4 in = { firstChannels[0][start + i], firstChannels[1][start + i], secondChannels[0][start + i],
+                                secondChannels[1][start + i] };
+            const Float4 v = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = in, y2 = y1, y1 = v;
+            w1[0][i] = v[0], w1[1][i] = v[1], w2[0][i] = v[2], w2[1][i] = v[3];
         }
         first.steadyRun (firstChannels, firstDry, 2, start, count, w1);
         second.steadyRun (secondChannels, secondDry, 2, start, count, w2);
     }
-    for (int c = 0; c < 2; ++c)
+    const auto put = [&first, &second] (float (AsymmetricDrive::*z)[2], Float4 v)
     {
-        first.x1[c] = s[c][0], first.x2[c] = s[c][1], first.y1[c] = s[c][2], first.y2[c] = s[c][3];
-        second.x1[c] = s[2 + c][0], second.x2[c] = s[2 + c][1], second.y1[c] = s[2 + c][2], second.y2[c] = s[2 + c][3];
-    }
+        (first.*z)[0] = v[0], (first.*z)[1] = v[1], (second.*z)[0] = v[2], (second.*z)[1] = v[3];
+    };
+    put (&AsymmetricDrive::x1, x1), put (&AsymmetricDrive::x2, x2), put (&AsymmetricDrive::y1, y1), put (&AsymmetricDrive::y2, y2);
     first.applyMakeUp (firstChannels, 2, numSamples, firstDrive);
     second.applyMakeUp (secondChannels, 2, numSamples, secondDrive);
 }
