@@ -3,6 +3,9 @@
 #include <vector>
 #include "processor/VectorMath.h"
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 // One allpass diffuser stage: a short line whose output is the delayed value less the gain times
 // what goes in, spreading a transient without colouring its spectrum.
 struct AllpassLine
@@ -38,20 +41,26 @@ struct AllpassLine
     // A run of samples in place, with the same results as one process call per sample. Up to the
     // line's wrap each sample reads and rewrites its own slot, written a full line length earlier,
     // so the samples of a pass do not depend on each other and run four at a time.
-    void process (float* data, int numSamples, float gain)
+    void process (float* data, int numSamples, float gain) { processLanes<vec::Float4> (data, numSamples, gain); }
+
+    // The same, a vector of V at a time; always inlined, so a wider V compiles into its caller's
+    // instruction set.
+    template <typename V>
+    [[gnu::always_inline]] inline void processLanes (float* data, int numSamples, float gain)
     {
+        constexpr int lanes = (int) (sizeof (V) / sizeof (float));
         for (int done = 0; done < numSamples;)
         {
             const int count = std::min (numSamples - done, length - index);
             float* line = buffer.data() + index;
             float* x = data + done;
             int i = 0;
-            for (; i + 4 <= count; i += 4)
+            for (; i + lanes <= count; i += lanes)
             {
-                const vec::Float4 delayed = vec::load (line + i);
-                const vec::Float4 v = vec::load (x + i) + gain * delayed;
-                vec::store (line + i, v);
-                vec::store (x + i, delayed - gain * v);
+                const V delayed = vec::loadLanes<V> (line + i);
+                const V v = vec::loadLanes<V> (x + i) + gain * delayed;
+                vec::storeLanes (line + i, v);
+                vec::storeLanes (x + i, delayed - gain * v);
             }
             for (; i < count; ++i)
             {
@@ -67,3 +76,4 @@ struct AllpassLine
         }
     }
 };
+#pragma GCC diagnostic pop

@@ -430,30 +430,28 @@ void renderSample (VoiceState& v, const SampleBuffer& b, float* left, float* rig
     if (i < n)
         v.active = false;  // the sound ended inside the block
 }
+
+// plainAllowed false keeps a voice on the general loop even where the plain path would take it.
+void renderVoiceWith (VoiceState& voice, const SampleBuffer& buffer, float* left, float* right, int n, bool plainAllowed)
+{
+    const int start = std::max (0, voice.startOffset);
+    voice.startOffset = 0;
+    if (! voice.active || start >= n)
+        return;
+
+    if (voice.isFM)
+        renderFM (voice, buffer, left, right, start, n);
+    else
+        renderSample (voice, buffer, left, right, start, n, plainAllowed);
+}
 } // namespace
 
 void KelvoProcessor::renderVoice (VoiceState& voice, const SampleBuffer& buffer, float* left, float* right, int n)
 {
-    const int start = std::max (0, voice.startOffset);
-    voice.startOffset = 0;
-    if (! voice.active || start >= n)
-        return;
-
-    if (voice.isFM)
-        renderFM (voice, buffer, left, right, start, n);
-    else
-        renderSample (voice, buffer, left, right, start, n, true);
+    renderVoiceWith (voice, buffer, left, right, n, true);
 }
 
 void renderVoiceGenerally (VoiceState& voice, const SampleBuffer& buffer, float* left, float* right, int n)
 {
-    const int start = std::max (0, voice.startOffset);
-    voice.startOffset = 0;
-    if (! voice.active || start >= n)
-        return;
-
-    if (voice.isFM)
-        renderFM (voice, buffer, left, right, start, n);
-    else
-        renderSample (voice, buffer, left, right, start, n, false);
+    renderVoiceWith (voice, buffer, left, right, n, false);
 }
