@@ -1,5 +1,6 @@
 #pragma once
 #include "processor/EqSection.h"
+#include <cstddef>
 #include <type_traits>
 
 // The EQ's sections in series over a run of samples, run as a wavefront: at each step every
@@ -35,6 +36,26 @@ struct Run
     const Pair* enableMix;
     int mixMask;
 };
+
+// One cascade for each choice of channels and sections taking part: mono or stereo, high-pass and
+// low-pass sections 0 to 2 each, bell 1 and bell 2 on or off. The shape helpers read a table index
+// back into its choices, so every table of cascades is laid out alike.
+using Cascade = void (*) (EqSection* sections, Stages& stages, const Run& samples);
+constexpr int kNumCascades = 72;
+
+constexpr int cascadeIndex (bool stereo, int hpCount, int lpCount, bool bell1On, bool bell2On)
+{
+    return (((stereo ? 3 : 0) + hpCount) * 3 + lpCount) * 4 + (bell1On ? 2 : 0) + (bell2On ? 1 : 0);
+}
+
+namespace shape
+{
+constexpr bool stereo (std::size_t index) { return index / 36 == 1; }
+constexpr int hpCount (std::size_t index) { return (int) (index / 12 % 3); }
+constexpr int lpCount (std::size_t index) { return (int) (index / 4 % 3); }
+constexpr bool bell1On (std::size_t index) { return index / 2 % 2 == 1; }
+constexpr bool bell2On (std::size_t index) { return index % 2 == 1; }
+} // namespace shape
 
 // The output of the whole EQ for sample i: the cascade's result y faded against the input by the
 // on/off amount, in single precision.

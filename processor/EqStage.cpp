@@ -1,5 +1,6 @@
 #include "processor/EqStage.h"
-#include "processor/EqCascade.h"
+#include "processor/EqCascadeWide.h"
+#include "platform/CpuFeatures.h"
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -57,7 +58,14 @@ void EqStage::prepare (double sampleRate, float enableAmount)
     fresh = true;
     enable = enableAmount;
     coefficientsStale = true;
+    wideCascades = cpuHasAvx2();
     clearAllStates();
+}
+
+bool EqStage::useWideCascades (bool wanted)
+{
+    wideCascades = wanted && cpuHasAvx2();
+    return wideCascades;
 }
 
 void EqStage::reset() { clearAllStates(); }
@@ -258,22 +266,14 @@ void EqStage::updateCoefficients()
 
 namespace
 {
-using Cascade = void (*) (EqSection*, eqcascade::Stages&, const eqcascade::Run&);
-
-// One cascade for each choice of channels and sections taking part: mono or stereo, high-pass and
-// low-pass sections 0 to 2 each, bell 1 and bell 2 on or off.
-constexpr int kCascadeIndex (bool stereo, int hpCount, int lpCount, bool bell1On, bool bell2On)
-{
-    return (((stereo ? 3 : 0) + hpCount) * 3 + lpCount) * 4 + (bell1On ? 2 : 0) + (bell2On ? 1 : 0);
-}
-
 template <std::size_t... index>
-constexpr std::array<Cascade, sizeof... (index)> makeCascades (std::index_sequence<index...>)
+constexpr std::array<eqcascade::Cascade, sizeof... (index)> makeCascades (std::index_sequence<index...>)
 {
-    return { &eqcascade::run<index / 36 == 1, (int) index / 12 % 3, (int) index / 4 % 3, index / 2 % 2 == 1, index % 2 == 1>... };
+    using namespace eqcascade::shape;
+    return { &eqcascade::run<stereo (index), hpCount (index), lpCount (index), bell1On (index), bell2On (index)>... };
 }
 
-constexpr auto kCascades = makeCascades (std::make_index_sequence<72>());
+constexpr auto kCascades = makeCascades (std::make_index_sequence<eqcascade::kNumCascades>());
 } // namespace
 
 void EqStage::processChunk (float* left, float* right, int numSamples)
@@ -310,7 +310,8 @@ void EqStage::processChunk (float* left, float* right, int numSamples)
     eqcascade::Stages stages;
     const int hpCount = useHp ? cutSections : 0, lpCount = useLp ? cutSections : 0;
     const eqcascade::Run run { left, right, numSamples, hpMix, lpMix, enableMix, mixMask };
-    kCascades[kCascadeIndex (right != nullptr, hpCount, lpCount, useBell1, useBell2)] (sections, stages, run);
+    const int shape = eqcascade::cascadeIndex (right != nullptr, hpCount, lpCount, useBell1, useBell2);
+    (wideCascades ? eqcascade::kWideCascades : kCascades)[(std::size_t) shape] (sections, stages, run);
 
     if (right == nullptr)
         for (int k = 0; k < kNumSections; ++k)

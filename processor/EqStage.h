@@ -35,6 +35,10 @@ public:
     // fade fast until it has settled.
     void applyStepLocks (const float* values);
     void clearStepLocks();
+    // The sections tick two to a vector where the processor has AVX2 (chosen at prepare), with the
+    // same bits as the one-section-at-a-time form. Asking for the wide form where it
+    // cannot run keeps the narrow one; returns the form now in use (true: wide).
+    bool useWideCascades (bool wanted);
 
     // Per-step overrides: high-pass Hz, low-pass Hz, bell 1 Hz, bell 1 dB, bell 2 Hz, bell 2 dB;
     // NaN means no lock. Changed only through applyStepLocks so that a change is noticed.
@@ -71,5 +75,6 @@ private:
     double target[kNumValues] = { std::log (20.0), std::log (20000.0), std::log (1000.0), std::log (1000.0), 0.0, 0.0, 1.0, 1.0 };
     bool hpOn = false, lpOn = false, hpWasOn = false, lpWasOn = false;
     bool coefficientsStale = true;
+    bool wideCascades = false;
     Section sections[kNumSections];
 };

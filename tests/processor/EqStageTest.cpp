@@ -370,3 +370,77 @@ TEST (EqStage, SkippingTheSilentBlocksItCallsRestingGivesTheSameSamples)
         }
     }
 }
+
+TEST (EqStage, WideCascadesGiveTheNarrowCascadesBits)
+{
+    // Every way of pairing neighbouring sections: two of a kind, a high-pass or low-pass beside a
+    // bell, the order-1 high-pass beside its low-pass, and an odd section left over.
+    struct Case { int order; float hp, lp; float bellDb[2]; };
+    const Case cases[] = {
+        { 2, 60.0f, 12000.0f, { 4.0f, -3.0f } },   // three pairs of a kind
+        { 2, 60.0f, 12000.0f, { 4.0f, 0.0f } },    // two pairs and a bell on its own
+        { 2, 200.0f, 20000.0f, { 0.0f, -6.0f } },  // high-passes paired, bell 2 on its own
+        { 2, 20.0f, 3000.0f, { 0.0f, 0.0f } },     // low-passes only
+        { 1, 80.0f, 9000.0f, { 0.0f, 0.0f } },     // high-pass beside low-pass
+        { 1, 80.0f, 9000.0f, { 5.0f, -5.0f } },
+        { 1, 80.0f, 9000.0f, { 0.0f, 7.0f } },     // a cut pair and a bell on its own
+        { 1, 150.0f, 20000.0f, { 0.0f, 9.0f } },   // high-pass beside bell 2
+        { 1, 20.0f, 4000.0f, { -9.0f, 0.0f } },    // low-pass beside bell 1
+        { 1, 20.0f, 20000.0f, { 6.0f, -4.0f } },   // the two bells
+    };
+    for (const auto& c : cases)
+    {
+        const std::string name = "order " + std::to_string (c.order) + " hp " + std::to_string (c.hp) + " lp "
+                                 + std::to_string (c.lp) + " bells " + std::to_string (c.bellDb[0]) + " "
+                                 + std::to_string (c.bellDb[1]);
+        EqRig narrow (0.0f, c.order), wide (0.0f, c.order);
+        ASSERT_FALSE (narrow.stage.useWideCascades (false));
+        if (! wide.stage.useWideCascades (true))
+            GTEST_SKIP() << "this processor has no AVX2";
+
+        std::vector<float> outs[2];
+        for (int r = 0; r < 2; ++r)
+        {
+            EqRig& rig = r == 0 ? narrow : wide;
+            const auto stereo = [&] (int samples, int block, unsigned seed, float amplitude, bool on)
+            {
+                auto left = noise (samples, amplitude, seed), right = noise (samples, amplitude, seed + 1);
+                // Signed zeros and silence on either side, where a lost sign would show.
+                for (int i = 0; i < samples / 3; i += 7)
+                    left[(size_t) i] = -0.0f, right[(size_t) i + 3] = (i % 2 == 0) ? 0.0f : -0.0f;
+                std::fill (left.end() - samples / 8, left.end(), -0.0f);
+                inBlocks (left, &right, block, [&] (float* l, float* rr, int n) { rig.stage.process (l, rr, n, rig.settings, on); });
+                outs[r].insert (outs[r].end(), left.begin(), left.end());
+                outs[r].insert (outs[r].end(), right.begin(), right.end());
+            };
+            const auto mono = [&] (int samples, int block, unsigned seed, float amplitude)
+            {
+                auto left = noise (samples, amplitude, seed);
+                inBlocks (left, nullptr, block, [&] (float* l, float* rr, int n) { rig.stage.process (l, rr, n, rig.settings, true); });
+                outs[r].insert (outs[r].end(), left.begin(), left.end());
+            };
+
+            rig.setCuts (c.hp, c.lp);
+            for (int b = 0; b < 2; ++b)
+                rig.setBell (b, b == 0 ? 300.0f : 5000.0f, c.bellDb[b], b == 0 ? 0.7f : 3.0f);
+            stereo (3000, 37, 11, 0.5f, true);          // fading in
+            rig.setCuts (c.hp * 3.0f, c.lp * 0.5f);     // slow glides
+            rig.setBell (0, 900.0f, c.bellDb[0] * 0.5f);
+            stereo (2000, 100, 13, 4.0f, true);
+            const float locks[EqStage::kNumLocks] = { 500.0f, NAN, 2000.0f, c.bellDb[0] == 0.0f ? NAN : 8.0f, NAN, NAN };
+            rig.stage.applyStepLocks (locks);           // fast glides, two samples a chunk
+            mono (1500, 61, 15, 0.5f);
+            rig.stage.clearStepLocks();
+            stereo (1500, 5, 17, 0.5f, true);
+            rig.setCuts (20.0f, 20000.0f);              // both cuts fade out, then drop out of the cascade
+            stereo (1200, 64, 19, 0.5f, true);
+            mono (700, 3, 21, 0.5f);
+            rig.setCuts (c.hp, c.lp);                   // and fade back in
+            mono (1100, 256, 23, 0.5f);
+            stereo (1500, 19, 25, 0.5f, false);         // the stage fades out
+        }
+        ASSERT_EQ (outs[0].size(), outs[1].size());
+        for (size_t i = 0; i < outs[0].size(); ++i)
+            ASSERT_EQ (0, std::memcmp (&outs[0][i], &outs[1][i], sizeof (float))) << name << " sample " << i;
+    }
+}
