@@ -87,6 +87,22 @@ struct Wavefront
     static constexpr int numPairs = depth / 2;
     static constexpr bool oddOneOut = depth % 2 == 1;
 
+    // Whether a section's output is faded against the cut's input before it goes on.
+    static constexpr bool endsACut (int slot) { return slot == hpCount - 1 || (lpCount > 0 && slot == bell1At - 1); }
+
+    // How many samples behind the first section each one works. The second of a pair takes what the
+    // first gave a few steps before, not one: the pair's ticks are one instruction stream, so a gap
+    // of one would chain every tick of the first behind its own output's way to the second. Two steps
+    // cover that way, three when it passes through a cut's fade.
+    static constexpr int lagAt (int slot)
+    {
+        int lag = 0;
+        for (int s = 1; s <= slot; ++s)
+            lag += s % 2 == 0 ? 1 : endsACut (s - 1) ? 3 : 2;
+        return lag;
+    }
+    static constexpr int lastLag = lagAt (depth - 1);
+
     static constexpr Response responseAt (int slot)
     {
         return slot < lpAt ? Response::highPass : slot < bell1At ? Response::lowPass : Response::bell;
@@ -98,10 +114,15 @@ struct Wavefront
         return slot < lpAt ? slot : slot < bell1At ? 2 + slot - lpAt : slot == bell1At && bell1On ? 4 : 5;
     }
 
+    KELVO_WIDE Wavefront (EqSection* stageSections, Stages& stageValues, const Run& run)
+        : sections (stageSections), stages (stageValues), samples (run)
+    {
+    }
+
     EqSection* sections;
     Stages& stages;
     const Run& samples;
-    SectionPair pairs[3];
+    SectionPair pairs[3];  // filled from the sections when the run starts
     EqSection alone;
 
     // What enters the section at this place for sample i; the first takes it from the run's samples.
@@ -143,15 +164,15 @@ struct Wavefront
     KELVO_WIDE void tickPair (int j)
     {
         constexpr int first = 2 * pair, second = first + 1;
-        const int i = j - first;  // the first section's sample; the second works on i - 1
+        const int i = j - lagAt (first), k = j - lagAt (second);
         const bool firstIn = ! checked || (i >= 0 && i < samples.n);
-        const bool secondIn = ! checked || (i >= 1 && i - 1 < samples.n);
+        const bool secondIn = ! checked || (k >= 0 && k < samples.n);
         if (! firstIn && ! secondIn)
             return;
         SectionPair& s = pairs[pair];
         const Quad keptS1 = s.s1, keptS2 = s.s2;
         const Pair x1 = firstIn ? enter<first> (i) : Pair {};
-        const Pair x2 = secondIn ? enter<second> (i - 1) : Pair {};
+        const Pair x2 = secondIn ? enter<second> (k) : Pair {};
         const Quad y = single (tick<responseAt (first), responseAt (second)> (s, join (x1, x2)));
         if constexpr (checked)
         {
@@ -166,14 +187,14 @@ struct Wavefront
         if (firstIn)
             leave<first> (i, firstHalf (y));
         if (secondIn)
-            leave<second> (i - 1, secondHalf (y));
+            leave<second> (k, secondHalf (y));
     }
 
     template <bool checked>
     KELVO_WIDE void tickAlone (int j)
     {
         constexpr int slot = depth - 1;
-        const int i = j - slot;
+        const int i = j - lastLag;
         if (checked && (i < 0 || i >= samples.n))
             return;
         leave<slot> (i, single (alone.template tick<responseAt (slot)> (enter<slot> (i))));
@@ -202,11 +223,11 @@ struct Wavefront
         // Filling, running full, draining.
         const int n = samples.n;
         int j = 0;
-        for (; j < depth - 1; ++j)
+        for (; j < lastLag; ++j)
             step<true> (j);
         for (; j < n; ++j)
             step<false> (j);
-        for (; j < n + depth - 1; ++j)
+        for (; j < n + lastLag; ++j)
             step<true> (j);
 
         for (int p = 0; p < numPairs; ++p)
@@ -223,7 +244,7 @@ struct Wavefront
 template <bool stereo, int hpCount, int lpCount, bool bell1On, bool bell2On>
 __attribute__ ((target ("avx2"))) void runWide (EqSection* sections, Stages& stages, const Run& samples)
 {
-    Wavefront<stereo, hpCount, lpCount, bell1On, bell2On> wavefront { sections, stages, samples, {}, {} };
+    Wavefront<stereo, hpCount, lpCount, bell1On, bell2On> wavefront (sections, stages, samples);
     wavefront.run();
 }
 
