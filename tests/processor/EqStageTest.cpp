@@ -379,6 +379,8 @@ TEST (EqStage, WideCascadesGiveTheNarrowCascadesBits)
     const Case cases[] = {
         { 2, 60.0f, 12000.0f, { 4.0f, -3.0f } },   // three pairs of a kind
         { 2, 60.0f, 12000.0f, { 4.0f, 0.0f } },    // two pairs and a bell on its own
+        { 2, 60.0f, 12000.0f, { 0.0f, 0.0f } },    // the cuts alone
+        { 2, 20.0f, 8000.0f, { 3.0f, 2.0f } },     // low-passes and bells
         { 2, 200.0f, 20000.0f, { 0.0f, -6.0f } },  // high-passes paired, bell 2 on its own
         { 2, 20.0f, 3000.0f, { 0.0f, 0.0f } },     // low-passes only
         { 1, 80.0f, 9000.0f, { 0.0f, 0.0f } },     // high-pass beside low-pass
