@@ -5,8 +5,9 @@
 
 // The wavefront of EqCascade.h with the sections taking part paired in cascade order: the first
 // with the second, the third with the fourth, the fifth with the sixth, an odd one out ticking on
-// its own. A pair's second section works one sample behind its first, as in the narrow form, so
-// the two never wait on each other within a step.
+// its own. A pair's second section works a few samples behind its first (lagAt), so the two never
+// wait on each other within a step. Each sample still meets the same operations in the same order as
+// in the narrow form, so the output has the same bits.
 
 namespace
 {
