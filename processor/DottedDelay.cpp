@@ -1,8 +1,7 @@
 #include "processor/DottedDelay.h"
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include "processor/AllpassLineWide.h"
+#include "processor/SilenceScan.h"
 #include "processor/TanhRun.h"
 #include "platform/CpuFeatures.h"
 
@@ -23,28 +22,6 @@ constexpr float kMonoEcho = 0.9f;
 constexpr float kEchoLevel = 1.12201846f;  // +1 dB
 constexpr float kDiffusion = 0.4f;
 constexpr double kPi = 3.14159265358979323846;
-
-// True when every sample is +0 or -0, where findMinAndMax gives the empty range as well; one pass
-// with no early way out, four samples at a time.
-bool onlyZeros (const float* x, int n)
-{
-    vec::Int4 bits4 = {};
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        vec::Int4 b;
-        std::memcpy (&b, x + i, sizeof b);
-        bits4 |= b;
-    }
-    std::int32_t bits = (bits4[0] | bits4[1] | bits4[2] | bits4[3]) & 0x7fffffff;
-    for (; i < n; ++i)
-    {
-        std::int32_t b;
-        std::memcpy (&b, x + i, sizeof b);
-        bits |= b & 0x7fffffff;
-    }
-    return bits == 0;
-}
 } // namespace
 
 double DottedDelay::limitTempo (double bpm) { return bpm < kMinTempo ? kMinTempo : std::min (bpm, kMaxTempo); }
@@ -247,7 +224,7 @@ bool DottedDelay::skipSilence (juce::AudioBuffer<float>& buffer, int numChannels
     for (int c = 0; c < numChannels; ++c)
     {
         const float* send = buffer.getReadPointer (c);
-        if (! onlyZeros (send, n) && juce::FloatVectorOperations::findMinAndMax (send, n) != juce::Range<float>())
+        if (! silence::allZero (send, n) && juce::FloatVectorOperations::findMinAndMax (send, n) != juce::Range<float>())
             return false;
     }
     if (! resting)

@@ -18,7 +18,6 @@ using eqcascade::Stages;
 using Response = EqSection::Response;
 using Quad = double __attribute__ ((vector_size (32)));
 using QuadLanes = long long __attribute__ ((vector_size (32)));
-using FloatPair = float __attribute__ ((vector_size (8)));
 
 // The first section's lanes from a, the second's from b.
 constexpr QuadLanes kFirstFromASecondFromB = { 0, 1, 6, 7 };
@@ -29,7 +28,7 @@ KELVO_WIDE Pair secondHalf (Quad v) { return __builtin_shufflevector (v, v, 2, 3
 
 // The conversions spelt out: GCC otherwise widens the four floats back in two halves through memory.
 KELVO_WIDE Quad single (Quad v) { return (Quad) _mm256_cvtps_pd (_mm256_cvtpd_ps ((__m256d) v)); }
-KELVO_WIDE Pair single (Pair v) { return __builtin_convertvector (__builtin_convertvector (v, FloatPair), Pair); }
+using eqcascade::single;
 
 // Two sections' coefficients and states, the first's in the low lanes.
 struct SectionPair
@@ -254,8 +253,7 @@ template <std::size_t index>
 constexpr Cascade cascadeAt()
 {
     using namespace eqcascade::shape;
-    constexpr int depth = hpCount (index) + lpCount (index) + (bell1On (index) ? 1 : 0) + (bell2On (index) ? 1 : 0);
-    if constexpr (depth >= 2)
+    if constexpr (depth (index) >= 2)
         return &runWide<stereo (index), hpCount (index), lpCount (index), bell1On (index), bell2On (index)>;
     else
         return &eqcascade::run<stereo (index), hpCount (index), lpCount (index), bell1On (index), bell2On (index)>;

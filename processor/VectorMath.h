@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // Four floats side by side, in the framework-free form the compiler turns into the SSE2
 // instructions every x86-64 has (no target flags needed), with an exponential and a tanh that
@@ -38,10 +39,14 @@ template <typename V>
 using LanesOf = decltype (V {} < V {});  // the integer vector as wide as V
 
 template <typename V>
-[[gnu::always_inline]] inline V fillLanes (float x)
+using LaneOf = std::decay_t<decltype (V {}[0])>;  // a float for float vectors, a double for double ones
+
+// Every lane x, as it is (a negative zero too).
+template <typename V>
+[[gnu::always_inline]] inline V fillLanes (LaneOf<V> x)
 {
     V v = {};
-    for (int k = 0; k < (int) (sizeof (V) / sizeof (float)); ++k)
+    for (int k = 0; k < (int) (sizeof (V) / sizeof (x)); ++k)
         v[k] = x;
     return v;
 }

@@ -10,22 +10,12 @@ using Double8 = double __attribute__ ((vector_size (64)));
 
 float readOne (const float* a, int k) { return a[k] + 0.0f * a[k + 1]; }
 
-// Every lane the gain as it is (a negative zero too).
-template <typename D>
-[[gnu::always_inline]] inline D fillDoubles (double x)
-{
-    D v = {};
-    for (int k = 0; k < (int) (sizeof (D) / sizeof (double)); ++k)
-        v[k] = x;
-    return v;
-}
-
 // One body for both widths: F is the float vector, D the double vector of as many lanes.
 template <typename F, typename D>
 [[gnu::always_inline]] inline int addLanes (const float* a, double gain, float* out, int count)
 {
     constexpr int lanes = (int) (sizeof (F) / sizeof (float));
-    const D g = fillDoubles<D> (gain);
+    const D g = vec::fillLanes<D> (gain);
     int k = 0;
     for (; k + lanes <= count; k += lanes)
     {
@@ -41,7 +31,7 @@ template <typename F, typename D>
                                                 float* right, int count)
 {
     constexpr int lanes = (int) (sizeof (F) / sizeof (float));
-    const D gl = fillDoubles<D> (gainLeft), gr = fillDoubles<D> (gainRight);
+    const D gl = vec::fillLanes<D> (gainLeft), gr = vec::fillLanes<D> (gainRight);
     int k = 0;
     for (; k + lanes <= count; k += lanes)
     {
