@@ -159,6 +159,9 @@ void KelvoProcessor::readPlayHead (EngineBlock& block)
     juce::Optional<juce::AudioPlayHead::PositionInfo> position;
     if (auto* head = getPlayHead())
         position = head->getPosition();
+    // The LV2 wrapper reports a position only in the blocks that carry the host's position message.
+    if (wrapperType == wrapperType_LV2)
+        position = lv2Position.forBlock (position, block.n, hostRate);
 
     const auto bpm = position.hasValue() ? position->getBpm() : juce::Optional<double>();
     const auto ppq = position.hasValue() ? position->getPpqPosition() : juce::Optional<double>();

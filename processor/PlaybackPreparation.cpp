@@ -37,6 +37,7 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
         history.clear();
     }
     historyPos = 0;
+    lv2Position.reset();
     // A looper's positions point into the histories just cleared: every track starts idle again.
     for (int t = 0; t < kNumTracks; ++t)
     {

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/Lv2Position.h"
 #include "processor/AsymmetricDrive.h"
 #include "processor/DelayFxSettings.h"
 #include "processor/DottedDelay.h"
@@ -468,6 +469,7 @@ public:
     int feedbackStep = -1;
     juce::int64 firedUpTo[kNumTracks];
     double lastPpqEnd = -1e18;
+    platform::Lv2Position lv2Position;  // an LV2 host's song position between its position messages
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> shuffleSmoothed;
     double hostRate = 44100.0;
     AsymmetricDrive drives[kNumTracks];
