@@ -166,3 +166,62 @@ TEST_F (HostState, WriterReplacesWhatTheBlockHeld)
     const auto fresh = saveBlock (*processor);
     EXPECT_TRUE (block == fresh);
 }
+
+TEST_F (HostState, StrayUtf8BytesReadAsTheDamagedItemsTheyAre)
+{
+    // A byte that may only continue a UTF-8 sequence, met on its own, decodes to a character equal to
+    // a separator (0xA0 to ' ', 0xAF to '/', 0xBB to ';'). Such an item must read like any other
+    // damaged item, never make the split step back before the item's start.
+    const auto blockAround = [] (const std::string& attributes)
+    {
+        const std::string text = "<?xml version=\"1.0\"?> <Parameters " + attributes + "/>";
+        return blockOf (kMagic, (juce::uint32) text.size(), juce::String::createStringFromData (text.data(), (int) text.size()));
+    };
+    const auto rawBlockAround = [] (const std::string& attributes)
+    {
+        const std::string text = "<?xml version=\"1.0\"?> <Parameters " + attributes + "/>";
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) kMagic);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    };
+    const auto stored = [this] (const char* key) { return processor->getCompleteState().getProperty (key).toString(); };
+
+    const struct
+    {
+        const char* key;
+        std::string damaged, plain;
+    } cases[] = {
+        { "plDly1", "plDly1=\"n\xa0n 0.5\"", "plDly1=\"nxn 0.5\"" },
+        { "pattern2", "active2=\"7\" pattern2=\"90\xa0 90 \xa0\"", "active2=\"7\" pattern2=\"90x 90 x\"" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto plain = blockAround (c.plain);
+        processor->setStateInformation (plain.getData(), (int) plain.getSize());
+        const auto expected = stored (c.key);
+
+        const auto damaged = rawBlockAround (c.damaged);
+        processor->setStateInformation (damaged.getData(), (int) damaged.getSize());
+        EXPECT_EQ (stored (c.key), expected) << c.key;
+        kelvotest::expectEngineRecordsSound (*processor);
+    }
+
+    // A slot path whose folder names end in a stray byte still names its file.
+    const auto path = rawBlockAround ("samplePath6=\"/no/such\xaf/dir\xaf\"");
+    processor->setStateInformation (path.getData(), (int) path.getSize());
+    EXPECT_TRUE (processor->getSlotRef (6).fileName().startsWith ("dir"));
+
+    // A fill's pattern text whose separators are stray bytes is refused as a damaged text.
+    auto fill = processor->patternToString (1).toStdString();
+    std::replace (fill.begin(), fill.end(), ';', '\xbb');
+    const auto withFill = rawBlockAround ("fillData4=\"" + fill + "\"");
+    processor->setStateInformation (withFill.getData(), (int) withFill.getSize());
+    const auto before = processor->patternToString (4);
+    processor->toggleFill (4);
+    kelvotest::expectEngineRecordsSound (*processor);
+    processor->toggleFill (4);
+    EXPECT_EQ (processor->patternToString (4), before);
+}
