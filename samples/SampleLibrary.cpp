@@ -2,6 +2,7 @@
 // user confirmed. Read and rewritten whole on every use; nothing is cached.
 #include "samples/SampleBank.h"
 #include "platform/SafeFiles.h"
+#include "platform/SafeXml.h"
 #include "platform/UserFolders.h"
 #include <algorithm>
 #include <limits>
@@ -53,7 +54,8 @@ SampleBank::Library SampleBank::readLibrary()
     juce::String text;
     if (! platform::readWholeTextFile (libraryFile(), text))
         return library;
-    const auto root = juce::parseXML (text);
+    juce::String ignored;
+    const auto root = platform::parseXml (text, ignored);
     if (root == nullptr)
         return library;
 

@@ -1,5 +1,6 @@
 #include "state/HostStateBlock.h"
 #include "processor/PluginProcessor.h"
+#include "platform/SafeXml.h"
 
 void HostStateBlock::write (const juce::ValueTree& tree, juce::MemoryBlock& block)
 {
@@ -44,10 +45,11 @@ std::unique_ptr<juce::XmlElement> HostStateBlock::read (const void* data, int si
     const int available = juce::jmin (length, size - kHeaderBytes);
     juce::MemoryBlock text (bytes + kHeaderBytes, (size_t) available);
     text.append ("\0\0\0\0", 4);
-    auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (text.getData()), available));
+    juce::String why;
+    auto xml = platform::parseXml (juce::String::fromUTF8 (static_cast<const char*> (text.getData()), available), why);
     if (xml == nullptr)
     {
-        error = "the state block's text is not readable XML";
+        error = "the state block's text " + why;
         return nullptr;
     }
     if (! xml->getTagName().equalsIgnoreCase (rootType))

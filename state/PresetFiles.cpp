@@ -1,5 +1,6 @@
 #include "state/PresetFiles.h"
 #include "samples/SampleBank.h"
+#include "platform/SafeXml.h"
 
 juce::File PresetFiles::folder()
 {
@@ -82,10 +83,11 @@ juce::ValueTree PresetFiles::read (const juce::File& file, const juce::String& r
         error = "no preset file " + file.getFullPathName();
         return {};
     }
-    const auto xml = juce::parseXML (file);
+    juce::String why;
+    const auto xml = platform::parseXml (file.loadFileAsString(), why);
     if (xml == nullptr)
     {
-        error = file.getFullPathName() + " is not readable XML";
+        error = file.getFullPathName() + " " + why;
         return {};
     }
     if (! xml->getTagName().equalsIgnoreCase (rootType))

@@ -87,6 +87,8 @@ TEST (KelvoHostState, UnreadableBlocksGiveOneLineAndExitTwo)
         { "zero length", { "state", writeBytes ("zero.bin", juce::MemoryBlock ("VC2!\0\0\0\0<a/>", 12)).getFullPathName() } },
         { "not XML", { "state", writeBytes ("text.bin", blockAround (0x21324356, "plain words")).getFullPathName() } },
         { "other root", { "state", writeBytes ("root.bin", blockAround (0x21324356, "<Preset/>")).getFullPathName() } },
+        { "nested 30,000 deep", { "state", writeBytes ("deep.bin", blockAround (0x21324356, "<Parameters>"
+                                  + juce::String::repeatedString ("<a>", 30000))).getFullPathName() } },
     };
     for (const auto& c : cases)
     {

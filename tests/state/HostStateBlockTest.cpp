@@ -108,6 +108,7 @@ TEST_F (HostState, UnusableBlocksLeaveTheStateUnchanged)
         { "XML cut short", blockOf (kMagic, length, kOtherState.substring (0, 30), false) },
         { "other root", wrap ("<?xml version=\"1.0\"?> <Preset active0=\"3\"/>") },
         { "root with a prefix", wrap ("<?xml version=\"1.0\"?> <ParametersX active0=\"3\"/>") },
+        { "nested 30,000 deep", wrap ("<Parameters>" + juce::String::repeatedString ("<a>", 30000) + "</Parameters>") },
     };
 
     for (const auto& c : cases)
@@ -149,6 +150,7 @@ TEST_F (HostState, ReaderNamesWhyABlockIsRefused)
         { blockOf (0, 4, "<a/>"), "magic" },
         { blockOf (kMagic, 0, "<a/>"), "length" },
         { wrap ("<<<<<"), "XML" },
+        { wrap ("<Parameters>" + juce::String::repeatedString ("<a>", 30000) + "</Parameters>"), "deeper" },
         { wrap ("<a/>"), "<a>" },
     };
     for (const auto& c : cases)

@@ -154,6 +154,7 @@ TEST_F (PresetFilesTest, ReadRefusesMissingUnreadableAndForeignFiles)
     folder.getChildFile ("other.kelvo").replaceWithText ("<KelvoSettings/>");
     folder.getChildFile ("empty.kelvo").create();
     folder.getChildFile ("lower.kelvo").replaceWithText ("<parameters level=\"1\"/>");
+    folder.getChildFile ("deep.kelvo").replaceWithText ("<Parameters>" + juce::String::repeatedString ("<a>", 30000));
 
     const struct
     {
@@ -162,6 +163,7 @@ TEST_F (PresetFilesTest, ReadRefusesMissingUnreadableAndForeignFiles)
     } cases[] = {
         { "missing.kelvo", false }, { "words.kelvo", false }, { "cut.kelvo", false },
         { "other.kelvo", false },   { "empty.kelvo", false }, { "lower.kelvo", true },
+        { "deep.kelvo", false },
     };
     for (const auto& c : cases)
     {
