@@ -5,6 +5,7 @@
 #include "host/CommandLine.h"
 #include "host/Commands.h"
 #include "host/WavFile.h"
+#include "platform/SafeFiles.h"
 #include "synthesis/DrumRecipe.h"
 #include "synthesis/DrumRender.h"
 #include "synthesis/SynthWorker.h"
@@ -124,9 +125,11 @@ int runGenerateCommand (const juce::StringArray& args)
     request.seed = o.seeded ? o.seed : static_cast<juce::uint32> (juce::Random::getSystemRandom().nextInt());
     if (o.tweak != juce::File())
     {
-        if (! o.tweak.existsAsFile())
-            return cli::fail ("can't read " + o.tweak.getFullPathName());
-        if (! drum::fromRecipe (o.tweak.loadFileAsString(), request.current))
+        juce::String text;
+        platform::FileRead read;
+        if (! platform::readWholeTextFile (o.tweak, text, platform::kMaxWholeFileBytes, &read))
+            return cli::fail (platform::describeRead (read, o.tweak, platform::kMaxWholeFileBytes));
+        if (! drum::fromRecipe (text, request.current))
             return cli::fail (o.tweak.getFullPathName() + " is not a drum recipe");
         request.vary = true;
     }

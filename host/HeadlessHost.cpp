@@ -1,5 +1,13 @@
 #include "host/HeadlessHost.h"
+#include "platform/SafeFiles.h"
 #include "samples/SampleBank.h"
+#include "state/HostStateBlock.h"
+
+namespace
+{
+// The root every state tree carries.
+const char* const kStateType = "Parameters";
+} // namespace
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -46,14 +54,25 @@ bool HeadlessHost::setParameter (const juce::String& id, float value, juce::Stri
     return true;
 }
 
+std::unique_ptr<juce::XmlElement> readStateFile (const juce::File& file, juce::MemoryBlock& block, juce::String& error)
+{
+    const auto read = platform::readWholeFile (file, block, platform::kMaxDocumentBytes);
+    if (read != platform::FileRead::ok)
+    {
+        error = platform::describeRead (read, file, platform::kMaxDocumentBytes);
+        return nullptr;
+    }
+    auto xml = HostStateBlock::read (block.getData(), (int) block.getSize(), kStateType, error);
+    if (xml == nullptr)
+        error = file.getFullPathName() + ": " + error;
+    return xml;
+}
+
 bool HeadlessHost::loadState (const juce::File& file, juce::String& error)
 {
     juce::MemoryBlock data;
-    if (! file.existsAsFile() || ! file.loadFileAsData (data))
-    {
-        error = "cannot read state file " + file.getFullPathName();
+    if (readStateFile (file, data, error) == nullptr)
         return false;
-    }
     kelvo->setStateInformation (data.getData(), (int) data.getSize());
     return true;
 }
@@ -126,9 +145,16 @@ void HeadlessHost::render (juce::AudioBuffer<float>& out, int numSamples, const 
 
 bool readMidiFile (const juce::File& file, double bpm, double sampleRate, juce::MidiBuffer& out, juce::String& error)
 {
-    juce::FileInputStream stream (file);
+    juce::MemoryBlock data;
+    const auto read = platform::readWholeFile (file, data, platform::kMaxDocumentBytes);
+    if (read != platform::FileRead::ok)
+    {
+        error = platform::describeRead (read, file, platform::kMaxDocumentBytes);
+        return false;
+    }
+    juce::MemoryInputStream stream (data, false);
     juce::MidiFile midiFile;
-    if (! stream.openedOk() || ! midiFile.readFrom (stream))
+    if (! midiFile.readFrom (stream))
     {
         error = "cannot read MIDI file " + file.getFullPathName();
         return false;

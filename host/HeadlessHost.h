@@ -24,6 +24,8 @@ public:
     // Sets a parameter in its own units; false with a message for an unknown ID or a bad value.
     bool setParameter (const juce::String& id, float value, juce::String& error);
 
+    // Applies a host state block file; false with a one-line reason for a file that cannot be read and
+    // for a block the processor would ignore (a host keeps its state then, a command line stops).
     bool loadState (const juce::File& file, juce::String& error);
 
     // Requests a sample or recipe file (.kvdrum) for a slot 0 to 7, as a drop onto the editor would.
@@ -48,6 +50,10 @@ private:
     juce::int64 position = 0;
     juce::AudioBuffer<float> block;
 };
+
+// Reads a host state block file and checks it as the processor does; null with a one-line reason for
+// a file that is not a readable regular file or a block the processor would ignore.
+std::unique_ptr<juce::XmlElement> readStateFile (const juce::File& file, juce::MemoryBlock& block, juce::String& error);
 
 // Reads a standard MIDI file's note events as a buffer timed in samples at the given tempo and rate
 // (the file's quarter notes are laid on the render's tempo).

@@ -3,7 +3,6 @@
 #include "host/CommandLine.h"
 #include "host/Commands.h"
 #include "host/HeadlessHost.h"
-#include "state/HostStateBlock.h"
 #include "state/PresetBrowser.h"
 #include "state/PresetFiles.h"
 
@@ -76,24 +75,6 @@ bool parse (const juce::StringArray& args, Options& o, juce::String& error)
     return true;
 }
 
-// Applies a host state block, refusing one the processor would ignore.
-bool applyStateFile (KelvoProcessor& kelvo, const juce::File& file, juce::String& error)
-{
-    juce::MemoryBlock data;
-    if (! file.existsAsFile() || ! file.loadFileAsData (data) || data.getSize() > (size_t) std::numeric_limits<int>::max())
-    {
-        error = "cannot read state file " + file.getFullPathName();
-        return false;
-    }
-    if (HostStateBlock::read (data.getData(), (int) data.getSize(), "Parameters", error) == nullptr)
-    {
-        error = file.getFullPathName() + ": " + error;
-        return false;
-    }
-    kelvo.setStateInformation (data.getData(), (int) data.getSize());
-    return true;
-}
-
 int listPresets (PresetBrowser& browser)
 {
     const auto rows = browser.openMenu();
@@ -122,7 +103,7 @@ int runPresetCommand (const juce::StringArray& args)
 
     HeadlessHost host;
     auto& kelvo = host.processor();
-    if (o.stateIn != juce::File() && ! applyStateFile (kelvo, o.stateIn, error))
+    if (o.stateIn != juce::File() && ! host.loadState (o.stateIn, error))
         return cli::fail (error);
 
     PresetBrowser browser (kelvo);

@@ -1,4 +1,5 @@
 #include "host/RecipeCommand.h"
+#include "platform/SafeFiles.h"
 
 #include "synthesis/DrumRecipe.h"
 #include "synthesis/DrumRender.h"
@@ -90,11 +91,13 @@ int runRecipeCommand (const juce::StringArray& args)
         return fail (kBadInput, "no recipe file given (try --help)");
 
     const auto input = fileFromArgument (inputPath);
-    if (! input.existsAsFile())
-        return fail (kBadInput, "can't read " + inputPath);
+    juce::String text;
+    platform::FileRead read;
+    if (! platform::readWholeTextFile (input, text, platform::kMaxWholeFileBytes, &read))
+        return fail (kBadInput, platform::describeRead (read, input, platform::kMaxWholeFileBytes));
 
     drum::Sound sound;
-    if (! drum::fromRecipe (input.loadFileAsString(), sound))
+    if (! drum::fromRecipe (text, sound))
         return fail (kBadInput, inputPath + " is not a drum recipe");
 
     if (print)

@@ -1,5 +1,6 @@
 #include "state/PresetFiles.h"
 #include "samples/SampleBank.h"
+#include "platform/SafeFiles.h"
 #include "platform/SafeXml.h"
 
 juce::File PresetFiles::folder()
@@ -78,13 +79,16 @@ juce::Result PresetFiles::write (const juce::ValueTree& state, const juce::File&
 
 juce::ValueTree PresetFiles::read (const juce::File& file, const juce::String& rootType, juce::String& error)
 {
-    if (! file.existsAsFile())
+    juce::String text;
+    platform::FileRead read;
+    if (! platform::readWholeTextFile (file, text, platform::kMaxDocumentBytes, &read))
     {
-        error = "no preset file " + file.getFullPathName();
+        error = read == platform::FileRead::missing ? "no preset file " + file.getFullPathName()
+                                                    : platform::describeRead (read, file, platform::kMaxDocumentBytes);
         return {};
     }
     juce::String why;
-    const auto xml = platform::parseXml (file.loadFileAsString(), why);
+    const auto xml = platform::parseXml (text, why);
     if (xml == nullptr)
     {
         error = file.getFullPathName() + " " + why;

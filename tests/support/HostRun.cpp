@@ -4,7 +4,9 @@ namespace kelvotest
 {
 namespace
 {
-constexpr int kLongestRunMs = 60000;
+// A run that reads without end (a pipe, a device) is stopped instead of stalling the suite; the
+// timeout tool then exits with 124, or 137 when it had to kill.
+const char* const kLongestRunSeconds = "60";
 
 int streamsFor (HostOutput collect)
 {
@@ -20,15 +22,14 @@ int streamsFor (HostOutput collect)
 
 HostRun runHost (const juce::StringArray& words, HostOutput collect)
 {
-    juce::StringArray command;
-    command.add (KELVO_HOST_BINARY);
+    juce::StringArray command { "timeout", "--kill-after=5", kLongestRunSeconds, KELVO_HOST_BINARY };
     command.addArray (words);
     juce::ChildProcess child;
     HostRun run;
     if (! child.start (command, streamsFor (collect)))
         return run;
     run.output = child.readAllProcessOutput();
-    child.waitForProcessToFinish (kLongestRunMs);
+    child.waitForProcessToFinish (-1);
     run.exitCode = (int) child.getExitCode();
     return run;
 }
