@@ -1,6 +1,7 @@
 // "sample-library.xml": the samples recently loaded from files, per slot, and the folder moves the
 // user confirmed. Read and rewritten whole on every use; nothing is cached.
 #include "samples/SampleBank.h"
+#include "platform/ReplacingFile.h"
 #include "platform/SafeFiles.h"
 #include "platform/SafeXml.h"
 #include "platform/UserFolders.h"
@@ -115,9 +116,11 @@ void SampleBank::writeLibrary (const Library& library)
         e->setAttribute ("to", move.to);
     }
 
-    const auto file = libraryFile();
-    file.getParentDirectory().createDirectory();
-    root.writeTo (file);  // through a temporary file, so a reader sees the old or the new file whole
+    // Through a temporary file, so a reader sees the old or the new file whole.
+    juce::MemoryOutputStream text;
+    root.writeTo (text);
+    juce::String ignored;
+    platform::replaceFileWith (libraryFile(), text.getData(), text.getDataSize(), ignored);
 }
 
 void SampleBank::addToLibrary (int slot, const SampleRef& ref)

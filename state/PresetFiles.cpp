@@ -1,5 +1,6 @@
 #include "state/PresetFiles.h"
 #include "samples/SampleBank.h"
+#include "platform/ReplacingFile.h"
 #include "platform/SafeFiles.h"
 #include "platform/SafeXml.h"
 
@@ -72,8 +73,11 @@ juce::Result PresetFiles::write (const juce::ValueTree& state, const juce::File&
     const auto xml = state.createXml();
     if (xml == nullptr)
         return juce::Result::fail ("the state cannot be written as XML");
-    if (! xml->writeTo (file))
-        return juce::Result::fail ("cannot write preset file " + file.getFullPathName());
+    juce::MemoryOutputStream text;
+    xml->writeTo (text);
+    juce::String error;
+    if (platform::replaceFileWith (file, text.getData(), text.getDataSize(), error) != platform::ReplacingFile::Status::committed)
+        return juce::Result::fail (error);
     return juce::Result::ok();
 }
 

@@ -1,6 +1,7 @@
 #include "synthesis/DrumRecipe.h"
 
 #include "synthesis/ParamSpec.h"
+#include "platform/ReplacingFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -230,8 +231,17 @@ juce::String toRecipe (const Sound& sound)
     return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
 }
 
+juce::MemoryBlock recipeFileBytes (const juce::String& recipeText)
+{
+    juce::MemoryOutputStream out;
+    out.writeText (recipeText, false, false, "\r\n");
+    return out.getMemoryBlock();
+}
+
 bool saveRecipeFile (const juce::String& recipeText, const juce::File& file)
 {
-    return file.replaceWithText (recipeText, false, false, "\r\n");
+    const auto bytes = recipeFileBytes (recipeText);
+    juce::String error;
+    return platform::replaceFileWith (file, bytes.getData(), bytes.getSize(), error) == platform::ReplacingFile::Status::committed;
 }
 } // namespace drum
