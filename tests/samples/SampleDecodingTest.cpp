@@ -244,3 +244,52 @@ TEST_F (SampleDecoding, ResampleLeavesItsInputAlone)
         for (int i = 0; i < input.getNumSamples(); ++i)
             ASSERT_EQ (input.getSample (c, i), copy.getSample (c, i));
 }
+
+TEST_F (SampleDecoding, ResamplingGivesTheOutputsOfARunFromRestSampleForSample)
+{
+    // The run the resampler stands for: a fresh interpolator producing shift + length outputs, the
+    // first shift of them dropped (low-passed twice first when going down).
+    const auto reference = [] (const juce::AudioBuffer<float>& in, double fromRate)
+    {
+        const double ratio = fromRate / 48000.0;
+        const int length = (int) std::ceil ((double) in.getNumSamples() * 48000.0 / fromRate);
+        const int shift = (int) std::nearbyint (100.0 / ratio);
+        juce::AudioBuffer<float> copy (in);
+        if (ratio > 1.0)
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                juce::IIRFilter lowPass;
+                lowPass.setCoefficients (juce::IIRCoefficients::makeLowPass (fromRate, 21600.0));
+                lowPass.processSamples (copy.getWritePointer (0), copy.getNumSamples());
+            }
+        std::vector<float> all ((size_t) (shift + length));
+        juce::WindowedSincInterpolator interpolator;
+        interpolator.process (ratio, copy.getReadPointer (0), all.data(), shift + length, copy.getNumSamples(), 0);
+        return std::vector<float> (all.begin() + shift, all.end());
+    };
+
+    juce::Random random (19);
+    for (const double rate : { 50.0, 1000.0, 22050.0, 32000.0, 44099.0, 88200.0, 96000.0, 192000.0, 768000.0 })
+    {
+        juce::AudioBuffer<float> in (1, 20 + (int) (rate / 200.0));
+        for (int i = 0; i < in.getNumSamples(); ++i)
+            in.setSample (0, i, random.nextFloat() - 0.5f);
+        const auto out = SampleBank::resample (in, rate, 48000.0);
+        const auto expected = reference (in, rate);
+        ASSERT_EQ ((size_t) out.getNumSamples(), expected.size()) << rate;
+        EXPECT_EQ (std::memcmp (out.getReadPointer (0), expected.data(), expected.size() * sizeof (float)), 0) << rate << " Hz";
+    }
+}
+
+TEST_F (SampleDecoding, AVeryLowRateCostsNoMoreThanItsOutput)
+{
+    // At 1 Hz the dropped outputs of a run from rest would number 4.8 million against the 48,000
+    // kept: computed, they took seconds; skipped, the whole call takes a few milliseconds. The bound
+    // is wide enough for a loaded machine and the sanitizers.
+    juce::AudioBuffer<float> in (1, 1);
+    in.setSample (0, 0, 0.5f);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto out = SampleBank::resample (in, 1.0, 48000.0);
+    EXPECT_EQ (out.getNumSamples(), 48000);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+}
