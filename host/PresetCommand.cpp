@@ -3,6 +3,7 @@
 #include "host/CommandLine.h"
 #include "host/Commands.h"
 #include "host/HeadlessHost.h"
+#include "platform/ReplacingFile.h"
 #include "state/PresetBrowser.h"
 #include "state/PresetFiles.h"
 
@@ -68,7 +69,7 @@ bool parse (const juce::StringArray& args, Options& o, juce::String& error)
             error = "unknown option \"" + flag + "\" (try preset --help)";
             return false;
         }
-        if (! a.value (flag, value, error))
+        if (! a.once (flag, error) || ! a.value (flag, value, error))
             return false;
         (flag == "--state" ? o.stateIn : o.stateOut) = juce::File::getCurrentWorkingDirectory().getChildFile (value);
     }
@@ -99,6 +100,10 @@ int runPresetCommand (const juce::StringArray& args)
     Options o;
     juce::String error;
     if (! parse (args, o, error))
+        return cli::fail (error);
+
+    // Refused before anything is saved or applied.
+    if (o.stateOut != juce::File() && ! platform::ReplacingFile::mayReplace (o.stateOut, error))
         return cli::fail (error);
 
     HeadlessHost host;

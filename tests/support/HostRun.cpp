@@ -1,4 +1,11 @@
 #include "support/HostRun.h"
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 namespace kelvotest
 {
@@ -32,6 +39,34 @@ HostRun runHost (const juce::StringArray& words, HostOutput collect)
     child.waitForProcessToFinish (-1);
     run.exitCode = (int) child.getExitCode();
     return run;
+}
+
+juce::int64 peakKilobytes (const juce::StringArray& words)
+{
+    std::vector<std::string> args { KELVO_HOST_BINARY };
+    for (const auto& w : words)
+        args.push_back (w.toStdString());
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const bool started = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy (&actions);
+    if (! started)
+        return -1;
+
+    // The child's own usage, not the running maximum over every child this process has waited for.
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4 (pid, &status, 0, &usage) != pid || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        return -1;
+    return (juce::int64) usage.ru_maxrss;
 }
 
 ::testing::AssertionResult failedInOneLine (const HostRun& run, const juce::String& start)
