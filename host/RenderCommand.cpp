@@ -8,6 +8,7 @@
 #include "host/HeadlessHost.h"
 #include "host/WavFile.h"
 #include "platform/SafeFiles.h"
+#include "samples/SampleBank.h"
 
 namespace
 {
@@ -26,7 +27,7 @@ constexpr int kSampleWaitMs = 120000;
 
 // The rates a render runs at: the lowest the engine is made for up to the fastest audio interfaces.
 constexpr double kLowestRate = 8000.0;
-constexpr double kHighestRate = 768000.0;
+constexpr double kHighestRate = SampleBank::kHighestRate;
 // A render's frames are counted as the framework counts a buffer's samples.
 constexpr juce::int64 kMostFrames = std::numeric_limits<int>::max();
 

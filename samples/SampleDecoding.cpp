@@ -19,8 +19,6 @@ const char* const kNoAudio = "This file contains no audio";
 const char* const kTooLong = "SAMPLE TOO LONG";
 
 constexpr float kSilenceThreshold = 1.0e-6f;
-// No audio interface runs faster; a header claiming more is not a sound file to trust with memory.
-constexpr double kHighestRate = 768000.0;
 // The framework's windowed-sinc interpolator answers 100 input samples late.
 constexpr double kInterpolatorLatency = 100.0;
 constexpr double kAntiAliasHz = 21600.0;
@@ -113,7 +111,7 @@ SampleBank::Decoded SampleBank::decode (const juce::File& file, double cropSecon
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr || reader->lengthInSamples < 1 || ! (reader->sampleRate > 0.0)
-        || reader->sampleRate > kHighestRate)
+        || reader->sampleRate > SampleBank::kHighestRate)
         return failure (kCantRead, kNotAudio);
 
     const double rate = reader->sampleRate;
