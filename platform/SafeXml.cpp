@@ -9,15 +9,16 @@ enum class Nesting
 {
     within,
     tooDeep,
+    tooMany,
     declaresType
 };
 
 // Walks the markup as the framework's reader will: comments, character data sections and processing
 // instructions hold no elements; attribute values may hold '>' and "/>". Whatever else opens with '<'
 // counts as an element, so the measure errs towards refusing.
-Nesting measureNesting (const char* text, size_t size, int maxDepth)
+Nesting measureNesting (const char* text, size_t size, int maxDepth, int maxNames)
 {
-    int depth = 0;
+    int depth = 0, names = 0;
     size_t i = 0;
     const auto startsWith = [&] (const char* word)
     {
@@ -57,6 +58,9 @@ Nesting measureNesting (const char* text, size_t size, int maxDepth)
         {
             if (++depth > maxDepth)
                 return Nesting::tooDeep;
+            // The element's name, then one '=' outside the quotes for each attribute.
+            if (++names > maxNames)
+                return Nesting::tooMany;
             char quote = 0;
             for (++i; i < size; ++i)
             {
@@ -65,6 +69,8 @@ Nesting measureNesting (const char* text, size_t size, int maxDepth)
                     quote = c == quote ? 0 : quote;
                 else if (c == '"' || c == '\'')
                     quote = c;
+                else if (c == '=' && ++names > maxNames)
+                    return Nesting::tooMany;
                 else if (c == '>')
                     break;
             }
@@ -80,10 +86,13 @@ Nesting measureNesting (const char* text, size_t size, int maxDepth)
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text, juce::String& error)
 {
     const char* utf8 = text.toRawUTF8();
-    switch (measureNesting (utf8, std::strlen (utf8), kMaxXmlDepth))
+    switch (measureNesting (utf8, std::strlen (utf8), kMaxXmlDepth, kMaxXmlNames))
     {
         case Nesting::tooDeep:
             error = "nests elements deeper than " + juce::String (kMaxXmlDepth) + " levels";
+            return nullptr;
+        case Nesting::tooMany:
+            error = "holds more than " + juce::String (kMaxXmlNames) + " elements and attributes";
             return nullptr;
         case Nesting::declaresType:
             error = "declares a document type";

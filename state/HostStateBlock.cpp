@@ -1,16 +1,15 @@
 #include "state/HostStateBlock.h"
 #include "processor/PluginProcessor.h"
 #include "platform/SafeXml.h"
+#include "state/StateXml.h"
 
 void HostStateBlock::write (const juce::ValueTree& tree, juce::MemoryBlock& block)
 {
-    const auto xml = tree.createXml();
     {
         juce::MemoryOutputStream out (block, false);
         out.writeInt ((int) kMagic);
         out.writeInt (0);  // the length, known once the text is written
-        if (xml != nullptr)
-            xml->writeTo (out, juce::XmlElement::TextFormat().singleLine());
+        stateXml::write (tree, out, juce::XmlElement::TextFormat().singleLine());
         out.writeByte (0);
     }
     const auto length = (juce::uint32) (block.getSize() - (size_t) kHeaderBytes - 1);

@@ -3,6 +3,7 @@
 #include "platform/ReplacingFile.h"
 #include "platform/SafeFiles.h"
 #include "platform/SafeXml.h"
+#include "state/StateXml.h"
 
 juce::File PresetFiles::folder()
 {
@@ -70,11 +71,10 @@ juce::String PresetFiles::label (const juce::String& name, bool defaultWhenEmpty
 
 juce::Result PresetFiles::write (const juce::ValueTree& state, const juce::File& file)
 {
-    const auto xml = state.createXml();
-    if (xml == nullptr)
+    if (! state.isValid())
         return juce::Result::fail ("the state cannot be written as XML");
     juce::MemoryOutputStream text;
-    xml->writeTo (text);
+    stateXml::write (state, text);
     juce::String error;
     if (platform::replaceFileWith (file, text.getData(), text.getDataSize(), error) != platform::ReplacingFile::Status::committed)
         return juce::Result::fail (error);

@@ -8,6 +8,13 @@ juce::String nested (int depth, const juce::String& inner = {})
 {
     return juce::String::repeatedString ("<a>", depth) + inner + juce::String::repeatedString ("</a>", depth);
 }
+juce::String attributes (int count)
+{
+    juce::MemoryOutputStream text;
+    for (int i = 0; i < count; ++i)
+        text << " a" << i << "=\"" << i << "\"";
+    return text.toString();
+}
 } // namespace
 
 TEST (SafeXml, DocumentsNestedBeyondTheLimitAreRefusedBeforeParsing)
@@ -29,6 +36,9 @@ TEST (SafeXml, DocumentsNestedBeyondTheLimitAreRefusedBeforeParsing)
           "<?xml version=\"1.0\"?><r><!-- <a><a> --><![CDATA[<a><a>]]><?pi <a> ?>" + nested (limit - 1) + "</r>", true },
         { "surplus end tags bank no depth", "<r>" + juce::String::repeatedString ("</x>", 100) + nested (limit + 1) + "</r>", false },
         { "a document type declaration", "<!DOCTYPE r [<!ENTITY e \"<a>\">]><r/>", false },
+        { "names at the limit", "<r" + attributes (platform::kMaxXmlNames - 2) + "><a/></r>", true },
+        { "one name more", "<r" + attributes (platform::kMaxXmlNames - 1) + "><a/></r>", false },
+        { "quoted '=' names nothing", "<r" + attributes (platform::kMaxXmlNames - 2) + " q=\"a=b=c\"/>", true },
         { "not XML", "plain words", false },
         { "nothing", "", false },
     };
@@ -43,6 +53,8 @@ TEST (SafeXml, DocumentsNestedBeyondTheLimitAreRefusedBeforeParsing)
     juce::String error;
     EXPECT_EQ (platform::parseXml (nested (limit + 1), error), nullptr);
     EXPECT_EQ (error, "nests elements deeper than " + juce::String (limit) + " levels");
+    EXPECT_EQ (platform::parseXml ("<r" + attributes (platform::kMaxXmlNames) + "/>", error), nullptr);
+    EXPECT_EQ (error, "holds more than " + juce::String (platform::kMaxXmlNames) + " elements and attributes");
     EXPECT_EQ (platform::parseXml ("<<<", error), nullptr);
     EXPECT_EQ (error, "is not readable XML");
 }

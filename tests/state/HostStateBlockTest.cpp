@@ -227,3 +227,38 @@ TEST_F (HostState, StrayUtf8BytesReadAsTheDamagedItemsTheyAre)
     processor->toggleFill (4);
     EXPECT_EQ (processor->patternToString (4), before);
 }
+
+TEST_F (HostState, ThousandsOfUnknownAttributesAreCappedAndTensOfThousandsRefused)
+{
+    const auto withUnknown = [] (int count)
+    {
+        juce::MemoryOutputStream text;
+        text << "<?xml version=\"1.0\"?> <Parameters patLen0=\"5\"";
+        for (int i = 0; i < count; ++i)
+            text << " other" << i << "=\"" << i << "\"";
+        text << "/>";
+        return wrap (text.toString());
+    };
+
+    processor->applyState (juce::ValueTree ("Parameters"));
+    const int written = processor->getCompleteState().getNumProperties();
+
+    // The first attributes are carried (patLen0, which this version knows, among them), the
+    // rest dropped; the writer adds the attributes of its own that the block lacked.
+    const auto capped = withUnknown (10000);
+    processor->setStateInformation (capped.getData(), (int) capped.getSize());
+    EXPECT_EQ (processor->patternLengths[0].load(), 5);
+    const auto saved = saveBlock (*processor);
+    juce::String error;
+    const auto xml = HostStateBlock::read (saved.getData(), (int) saved.getSize(), "Parameters", error);
+    ASSERT_NE (xml, nullptr) << error;
+    EXPECT_EQ (xml->getNumAttributes(), KelvoProcessor::kMaxRootAttributes + written - 1);
+    EXPECT_TRUE (xml->hasAttribute ("other4094"));
+    EXPECT_FALSE (xml->hasAttribute ("other4095"));
+
+    // Beyond what the reader takes in, the block is not a state: nothing changes.
+    const auto before = completeStateText (*processor);
+    const auto refused = withUnknown (80000);
+    processor->setStateInformation (refused.getData(), (int) refused.getSize());
+    EXPECT_EQ (completeStateText (*processor), before);
+}
