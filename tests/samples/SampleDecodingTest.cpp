@@ -93,6 +93,43 @@ TEST_F (SampleDecoding, LossyOggDecodesAtItsOwnRate)
     EXPECT_NEAR (peakIndex (d.audio, 1), 22050, 3);
 }
 
+TEST_F (SampleDecoding, FlacAndOggCarryTheNegativeHalfOfTheWave)
+{
+    // A sine at 0.9 of full scale: half its samples are negative, which the framework's FLAC reader
+    // shifts into place. Lossless files come back within their quantisation, Ogg within its coding.
+    juce::AudioBuffer<float> wave (2, 4800);
+    for (int i = 0; i < wave.getNumSamples(); ++i)
+    {
+        const auto phase = 2.0 * juce::MathConstants<double>::pi * 441.0 * i / 48000.0;
+        wave.setSample (0, i, 0.9f * (float) std::sin (phase));
+        wave.setSample (1, i, -0.9f * (float) std::cos (phase));
+    }
+    const struct
+    {
+        const char* name;
+        int bits;
+        float tolerance;
+    } cases[] = { { "wave16.flac", 16, 1.0e-4f }, { "wave24.flac", 24, 1.0e-6f }, { "wave.ogg", 16, 0.05f } };
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile (c.name);
+        ASSERT_TRUE (kelvotest::writeAudioFile (file, wave, 48000, c.bits)) << c.name;
+        const auto d = SampleBank::decode (file, -1.0);
+        ASSERT_TRUE (d.title.isEmpty()) << c.name << ": " << d.title << " / " << d.detail;
+        ASSERT_EQ (d.audio.getNumChannels(), 2) << c.name;
+        ASSERT_EQ (d.audio.getNumSamples(), 4800) << c.name;
+        float worst = 0.0f, lowest = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 4800; ++i)
+            {
+                worst = std::max (worst, std::abs (d.audio.getSample (ch, i) - wave.getSample (ch, i)));
+                lowest = std::min (lowest, d.audio.getSample (ch, i));
+            }
+        EXPECT_LT (worst, c.tolerance) << c.name;
+        EXPECT_LT (lowest, -0.85f) << c.name;
+    }
+}
+
 TEST_F (SampleDecoding, KeepsTheFirstTwoOfManyChannels)
 {
     juce::AudioBuffer<float> six (6, 4800);
