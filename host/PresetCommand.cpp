@@ -53,11 +53,9 @@ bool parse (const juce::StringArray& args, Options& o, juce::String& error)
             return false;
         }
         o.name = a.next();
-        if (! PresetFiles::isPlainName (o.name))
-        {
-            error = "\"" + o.name + "\" is not a preset name (no path separators, not . or ..)";
+        error = PresetFiles::nameProblem (o.name);
+        if (error.isNotEmpty())
             return false;
-        }
     }
 
     while (! a.done())

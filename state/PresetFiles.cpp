@@ -44,21 +44,39 @@ juce::Array<juce::File> PresetFiles::list (const juce::File& folder)
 
 juce::String PresetFiles::nameOf (const juce::File& file) { return file.getFileNameWithoutExtension(); }
 
-bool PresetFiles::isPlainName (const juce::String& name)
+juce::String PresetFiles::nameProblem (const juce::String& name)
 {
-    return name.isNotEmpty() && name != "." && name != ".." && ! name.containsAnyOf ("/\\");
+    if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\"))
+        return "\"" + name + "\" is not a preset name (no path separators, not . or ..)";
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c < 0x20 || c == 0x7f)
+            return "a preset name holds no line breaks or other control characters";
+    }
+    const auto longest = kMaxFileNameBytes - (int) std::strlen (kExtension);
+    if ((int) name.getNumBytesAsUTF8() > longest)
+        return "\"" + name + "\" is too long for a preset name (" + juce::String (longest) + " bytes at most)";
+    return {};
+}
+
+bool PresetFiles::isPlainName (const juce::String& name) { return nameProblem (name).isEmpty(); }
+
+juce::File PresetFiles::childOf (const juce::File& folder, const juce::String& fileName)
+{
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
 }
 
 juce::File PresetFiles::fileFor (const juce::File& folder, const juce::String& name)
 {
-    return isPlainName (name) ? folder.getChildFile (name + kExtension) : juce::File();
+    return isPlainName (name) ? childOf (folder, name + kExtension) : juce::File();
 }
 
 juce::File PresetFiles::withPresetExtension (const juce::File& chosen)
 {
     const auto name = chosen.getFileName();
     const int dot = name.lastIndexOfChar ('.');
-    return chosen.getSiblingFile ((dot >= 0 ? name.substring (0, dot) : name) + kExtension);
+    return childOf (chosen.getParentDirectory(), (dot >= 0 ? name.substring (0, dot) : name) + kExtension);
 }
 
 juce::String PresetFiles::label (const juce::String& name, bool defaultWhenEmpty)
