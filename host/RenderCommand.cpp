@@ -100,9 +100,10 @@ bool parseRenderOptions (const juce::StringArray& raw, RenderOptions& o, juce::S
         };
 
         const bool repeatable = flag == "--set" || flag == "--sample";
-        bool ok = repeatable || args.once (flag, error);
-        if (! ok) {}
-        else if (flag == "-o") ok = file (o.output);
+        if (! repeatable && ! args.once (flag, error))
+            return false;
+        bool ok = true;
+        if (flag == "-o") ok = file (o.output);
         else if (flag == "--bpm") ok = number (o.bpm, 1.0, DBL_MAX);
         else if (flag == "--bars") ok = number (o.bars, 0.0, DBL_MAX);
         else if (flag == "--seconds") ok = number (o.seconds, 0.0, DBL_MAX);

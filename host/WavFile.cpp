@@ -5,8 +5,8 @@ namespace
 constexpr int kBitsPerSample = 32;  // written as float
 } // namespace
 
-WavFileWriter::WavFileWriter (const juce::File& target, double sampleRate, int numChannels)
-    : file (target), status (file.getStatus()), error (file.getError())
+WavFileWriter::WavFileWriter (const juce::File& targetFile, double sampleRate, int numChannels)
+    : target (targetFile), file (targetFile), status (file.getStatus()), error (file.getError())
 {
     if (! file.isReady())
         return;
@@ -39,7 +39,7 @@ bool WavFileWriter::write (const juce::AudioBuffer<float>& audio, int numSamples
     if (writer == nullptr)
         return false;
     if (! writer->writeFromAudioSampleBuffer (audio, 0, numSamples))
-        return fail ("writing " + file.getTemporary().getFullPathName() + " failed");
+        return fail ("cannot write " + target.getFullPathName());
     return true;
 }
 
@@ -51,7 +51,7 @@ bool WavFileWriter::finish()
     const bool flushed = writer->flush();
     writer.reset();
     if (! flushed || ! file.commit())
-        return fail (file.getError().isNotEmpty() ? file.getError() : "writing a WAV file failed");
+        return fail (file.getError().isNotEmpty() ? file.getError() : "cannot write " + target.getFullPathName());
     status = platform::ReplacingFile::Status::committed;
     return true;
 }

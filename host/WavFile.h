@@ -23,6 +23,7 @@ public:
 private:
     bool fail (const juce::String& message);
 
+    juce::File target;
     platform::ReplacingFile file;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     platform::ReplacingFile::Status status;
