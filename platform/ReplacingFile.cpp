@@ -54,7 +54,7 @@ ReplacingFile::ReplacingFile (const juce::File& requested) : target (requested)
     const auto folder = target.getParentDirectory();
     if (! folder.isDirectory() && ! folder.createDirectory())
     {
-        fail (Status::failed, "cannot write " + path + " (no folder " + folder.getFullPathName() + ")");
+        fail (Status::failed, "cannot write " + path + ": its folder cannot be made");
         return;
     }
 

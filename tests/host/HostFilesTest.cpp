@@ -4,7 +4,7 @@
 
 #include "support/AudioFiles.h"
 #include "support/HostRun.h"
-#include "support/Sandbox.h"
+#include "support/FolderTest.h"
 
 // What kelvo-host reads and writes: only regular files are read, and every output is written whole
 // beside its target and moved over it, never replacing anything but a regular file.
@@ -13,21 +13,15 @@ namespace
 {
 using kelvotest::runHost;
 
-class HostFiles : public ::testing::Test
+class HostFiles : public kelvotest::FolderTest
 {
 protected:
-    void SetUp() override
-    {
-        kelvotest::Sandbox::clearHome();
-        folder = kelvotest::tempFile ("files");
-        folder.createDirectory();
-    }
-    void TearDown() override { kelvotest::Sandbox::clearHome(); }
+    HostFiles() : FolderTest ("files") {}
 
     juce::String path (const char* name) const { return folder.getChildFile (name).getFullPathName(); }
 
-    // A path that is no regular file: a pipe nobody writes to, a folder, a link to an endless device.
-    juce::String oddPath (const juce::String& kind, const juce::String& name) const
+    // A path that is no regular file: a pipe nobody writes to, a folder, a link to a device.
+    juce::File oddPath (const juce::String& kind, const juce::String& name, const char* device = "/dev/zero") const
     {
         const auto file = folder.getChildFile (name);
         if (kind == "pipe")
@@ -35,11 +29,10 @@ protected:
         else if (kind == "folder")
             EXPECT_TRUE (file.createDirectory());
         else
-            EXPECT_EQ (::symlink ("/dev/zero", file.getFullPathName().toRawUTF8()), 0);
-        return file.getFullPathName();
+            EXPECT_EQ (::symlink (device, file.getFullPathName().toRawUTF8()), 0);
+        return file;
     }
 
-    juce::File folder;
 };
 } // namespace
 
@@ -66,7 +59,7 @@ TEST_F (HostFiles, InputsThatAreNotRegularFilesAreRefusedInOneLine)
     for (const auto& c : commands)
         for (const juce::String kind : { "pipe", "folder", "endless device" })
         {
-            const auto input = oddPath (kind, "input" + juce::String (n++));
+            const auto input = oddPath (kind, "input" + juce::String (n++)).getFullPathName();
             const auto run = runHost (c.words (input));
             EXPECT_TRUE (kelvotest::failedInOneLine (run, c.start)) << c.what << " from a " << kind;
             EXPECT_TRUE (run.output.contains ("not a regular file")) << c.what << " from a " << kind << ": " << run.output;
@@ -116,13 +109,7 @@ TEST_F (HostFiles, OutputsReplaceOnlyRegularFilesAndLeaveNothingHalfWritten)
         // What is there stays what it was: a pipe a pipe, an empty folder a folder, a link to a device a link.
         for (const juce::String kind : { "pipe", "folder", "device link" })
         {
-            const auto target = folder.getChildFile ("out" + juce::String (n++));
-            if (kind == "pipe")
-                ASSERT_EQ (::mkfifo (target.getFullPathName().toRawUTF8(), 0600), 0);
-            else if (kind == "folder")
-                ASSERT_TRUE (target.createDirectory());
-            else
-                ASSERT_EQ (::symlink ("/dev/null", target.getFullPathName().toRawUTF8()), 0);
+            const auto target = oddPath (kind, "out" + juce::String (n++), "/dev/null");
 
             const auto run = runHost (c.words (target.getFullPathName()));
             EXPECT_TRUE (kelvotest::failedInOneLine (run, c.start)) << c.what << " onto a " << kind;

@@ -3,26 +3,18 @@
 
 #include "platform/ReplacingFile.h"
 #include "support/AudioFiles.h"
-#include "support/Sandbox.h"
+#include "support/FolderTest.h"
 
 namespace
 {
 using platform::ReplacingFile;
 
-class ReplacingFiles : public ::testing::Test
+class ReplacingFiles : public kelvotest::FolderTest
 {
 protected:
-    void SetUp() override
-    {
-        kelvotest::Sandbox::clearHome();
-        folder = kelvotest::tempFile ("out");
-        folder.createDirectory();
-    }
-    void TearDown() override { kelvotest::Sandbox::clearHome(); }
+    ReplacingFiles() : FolderTest ("out") {}
 
     int filesInFolder() const { return folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"); }
-
-    juce::File folder;
 };
 } // namespace
 

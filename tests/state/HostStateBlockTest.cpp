@@ -12,20 +12,21 @@ class HostState : public kelvotest::ProcessorTest
 
 constexpr juce::uint32 kMagic = 0x21324356;
 
-// A block with the given header fields, the text and (unless told otherwise) the closing 0 byte.
-juce::MemoryBlock blockOf (juce::uint32 magic, juce::uint32 length, const juce::String& text, bool nul = true)
+// A block with the given header fields, the text's bytes as they are (malformed UTF-8 included) and
+// (unless told otherwise) the closing 0 byte.
+juce::MemoryBlock blockOf (juce::uint32 magic, juce::uint32 length, const std::string& text, bool nul = true)
 {
     juce::MemoryOutputStream out;
     out.writeInt ((int) magic);
     out.writeInt ((int) length);
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.write (text.data(), text.size());
     if (nul)
         out.writeByte (0);
     return out.getMemoryBlock();
 }
 
 // A well-formed block around text.
-juce::MemoryBlock wrap (const juce::String& text) { return blockOf (kMagic, (juce::uint32) text.getNumBytesAsUTF8(), text); }
+juce::MemoryBlock wrap (const std::string& text) { return blockOf (kMagic, (juce::uint32) text.size(), text); }
 
 juce::MemoryBlock rawBlock (std::initializer_list<juce::uint8> bytes)
 {
@@ -35,7 +36,7 @@ juce::MemoryBlock rawBlock (std::initializer_list<juce::uint8> bytes)
     return block;
 }
 
-const juce::String kOtherState = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters active0=\"3\" patLen0=\"5\"/>";
+const std::string kOtherState = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters active0=\"3\" patLen0=\"5\"/>";
 } // namespace
 
 TEST_F (HostState, RestoredBlockGivesAnEqualStateAndTheSameBytes)
@@ -92,7 +93,7 @@ TEST_F (HostState, UnusableBlocksLeaveTheStateUnchanged)
 {
     processor->setChromaticMask (5);
     const auto before = completeStateText (*processor);
-    const auto length = (juce::uint32) kOtherState.getNumBytesAsUTF8();
+    const auto length = (juce::uint32) kOtherState.size();
 
     const struct
     {
@@ -105,10 +106,10 @@ TEST_F (HostState, UnusableBlocksLeaveTheStateUnchanged)
         { "negative length", blockOf (kMagic, 0xfffffff0u, kOtherState) },
         { "other magic", blockOf (0x22324356, length, kOtherState) },
         { "not XML", wrap ("this is no XML text") },
-        { "XML cut short", blockOf (kMagic, length, kOtherState.substring (0, 30), false) },
+        { "XML cut short", blockOf (kMagic, length, kOtherState.substr (0, 30), false) },
         { "other root", wrap ("<?xml version=\"1.0\"?> <Preset active0=\"3\"/>") },
         { "root with a prefix", wrap ("<?xml version=\"1.0\"?> <ParametersX active0=\"3\"/>") },
-        { "nested 30,000 deep", wrap ("<Parameters>" + juce::String::repeatedString ("<a>", 30000) + "</Parameters>") },
+        { "nested 30,000 deep", wrap (("<Parameters>" + juce::String::repeatedString ("<a>", 30000) + "</Parameters>").toStdString()) },
     };
 
     for (const auto& c : cases)
@@ -126,7 +127,7 @@ TEST_F (HostState, OtherCaseRootAndOverlongLengthAreApplied)
         const char* name;
         juce::MemoryBlock block;
     } cases[] = {
-        { "root in lower case", wrap (kOtherState.replace ("<Parameters", "<parameters")) },
+        { "root in lower case", wrap (juce::String (kOtherState).replace ("<Parameters", "<parameters").toStdString()) },
         { "length claims a million bytes", blockOf (kMagic, 1000000, kOtherState) },
     };
 
@@ -150,7 +151,7 @@ TEST_F (HostState, ReaderNamesWhyABlockIsRefused)
         { blockOf (0, 4, "<a/>"), "magic" },
         { blockOf (kMagic, 0, "<a/>"), "length" },
         { wrap ("<<<<<"), "XML" },
-        { wrap ("<Parameters>" + juce::String::repeatedString ("<a>", 30000) + "</Parameters>"), "deeper" },
+        { wrap (("<Parameters>" + juce::String::repeatedString ("<a>", 30000) + "</Parameters>").toStdString()), "deeper" },
         { wrap ("<a/>"), "<a>" },
     };
     for (const auto& c : cases)
@@ -174,21 +175,7 @@ TEST_F (HostState, StrayUtf8BytesReadAsTheDamagedItemsTheyAre)
     // A byte that may only continue a UTF-8 sequence, met on its own, decodes to a character equal to
     // a separator (0xA0 to ' ', 0xAF to '/', 0xBB to ';'). Such an item must read like any other
     // damaged item, never make the split step back before the item's start.
-    const auto blockAround = [] (const std::string& attributes)
-    {
-        const std::string text = "<?xml version=\"1.0\"?> <Parameters " + attributes + "/>";
-        return blockOf (kMagic, (juce::uint32) text.size(), juce::String::createStringFromData (text.data(), (int) text.size()));
-    };
-    const auto rawBlockAround = [] (const std::string& attributes)
-    {
-        const std::string text = "<?xml version=\"1.0\"?> <Parameters " + attributes + "/>";
-        juce::MemoryOutputStream out;
-        out.writeInt ((int) kMagic);
-        out.writeInt ((int) text.size());
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    };
+    const auto blockAround = [] (const std::string& attributes) { return wrap ("<?xml version=\"1.0\"?> <Parameters " + attributes + "/>"); };
     const auto stored = [this] (const char* key) { return processor->getCompleteState().getProperty (key).toString(); };
 
     const struct
@@ -205,21 +192,21 @@ TEST_F (HostState, StrayUtf8BytesReadAsTheDamagedItemsTheyAre)
         processor->setStateInformation (plain.getData(), (int) plain.getSize());
         const auto expected = stored (c.key);
 
-        const auto damaged = rawBlockAround (c.damaged);
+        const auto damaged = blockAround (c.damaged);
         processor->setStateInformation (damaged.getData(), (int) damaged.getSize());
         EXPECT_EQ (stored (c.key), expected) << c.key;
         kelvotest::expectEngineRecordsSound (*processor);
     }
 
     // A slot path whose folder names end in a stray byte still names its file.
-    const auto path = rawBlockAround ("samplePath6=\"/no/such\xaf/dir\xaf\"");
+    const auto path = blockAround ("samplePath6=\"/no/such\xaf/dir\xaf\"");
     processor->setStateInformation (path.getData(), (int) path.getSize());
     EXPECT_TRUE (processor->getSlotRef (6).fileName().startsWith ("dir"));
 
     // A fill's pattern text whose separators are stray bytes is refused as a damaged text.
     auto fill = processor->patternToString (1).toStdString();
     std::replace (fill.begin(), fill.end(), ';', '\xbb');
-    const auto withFill = rawBlockAround ("fillData4=\"" + fill + "\"");
+    const auto withFill = blockAround ("fillData4=\"" + fill + "\"");
     processor->setStateInformation (withFill.getData(), (int) withFill.getSize());
     const auto before = processor->patternToString (4);
     processor->toggleFill (4);
@@ -237,7 +224,7 @@ TEST_F (HostState, ThousandsOfUnknownAttributesAreCappedAndTensOfThousandsRefuse
         for (int i = 0; i < count; ++i)
             text << " other" << i << "=\"" << i << "\"";
         text << "/>";
-        return wrap (text.toString());
+        return wrap (text.toString().toStdString());
     };
 
     processor->applyState (juce::ValueTree ("Parameters"));
