@@ -49,5 +49,16 @@ bool Args::value (const juce::String& flag, juce::String& out, juce::String& err
     return true;
 }
 
+bool Args::once (const juce::String& flag, juce::String& error)
+{
+    if (seen.contains (flag))
+    {
+        error = flag + " is given twice";
+        return false;
+    }
+    seen.add (flag);
+    return true;
+}
+
 bool wantsHelp (const juce::StringArray& args) { return args.contains ("--help") || args.contains ("-h"); }
 } // namespace cli

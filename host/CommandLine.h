@@ -27,9 +27,11 @@ public:
     juce::String next() { return args[index++]; }
     // The value after a flag; false when the flag is the last argument.
     bool value (const juce::String& flag, juce::String& out, juce::String& error);
+    // False, with the error, for a flag given before: its second value would silently win.
+    bool once (const juce::String& flag, juce::String& error);
 
 private:
-    juce::StringArray args;
+    juce::StringArray args, seen;
     int index = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "host/CommandLine.h"
 #include "host/Commands.h"
 #include "host/WavFile.h"
+#include "platform/SafeFiles.h"
 #include "synthesis/DrumRecipe.h"
 #include "synthesis/DrumRender.h"
 #include "synthesis/SynthWorker.h"
@@ -58,6 +59,21 @@ bool parseSeed (const juce::String& text, juce::uint32& seed)
     return true;
 }
 
+// A target that is not a regular file is refused as bad input; any other failure is a failed write.
+int cantWrite (const juce::File& target, platform::ReplacingFile::Status status, const juce::String& reason)
+{
+    if (status == platform::ReplacingFile::Status::refused)
+        return cli::fail (reason);
+    std::cerr << "kelvo-host: " << (reason.isNotEmpty() ? reason : "can't write " + target.getFullPathName()) << std::endl;
+    return kExitFailed;
+}
+
+bool writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    juce::FileOutputStream out (file);
+    return out.openedOk() && out.write (bytes.getData(), bytes.getSize()) && (out.flush(), out.getStatus().wasOk());
+}
+
 bool parse (const juce::StringArray& args, Options& o, juce::String& error)
 {
     cli::Args a (args);
@@ -70,7 +86,7 @@ bool parse (const juce::StringArray& args, Options& o, juce::String& error)
             error = "unknown option \"" + flag + "\" (try generate --help)";
             return false;
         }
-        if (! a.value (flag, value, error))
+        if (! a.once (flag, error) || ! a.value (flag, value, error))
             return false;
 
         if (flag == "--kind")
@@ -124,9 +140,11 @@ int runGenerateCommand (const juce::StringArray& args)
     request.seed = o.seeded ? o.seed : static_cast<juce::uint32> (juce::Random::getSystemRandom().nextInt());
     if (o.tweak != juce::File())
     {
-        if (! o.tweak.existsAsFile())
-            return cli::fail ("can't read " + o.tweak.getFullPathName());
-        if (! drum::fromRecipe (o.tweak.loadFileAsString(), request.current))
+        juce::String text;
+        platform::FileRead read;
+        if (! platform::readWholeTextFile (o.tweak, text, platform::kMaxWholeFileBytes, &read))
+            return cli::fail (platform::describeRead (read, o.tweak, platform::kMaxWholeFileBytes));
+        if (! drum::fromRecipe (text, request.current))
             return cli::fail (o.tweak.getFullPathName() + " is not a drum recipe");
         request.vary = true;
     }
@@ -138,24 +156,31 @@ int runGenerateCommand (const juce::StringArray& args)
         return kExitFailed;
     }
 
+    // Both files are written beside their targets and put in place only when both are complete.
     const bool toFiles = o.recipeOut != juce::File() || o.wavOut != juce::File();
-    if (o.recipeOut != juce::File() && ! drum::saveRecipeFile (result.recipe, o.recipeOut))
+    std::unique_ptr<platform::ReplacingFile> recipeFile;
+    if (o.recipeOut != juce::File())
     {
-        std::cerr << "kelvo-host: can't write " << o.recipeOut.getFullPathName() << std::endl;
-        return kExitFailed;
+        recipeFile = std::make_unique<platform::ReplacingFile> (o.recipeOut);
+        if (! recipeFile->isReady())
+            return cantWrite (o.recipeOut, recipeFile->getStatus(), recipeFile->getError());
+        if (! writeBytes (recipeFile->getTemporary(), drum::recipeFileBytes (result.recipe)))
+            return cantWrite (o.recipeOut, platform::ReplacingFile::Status::failed, {});
     }
+    std::unique_ptr<WavFileWriter> wav;
     if (o.wavOut != juce::File())
     {
         drum::Sound sound;
         drum::fromRecipe (result.recipe, sound);
         const auto audio = drum::render (sound, kRenderRate);
-        if (audio.getNumChannels() == 0 || ! writeFloatWav (o.wavOut, audio, kRenderRate, error))
-        {
-            std::cerr << "kelvo-host: can't write " << o.wavOut.getFullPathName()
-                      << (error.isNotEmpty() ? ": " + error.toStdString() : std::string()) << std::endl;
-            return kExitFailed;
-        }
+        if (audio.getNumChannels() == 0)
+            return cantWrite (o.wavOut, platform::ReplacingFile::Status::failed, "can't write " + o.wavOut.getFullPathName() + ": the sound renders to silence");
+        wav = std::make_unique<WavFileWriter> (o.wavOut, kRenderRate, audio.getNumChannels());
+        if (! wav->write (audio, audio.getNumSamples()) || ! wav->finish())
+            return cantWrite (o.wavOut, wav->getStatus(), wav->getError());
     }
+    if (recipeFile != nullptr && ! recipeFile->commit())
+        return cantWrite (o.recipeOut, recipeFile->getStatus(), recipeFile->getError());
 
     if (toFiles)
         std::printf ("%s\t%.3f s\tseed %u\n", result.name.toRawUTF8(), static_cast<double> (result.seconds), static_cast<unsigned> (request.seed));

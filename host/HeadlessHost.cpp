@@ -1,5 +1,14 @@
 #include "host/HeadlessHost.h"
+#include "platform/ReplacingFile.h"
+#include "platform/SafeFiles.h"
 #include "samples/SampleBank.h"
+#include "state/HostStateBlock.h"
+
+namespace
+{
+// The root every state tree carries.
+const char* const kStateType = "Parameters";
+} // namespace
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -46,14 +55,25 @@ bool HeadlessHost::setParameter (const juce::String& id, float value, juce::Stri
     return true;
 }
 
+std::unique_ptr<juce::XmlElement> readStateFile (const juce::File& file, juce::MemoryBlock& block, juce::String& error)
+{
+    const auto read = platform::readWholeFile (file, block, platform::kMaxDocumentBytes);
+    if (read != platform::FileRead::ok)
+    {
+        error = platform::describeRead (read, file, platform::kMaxDocumentBytes);
+        return nullptr;
+    }
+    auto xml = HostStateBlock::read (block.getData(), (int) block.getSize(), kStateType, error);
+    if (xml == nullptr)
+        error = file.getFullPathName() + ": " + error;
+    return xml;
+}
+
 bool HeadlessHost::loadState (const juce::File& file, juce::String& error)
 {
     juce::MemoryBlock data;
-    if (! file.existsAsFile() || ! file.loadFileAsData (data))
-    {
-        error = "cannot read state file " + file.getFullPathName();
+    if (readStateFile (file, data, error) == nullptr)
         return false;
-    }
     kelvo->setStateInformation (data.getData(), (int) data.getSize());
     return true;
 }
@@ -72,12 +92,7 @@ bool HeadlessHost::saveState (const juce::File& file, juce::String& error)
 {
     juce::MemoryBlock data;
     kelvo->getStateInformation (data);
-    if (! file.replaceWithData (data.getData(), data.getSize()))
-    {
-        error = "cannot write state file " + file.getFullPathName();
-        return false;
-    }
-    return true;
+    return platform::replaceFileWith (file, data.getData(), data.getSize(), error) == platform::ReplacingFile::Status::committed;
 }
 
 void HeadlessHost::prepare (const Transport& transport)
@@ -90,15 +105,14 @@ void HeadlessHost::prepare (const Transport& transport)
     block.setSize (2, transport.blockSize);
 }
 
-void HeadlessHost::render (juce::AudioBuffer<float>& out, int numSamples, const juce::MidiBuffer& midi)
+bool HeadlessHost::render (juce::int64 numSamples, MidiSchedule& midi,
+                           const std::function<bool (const juce::AudioBuffer<float>&)>& onBlock)
 {
-    out.setSize (2, numSamples);
-    out.clear();
     const double beatsPerSample = settings.bpm / 60.0 / settings.sampleRate;
-
-    for (int done = 0; done < numSamples;)
+    juce::MidiBuffer blockMidi;
+    for (juce::int64 done = 0; done < numSamples;)
     {
-        const int n = std::min (settings.blockSize, numSamples - done);
+        const int n = (int) std::min<juce::int64> (settings.blockSize, numSamples - done);
         auto& info = playHead->info;
         info = {};
         info.setBpm (settings.bpm);
@@ -108,41 +122,32 @@ void HeadlessHost::render (juce::AudioBuffer<float>& out, int numSamples, const 
         info.setTimeInSeconds ((double) position / settings.sampleRate);
         info.setPpqPosition (settings.startPpq + (double) position * beatsPerSample);
 
-        juce::MidiBuffer blockMidi;
-        for (const auto event : midi)
-            if (event.samplePosition >= position && event.samplePosition < position + n)
-                blockMidi.addEvent (event.getMessage(), (int) (event.samplePosition - position));
+        blockMidi.clear();
+        midi.takeBlock (position, n, blockMidi);
 
         block.setSize (2, n, false, false, true);
         block.clear();
         kelvo->processBlock (block, blockMidi);
-        for (int c = 0; c < 2; ++c)
-            out.copyFrom (c, done, block, c, 0, n);
+        if (! onBlock (block))
+            return false;
 
         done += n;
         position += n;
     }
+    return true;
 }
 
-bool readMidiFile (const juce::File& file, double bpm, double sampleRate, juce::MidiBuffer& out, juce::String& error)
+void HeadlessHost::render (juce::AudioBuffer<float>& out, int numSamples)
 {
-    juce::FileInputStream stream (file);
-    juce::MidiFile midiFile;
-    if (! stream.openedOk() || ! midiFile.readFrom (stream))
+    out.setSize (2, numSamples);
+    out.clear();
+    MidiSchedule none;
+    int done = 0;
+    render (numSamples, none, [&] (const juce::AudioBuffer<float>& rendered)
     {
-        error = "cannot read MIDI file " + file.getFullPathName();
-        return false;
-    }
-    const int ticksPerQuarter = midiFile.getTimeFormat();
-    if (ticksPerQuarter <= 0)
-    {
-        error = "MIDI file " + file.getFullPathName() + " uses SMPTE time, not quarter notes";
-        return false;
-    }
-    const double samplesPerTick = 60.0 / bpm * sampleRate / ticksPerQuarter;
-    for (int t = 0; t < midiFile.getNumTracks(); ++t)
-        for (const auto* holder : *midiFile.getTrack (t))
-            if (holder->message.isNoteOnOrOff())
-                out.addEvent (holder->message, (int) std::llround (holder->message.getTimeStamp() * samplesPerTick));
-    return true;
+        for (int c = 0; c < 2; ++c)
+            out.copyFrom (c, done, rendered, c, 0, rendered.getNumSamples());
+        done += rendered.getNumSamples();
+        return true;
+    });
 }

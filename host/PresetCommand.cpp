@@ -3,7 +3,7 @@
 #include "host/CommandLine.h"
 #include "host/Commands.h"
 #include "host/HeadlessHost.h"
-#include "state/HostStateBlock.h"
+#include "platform/ReplacingFile.h"
 #include "state/PresetBrowser.h"
 #include "state/PresetFiles.h"
 
@@ -53,11 +53,9 @@ bool parse (const juce::StringArray& args, Options& o, juce::String& error)
             return false;
         }
         o.name = a.next();
-        if (! PresetFiles::isPlainName (o.name))
-        {
-            error = "\"" + o.name + "\" is not a preset name (no path separators, not . or ..)";
+        error = PresetFiles::nameProblem (o.name);
+        if (error.isNotEmpty())
             return false;
-        }
     }
 
     while (! a.done())
@@ -69,28 +67,10 @@ bool parse (const juce::StringArray& args, Options& o, juce::String& error)
             error = "unknown option \"" + flag + "\" (try preset --help)";
             return false;
         }
-        if (! a.value (flag, value, error))
+        if (! a.once (flag, error) || ! a.value (flag, value, error))
             return false;
         (flag == "--state" ? o.stateIn : o.stateOut) = juce::File::getCurrentWorkingDirectory().getChildFile (value);
     }
-    return true;
-}
-
-// Applies a host state block, refusing one the processor would ignore.
-bool applyStateFile (KelvoProcessor& kelvo, const juce::File& file, juce::String& error)
-{
-    juce::MemoryBlock data;
-    if (! file.existsAsFile() || ! file.loadFileAsData (data) || data.getSize() > (size_t) std::numeric_limits<int>::max())
-    {
-        error = "cannot read state file " + file.getFullPathName();
-        return false;
-    }
-    if (HostStateBlock::read (data.getData(), (int) data.getSize(), "Parameters", error) == nullptr)
-    {
-        error = file.getFullPathName() + ": " + error;
-        return false;
-    }
-    kelvo.setStateInformation (data.getData(), (int) data.getSize());
     return true;
 }
 
@@ -120,9 +100,13 @@ int runPresetCommand (const juce::StringArray& args)
     if (! parse (args, o, error))
         return cli::fail (error);
 
+    // Refused before anything is saved or applied.
+    if (o.stateOut != juce::File() && ! platform::ReplacingFile::mayReplace (o.stateOut, error))
+        return cli::fail (error);
+
     HeadlessHost host;
     auto& kelvo = host.processor();
-    if (o.stateIn != juce::File() && ! applyStateFile (kelvo, o.stateIn, error))
+    if (o.stateIn != juce::File() && ! host.loadState (o.stateIn, error))
         return cli::fail (error);
 
     PresetBrowser browser (kelvo);

@@ -1,9 +1,10 @@
 #include "host/RecipeCommand.h"
+#include "platform/SafeFiles.h"
 
 #include "synthesis/DrumRecipe.h"
 #include "synthesis/DrumRender.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "host/WavFile.h"
 
 #include <cstdio>
 
@@ -14,7 +15,6 @@ constexpr int kFailed = 1;
 constexpr int kBadInput = 2;
 
 constexpr double kRenderRate = 48000.0;
-constexpr int kWavBits = 32;              // 32-bit WAV files are written as float
 
 const char* const kUsage =
     "usage: kelvo-host recipe FILE.kvdrum [--print] [-o OUT.wav]\n"
@@ -34,27 +34,6 @@ juce::File fileFromArgument (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
-bool writeWav (const juce::AudioBuffer<float>& buffer, const juce::File& target)
-{
-    // Written beside the target and moved over it only when complete.
-    juce::TemporaryFile temporary (target);
-    {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-        if (! stream->openedOk())
-            return false;
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), kRenderRate, static_cast<unsigned int> (buffer.getNumChannels()), kWavBits, {}, 0));
-        if (writer == nullptr)
-            return false;
-        stream.release();   // the writer owns the stream now
-
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
-}
 } // namespace
 
 int runRecipeCommand (const juce::StringArray& args)
@@ -70,6 +49,8 @@ int runRecipeCommand (const juce::StringArray& args)
             std::fputs (kUsage, stdout);
             return kDone;
         }
+        if ((arg == "--print" && print) || (arg == "-o" && outputPath.isNotEmpty()))
+            return fail (kBadInput, arg + " is given twice");
         if (arg == "--print")
             print = true;
         else if (arg == "-o")
@@ -90,11 +71,13 @@ int runRecipeCommand (const juce::StringArray& args)
         return fail (kBadInput, "no recipe file given (try --help)");
 
     const auto input = fileFromArgument (inputPath);
-    if (! input.existsAsFile())
-        return fail (kBadInput, "can't read " + inputPath);
+    juce::String text;
+    platform::FileRead read;
+    if (! platform::readWholeTextFile (input, text, platform::kMaxWholeFileBytes, &read))
+        return fail (kBadInput, platform::describeRead (read, input, platform::kMaxWholeFileBytes));
 
     drum::Sound sound;
-    if (! drum::fromRecipe (input.loadFileAsString(), sound))
+    if (! drum::fromRecipe (text, sound))
         return fail (kBadInput, inputPath + " is not a drum recipe");
 
     if (print)
@@ -105,7 +88,11 @@ int runRecipeCommand (const juce::StringArray& args)
         const auto buffer = drum::render (sound, kRenderRate);
         if (buffer.getNumChannels() == 0)
             return fail (kFailed, inputPath + " renders to silence");
-        if (! writeWav (buffer, fileFromArgument (outputPath)))
+        juce::String error;
+        const auto written = writeFloatWav (fileFromArgument (outputPath), buffer, kRenderRate, error);
+        if (written == platform::ReplacingFile::Status::refused)
+            return fail (kBadInput, error);
+        if (written != platform::ReplacingFile::Status::committed)
             return fail (kFailed, "can't write " + outputPath);
     }
 

@@ -1,9 +1,14 @@
+#include <cfloat>
+#include <cmath>
 #include <iostream>
+#include <limits>
 
 #include "host/CommandLine.h"
 #include "host/Commands.h"
 #include "host/HeadlessHost.h"
 #include "host/WavFile.h"
+#include "platform/SafeFiles.h"
+#include "samples/SampleBank.h"
 
 namespace
 {
@@ -11,13 +16,20 @@ const char* const kRenderHelp =
     "usage: kelvo-host render -o out.wav [--bpm 120] [--bars 4 | --seconds S] [--rate 48000] [--block 512]\n"
     "                         [--offline] [--set ID=VALUE]... [--state FILE] [--save-state FILE] [--midi FILE.mid]\n"
     "                         [--sample SLOT=FILE]...\n"
-    "Plays from quarter note 0 and writes a stereo 32-bit float WAV. --set takes the parameter's own units;\n"
-    "--state loads a host state block before playing, --save-state writes the block afterwards.\n"
+    "Plays from quarter note 0 and writes a stereo 32-bit float WAV as it plays. --set takes the parameter's\n"
+    "own units; --state loads a host state block before playing, --save-state writes the block afterwards.\n"
     "--sample loads an audio file or a .kvdrum recipe into slot 0 to 7 (track 1 to 8) and waits for it;\n"
-    "a slot that does not end ready stops the run with exit code 2.\n";
+    "a slot that does not end ready stops the run with exit code 2. Rates run from 8000 to 768000 Hz and a\n"
+    "render holds at most 2147483647 frames. Each option but --set and --sample is given once.\n";
 
 // How long the loader may take over the requested samples before the run gives up.
 constexpr int kSampleWaitMs = 120000;
+
+// The rates a render runs at: the lowest the engine is made for up to the fastest audio interfaces.
+constexpr double kLowestRate = 8000.0;
+constexpr double kHighestRate = SampleBank::kHighestRate;
+// A render's frames are counted as the framework counts a buffer's samples.
+constexpr juce::int64 kMostFrames = std::numeric_limits<int>::max();
 
 const char* const kStatusNames[] = { "empty", "loading", "ready", "missing", "failed" };
 
@@ -37,6 +49,27 @@ struct RenderOptions
     std::vector<SampleOption> samples;
 };
 
+bool parseSample (const juce::String& v, std::vector<SampleOption>& samples, juce::String& error)
+{
+    SampleOption sample;
+    const auto slotText = v.upToFirstOccurrenceOf ("=", false, false);
+    const auto path = v.fromFirstOccurrenceOf ("=", false, false);
+    if (! v.contains ("=") || ! cli::parseInt (slotText, sample.slot) || sample.slot < 0 || sample.slot > 7 || path.isEmpty())
+    {
+        error = "--sample needs SLOT=FILE with a slot from 0 to 7, not \"" + v + "\"";
+        return false;
+    }
+    for (const auto& other : samples)
+        if (other.slot == sample.slot)
+        {
+            error = "--sample names slot " + juce::String (sample.slot) + " twice";
+            return false;
+        }
+    sample.file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    samples.push_back (sample);
+    return true;
+}
+
 bool parseRenderOptions (const juce::StringArray& raw, RenderOptions& o, juce::String& error)
 {
     cli::Args args (raw);
@@ -45,13 +78,15 @@ bool parseRenderOptions (const juce::StringArray& raw, RenderOptions& o, juce::S
     {
         const auto flag = args.next();
         juce::String v;
-        const auto number = [&] (double& out, double low)
+        const auto number = [&] (double& out, double low, double high)
         {
             if (! args.value (flag, v, error))
                 return false;
-            if (! cli::parseNumber (v, out) || out < low)
+            if (! cli::parseNumber (v, out) || out < low || out > high)
             {
-                error = flag + " needs a number of at least " + juce::String (low) + ", not \"" + v + "\"";
+                error = flag + " needs a number " + (high < DBL_MAX ? "from " + juce::String (low) + " to " + juce::String (high)
+                                                                      : "of at least " + juce::String (low))
+                        + ", not \"" + v + "\"";
                 return false;
             }
             return true;
@@ -64,12 +99,15 @@ bool parseRenderOptions (const juce::StringArray& raw, RenderOptions& o, juce::S
             return true;
         };
 
+        const bool repeatable = flag == "--set" || flag == "--sample";
+        if (! repeatable && ! args.once (flag, error))
+            return false;
         bool ok = true;
         if (flag == "-o") ok = file (o.output);
-        else if (flag == "--bpm") ok = number (o.bpm, 1.0);
-        else if (flag == "--bars") ok = number (o.bars, 0.0);
-        else if (flag == "--seconds") ok = number (o.seconds, 0.0);
-        else if (flag == "--rate") ok = number (o.rate, 8000.0);
+        else if (flag == "--bpm") ok = number (o.bpm, 1.0, DBL_MAX);
+        else if (flag == "--bars") ok = number (o.bars, 0.0, DBL_MAX);
+        else if (flag == "--seconds") ok = number (o.seconds, 0.0, DBL_MAX);
+        else if (flag == "--rate") ok = number (o.rate, kLowestRate, kHighestRate);
         else if (flag == "--block")
         {
             ok = args.value (flag, v, error);
@@ -84,21 +122,7 @@ bool parseRenderOptions (const juce::StringArray& raw, RenderOptions& o, juce::S
         else if (flag == "--state") ok = file (o.stateIn);
         else if (flag == "--save-state") ok = file (o.stateOut);
         else if (flag == "--midi") ok = file (o.midi);
-        else if (flag == "--sample")
-        {
-            ok = args.value (flag, v, error);
-            SampleOption sample;
-            const auto slotText = v.upToFirstOccurrenceOf ("=", false, false);
-            const auto path = v.fromFirstOccurrenceOf ("=", false, false);
-            if (ok && (! v.contains ("=") || ! cli::parseInt (slotText, sample.slot) || sample.slot < 0
-                       || sample.slot > 7 || path.isEmpty()))
-            {
-                error = "--sample needs SLOT=FILE with a slot from 0 to 7, not \"" + v + "\"";
-                ok = false;
-            }
-            sample.file = cwd.getChildFile (path);
-            o.samples.push_back (sample);
-        }
+        else if (flag == "--sample") ok = args.value (flag, v, error) && parseSample (v, o.samples, error);
         else
         {
             error = "unknown option \"" + flag + "\" (try render --help)";
@@ -107,9 +131,76 @@ bool parseRenderOptions (const juce::StringArray& raw, RenderOptions& o, juce::S
         if (! ok)
             return false;
     }
+    if (raw.contains ("--bars") && raw.contains ("--seconds"))
+    {
+        error = "--bars and --seconds both give the length: give one";
+        return false;
+    }
     if (o.output == juce::File())
     {
         error = "render needs -o out.wav";
+        return false;
+    }
+    return true;
+}
+
+bool applySets (HeadlessHost& host, const juce::StringArray& sets, juce::String& error)
+{
+    juce::StringArray ids;
+    for (const auto& set : sets)
+    {
+        double value = 0.0;
+        const auto id = set.upToFirstOccurrenceOf ("=", false, false);
+        if (! set.contains ("=") || ! cli::parseNumber (set.fromFirstOccurrenceOf ("=", false, false), value))
+        {
+            error = "--set needs ID=VALUE with a number, not \"" + set + "\"";
+            return false;
+        }
+        if (ids.contains (id))
+        {
+            error = "--set gives \"" + id + "\" twice";
+            return false;
+        }
+        ids.add (id);
+        // Parameters hold single-precision values.
+        if (std::abs (value) > (double) std::numeric_limits<float>::max())
+        {
+            error = "--set " + set + ": the value is beyond the range of any parameter";
+            return false;
+        }
+        if (! host.setParameter (id, (float) value, error))
+            return false;
+    }
+    return true;
+}
+
+bool loadSamples (HeadlessHost& host, const std::vector<SampleOption>& samples, juce::String& error)
+{
+    for (const auto& sample : samples)
+    {
+        // The loader would report such a path as missing; say what it is.
+        if (sample.file.exists() && ! platform::isRegularFile (sample.file))
+        {
+            error = "slot " + juce::String (sample.slot) + ": " + sample.file.getFullPathName() + " is not a regular file";
+            return false;
+        }
+        host.loadSample (sample.slot, sample.file);
+    }
+    if (samples.empty())
+        return true;
+    if (! host.waitForSamples (kSampleWaitMs))
+    {
+        error = "the samples did not finish loading";
+        return false;
+    }
+    for (const auto& sample : samples)
+    {
+        const auto status = host.processor().getSlotStatus (sample.slot);
+        if (status == KelvoProcessor::SampleStatus::ready)
+            continue;
+        const auto message = host.processor().getSlotMessage (sample.slot);
+        error = "slot " + juce::String (sample.slot) + " " + kStatusNames[(int) status]
+                + (message.isNotEmpty() ? ": " + message : juce::String()) + " (" + sample.file.getFullPathName() + ")";
         return false;
     }
     return true;
@@ -129,43 +220,29 @@ int runRenderCommand (const juce::StringArray& raw)
     if (! parseRenderOptions (raw, o, error))
         return cli::fail (error);
 
+    const double seconds = o.seconds >= 0.0 ? o.seconds : o.bars * 4.0 * 60.0 / o.bpm;
+    const double frames = std::round (seconds * o.rate);
+    if (! (frames <= (double) kMostFrames))
+        return cli::fail ("a render holds at most " + juce::String (kMostFrames) + " frames ("
+                          + juce::String ((double) kMostFrames / o.rate, 2) + " s at " + juce::String (o.rate)
+                          + " Hz): this one would be longer");
+    const auto numSamples = (juce::int64) frames;
+
     HeadlessHost host;
     if (o.stateIn != juce::File() && ! host.loadState (o.stateIn, error))
         return cli::fail (error);
+    if (! applySets (host, o.sets, error) || ! loadSamples (host, o.samples, error))
+        return cli::fail (error);
 
-    for (const auto& set : o.sets)
-    {
-        double value = 0.0;
-        const auto id = set.upToFirstOccurrenceOf ("=", false, false);
-        if (! set.contains ("=") || ! cli::parseNumber (set.fromFirstOccurrenceOf ("=", false, false), value))
-            return cli::fail ("--set needs ID=VALUE with a number, not \"" + set + "\"");
-        if (! host.setParameter (id, (float) value, error))
-            return cli::fail (error);
-    }
-
-    for (const auto& sample : o.samples)
-        host.loadSample (sample.slot, sample.file);
-    if (! o.samples.empty())
-    {
-        if (! host.waitForSamples (kSampleWaitMs))
-            return cli::fail ("the samples did not finish loading");
-        for (const auto& sample : o.samples)
-        {
-            const auto status = host.processor().getSlotStatus (sample.slot);
-            if (status == KelvoProcessor::SampleStatus::ready)
-                continue;
-            const auto message = host.processor().getSlotMessage (sample.slot);
-            return cli::fail ("slot " + juce::String (sample.slot) + " " + kStatusNames[(int) status]
-                              + (message.isNotEmpty() ? ": " + message : juce::String()) + " ("
-                              + sample.file.getFullPathName() + ")");
-        }
-    }
-
-    const double seconds = o.seconds >= 0.0 ? o.seconds : o.bars * 4.0 * 60.0 / o.bpm;
-    const int numSamples = (int) std::llround (seconds * o.rate);
-
-    juce::MidiBuffer midi;
+    MidiSchedule midi;
     if (o.midi != juce::File() && ! readMidiFile (o.midi, o.bpm, o.rate, midi, error))
+        return cli::fail (error);
+
+    // Checked before playing: a target that cannot be written stops the run before its work.
+    WavFileWriter wav (o.output, o.rate, 2);
+    if (! wav.isReady())
+        return cli::fail (wav.getError());
+    if (o.stateOut != juce::File() && ! platform::ReplacingFile::mayReplace (o.stateOut, error))
         return cli::fail (error);
 
     HeadlessHost::Transport transport;
@@ -175,11 +252,9 @@ int runRenderCommand (const juce::StringArray& raw)
     transport.offline = o.offline;
     host.prepare (transport);
 
-    juce::AudioBuffer<float> audio;
-    host.render (audio, numSamples, midi);
-
-    if (! writeFloatWav (o.output, audio, o.rate, error))
-        return cli::fail (error);
+    if (! host.render (numSamples, midi, [&wav] (const juce::AudioBuffer<float>& block) { return wav.write (block, block.getNumSamples()); })
+        || ! wav.finish())
+        return cli::fail (wav.getError());
     if (o.stateOut != juce::File() && ! host.saveState (o.stateOut, error))
         return cli::fail (error);
     return cli::kExitOk;

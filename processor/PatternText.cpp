@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 #include "state/LockRanges.h"
 #include "state/StateText.h"
+#include "platform/TextSplit.h"
 
 // One track's whole pattern as one line of text: "p1 ", the pattern length, then per step ";" and
 // 31 items (on, three velocities, ratchet, gate, pan, cycle word, 17 locks, 6 EQ locks). Numbers
@@ -89,8 +90,7 @@ juce::String KelvoProcessor::patternToString (int track) const
 
 void KelvoProcessor::patternFromString (int track, const juce::String& text)
 {
-    juce::StringArray parts;
-    parts.addTokens (text, ";", "");
+    const auto parts = platform::splitAtByte (text, ';');
     if (! validTrack (track) || parts.size() < kSteps + 1 || ! parts[0].startsWith (kHeader))
         return;
 
@@ -98,9 +98,7 @@ void KelvoProcessor::patternFromString (int track, const juce::String& text)
     juce::uint32 mask = 0;
     for (int s = 0; s < kSteps; ++s)
     {
-        juce::StringArray items;
-        items.addTokens (parts[s + 1], " ", "");
-        auto d = readStep (items, ranges);
+        auto d = readStep (platform::splitAtByte (parts[s + 1], ' '), ranges);
         // The shared shuffle and feedback lanes are not part of a track's text.
         d.shuffle = plShuffle[s].load (relaxed);
         d.fdbk = plFdbk[s].load (relaxed);

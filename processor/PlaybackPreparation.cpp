@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "samples/SampleBank.h"
 #include <cmath>
 
 namespace
@@ -23,6 +24,11 @@ float levelGainFor (float levelDb) { return levelDb > -60.0f ? std::pow (10.0f, 
 
 void KelvoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // Every length and coefficient below comes from the rate. A rate no audio interface runs at (or
+    // none) is not followed: the processor stays as it was last prepared, or as it was built.
+    if (! (sampleRate > 0.0 && sampleRate <= SampleBank::kHighestRate))
+        return;
+
     hostRate = sampleRate;
     const int block = std::max (1, maximumExpectedSamplesPerBlock);
 
@@ -30,10 +36,10 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
     sizeBlockBuffer (trackBuffer, 2, block);
     sizeBlockBuffer (partnerTrackBuffer, 2, block);
 
-    const int historyLength = (int) (kHistorySeconds * sampleRate);
+    const auto historyLength = (juce::int64) (kHistorySeconds * sampleRate);
     for (auto& history : historyBuffers)
     {
-        history.setSize (2, historyLength);
+        history.setSize (2, (int) historyLength);
         history.clear();
     }
     historyPos = 0;

@@ -284,6 +284,9 @@ public:
     void writeFxState (juce::ValueTree& tree) const;
     void loadPatternsFromState();
     void readFxState (const juce::ValueTree& state);
+    // A state carries its root attributes, those of other versions included, up to this many; a
+    // complete state of this version has about 450.
+    static constexpr int kMaxRootAttributes = 4096;
     void applyState (juce::ValueTree state);
     void setStateProperty (const juce::Identifier& name, const juce::var& value);
     void removeStateProperty (const juce::Identifier& name);

@@ -33,6 +33,8 @@ struct SampleBank
     static constexpr double kWindowSeconds = 30.0;
     static constexpr double kLongestFileSeconds = 600.0;
     static constexpr double kTargetRate = 48000.0;
+    // No audio interface runs faster: a file or a host claiming more is not to be trusted with memory.
+    static constexpr double kHighestRate = 768000.0;
 
     // A 30-second window of the file from cropSeconds (negative: no crop), at 44.1 or 48 kHz.
     static Decoded decode (const juce::File& file, double cropSeconds);

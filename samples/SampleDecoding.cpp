@@ -19,8 +19,6 @@ const char* const kNoAudio = "This file contains no audio";
 const char* const kTooLong = "SAMPLE TOO LONG";
 
 constexpr float kSilenceThreshold = 1.0e-6f;
-// No audio interface runs faster; a header claiming more is not a sound file to trust with memory.
-constexpr double kHighestRate = 768000.0;
 // The framework's windowed-sinc interpolator answers 100 input samples late.
 constexpr double kInterpolatorLatency = 100.0;
 constexpr double kAntiAliasHz = 21600.0;
@@ -63,6 +61,30 @@ juce::int64 expectedDataBytes (juce::int64 frames, juce::int64 channels, juce::i
     return frames * perFrame;
 }
 
+// Where an interpolator run from rest at speed ratio stands after `outputs` outputs: how many input
+// samples it has taken and its position past the last one. The same steps as the interpolator's own
+// loop, without computing the outputs.
+struct Skipped
+{
+    juce::int64 taken = 0;
+    double position = 1.0;
+};
+
+Skipped skipOutputs (double ratio, int outputs)
+{
+    Skipped s;
+    for (int i = 0; i < outputs; ++i)
+    {
+        while (s.position >= 1.0)
+        {
+            ++s.taken;
+            s.position -= 1.0;
+        }
+        s.position += ratio;
+    }
+    return s;
+}
+
 // Rounds halves to the even neighbour, whatever the floating-point rounding mode.
 double roundHalfEven (double x)
 {
@@ -89,7 +111,7 @@ SampleBank::Decoded SampleBank::decode (const juce::File& file, double cropSecon
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr || reader->lengthInSamples < 1 || ! (reader->sampleRate > 0.0)
-        || reader->sampleRate > kHighestRate)
+        || reader->sampleRate > SampleBank::kHighestRate)
         return failure (kCantRead, kNotAudio);
 
     const double rate = reader->sampleRate;
@@ -187,14 +209,33 @@ juce::AudioBuffer<float> SampleBank::resample (const juce::AudioBuffer<float>& b
         }
     }
 
+    // The first `shift` outputs of a run from rest are dropped. At a very low input rate they would
+    // outnumber the kept ones many times over, so the interpolator is instead brought straight to the
+    // state they would leave it in: the same input samples taken and the same position between two.
+    const auto skipped = skipOutputs (ratio, shift);
+
+    // Zeros follow the input, as the run from rest is fed once the input is used up.
+    const auto taken = skipped.taken + (juce::int64) std::ceil ((double) outLength * ratio) + 2;
+    std::vector<float> padded ((size_t) std::max<juce::int64> (n, taken) + 1, 0.0f);
+    std::vector<float> scratch ((size_t) std::max<juce::int64> (outLength, skipped.taken));
+
     juce::AudioBuffer<float> output (input.getNumChannels(), outLength);
-    std::vector<float> scratch ((size_t) (shift + outLength));
     for (int c = 0; c < input.getNumChannels(); ++c)
     {
+        std::copy (input.getReadPointer (c), input.getReadPointer (c) + n, padded.begin());
         juce::WindowedSincInterpolator interpolator;
         interpolator.reset();
-        interpolator.process (ratio, input.getReadPointer (c), scratch.data(), shift + outLength, n, 0);
-        output.copyFrom (c, 0, scratch.data() + shift, outLength);
+        int offset = 0;
+        if (skipped.taken > 0)
+        {
+            // At speed 1 each output takes one sample and leaves the position where it was (1.0, as
+            // after a reset); the last output takes one more and leaves exactly the skipped position.
+            const int atRest = (int) skipped.taken - 1;
+            interpolator.process (1.0, padded.data(), scratch.data(), atRest, (int) padded.size(), 0);
+            interpolator.process (skipped.position, padded.data() + atRest, scratch.data(), 1, (int) padded.size() - atRest, 0);
+            offset = (int) skipped.taken;
+        }
+        interpolator.process (ratio, padded.data() + offset, output.getWritePointer (c), outLength, (int) padded.size() - offset, 0);
     }
     return output;
 }

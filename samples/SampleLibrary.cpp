@@ -1,7 +1,9 @@
 // "sample-library.xml": the samples recently loaded from files, per slot, and the folder moves the
 // user confirmed. Read and rewritten whole on every use; nothing is cached.
 #include "samples/SampleBank.h"
+#include "platform/ReplacingFile.h"
 #include "platform/SafeFiles.h"
+#include "platform/SafeXml.h"
 #include "platform/UserFolders.h"
 #include <algorithm>
 #include <limits>
@@ -53,7 +55,8 @@ SampleBank::Library SampleBank::readLibrary()
     juce::String text;
     if (! platform::readWholeTextFile (libraryFile(), text))
         return library;
-    const auto root = juce::parseXML (text);
+    juce::String ignored;
+    const auto root = platform::parseXml (text, ignored);
     if (root == nullptr)
         return library;
 
@@ -113,9 +116,11 @@ void SampleBank::writeLibrary (const Library& library)
         e->setAttribute ("to", move.to);
     }
 
-    const auto file = libraryFile();
-    file.getParentDirectory().createDirectory();
-    root.writeTo (file);  // through a temporary file, so a reader sees the old or the new file whole
+    // Through a temporary file, so a reader sees the old or the new file whole.
+    juce::MemoryOutputStream text;
+    root.writeTo (text);
+    juce::String ignored;
+    platform::replaceFileWith (libraryFile(), text.getData(), text.getDataSize(), ignored);
 }
 
 void SampleBank::addToLibrary (int slot, const SampleRef& ref)

@@ -1,4 +1,5 @@
 #include "samples/SampleRef.h"
+#include "platform/TextSplit.h"
 #include <cmath>
 
 SampleRef SampleRef::fromFile (const juce::File& file, const juce::File& base, double crop)
@@ -64,8 +65,7 @@ juce::String SampleRef::normalised (const juce::String& text)
 
 juce::StringArray SampleRef::components (const juce::String& path)
 {
-    juce::StringArray parts;
-    parts.addTokens (normalised (path), "/", {});
+    auto parts = platform::splitAtByte (normalised (path), '/');
     for (int i = parts.size(); --i >= 0;)
         if (parts[i].trim().isEmpty())
             parts.remove (i);

@@ -68,6 +68,26 @@ void resetTrackFlags (juce::ValueTree& state)
     }
 }
 
+// Attributes this version does not know are carried, so that a state of another version comes back
+// whole; thousands of them would only make every save and undo poll slower. Beyond the limit they
+// are dropped from the end. The tree keeps its identity (the caller's handle becomes the live state),
+// so it is emptied and refilled: removing names one by one would search the whole set each time.
+void limitRootAttributes (juce::ValueTree& state)
+{
+    if (state.getNumProperties() <= KelvoProcessor::kMaxRootAttributes)
+        return;
+    std::vector<std::pair<juce::Identifier, juce::var>> kept;
+    kept.reserve ((size_t) KelvoProcessor::kMaxRootAttributes);
+    for (int i = 0; i < KelvoProcessor::kMaxRootAttributes; ++i)
+    {
+        const auto name = state.getPropertyName (i);
+        kept.emplace_back (name, state.getProperty (name));
+    }
+    state.removeAllProperties (nullptr);
+    for (const auto& [name, value] : kept)
+        state.setProperty (name, value, nullptr);
+}
+
 // A value that does not read as a finite number would reach its parameter as NaN or infinity;
 // without it the parameter takes its default instead.
 void dropUnreadableValues (juce::ValueTree& state)
@@ -89,6 +109,7 @@ void KelvoProcessor::applyState (juce::ValueTree state)
         return;
 
     // The caller's tree is not live yet: it is migrated without a lock.
+    limitRootAttributes (state);
     convertEnvelopeAmount (state);
     spreadGlobalValues (state);
     resetTrackFlags (state);

@@ -1,15 +1,15 @@
 #include "state/HostStateBlock.h"
 #include "processor/PluginProcessor.h"
+#include "platform/SafeXml.h"
+#include "state/StateXml.h"
 
 void HostStateBlock::write (const juce::ValueTree& tree, juce::MemoryBlock& block)
 {
-    const auto xml = tree.createXml();
     {
         juce::MemoryOutputStream out (block, false);
         out.writeInt ((int) kMagic);
         out.writeInt (0);  // the length, known once the text is written
-        if (xml != nullptr)
-            xml->writeTo (out, juce::XmlElement::TextFormat().singleLine());
+        stateXml::write (tree, out, juce::XmlElement::TextFormat().singleLine());
         out.writeByte (0);
     }
     const auto length = (juce::uint32) (block.getSize() - (size_t) kHeaderBytes - 1);
@@ -44,10 +44,11 @@ std::unique_ptr<juce::XmlElement> HostStateBlock::read (const void* data, int si
     const int available = juce::jmin (length, size - kHeaderBytes);
     juce::MemoryBlock text (bytes + kHeaderBytes, (size_t) available);
     text.append ("\0\0\0\0", 4);
-    auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (text.getData()), available));
+    juce::String why;
+    auto xml = platform::parseXml (juce::String::fromUTF8 (static_cast<const char*> (text.getData()), available), why);
     if (xml == nullptr)
     {
-        error = "the state block's text is not readable XML";
+        error = "the state block's text " + why;
         return nullptr;
     }
     if (! xml->getTagName().equalsIgnoreCase (rootType))

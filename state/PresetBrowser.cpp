@@ -89,7 +89,7 @@ void PresetBrowser::promptSaveAs()
     if (! chooseSaveFile)
         return;
     const auto name = currentNameIsPlain() ? currentPresetName : juce::String (kDefaultSaveName);
-    const auto start = PresetFiles::folder().getChildFile (name + PresetFiles::kExtension);
+    const auto start = PresetFiles::fileFor (PresetFiles::folder(), name);
     chooseSaveFile (start, [weak = std::weak_ptr<PresetBrowser*> (self)] (const juce::File& chosen)
     {
         const auto alive = weak.lock();

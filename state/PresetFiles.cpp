@@ -1,5 +1,9 @@
 #include "state/PresetFiles.h"
 #include "samples/SampleBank.h"
+#include "platform/ReplacingFile.h"
+#include "platform/SafeFiles.h"
+#include "platform/SafeXml.h"
+#include "state/StateXml.h"
 
 juce::File PresetFiles::folder()
 {
@@ -40,21 +44,39 @@ juce::Array<juce::File> PresetFiles::list (const juce::File& folder)
 
 juce::String PresetFiles::nameOf (const juce::File& file) { return file.getFileNameWithoutExtension(); }
 
-bool PresetFiles::isPlainName (const juce::String& name)
+juce::String PresetFiles::nameProblem (const juce::String& name)
 {
-    return name.isNotEmpty() && name != "." && name != ".." && ! name.containsAnyOf ("/\\");
+    if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\"))
+        return "\"" + name + "\" is not a preset name (no path separators, not . or ..)";
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c < 0x20 || c == 0x7f)
+            return "a preset name holds no line breaks or other control characters";
+    }
+    const auto longest = kMaxFileNameBytes - (int) std::strlen (kExtension);
+    if ((int) name.getNumBytesAsUTF8() > longest)
+        return "\"" + name + "\" is too long for a preset name (" + juce::String (longest) + " bytes at most)";
+    return {};
+}
+
+bool PresetFiles::isPlainName (const juce::String& name) { return nameProblem (name).isEmpty(); }
+
+juce::File PresetFiles::childOf (const juce::File& folder, const juce::String& fileName)
+{
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
 }
 
 juce::File PresetFiles::fileFor (const juce::File& folder, const juce::String& name)
 {
-    return isPlainName (name) ? folder.getChildFile (name + kExtension) : juce::File();
+    return isPlainName (name) ? childOf (folder, name + kExtension) : juce::File();
 }
 
 juce::File PresetFiles::withPresetExtension (const juce::File& chosen)
 {
     const auto name = chosen.getFileName();
     const int dot = name.lastIndexOfChar ('.');
-    return chosen.getSiblingFile ((dot >= 0 ? name.substring (0, dot) : name) + kExtension);
+    return childOf (chosen.getParentDirectory(), (dot >= 0 ? name.substring (0, dot) : name) + kExtension);
 }
 
 juce::String PresetFiles::label (const juce::String& name, bool defaultWhenEmpty)
@@ -67,25 +89,31 @@ juce::String PresetFiles::label (const juce::String& name, bool defaultWhenEmpty
 
 juce::Result PresetFiles::write (const juce::ValueTree& state, const juce::File& file)
 {
-    const auto xml = state.createXml();
-    if (xml == nullptr)
+    if (! state.isValid())
         return juce::Result::fail ("the state cannot be written as XML");
-    if (! xml->writeTo (file))
-        return juce::Result::fail ("cannot write preset file " + file.getFullPathName());
+    juce::MemoryOutputStream text;
+    stateXml::write (state, text);
+    juce::String error;
+    if (platform::replaceFileWith (file, text.getData(), text.getDataSize(), error) != platform::ReplacingFile::Status::committed)
+        return juce::Result::fail (error);
     return juce::Result::ok();
 }
 
 juce::ValueTree PresetFiles::read (const juce::File& file, const juce::String& rootType, juce::String& error)
 {
-    if (! file.existsAsFile())
+    juce::String text;
+    platform::FileRead read;
+    if (! platform::readWholeTextFile (file, text, platform::kMaxDocumentBytes, &read))
     {
-        error = "no preset file " + file.getFullPathName();
+        error = read == platform::FileRead::missing ? "no preset file " + file.getFullPathName()
+                                                    : platform::describeRead (read, file, platform::kMaxDocumentBytes);
         return {};
     }
-    const auto xml = juce::parseXML (file);
+    juce::String why;
+    const auto xml = platform::parseXml (text, why);
     if (xml == nullptr)
     {
-        error = file.getFullPathName() + " is not readable XML";
+        error = file.getFullPathName() + " " + why;
         return {};
     }
     if (! xml->getTagName().equalsIgnoreCase (rootType))

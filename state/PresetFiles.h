@@ -7,6 +7,7 @@ struct PresetFiles
 {
     static constexpr const char* kExtension = ".kelvo";
     static constexpr int kLabelMaxChars = 14;  // longer names are cut and end in "..."
+    static constexpr int kMaxFileNameBytes = 255;  // what the file systems Kelvo runs on hold
 
     // Documents/"Kelvo Presets", created (with any missing parent) on every call. A folder that
     // cannot be created shows up as a failed write.
@@ -19,11 +20,17 @@ struct PresetFiles
 
     // The preset name of a file: its name without the extension.
     static juce::String nameOf (const juce::File& file);
-    // A name that stays inside the presets folder when the extension is added: not empty, no path
-    // separator, not "." or "..".
+    // A name is a plain file name inside the presets folder, whatever its first character: not
+    // empty, no path separator, not "." or "..", no control character (a line break among them), and
+    // short enough for the file system with the extension added (255 bytes of UTF-8).
     static bool isPlainName (const juce::String& name);
+    // Why a name is not plain, in one line; empty for a plain name.
+    static juce::String nameProblem (const juce::String& name);
     // The preset file of a name in folder; an invalid file for a name that is not plain.
     static juce::File fileFor (const juce::File& folder, const juce::String& name);
+    // The file of that name directly in folder. The framework reads a name starting with '~' as a
+    // home folder; here it is just a name.
+    static juce::File childOf (const juce::File& folder, const juce::String& fileName);
     // A file picked in the save dialog with its ending from the last full stop on replaced by the
     // preset extension (appended when the name has no full stop).
     static juce::File withPresetExtension (const juce::File& chosen);

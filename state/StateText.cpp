@@ -1,5 +1,6 @@
 #include "state/StateText.h"
 #include "processor/ValueTexts.h"
+#include "platform/TextSplit.h"
 #include <cmath>
 #include <limits>
 
@@ -72,9 +73,7 @@ juce::String wholeItem (float v)
 
 juce::StringArray splitList (const juce::var& value)
 {
-    juce::StringArray items;
-    items.addTokens (value.toString(), " ", "");
-    return items;
+    return platform::splitAtByte (value.toString(), ' ');
 }
 
 int readIntItem (const juce::String& item) { return readLeadingInteger<int> (item); }

@@ -1,10 +1,12 @@
 #include "synthesis/DrumRecipe.h"
 
 #include "synthesis/ParamSpec.h"
+#include "platform/ReplacingFile.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -48,14 +50,58 @@ int readLeadingInt (const std::string& text)
     return negative ? -value : value;
 }
 
+bool startsWithIgnoringCase (const std::string& text, size_t at, const char* word)
+{
+    for (; *word != 0; ++word, ++at)
+        if (at >= text.size() || (text[at] | 0x20) != *word)
+            return false;
+    return true;
+}
+
+// Whether a decimal number the double range cannot hold is too large (rather than too small): its
+// first significant digit stands at a positive power of ten. `mantissa` runs from the first digit to
+// the exponent's 'e' (or the end).
+bool beyondTheLargest (const std::string& mantissa, const std::string& exponentText)
+{
+    long long magnitude = 0;
+    const auto point = mantissa.find ('.');
+    const auto whole = mantissa.substr (0, point);
+    const auto firstWhole = whole.find_first_not_of ('0');
+    if (firstWhole != std::string::npos)
+        magnitude = (long long) (whole.size() - firstWhole);
+    else
+    {
+        const auto fraction = point == std::string::npos ? std::string() : mantissa.substr (point + 1);
+        const auto firstFraction = fraction.find_first_not_of ('0');
+        if (firstFraction == std::string::npos)
+            return false;  // zero, however large its exponent
+        magnitude = -(long long) firstFraction;
+    }
+
+    // Exponents beyond a few thousand decide alone; saturating keeps the sum from overflowing.
+    constexpr long long kDecisive = 1000000;
+    long long exponent = 0;
+    bool negative = false;
+    size_t i = 0;
+    if (i < exponentText.size() && (exponentText[i] == '+' || exponentText[i] == '-'))
+        negative = exponentText[i++] == '-';
+    for (; i < exponentText.size(); ++i)
+        exponent = std::min (kDecisive, exponent * 10 + (exponentText[i] - '0'));
+    return magnitude + (negative ? -exponent : exponent) > 0;
+}
+
 // A leading decimal number: blanks, optional sign, digits with an optional point and exponent, reading
-// up to the first character that does not fit. Hex is not a number here ("0x10" reads as 0), and a
-// text that does not begin with a number, or whose number is not finite in double precision (infinity,
-// not-a-number, overflow), reads as 0.
+// up to the first character that does not fit; or "inf" (also the start of "infinity") in any case,
+// an infinity of its sign. A number too large for double precision is an infinity as well, one too
+// small is 0. Hex is not a number here ("0x10" reads as 0); a text that does not begin with a number,
+// "nan" among them, reads as 0.
 double readLeadingNumber (const std::string& text)
 {
     bool negative = false;
     size_t i = skipBlanksAndSign (text, negative);
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    if (startsWithIgnoringCase (text, i, "inf"))
+        return negative ? -kInfinity : kInfinity;
 
     const size_t start = i;
     size_t digits = 0;
@@ -67,6 +113,7 @@ double readLeadingNumber (const std::string& text)
     if (digits == 0)
         return 0.0;
 
+    const size_t mantissaEnd = i;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
     {
         size_t j = i + 1;
@@ -82,19 +129,26 @@ double readLeadingNumber (const std::string& text)
 
     double value = 0.0;
     const auto result = std::from_chars (text.data() + start, text.data() + i, value, std::chars_format::general);
-    if (result.ec != std::errc() || ! std::isfinite (value))
+    if (result.ec == std::errc::result_out_of_range)
+    {
+        const auto exponentText = i > mantissaEnd ? text.substr (mantissaEnd + 1, i - mantissaEnd - 1) : std::string();
+        value = beyondTheLargest (text.substr (start, mantissaEnd - start), exponentText) ? kInfinity : 0.0;
+    }
+    else if (result.ec != std::errc())
         return 0.0;
     return negative ? -value : value;
 }
 
+// Clamped in double precision, so a value beyond the float range meets its bound instead of a
+// narrowing the language leaves undefined.
 float readValue (const juce::String& text, const ParamSpec& row)
 {
-    const auto value = static_cast<float> (readLeadingNumber (text.toStdString()));
-    if (value < row.lo)
+    const auto value = readLeadingNumber (text.toStdString());
+    if (value < (double) row.lo)
         return row.lo;
-    if (value > row.hi)
+    if (value > (double) row.hi)
         return row.hi;
-    return value;
+    return static_cast<float> (value);
 }
 
 // Fixed notation with four decimals, rounded to the nearest with halves away from zero, independent
@@ -230,8 +284,17 @@ juce::String toRecipe (const Sound& sound)
     return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
 }
 
+juce::MemoryBlock recipeFileBytes (const juce::String& recipeText)
+{
+    juce::MemoryOutputStream out;
+    out.writeText (recipeText, false, false, "\r\n");
+    return out.getMemoryBlock();
+}
+
 bool saveRecipeFile (const juce::String& recipeText, const juce::File& file)
 {
-    return file.replaceWithText (recipeText, false, false, "\r\n");
+    const auto bytes = recipeFileBytes (recipeText);
+    juce::String error;
+    return platform::replaceFileWith (file, bytes.getData(), bytes.getSize(), error) == platform::ReplacingFile::Status::committed;
 }
 } // namespace drum

@@ -14,7 +14,10 @@ bool fromRecipe (const juce::String& text, Sound& out);
 // separator whatever the locale), as far as both the schema and the values reach.
 juce::String toRecipe (const Sound& sound);
 
-// Saves recipe text as a ".kvdrum" file: UTF-8 without byte-order mark, every line end written as
-// CR LF, through a temporary file that then replaces the target. False when the file can't be written.
+// The bytes of a ".kvdrum" file: the text as UTF-8 without byte-order mark, every line end CR LF.
+juce::MemoryBlock recipeFileBytes (const juce::String& recipeText);
+
+// Saves recipe text as a ".kvdrum" file, through a temporary file that then replaces the target (see
+// platform::ReplacingFile). False when the file can't be written or the target is not a regular file.
 bool saveRecipeFile (const juce::String& recipeText, const juce::File& file);
 } // namespace drum

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <set>
+#include <sys/stat.h>
 
 #include "support/AudioFiles.h"
 #include "support/HostRun.h"
@@ -140,4 +141,75 @@ TEST (KelvoHostRender, EveryCommandHasHelp)
         EXPECT_EQ (run.exitCode, 0);
         EXPECT_TRUE (run.output.contains ("usage: kelvo-host " + juce::String (command))) << run.output;
     }
+}
+
+TEST (KelvoHostRender, LimitsRepeatsAndOddInputsAreNamedInOneLine)
+{
+    const auto out = tempFile ("limits.wav").getFullPathName();
+    const auto good = tempFile ("limits-good.wav");
+    ASSERT_TRUE (kelvotest::writeSineFile (good, 48000, 1, 16, 0.1));
+    const auto pipe = tempFile ("limits-pipe.wav");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto folder = tempFile ("limits-folder.wav");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto divisionZero = tempFile ("division0.mid");
+    // A header chunk with one track and 0 ticks per quarter note, then an empty track.
+    const juce::uint8 midi[] = { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0, 'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xff, 0x2f, 0 };
+    ASSERT_TRUE (divisionZero.replaceWithData (midi, sizeof (midi)));
+
+    const struct
+    {
+        juce::StringArray args;
+        juce::String message;
+    } cases[] = {
+        { { "--rate", "5e7" }, "--rate needs a number from 8000 to 768000" },
+        { { "--seconds", "44739.25" }, "a render holds at most 2147483647 frames (44739.24 s at 48000 Hz): this one would be longer" },
+        { { "--bars", "1e6" }, "a render holds at most 2147483647 frames" },
+        { { "-o", out }, "-o is given twice" },
+        { { "--bars", "1", "--seconds", "1" }, "--bars and --seconds both give the length: give one" },
+        { { "--rate", "44100", "--rate", "48000" }, "--rate is given twice" },
+        { { "--sample", "3=" + good.getFullPathName(), "--sample", "3=" + good.getFullPathName() }, "--sample names slot 3 twice" },
+        { { "--set", "level0=-3", "--set", "level0=-6" }, "--set gives \"level0\" twice" },
+        { { "--set", "level0=1e39" }, "--set level0=1e39: the value is beyond the range of any parameter" },
+        { { "--sample", "0=" + pipe.getFullPathName() }, "slot 0: " + pipe.getFullPathName() + " is not a regular file" },
+        { { "--sample", "4=" + folder.getFullPathName() }, "slot 4: " + folder.getFullPathName() + " is not a regular file" },
+        { { "--midi", divisionZero.getFullPathName() }, "MIDI file " + divisionZero.getFullPathName() + " has a time division of 0" },
+    };
+    for (const auto& c : cases)
+    {
+        juce::StringArray args { "render", "-o", out, "--seconds", "0.01" };
+        if (c.args.contains ("--seconds") || c.args.contains ("--bars"))
+            args = { "render", "-o", out };
+        args.addArray (c.args);
+        EXPECT_TRUE (kelvotest::failedInOneLine (runHost (args), "kelvo-host: " + c.message)) << args.joinIntoString (" ");
+    }
+    EXPECT_FALSE (juce::File (out).exists());
+
+    // The other commands take each option once as well.
+    const juce::StringArray repeats[] = {
+        { "generate", "--kind", "kick", "--kind", "snare" },
+        { "generate", "--kind", "kick", "-o", out, "-o", out },
+        { "preset", "list", "--state", out, "--state", out },
+    };
+    for (const auto& args : repeats)
+        EXPECT_TRUE (kelvotest::failedInOneLine (runHost (args), "kelvo-host: ")) << args.joinIntoString (" ");
+    EXPECT_TRUE (kelvotest::failedInOneLine (runHost ({ "recipe", good.getFullPathName(), "-o", out, "-o", out }), "kelvo-host recipe: -o is given twice"));
+}
+
+TEST (KelvoHostRender, MemoryStaysFlatHoweverLongTheRender)
+{
+    // Two minutes of stereo float audio are 46 MB: written block by block as they are rendered, they
+    // add nothing to what the host holds.
+    const auto out = tempFile ("long.wav");
+    const auto shortRun = kelvotest::peakKilobytes ({ "render", "-o", out.getFullPathName(), "--seconds", "1", "--offline" });
+    const auto longRun = kelvotest::peakKilobytes ({ "render", "-o", out.getFullPathName(), "--seconds", "120", "--offline" });
+    ASSERT_GT (shortRun, 0);
+    ASSERT_GT (longRun, 0);
+    EXPECT_LT (longRun - shortRun, 16 * 1024) << shortRun << " KB for a second, " << longRun << " KB for two minutes";
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (out), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 120 * 48000);
+    EXPECT_EQ (reader->numChannels, 2u);
 }

@@ -79,6 +79,24 @@ TEST_F (KelvoHostPreset, SavesListsAndLoadsThroughThePresetsFolder)
     EXPECT_EQ (state->getStringAttribute ("currentPresetName"), "Deep Kit");
 }
 
+TEST_F (KelvoHostPreset, ANameIsAFileNameInThePresetsFolderWhateverItsFirstCharacter)
+{
+    const auto cwd = juce::File::getCurrentWorkingDirectory().getFullPathName();
+    for (const juce::String name : { "~x", "~", "$HOME" })
+    {
+        auto run = runHost ({ "preset", "save", name });
+        ASSERT_EQ (run.exitCode, 0) << name << ": " << run.output;
+        const auto file = presets().getFullPathName() + "/" + name + ".kelvo";
+        EXPECT_EQ (run.output.trim(), file);
+        EXPECT_TRUE (juce::File (file).existsAsFile()) << name;
+        EXPECT_FALSE (juce::File (cwd + "/" + name + ".kelvo").exists()) << name;
+
+        run = runHost ({ "preset", "load", name });
+        EXPECT_EQ (run.exitCode, 0) << name << ": " << run.output;
+        EXPECT_EQ (run.output.trim(), name.toUpperCase());
+    }
+}
+
 TEST_F (KelvoHostPreset, InitResetsEverythingButTheWidth)
 {
     const auto start = writeState ("start.bin", [] (KelvoProcessor& p)
@@ -119,6 +137,9 @@ TEST_F (KelvoHostPreset, BadNamesAndFilesGiveOneLineAndExitTwo)
         { "sub-folder", { "preset", "save", "a/b" } },
         { "dot", { "preset", "load", "." } },
         { "dot dot", { "preset", "load", ".." } },
+        { "line break", { "preset", "save", "two\nlines" } },
+        { "control character", { "preset", "save", "bell\a" } },
+        { "too long", { "preset", "save", juce::String::repeatedString ("x", 250) } },
         { "missing preset", { "preset", "load", "missing" } },
         { "not XML", { "preset", "load", "words" } },
         { "another root", { "preset", "load", "other" } },

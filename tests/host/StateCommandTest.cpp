@@ -72,25 +72,40 @@ TEST (KelvoHostState, PrintsTheTreeOfASavedBlock)
 
 TEST (KelvoHostState, UnreadableBlocksGiveOneLineAndExitTwo)
 {
+    for (const auto& words : { juce::StringArray { "state" }, juce::StringArray { "state", "a", "b" } })
+        EXPECT_TRUE (kelvotest::failedInOneLine (runHost (words))) << words.joinIntoString (" ");
+
+    // A block the processor would ignore stops every command that reads one, with the same words:
+    // a render or a preset made from the default state instead would pass for the one asked for.
     const auto valid = "<?xml version=\"1.0\"?> <Parameters/>";
     const struct
     {
         const char* name;
-        juce::StringArray args;
-    } cases[] = {
-        { "no file", { "state" } },
-        { "two files", { "state", "a", "b" } },
-        { "missing file", { "state", "/nonexistent/state.bin" } },
-        { "empty file", { "state", writeBytes ("empty.bin", {}).getFullPathName() } },
-        { "short block", { "state", writeBytes ("short.bin", juce::MemoryBlock ("VC2!", 4)).getFullPathName() } },
-        { "other magic", { "state", writeBytes ("magic.bin", blockAround (0x12345678, valid)).getFullPathName() } },
-        { "zero length", { "state", writeBytes ("zero.bin", juce::MemoryBlock ("VC2!\0\0\0\0<a/>", 12)).getFullPathName() } },
-        { "not XML", { "state", writeBytes ("text.bin", blockAround (0x21324356, "plain words")).getFullPathName() } },
-        { "other root", { "state", writeBytes ("root.bin", blockAround (0x21324356, "<Preset/>")).getFullPathName() } },
+        juce::String path;
+    } blocks[] = {
+        { "missing file", "/nonexistent/state.bin" },
+        { "empty file", writeBytes ("empty.bin", {}).getFullPathName() },
+        { "short block", writeBytes ("short.bin", juce::MemoryBlock ("VC2!", 4)).getFullPathName() },
+        { "other magic", writeBytes ("magic.bin", blockAround (0x12345678, valid)).getFullPathName() },
+        { "zero length", writeBytes ("zero.bin", juce::MemoryBlock ("VC2!\0\0\0\0<a/>", 12)).getFullPathName() },
+        { "not XML", writeBytes ("text.bin", blockAround (0x21324356, "plain words")).getFullPathName() },
+        { "other root", writeBytes ("root.bin", blockAround (0x21324356, "<Preset/>")).getFullPathName() },
+        { "nested 30,000 deep", writeBytes ("deep.bin", blockAround (0x21324356, "<Parameters>"
+                                + juce::String::repeatedString ("<a>", 30000))).getFullPathName() },
     };
-    for (const auto& c : cases)
+    const auto wav = tempFile ("refused.wav");
+    for (const auto& b : blocks)
     {
-        EXPECT_TRUE (kelvotest::failedInOneLine (runHost (c.args))) << c.name;
+        const auto printed = runHost ({ "state", b.path });
+        EXPECT_TRUE (kelvotest::failedInOneLine (printed)) << b.name;
+        for (const auto& words : { juce::StringArray { "render", "-o", wav.getFullPathName(), "--seconds", "0.01", "--state", b.path },
+                                   juce::StringArray { "preset", "list", "--state", b.path } })
+        {
+            const auto run = runHost (words);
+            EXPECT_TRUE (kelvotest::failedInOneLine (run)) << b.name << ": " << words[0];
+            EXPECT_EQ (run.output, printed.output) << b.name << ": " << words[0];
+        }
+        EXPECT_FALSE (wav.exists()) << b.name;
     }
 
     const auto help = runHost ({ "state", "--help" });

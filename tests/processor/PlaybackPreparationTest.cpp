@@ -30,6 +30,38 @@ TEST_F (PlaybackPreparation, BuffersAndHistoriesFollowRateAndBlock)
     EXPECT_EQ (processor->historyBuffers[0].getNumSamples(), 176400);
 }
 
+TEST_F (PlaybackPreparation, RatesNoInterfaceRunsAtAreNotFollowed)
+{
+    const auto playsABlock = [this]
+    {
+        juce::AudioBuffer<float> out (2, 256);
+        juce::MidiBuffer midi;
+        processor->processBlock (out, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                if (! std::isfinite (out.getSample (c, i)))
+                    return false;
+        return true;
+    };
+
+    // A processor never prepared stays as it was built, and plays.
+    processor->prepareToPlay (5.0e7, 256);
+    EXPECT_DOUBLE_EQ (processor->hostRate, 44100.0);
+    EXPECT_TRUE (playsABlock());
+
+    // The fastest interfaces' rate is followed; a rate beyond it, or none, keeps the last preparation.
+    processor->prepareToPlay (768000.0, 256);
+    EXPECT_EQ (processor->historyBuffers[0].getNumSamples(), 3072000);
+    processor->prepareToPlay (48000.0, 256);
+    for (const double rate : { 768001.0, 5.0e7, 1.0e300, 0.0, -48000.0, (double) INFINITY, (double) NAN })
+    {
+        processor->prepareToPlay (rate, 256);
+        EXPECT_DOUBLE_EQ (processor->hostRate, 48000.0) << rate;
+        EXPECT_EQ (processor->historyBuffers[0].getNumSamples(), 192000) << rate;
+    }
+    EXPECT_TRUE (playsABlock());
+}
+
 TEST_F (PlaybackPreparation, RepeatedPrepareKeepsBlockMemoryButClearsHistory)
 {
     processor->prepareToPlay (48000.0, 512);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 #include "processor/TrackFilter.h"
 #include "support/Signals.h"
@@ -213,5 +214,37 @@ TEST (TrackFilter, TwoFiltersTogetherGiveWhatEachGivesAlone)
             for (int k = 0; k < 16; ++k)
                 ASSERT_TRUE (sameBits (together[f].state[k], alone[f].state[k])) << c.length << " " << f << " " << k;
         }
+    }
+}
+
+TEST (TrackFilter, ResponseAtOneKilohertz)
+{
+    // Each filter is two Butterworth stages: at its cutoff each passes 1/sqrt 2, together one half;
+    // an octave above a low-pass cutoff each passes 1/sqrt 17, together about 1/17.
+    const struct
+    {
+        const char* what;
+        float lowPass, highPass;
+        double gain, tolerance;
+    } cases[] = {
+        { "low-pass at 1000 Hz", 1000.0f, 10.0f, 0.5, 0.002 },
+        { "high-pass at 1000 Hz", 23520.0f, 1000.0f, 0.5, 0.002 },
+        { "low-pass at 500 Hz", 500.0f, 10.0f, 0.0588, 0.0005 },
+    };
+    constexpr double kRate = 48000.0;
+    for (const auto& c : cases)
+    {
+        TrackFilter filter;
+        filter.prepare (kRate, c.lowPass, c.highPass, 0.0f);
+        std::vector<float> left (48000), right (48000);
+        for (size_t i = 0; i < left.size(); ++i)
+            left[i] = right[i] = (float) std::sin (2.0 * M_PI * 1000.0 * (double) i / kRate);
+        filter.process (left.data(), right.data(), (int) left.size());
+
+        // The last half second, long after the filter has settled.
+        float peak = 0.0f;
+        for (size_t i = left.size() / 2; i < left.size(); ++i)
+            peak = std::max ({ peak, std::abs (left[i]), std::abs (right[i]) });
+        EXPECT_NEAR (peak, c.gain, c.tolerance) << c.what;
     }
 }

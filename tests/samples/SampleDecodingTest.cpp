@@ -93,6 +93,43 @@ TEST_F (SampleDecoding, LossyOggDecodesAtItsOwnRate)
     EXPECT_NEAR (peakIndex (d.audio, 1), 22050, 3);
 }
 
+TEST_F (SampleDecoding, FlacAndOggCarryTheNegativeHalfOfTheWave)
+{
+    // A sine at 0.9 of full scale: half its samples are negative, which the framework's FLAC reader
+    // shifts into place. Lossless files come back within their quantisation, Ogg within its coding.
+    juce::AudioBuffer<float> wave (2, 4800);
+    for (int i = 0; i < wave.getNumSamples(); ++i)
+    {
+        const auto phase = 2.0 * juce::MathConstants<double>::pi * 441.0 * i / 48000.0;
+        wave.setSample (0, i, 0.9f * (float) std::sin (phase));
+        wave.setSample (1, i, -0.9f * (float) std::cos (phase));
+    }
+    const struct
+    {
+        const char* name;
+        int bits;
+        float tolerance;
+    } cases[] = { { "wave16.flac", 16, 1.0e-4f }, { "wave24.flac", 24, 1.0e-6f }, { "wave.ogg", 16, 0.05f } };
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile (c.name);
+        ASSERT_TRUE (kelvotest::writeAudioFile (file, wave, 48000, c.bits)) << c.name;
+        const auto d = SampleBank::decode (file, -1.0);
+        ASSERT_TRUE (d.title.isEmpty()) << c.name << ": " << d.title << " / " << d.detail;
+        ASSERT_EQ (d.audio.getNumChannels(), 2) << c.name;
+        ASSERT_EQ (d.audio.getNumSamples(), 4800) << c.name;
+        float worst = 0.0f, lowest = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 4800; ++i)
+            {
+                worst = std::max (worst, std::abs (d.audio.getSample (ch, i) - wave.getSample (ch, i)));
+                lowest = std::min (lowest, d.audio.getSample (ch, i));
+            }
+        EXPECT_LT (worst, c.tolerance) << c.name;
+        EXPECT_LT (lowest, -0.85f) << c.name;
+    }
+}
+
 TEST_F (SampleDecoding, KeepsTheFirstTwoOfManyChannels)
 {
     juce::AudioBuffer<float> six (6, 4800);
@@ -243,4 +280,53 @@ TEST_F (SampleDecoding, ResampleLeavesItsInputAlone)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < input.getNumSamples(); ++i)
             ASSERT_EQ (input.getSample (c, i), copy.getSample (c, i));
+}
+
+TEST_F (SampleDecoding, ResamplingGivesTheOutputsOfARunFromRestSampleForSample)
+{
+    // The run the resampler stands for: a fresh interpolator producing shift + length outputs, the
+    // first shift of them dropped (low-passed twice first when going down).
+    const auto reference = [] (const juce::AudioBuffer<float>& in, double fromRate)
+    {
+        const double ratio = fromRate / 48000.0;
+        const int length = (int) std::ceil ((double) in.getNumSamples() * 48000.0 / fromRate);
+        const int shift = (int) std::nearbyint (100.0 / ratio);
+        juce::AudioBuffer<float> copy (in);
+        if (ratio > 1.0)
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                juce::IIRFilter lowPass;
+                lowPass.setCoefficients (juce::IIRCoefficients::makeLowPass (fromRate, 21600.0));
+                lowPass.processSamples (copy.getWritePointer (0), copy.getNumSamples());
+            }
+        std::vector<float> all ((size_t) (shift + length));
+        juce::WindowedSincInterpolator interpolator;
+        interpolator.process (ratio, copy.getReadPointer (0), all.data(), shift + length, copy.getNumSamples(), 0);
+        return std::vector<float> (all.begin() + shift, all.end());
+    };
+
+    juce::Random random (19);
+    for (const double rate : { 50.0, 1000.0, 22050.0, 32000.0, 44099.0, 88200.0, 96000.0, 192000.0, 768000.0 })
+    {
+        juce::AudioBuffer<float> in (1, 20 + (int) (rate / 200.0));
+        for (int i = 0; i < in.getNumSamples(); ++i)
+            in.setSample (0, i, random.nextFloat() - 0.5f);
+        const auto out = SampleBank::resample (in, rate, 48000.0);
+        const auto expected = reference (in, rate);
+        ASSERT_EQ ((size_t) out.getNumSamples(), expected.size()) << rate;
+        EXPECT_EQ (std::memcmp (out.getReadPointer (0), expected.data(), expected.size() * sizeof (float)), 0) << rate << " Hz";
+    }
+}
+
+TEST_F (SampleDecoding, AVeryLowRateCostsNoMoreThanItsOutput)
+{
+    // At 1 Hz the dropped outputs of a run from rest would number 4.8 million against the 48,000
+    // kept: computed, they took seconds; skipped, the whole call takes a few milliseconds. The bound
+    // is wide enough for a loaded machine and the sanitizers.
+    juce::AudioBuffer<float> in (1, 1);
+    in.setSample (0, 0, 0.5f);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto out = SampleBank::resample (in, 1.0, 48000.0);
+    EXPECT_EQ (out.getNumSamples(), 48000);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
 }

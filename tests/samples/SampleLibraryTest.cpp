@@ -130,6 +130,7 @@ TEST_F (SampleLibrary, UnreadableFilesReadAsEmpty)
         { "a pipe", [&] { file.getParentDirectory().createDirectory();
                           ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0); } },
         { "a folder", [&] { file.createDirectory(); } },
+        { "nested 30,000 deep", [&] { kelvotest::writeText (file, "<SampleLibrary>" + juce::String::repeatedString ("<a>", 30000)); } },
     };
     for (const auto& c : cases)
     {

@@ -207,3 +207,29 @@ TEST_F (ApplyState, AnInvalidTreeChangesNothing)
     processor->applyState ({});
     EXPECT_EQ (kelvotest::completeStateText (*processor), before);
 }
+
+TEST_F (ApplyState, AttributesOfOtherVersionsAreCarriedUpToTheLimit)
+{
+    // A state from another version is carried whole, attributes this version does not know
+    // included; one with thousands of them keeps the first kMaxRootAttributes in their order.
+    auto state = processor->getCompleteState();
+    const int known = state.getNumProperties();
+    for (int i = 0; i < 6000; ++i)
+        state.setProperty ("future" + juce::String (i), i, nullptr);
+    processor->applyState (state);
+
+    const auto saved = processor->getCompleteState();
+    ASSERT_EQ (saved.getNumProperties(), KelvoProcessor::kMaxRootAttributes);
+    EXPECT_TRUE (saved.hasProperty ("plShuffle"));
+    const int kept = KelvoProcessor::kMaxRootAttributes - known;
+    EXPECT_EQ (saved.getPropertyName (known), juce::Identifier ("future0"));
+    EXPECT_EQ ((int) saved.getProperty ("future" + juce::String (kept - 1)), kept - 1);
+    EXPECT_FALSE (saved.hasProperty ("future" + juce::String (kept)));
+
+    // A few are carried unchanged.
+    processor->applyState (juce::ValueTree ("Parameters"));
+    auto fewer = processor->getCompleteState();
+    fewer.setProperty ("futureKept", "kept as it is", nullptr);
+    processor->applyState (fewer);
+    EXPECT_EQ (processor->getCompleteState().getProperty ("futureKept").toString(), "kept as it is");
+}

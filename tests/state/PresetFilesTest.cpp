@@ -93,7 +93,8 @@ TEST (PresetFileNames, SavedFileTakesThePresetExtension)
         const char* saved;
     } cases[] = {
         { "/p/Beat.kelvo", "/p/Beat.kelvo" }, { "/p/Beat.txt", "/p/Beat.kelvo" }, { "/p/Beat", "/p/Beat.kelvo" },
-        { "/p/v1.2.final", "/p/v1.2.kelvo" }, { "/p/Beat.", "/p/Beat.kelvo" },
+        { "/p/v1.2.final", "/p/v1.2.kelvo" }, { "/p/Beat.", "/p/Beat.kelvo" }, { "/p/~y.txt", "/p/~y.kelvo" },
+        { "/p/~", "/p/~.kelvo" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (PresetFiles::withPresetExtension (juce::File (c.chosen)).getFullPathName(), c.saved) << c.chosen;
@@ -107,16 +108,30 @@ TEST (PresetFileNames, OnlyPlainNamesNameAFileInTheFolder)
         bool plain;
     } cases[] = {
         { "Beat", true }, { "My Preset 2", true }, { ".hidden", true }, { "a..b", true },
+        { "~x", true }, { "~", true }, { "~/x", false }, { "$HOME", true },
         { "", false }, { ".", false }, { "..", false }, { "../x", false }, { "a/b", false }, { "a\\b", false },
-        { "/etc/passwd", false },
+        { "/etc/passwd", false }, { "two\nlines", false }, { "tab\there", false }, { "bell\a", false }, { "del\x7f", false },
     };
     const juce::File folder ("/p/Kelvo Presets");
     for (const auto& c : cases)
     {
         EXPECT_EQ (PresetFiles::isPlainName (c.name), c.plain) << c.name;
+        EXPECT_EQ (PresetFiles::nameProblem (c.name).isEmpty(), c.plain) << c.name;
         const auto file = PresetFiles::fileFor (folder, c.name);
         EXPECT_EQ (file.getParentDirectory() == folder, c.plain) << c.name;
+        if (c.plain)
+            EXPECT_EQ (file.getFileName(), juce::String (c.name) + ".kelvo") << c.name;
     }
+
+    // A file name holds 255 bytes, the extension's six among them; "\xc3\xa9" is two.
+    const auto longest = juce::String::repeatedString ("x", 249);
+    EXPECT_TRUE (PresetFiles::isPlainName (longest));
+    EXPECT_FALSE (PresetFiles::isPlainName (longest + "x"));
+    EXPECT_TRUE (PresetFiles::isPlainName (juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 124)));
+    EXPECT_FALSE (PresetFiles::isPlainName (juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 125)));
+    EXPECT_EQ (PresetFiles::nameProblem (longest + "x"), "\"" + longest + "x\" is too long for a preset name (249 bytes at most)");
+    EXPECT_EQ (PresetFiles::nameProblem ("a\nb"), "a preset name holds no line breaks or other control characters");
+    EXPECT_EQ (PresetFiles::nameProblem ("a/b"), "\"a/b\" is not a preset name (no path separators, not . or ..)");
 }
 
 TEST_F (PresetFilesTest, WritesTheFrameworksXmlTextForm)
@@ -154,6 +169,7 @@ TEST_F (PresetFilesTest, ReadRefusesMissingUnreadableAndForeignFiles)
     folder.getChildFile ("other.kelvo").replaceWithText ("<KelvoSettings/>");
     folder.getChildFile ("empty.kelvo").create();
     folder.getChildFile ("lower.kelvo").replaceWithText ("<parameters level=\"1\"/>");
+    folder.getChildFile ("deep.kelvo").replaceWithText ("<Parameters>" + juce::String::repeatedString ("<a>", 30000));
 
     const struct
     {
@@ -162,6 +178,7 @@ TEST_F (PresetFilesTest, ReadRefusesMissingUnreadableAndForeignFiles)
     } cases[] = {
         { "missing.kelvo", false }, { "words.kelvo", false }, { "cut.kelvo", false },
         { "other.kelvo", false },   { "empty.kelvo", false }, { "lower.kelvo", true },
+        { "deep.kelvo", false },
     };
     for (const auto& c : cases)
     {

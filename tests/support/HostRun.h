@@ -21,6 +21,10 @@ enum class HostOutput
 // Runs kelvo-host with the given words; a host that cannot start reports exit code -1.
 HostRun runHost (const juce::StringArray& words, HostOutput collect = HostOutput::both);
 
+// Runs kelvo-host with the given words, its output discarded, and returns the most memory it held at
+// once (its peak resident set, in kilobytes); -1 when it did not start or did not exit with 0.
+juce::int64 peakKilobytes (const juce::StringArray& words);
+
 // Whether a run stopped as kelvo-host stops on bad input: exit status 2 and a single line of output
 // that starts with `start`.
 ::testing::AssertionResult failedInOneLine (const HostRun& run, const juce::String& start = "kelvo-host: ");

@@ -126,16 +126,30 @@ TEST (RecipeReader, ValueTextsAreReadAsDecimalsAndClampedToTheirRow)
     }
 }
 
-TEST (RecipeReader, NonFiniteNumbersReadAsZeroBeforeClamping)
+TEST (RecipeReader, InfinityReadsAsTheRowsBoundAndNotANumberAsZero)
 {
-    // "click" (0..1) shows the zero; "decay" (40..2000) shows that zero is then clamped like any value.
-    for (const char* text : { "inf", "-inf", "INF", "infinity", "nan", "NaN", "-nan(1)", "1e999", "-1e999" })
+    // "click" runs 0..1 and "decay" 40..2000: an infinity, spelled out or overflowing, is clamped to
+    // the bound of its sign; not-a-number reads as 0, which is then clamped like any value.
+    const struct
     {
-        SCOPED_TRACE (text);
+        const char* text;
+        float click, decay;
+    } cases[] = {
+        { "inf", 1.0f, 2000.0f },       { "+inf", 1.0f, 2000.0f },     { "INF", 1.0f, 2000.0f },
+        { "infinity", 1.0f, 2000.0f },  { " Infinity", 1.0f, 2000.0f }, { "info", 1.0f, 2000.0f },
+        { "1e999", 1.0f, 2000.0f },     { "123456789e300", 1.0f, 2000.0f }, { "0.001e400", 1.0f, 2000.0f },
+        { "-inf", 0.0f, 40.0f },        { "-INFINITY", 0.0f, 40.0f },  { "-1e999", 0.0f, 40.0f },
+        { "1e-999", 0.0f, 40.0f },      { "-1000e-400", 0.0f, 40.0f }, { "0e999", 0.0f, 40.0f },
+        { "nan", 0.0f, 40.0f },         { "NaN", 0.0f, 40.0f },        { "-nan(1)", 0.0f, 40.0f },
+        { "in", 0.0f, 40.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
         drum::Sound sound;
-        ASSERT_TRUE (drum::fromRecipe (juce::String ("kvdrum 3\nkind=kick\nclick=") + text + "\ndecay=" + text, sound));
-        EXPECT_EQ (valueOf (sound, "click"), 0.0f);
-        EXPECT_EQ (valueOf (sound, "decay"), 40.0f);
+        ASSERT_TRUE (drum::fromRecipe (juce::String ("kvdrum 3\nkind=kick\nclick=") + c.text + "\ndecay=" + c.text, sound));
+        EXPECT_EQ (valueOf (sound, "click"), c.click);
+        EXPECT_EQ (valueOf (sound, "decay"), c.decay);
     }
 }
 
