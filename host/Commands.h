@@ -7,3 +7,4 @@ int runRenderCommand (const juce::StringArray& args);
 int runStateCommand (const juce::StringArray& args);
 int runPresetCommand (const juce::StringArray& args);
 int runGenerateCommand (const juce::StringArray& args);
+int runSlicesCommand (const juce::StringArray& args);

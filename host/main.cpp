@@ -22,6 +22,7 @@ const Command kCommands[] = {
     { "recipe", "check a drum recipe, print it in its normal form or render it to a WAV", runRecipeCommand },
     { "preset", "list, save, load or reset presets in the presets folder", runPresetCommand },
     { "generate", "make a new drum recipe as MAKE NEW does, or vary one as TWEAK does", runGenerateCommand },
+    { "slices", "print where the transient slicer cuts an audio file", runSlicesCommand },
 };
 
 void printUsage()

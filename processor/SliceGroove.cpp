@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "processor/TransientSlicer.h"
 #include <cmath>
 
 // The micro-timing of slice mode: each step moves toward where the sample's own slices lie against the
@@ -8,8 +9,6 @@ namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
 constexpr float kWeakSlice = 0.35f;        // weaker slices on a step's own cell do not set its timing
-constexpr double kDefaultBpm = 120.0;
-constexpr int kMostBarsExponent = 3;       // at most 8 bars
 constexpr double kNoWeight = 1.0e-6;
 } // namespace
 
@@ -24,16 +23,7 @@ double KelvoProcessor::grooveSteps (int track, int step, const SampleBuffer& buf
     const bool weighted = slices.strengthCount.load (relaxed) == count;
     const auto weightOf = [&] (int i) { return weighted ? juce::jlimit (0.0f, 1.0f, slices.strength[i].load (relaxed)) : 1.0f; };
 
-    int bars = slices.bars.load (relaxed);
-    if (bars <= 0)
-    {
-        // The length in bars the sample most likely has at this tempo: 1, 2, 4 or 8.
-        const double seconds = buffer.numSamples / buffer.sampleRate / std::max (buffer.stretch, 0.01);
-        const double barsAtTempo = std::max ((bpm > 1.0 ? bpm : kDefaultBpm) * seconds / 240.0, 1.0);
-        bars = 1 << juce::jlimit (0, kMostBarsExponent, (int) std::round (std::log2 (barsAtTempo)));
-    }
-
-    const juce::int64 grid = 16 * (juce::int64) bars;
+    const juce::int64 grid = 16 * (juce::int64) slicer::barCount (buffer, slices.bars.load (relaxed), bpm);
     const auto s = (juce::int64) step % grid;
 
     int lockedSlice = -1;

@@ -1,0 +1,65 @@
+// Loop export's speed: slicer_30s_ms is the median time the transient slicer takes over a 30-second
+// stereo loop at 48 kHz with a hit on every eighth note of 120 BPM.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "Bench.h"
+#include "processor/TransientSlicer.h"
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int kSlicerRuns = 15;
+
+bool wanted (const char* name, const char* filter)
+{
+    // "export" names the whole group, the slicer's figure included.
+    return std::strncmp (name, filter, std::strlen (filter)) == 0 || std::strcmp (filter, "export") == 0;
+}
+
+SampleBuffer::Ptr thirtySecondLoop()
+{
+    SampleBuffer::Ptr sound = new SampleBuffer();
+    const int frames = (int) (30.0 * kRate);
+    const int eighth = (int) (0.25 * kRate);
+    sound->audio.setSize (2, frames);
+    unsigned seed = 1;
+    for (int i = 0; i < frames; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const float noise = (float) (seed >> 8) / 8388608.0f - 1.0f;
+        const float level = 0.8f * std::exp (-(i % eighth) / (0.02f * (float) kRate)) + 0.01f;
+        sound->audio.setSample (0, i, noise * level);
+        sound->audio.setSample (1, i, -noise * level);
+    }
+    sound->numChannels = 2;
+    sound->numSamples = frames;
+    sound->sampleRate = kRate;
+    return sound;
+}
+
+double slicerMilliseconds()
+{
+    const auto sound = thirtySecondLoop();
+    SliceSettings settings;
+    double times[kSlicerRuns];
+    size_t found = 0;
+    for (auto& t : times)
+    {
+        const auto began = std::chrono::steady_clock::now();
+        found += slicer::starts (*sound, settings, 120.0).size();
+        t = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - began).count();
+    }
+    std::sort (std::begin (times), std::end (times));
+    // A slicer that found nothing did not do the work being timed.
+    return found > kSlicerRuns ? times[kSlicerRuns / 2] : 0.0;
+}
+} // namespace
+
+void runExportBenches (const char* filter)
+{
+    if (wanted ("slicer_30s_ms", filter))
+        std::printf ("slicer_30s_ms=%.2f\n", slicerMilliseconds());
+}
