@@ -18,7 +18,6 @@ constexpr double kLargestPpq = 1.0e12;       // beyond any song; keeps sixteenth
 constexpr double kSixteenthEpsilon = 1.0e-9;  // a position this close to a sixteenth lies on it
 constexpr int kStopLoopFade = 240;            // looping voices fade this many samples at a stop
 constexpr double kStopRingOutSeconds = 0.15;  // voices ringing past their slice end fade this long
-constexpr float kEnvelopeFlatTolerance = 1.0e-4f;
 
 constexpr float kOneChannelPan = 0.70710677f;
 } // namespace
@@ -273,38 +272,11 @@ namespace
 // Copies an envelope the editor may be writing: kept only when its version held still meanwhile.
 void copyEnvelope (const EnvelopeSettings& settings, EnvelopeCurve& curve, int& copiedVersion, float restingLevel)
 {
-    // Acquire loads keep the fields read between the two reads of the version.
-    constexpr auto acquire = std::memory_order_acquire;
-    const int version = settings.version.load (acquire);
-    if (version == copiedVersion)
+    if (settings.version.load (std::memory_order_acquire) == copiedVersion)
         return;
-
-    EnvelopeCurve copy;
-    copy.count = juce::jlimit (2, EnvelopeSettings::kMaxPoints, settings.count.load (acquire));
-    if (settings.on.load (acquire))
-    {
-        copy.flat = true;
-        for (int i = 0; i < copy.count; ++i)
-        {
-            copy.x[i] = settings.x[i].load (acquire);
-            copy.y[i] = settings.y[i].load (acquire);
-            if (! (std::abs (copy.y[i] - restingLevel) <= kEnvelopeFlatTolerance))
-                copy.flat = false;
-        }
-    }
-    else
-    {
-        copy.count = 2;
-        copy.x[0] = 0.0f;
-        copy.x[1] = 1.0f;
-        copy.y[0] = copy.y[1] = restingLevel;
-        copy.flat = true;
-    }
-
-    if (settings.version.load (relaxed) != version)
-        return;  // changed while copying: tried again next block
-    curve = copy;
-    copiedVersion = version;
+    int version = 0;
+    if (curve.readFrom (settings, restingLevel, version))
+        copiedVersion = version;  // else tried again next block
 }
 } // namespace
 
@@ -312,8 +284,8 @@ void KelvoProcessor::copyEnvelopes()
 {
     for (int t = 0; t < kNumTracks; ++t)
     {
-        copyEnvelope (ampEnv[t], ampCurves[t], ampCurveVersions[t], 1.0f);
-        copyEnvelope (pitchEnv[t], pitchCurves[t], pitchCurveVersions[t], 0.0f);
+        copyEnvelope (ampEnv[t], ampCurves[t], ampCurveVersions[t], EnvelopeCurve::kAmpResting);
+        copyEnvelope (pitchEnv[t], pitchCurves[t], pitchCurveVersions[t], EnvelopeCurve::kPitchResting);
     }
 }
 

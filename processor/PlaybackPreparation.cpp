@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "processor/TrackOutput.h"
 #include "samples/SampleBank.h"
 #include <cmath>
 
@@ -18,8 +19,6 @@ void sizeBlockBuffer (juce::AudioBuffer<float>& buffer, int channels, int sample
     if (buffer.getNumChannels() != channels || buffer.getNumSamples() != samples)
         buffer.setSize (channels, samples);
 }
-
-float levelGainFor (float levelDb) { return levelDb > -60.0f ? std::pow (10.0f, levelDb / 20.0f) : 0.0f; }
 } // namespace
 
 void KelvoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -70,7 +69,7 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
     {
         const auto& p = trackParams[t];
         trackFilters[t].prepare (sampleRate, p.lpCutoff->load(), p.hpCutoff->load(), glide);
-        levelGains[t] = { levelGainFor (p.level->load()), NAN };
+        levelGains[t] = { trackout::levelGain (p.level->load()), NAN };
         sendRides[t] = SendRide();
         panNow[t] = p.trkPan->load();
         drives[t].configure (kDriveCurveExponent, AsymmetricDrive::trackTuning());

@@ -15,6 +15,7 @@
 #include "processor/EnvelopeSettings.h"
 #include "processor/EqSettings.h"
 #include "processor/EqStage.h"
+#include "processor/InsertStages.h"
 #include "processor/LevelGain.h"
 #include "processor/LooperState.h"
 #include "processor/MasterComp.h"
@@ -315,9 +316,15 @@ public:
     // Voices (VoiceSetup.cpp, SliceGroove.cpp, VoiceRender.cpp). Audio thread, except that the loop
     // export calls setupVoice, grooveSteps and renderVoice on voices of its own.
     void triggerVoice (int track, int offset, float gain, const SampleBuffer* buffer, int step, const Trigger& trigger);
+    // The voice a new hit at offset takes among a track's 32: the first idle one, else the oldest (the
+    // first on a mono track). On a mono track every sounding voice fades out from the hit, on a looping
+    // track every looping one.
+    static VoiceState& claimVoice (VoiceState* trackVoices, int offset, bool mono, bool loopChokes);
     // False only when slice mode asks for a slice that does not exist; the voice is then unchanged.
+    // The voice follows the given envelope copies, or without them the audio thread's.
     bool setupVoice (VoiceState& voice, int track, int step, const SampleBuffer& buffer, double rate, float gain,
-                     const Trigger& trigger, int offset, int stamp) const;
+                     const Trigger& trigger, int offset, int stamp, const EnvelopeCurve* ampCurve = nullptr,
+                     const EnvelopeCurve* pitchCurve = nullptr) const;
     // The micro-timing of a slice-mode step, in sixteenths.
     double grooveSteps (int track, int step, const SampleBuffer& buffer, double bpm) const;
     // Adds the voice's samples from its start offset to n - 1 into left and right (right may be null).
@@ -328,10 +335,14 @@ public:
     // A track's inserts on their own: what the two steps below give it.
     void runInserts (int track, juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dryCopy,
                      const StepMark* marks, int markCount);
+    // The same on the caller's stages; the spectrum tap is fed only when asked.
+    void runInserts (int track, juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dryCopy,
+                     const StepMark* marks, int markCount, InsertStages stages, bool feedSpectrumTap);
     // The EQ, the spectrum tap, the dry copy for the drive's blend (its channels into dry) and the
     // tone filter before the drive.
     void runInsertsBeforeDrive (int track, juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dryCopy,
-                                const StepMark* marks, int markCount, const float** dry);
+                                const StepMark* marks, int markCount, const float** dry, EqStage& eq, DriveTone& tone,
+                                bool feedSpectrumTap);
     // The drives of count (1 or 2) tracks, side by side, and the tone filter after each.
     void runDrives (const int* tracks, int count, juce::AudioBuffer<float>* const* blocks, const float* const (*dry)[2]);
     void runSends (SendRide& ride, float* left, float* right, float* delayLeft, float* delayRight, float* reverbLeft,

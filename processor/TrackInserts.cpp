@@ -22,14 +22,27 @@ bool allZero (const float* samples, int n)
 void KelvoProcessor::runInserts (int track, juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dryCopy,
                                  const StepMark* marks, int markCount)
 {
-    const float* dry[1][2] = {};
-    runInsertsBeforeDrive (track, block, dryCopy, marks, markCount, dry[0]);
-    juce::AudioBuffer<float>* const blocks[1] = { &block };
-    runDrives (&track, 1, blocks, dry);
+    runInserts (track, block, dryCopy, marks, markCount, { trackEqStages[track], driveTones[track], drives[track] }, true);
+}
+
+void KelvoProcessor::runInserts (int track, juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dryCopy,
+                                 const StepMark* marks, int markCount, InsertStages stages, bool feedSpectrumTap)
+{
+    const float* dry[2] = {};
+    runInsertsBeforeDrive (track, block, dryCopy, marks, markCount, dry, stages.eq, stages.tone, feedSpectrumTap);
+    const int n = block.getNumSamples();
+    if (n <= 0 || block.getNumChannels() < 1)
+        return;
+    float* left = block.getWritePointer (0);
+    float* right = block.getNumChannels() > 1 ? block.getWritePointer (1) : nullptr;
+    const float drive = trackParams[track].drive->load (relaxed);
+    stages.drive.process (left, right, dry[0], right != nullptr ? dry[1] : nullptr, n, drive);
+    stages.tone.processPost (left, right, n, AsymmetricDrive::wetAmountFor (drive));
 }
 
 void KelvoProcessor::runInsertsBeforeDrive (int track, juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dryCopy,
-                                            const StepMark* marks, int markCount, const float** dry)
+                                            const StepMark* marks, int markCount, const float** dry, EqStage& eq,
+                                            DriveTone& tone, bool feedSpectrumTap)
 {
     dry[0] = dry[1] = nullptr;
     const int n = block.getNumSamples();
@@ -38,7 +51,6 @@ void KelvoProcessor::runInsertsBeforeDrive (int track, juce::AudioBuffer<float>&
     float* left = block.getWritePointer (0);
     float* right = block.getNumChannels() > 1 ? block.getWritePointer (1) : nullptr;
     const auto& params = trackParams[track];
-    auto& eq = trackEqStages[track];
 
     // The EQ runs up to each step's mark with the locks of the step before, so a lock takes hold
     // exactly where its step begins.
@@ -64,7 +76,7 @@ void KelvoProcessor::runInsertsBeforeDrive (int track, juce::AudioBuffer<float>&
         eq.applyStepLocks (locks);
     }
 
-    if (spectrumTap.source.load (relaxed) == track)
+    if (feedSpectrumTap && spectrumTap.source.load (relaxed) == track)
         spectrumTap.append (left, right, n);
 
     // The drive blends against the block as it left the EQ.
@@ -77,7 +89,6 @@ void KelvoProcessor::runInsertsBeforeDrive (int track, juce::AudioBuffer<float>&
         }
     }
 
-    auto& tone = driveTones[track];
     tone.setTone (driveFx[track].tone.load (relaxed));
     tone.processPre (left, right, n);
 }

@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 #include "processor/SampleSanitiser.h"
+#include "processor/TrackOutput.h"
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -14,21 +15,10 @@ constexpr auto relaxed = std::memory_order_relaxed;
 
 constexpr double kFilterGlideSeconds = 0.004;
 constexpr int kMaxFilterChanges = 32;  // gain changes the track filter takes in one pass
-constexpr double kPanGlideSeconds = 0.002;
-constexpr float kPanSettled = 0.00001f;
 constexpr double kLevelGlideSeconds = 0.005;
-constexpr float kSilentLevelDb = -60.0f;   // at or below: gain 0, not merely quiet
 constexpr double kMuteRampSeconds = 0.003;
-constexpr float kWidthNeutral = 0.001f;
 constexpr float kDuckOff = 0.001f;
-constexpr float kDuckThresholdDb = -3.0f;  // at amount 0, falling 37 dB more at amount 1
-constexpr float kDuckThresholdRange = 37.0f;
-constexpr float kDuckRatio = 0.95f;        // share of the overshoot taken off
 constexpr double kFloorAmplitude = 1.0e-9;
-
-constexpr double halfPi = juce::MathConstants<double>::halfPi;
-
-float levelGain (float db) { return db > kSilentLevelDb ? std::pow (10.0f, db / 20.0f) : 0.0f; }
 } // namespace
 
 void KelvoProcessor::renderTracks (EngineBlock& block, juce::AudioBuffer<float>& out)
@@ -128,7 +118,8 @@ bool KelvoProcessor::runTrackToDrive (int t, EngineBlock& block, juce::AudioBuff
     }
 
     juce::AudioBuffer<float> trackView (signal.getArrayOfWritePointers(), 2, block.n);
-    runInsertsBeforeDrive (t, trackView, dryCopy, block.marks[t], block.markCount[t], dry);
+    runInsertsBeforeDrive (t, trackView, dryCopy, block.marks[t], block.markCount[t], dry, trackEqStages[t],
+                           driveTones[t], true);
     return true;
 }
 
@@ -159,17 +150,7 @@ void KelvoProcessor::finishTrack (int t, EngineBlock& block, juce::AudioBuffer<f
     juce::FloatVectorOperations::add (right, reverbRight, n);
 
     applyLevel (t, block, left, right);
-
-    const float width = driveFx[t].width.load (relaxed);
-    if (std::abs (width - 1.0f) >= kWidthNeutral)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const float mid = (left[i] + right[i]) * 0.5f, side = (left[i] - right[i]) * 0.5f * width;
-            left[i] = mid + side;
-            right[i] = mid - side;
-        }
-    }
+    trackout::width (driveFx[t].width.load (relaxed), left, right, n);
 
     if (t == 0)
     {
@@ -177,20 +158,9 @@ void KelvoProcessor::finishTrack (int t, EngineBlock& block, juce::AudioBuffer<f
         sidechainBuffer.copyFrom (0, 0, left, n);
         sidechainBuffer.copyFrom (1, 0, right, n);
     }
-    else if (const float amount = driveFx[t].sidechain.load (relaxed); amount > kDuckOff)
+    else
     {
-        const float threshold = kDuckThresholdDb - kDuckThresholdRange * amount;
-        const float* envelopeDb = sidechainDb.getReadPointer (0);
-        for (int i = 0; i < n; ++i)
-        {
-            const float over = envelopeDb[i] - threshold;
-            if (over > 0.0f)
-            {
-                const float gain = std::pow (10.0f, -kDuckRatio * over / 20.0f);
-                left[i] *= gain;
-                right[i] *= gain;
-            }
-        }
+        trackout::duck (driveFx[t].sidechain.load (relaxed), sidechainDb.getReadPointer (0), left, right, n);
     }
 
     mixIntoOutput (t, block, left, right, out);
@@ -316,70 +286,15 @@ void KelvoProcessor::runTrackFilters (const int* tracks, int count, const Engine
 
 void KelvoProcessor::applyPan (int t, int numSamples, float* left, float* right)
 {
-    const float target = juce::jlimit (-1.0f, 1.0f, trackParams[t].trkPan->load (relaxed));
-    float p = panNow[t];
-    if (p == 0.0f && target == 0.0f)
-        return;
-
-    const auto glide = (float) (1.0 - std::exp (-1.0 / (kPanGlideSeconds * hostRate)));
-    for (int i = 0; i < numSamples; ++i)
-    {
-        p += (target - p) * glide;
-        if (std::abs (target - p) < kPanSettled)
-            p = target;
-        // Panning to one side turns the other down; the side panned to stays at unity.
-        if (p > 0.0f)
-            left[i] *= (float) std::cos (p * halfPi);
-        else if (p < 0.0f)
-            right[i] *= (float) std::cos (p * halfPi);
-    }
-    panNow[t] = p;
+    trackout::pan (panNow[t], juce::jlimit (-1.0f, 1.0f, trackParams[t].trkPan->load (relaxed)), hostRate, left, right,
+                   numSamples);
 }
 
 void KelvoProcessor::applyLevel (int t, const EngineBlock& block, float* left, float* right)
 {
-    auto& level = levelGains[t];
-    const float knobDb = trackParams[t].level->load (relaxed);
-    const auto targetNow = [&] { return levelGain (std::isnan (level.lock) ? knobDb : level.lock); };
     const auto glide = (float) (1.0 - std::exp (-1.0 / (kLevelGlideSeconds * hostRate)));
-    const auto* marks = block.marks[t];
-    const int markCount = block.markCount[t];
-
-    float target = targetNow();
-    float gain = level.gain;
-
-    // Settled, and no step in the block moves the target off the gain (a step without a lock of its
-    // own mostly): one gain for the whole block (at unity, nothing to do).
-    bool settled = gain == target;
-    float lock = level.lock;
-    for (int m = 0; settled && m < markCount && marks[m].offset < block.n; ++m)
-    {
-        lock = marks[m].locksOff ? NAN : plLvl[t][marks[m].step].load (relaxed);
-        settled = levelGain (std::isnan (lock) ? knobDb : lock) == gain;
-    }
-    if (settled)
-    {
-        level.lock = lock;
-        if (gain != 1.0f)
-        {
-            juce::FloatVectorOperations::multiply (left, gain, block.n);
-            juce::FloatVectorOperations::multiply (right, gain, block.n);
-        }
-        return;
-    }
-    int next = 0;
-    for (int i = 0; i < block.n; ++i)
-    {
-        for (; next < markCount && marks[next].offset <= i; ++next)
-        {
-            level.lock = marks[next].locksOff ? NAN : plLvl[t][marks[next].step].load (relaxed);
-            target = targetNow();
-        }
-        gain += (target - gain) * glide;
-        left[i] *= gain;
-        right[i] *= gain;
-    }
-    level.gain = gain;
+    trackout::level (levelGains[t], trackParams[t].level->load (relaxed), glide, block.marks[t], block.markCount[t],
+                     plLvl[t], left, right, block.n);
 }
 
 void KelvoProcessor::mixIntoOutput (int t, const EngineBlock& block, const float* left, const float* right,

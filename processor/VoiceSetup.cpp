@@ -167,14 +167,23 @@ void KelvoProcessor::triggerVoice (int track, int offset, float gain, const Samp
         return;
 
     const auto& p = trackParams[track];
-    const bool mono = isOn (p.mono);
     const bool sliced = ! buffer->hasFM && isOn (p.sliceMode);
-    const bool loopChokes = isOn (p.loopOn) && ! sliced;
-    auto& trackVoices = voices[track];
+    auto& voice = claimVoice (voices[track], offset, isOn (p.mono), isOn (p.loopOn) && ! sliced);
 
-    for (auto& voice : trackVoices)
+    const int stamp = voiceCounter;
+    voiceCounter = (int) ((unsigned) voiceCounter + 1u);
+    if (setupVoice (voice, track, step, *buffer, hostRate, gain, trigger, offset, stamp) && step >= 0)
+        lastVoicedStep[track].store (step, relaxed);
+}
+
+VoiceState& KelvoProcessor::claimVoice (VoiceState* trackVoices, int offset, bool mono, bool loopChokes)
+{
+    for (int i = 0; i < kVoicesPerTrack; ++i)
+    {
+        auto& voice = trackVoices[i];
         if (voice.active && voice.fade < 0 && (mono || (loopChokes && voice.loopOn)))
             choke (voice, offset);
+    }
 
     int chosen = -1;
     for (int i = 0; i < kVoicesPerTrack && chosen < 0; ++i)
@@ -188,15 +197,12 @@ void KelvoProcessor::triggerVoice (int track, int offset, float gain, const Samp
                 if (newer (trackVoices[chosen].stamp, trackVoices[i].stamp))
                     chosen = i;  // the oldest sounding voice
     }
-
-    const int stamp = voiceCounter;
-    voiceCounter = (int) ((unsigned) voiceCounter + 1u);
-    if (setupVoice (trackVoices[chosen], track, step, *buffer, hostRate, gain, trigger, offset, stamp) && step >= 0)
-        lastVoicedStep[track].store (step, relaxed);
+    return trackVoices[chosen];
 }
 
 bool KelvoProcessor::setupVoice (VoiceState& voice, int track, int step, const SampleBuffer& buffer, double rate,
-                                 float gain, const Trigger& trigger, int offset, int stamp) const
+                                 float gain, const Trigger& trigger, int offset, int stamp, const EnvelopeCurve* ampCurve,
+                                 const EnvelopeCurve* pitchCurve) const
 {
     const auto& p = trackParams[track];
     const int lockStep = trigger.ignoreLocks ? -1 : step;
@@ -336,8 +342,10 @@ bool KelvoProcessor::setupVoice (VoiceState& voice, int track, int step, const S
     }
 
     voice.polarity = isOn (p.phase) ? -1.0f : 1.0f;
-    voice.ampCurve = ampCurves[track].flat ? nullptr : &ampCurves[track];
-    voice.pitchCurve = pitchCurves[track].flat ? nullptr : &pitchCurves[track];
+    const auto& amp = ampCurve != nullptr ? *ampCurve : ampCurves[track];
+    const auto& pitch = pitchCurve != nullptr ? *pitchCurve : pitchCurves[track];
+    voice.ampCurve = amp.flat ? nullptr : &amp;
+    voice.pitchCurve = pitch.flat ? nullptr : &pitch;
     voice.ampSegment = voice.pitchSegment = 1;
     const bool gated = trigger.forceGate || isOn (p.gate);
     if (gated)
