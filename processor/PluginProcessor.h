@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "processor/EqStage.h"
 #include "processor/InsertStages.h"
 #include "processor/LevelGain.h"
+#include "processor/LoopPlan.h"
 #include "processor/LooperState.h"
 #include "processor/MasterComp.h"
 #include "processor/MasterDrive.h"
@@ -349,6 +351,31 @@ public:
                    float* reverbRight, int numSamples, const StepMark* marks, int markCount, int track) const;
 
     //==============================================================================
+    // Loop export's offline renders (LoopLength.cpp, LoopRender.cpp, OfflineTrackRender.cpp). They run
+    // on the export thread beside the live audio path: the pattern, lanes, parameters, effect records
+    // and slot buffers are read as they are at that moment, and nothing the audio thread uses changes.
+
+    // The least common multiple of the cycle counts (2 to 8) of the track's 32 cycle words.
+    int cycleMultiple (int track) const;
+    // The track's pattern length times its cycle multiple, capped to whole patterns within 512 steps.
+    int trackLoopSteps (int track) const;
+    // The longest track loop of the list; 1 for an empty list.
+    int loopSteps (const juce::Array<int>& tracks) const;
+    // How long the tracks' samples, delays and reverbs ring (and the master feedback, with the master).
+    double tailSeconds (const juce::Array<int>& tracks, bool withMaster, double bpm) const;
+    LoopPlan planLoop (const juce::Array<int>& tracks, bool withMaster, double bpm, double sampleRate) const;
+    // One seamless loop of the tracks, alone or through the master chain, as a stereo buffer of the
+    // plan's loop length. Empty when the plan does not fit in memory or a stop was asked for (the
+    // stop is looked at between blocks of 512 frames).
+    juce::AudioBuffer<float> renderLoop (const juce::Array<int>& tracks, bool withMaster, double bpm, double sampleRate,
+                                         const std::function<bool()>& shouldStop = {});
+    // Plays the track's pattern over numSamples frames, its cycle 0 from start, and adds the track's
+    // output into outL and outR; duckDb (one value a frame, or null) is the kick's level the track
+    // ducks by. False when the track has no sound or no active step.
+    bool renderTrackInto (int track, double bpm, double sampleRate, int numSamples, int start, float* outL, float* outR,
+                          const float* duckDb, const std::function<bool()>& shouldStop = {});
+
+    //==============================================================================
     // Editor-facing settings and the parameter tree
     int noteDiceMask = 0;
     std::atomic<int> editorMode { 0 };
@@ -584,6 +611,10 @@ private:
     void addPreviewAndAudition (const EngineBlock& block, juce::AudioBuffer<float>& out);
     void sanitiseOutput (juce::AudioBuffer<float>& out);
     void publishOutputPeak (const juce::AudioBuffer<float>& out);
+
+    // The master chain on fresh objects over a whole offline render (LoopRender.cpp).
+    void runOfflineMaster (juce::AudioBuffer<float>& mix, const LoopPlan& plan, double sampleRate,
+                           const std::function<bool()>& shouldStop);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvoProcessor)
 };
