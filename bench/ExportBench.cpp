@@ -1,17 +1,23 @@
-// Loop export's speed: slicer_30s_ms is the median time the transient slicer takes over a 30-second
-// stereo loop at 48 kHz with a hit on every eighth note of 120 BPM.
+// Loop export's speed. export_realtime: seconds of audio written per second of work by the export
+// card's job for the default pattern with all eight tracks playing and every effect on (eight track
+// files and the master mix at 48 kHz, written to a scratch folder). slicer_30s_ms: the median time
+// the transient slicer takes over a 30-second stereo loop at 48 kHz with a hit on every eighth note
+// of 120 BPM.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "Bench.h"
+#include "BenchKit.h"
+#include "processor/LoopExport.h"
 #include "processor/TransientSlicer.h"
 
 namespace
 {
 constexpr double kRate = 48000.0;
 constexpr int kSlicerRuns = 15;
+constexpr int kExportRuns = 3;
 
 bool wanted (const char* name, const char* filter)
 {
@@ -56,10 +62,38 @@ double slicerMilliseconds()
     // A slicer that found nothing did not do the work being timed.
     return found > kSlicerRuns ? times[kSlicerRuns / 2] : 0.0;
 }
+// Seconds of audio written per second of work, the best of a few runs; 0 when files went missing.
+double exportTimesRealTime()
+{
+    ScratchHome home;
+    juce::ScopedJuceInitialiser_GUI framework;
+    auto kelvo = std::make_unique<KelvoProcessor>();
+    fillEveryTrack (*kelvo);
+    turnEveryEffectOn (*kelvo);
+    kelvo->setRateAndBufferSizeDetails (kRate, 512);
+    kelvo->prepareToPlay (kRate, 512);
+
+    const auto job = ExportJob::take (*kelvo);
+    const double loopSeconds = kelvo->planLoop (job.tracks, true, job.bpm, job.sampleRate).loopSamples / kRate;
+    double best = 0.0;
+    for (int run = 0; run < kExportRuns; ++run)
+    {
+        ExportFiles files;
+        const auto began = std::chrono::steady_clock::now();
+        loopexport::run (*kelvo, job, home.folder.getChildFile ("exports"), juce::Time::getCurrentTime(), {}, files);
+        const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - began).count();
+        if (files.all.size() != KelvoProcessor::kNumTracks || files.mix.size() != 1)
+            return 0.0;
+        best = std::max (best, (files.all.size() + files.mix.size()) * loopSeconds / elapsed);
+    }
+    return best;
+}
 } // namespace
 
 void runExportBenches (const char* filter)
 {
+    if (wanted ("export_realtime", filter))
+        std::printf ("export_realtime=%.1f\n", exportTimesRealTime());
     if (wanted ("slicer_30s_ms", filter))
         std::printf ("slicer_30s_ms=%.2f\n", slicerMilliseconds());
 }

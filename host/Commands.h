@@ -8,3 +8,4 @@ int runStateCommand (const juce::StringArray& args);
 int runPresetCommand (const juce::StringArray& args);
 int runGenerateCommand (const juce::StringArray& args);
 int runSlicesCommand (const juce::StringArray& args);
+int runExportCommand (const juce::StringArray& args);

@@ -6,6 +6,7 @@
 #include "host/CommandLine.h"
 #include "host/Commands.h"
 #include "host/HeadlessHost.h"
+#include "host/SessionOptions.h"
 #include "host/WavFile.h"
 #include "platform/SafeFiles.h"
 #include "samples/SampleBank.h"
@@ -22,53 +23,20 @@ const char* const kRenderHelp =
     "a slot that does not end ready stops the run with exit code 2. Rates run from 8000 to 768000 Hz and a\n"
     "render holds at most 2147483647 frames. Each option but --set and --sample is given once.\n";
 
-// How long the loader may take over the requested samples before the run gives up.
-constexpr int kSampleWaitMs = 120000;
-
 // The rates a render runs at: the lowest the engine is made for up to the fastest audio interfaces.
 constexpr double kLowestRate = 8000.0;
 constexpr double kHighestRate = SampleBank::kHighestRate;
 // A render's frames are counted as the framework counts a buffer's samples.
 constexpr juce::int64 kMostFrames = std::numeric_limits<int>::max();
 
-const char* const kStatusNames[] = { "empty", "loading", "ready", "missing", "failed" };
-
-struct SampleOption
-{
-    int slot = -1;
-    juce::File file;
-};
-
 struct RenderOptions
 {
-    juce::File output, stateIn, stateOut, midi;
+    juce::File output, stateOut, midi;
     double bpm = 120.0, bars = 4.0, seconds = -1.0, rate = 48000.0;
     int block = 512;
     bool offline = false;
-    juce::StringArray sets;
-    std::vector<SampleOption> samples;
+    SessionOptions session;
 };
-
-bool parseSample (const juce::String& v, std::vector<SampleOption>& samples, juce::String& error)
-{
-    SampleOption sample;
-    const auto slotText = v.upToFirstOccurrenceOf ("=", false, false);
-    const auto path = v.fromFirstOccurrenceOf ("=", false, false);
-    if (! v.contains ("=") || ! cli::parseInt (slotText, sample.slot) || sample.slot < 0 || sample.slot > 7 || path.isEmpty())
-    {
-        error = "--sample needs SLOT=FILE with a slot from 0 to 7, not \"" + v + "\"";
-        return false;
-    }
-    for (const auto& other : samples)
-        if (other.slot == sample.slot)
-        {
-            error = "--sample names slot " + juce::String (sample.slot) + " twice";
-            return false;
-        }
-    sample.file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
-    samples.push_back (sample);
-    return true;
-}
 
 bool parseRenderOptions (const juce::StringArray& raw, RenderOptions& o, juce::String& error)
 {
@@ -99,11 +67,14 @@ bool parseRenderOptions (const juce::StringArray& raw, RenderOptions& o, juce::S
             return true;
         };
 
-        const bool repeatable = flag == "--set" || flag == "--sample";
-        if (! repeatable && ! args.once (flag, error))
+        if (! SessionOptions::isRepeatable (flag) && ! args.once (flag, error))
             return false;
         bool ok = true;
-        if (flag == "-o") ok = file (o.output);
+        if (o.session.take (flag, args, ok, error))
+        {
+            // --state, --set or --sample
+        }
+        else if (flag == "-o") ok = file (o.output);
         else if (flag == "--bpm") ok = number (o.bpm, 1.0, DBL_MAX);
         else if (flag == "--bars") ok = number (o.bars, 0.0, DBL_MAX);
         else if (flag == "--seconds") ok = number (o.seconds, 0.0, DBL_MAX);
@@ -118,11 +89,8 @@ bool parseRenderOptions (const juce::StringArray& raw, RenderOptions& o, juce::S
             }
         }
         else if (flag == "--offline") o.offline = true;
-        else if (flag == "--set") { ok = args.value (flag, v, error); o.sets.add (v); }
-        else if (flag == "--state") ok = file (o.stateIn);
         else if (flag == "--save-state") ok = file (o.stateOut);
         else if (flag == "--midi") ok = file (o.midi);
-        else if (flag == "--sample") ok = args.value (flag, v, error) && parseSample (v, o.samples, error);
         else
         {
             error = "unknown option \"" + flag + "\" (try render --help)";
@@ -144,67 +112,6 @@ bool parseRenderOptions (const juce::StringArray& raw, RenderOptions& o, juce::S
     return true;
 }
 
-bool applySets (HeadlessHost& host, const juce::StringArray& sets, juce::String& error)
-{
-    juce::StringArray ids;
-    for (const auto& set : sets)
-    {
-        double value = 0.0;
-        const auto id = set.upToFirstOccurrenceOf ("=", false, false);
-        if (! set.contains ("=") || ! cli::parseNumber (set.fromFirstOccurrenceOf ("=", false, false), value))
-        {
-            error = "--set needs ID=VALUE with a number, not \"" + set + "\"";
-            return false;
-        }
-        if (ids.contains (id))
-        {
-            error = "--set gives \"" + id + "\" twice";
-            return false;
-        }
-        ids.add (id);
-        // Parameters hold single-precision values.
-        if (std::abs (value) > (double) std::numeric_limits<float>::max())
-        {
-            error = "--set " + set + ": the value is beyond the range of any parameter";
-            return false;
-        }
-        if (! host.setParameter (id, (float) value, error))
-            return false;
-    }
-    return true;
-}
-
-bool loadSamples (HeadlessHost& host, const std::vector<SampleOption>& samples, juce::String& error)
-{
-    for (const auto& sample : samples)
-    {
-        // The loader would report such a path as missing; say what it is.
-        if (sample.file.exists() && ! platform::isRegularFile (sample.file))
-        {
-            error = "slot " + juce::String (sample.slot) + ": " + sample.file.getFullPathName() + " is not a regular file";
-            return false;
-        }
-        host.loadSample (sample.slot, sample.file);
-    }
-    if (samples.empty())
-        return true;
-    if (! host.waitForSamples (kSampleWaitMs))
-    {
-        error = "the samples did not finish loading";
-        return false;
-    }
-    for (const auto& sample : samples)
-    {
-        const auto status = host.processor().getSlotStatus (sample.slot);
-        if (status == KelvoProcessor::SampleStatus::ready)
-            continue;
-        const auto message = host.processor().getSlotMessage (sample.slot);
-        error = "slot " + juce::String (sample.slot) + " " + kStatusNames[(int) status]
-                + (message.isNotEmpty() ? ": " + message : juce::String()) + " (" + sample.file.getFullPathName() + ")";
-        return false;
-    }
-    return true;
-}
 } // namespace
 
 int runRenderCommand (const juce::StringArray& raw)
@@ -229,9 +136,7 @@ int runRenderCommand (const juce::StringArray& raw)
     const auto numSamples = (juce::int64) frames;
 
     HeadlessHost host;
-    if (o.stateIn != juce::File() && ! host.loadState (o.stateIn, error))
-        return cli::fail (error);
-    if (! applySets (host, o.sets, error) || ! loadSamples (host, o.samples, error))
+    if (! o.session.apply (host, true, error))
         return cli::fail (error);
 
     MidiSchedule midi;

@@ -23,6 +23,7 @@ const Command kCommands[] = {
     { "preset", "list, save, load or reset presets in the presets folder", runPresetCommand },
     { "generate", "make a new drum recipe as MAKE NEW does, or vary one as TWEAK does", runGenerateCommand },
     { "slices", "print where the transient slicer cuts an audio file", runSlicesCommand },
+    { "export", "write the export card's loops (track, master mix, all tracks) as WAV files", runExportCommand },
 };
 
 void printUsage()
