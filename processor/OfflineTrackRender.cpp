@@ -118,7 +118,10 @@ struct OfflineTrack
                 if (sliced && on)
                     offset += kelvo.grooveSteps (track, i, sound, bpm) * samplesPerStep;
 
-                const auto position = (juce::int64) std::trunc ((i + swing) * samplesPerStep + offset) + cycleStart;
+                const double inCycle = std::trunc ((i + swing) * samplesPerStep + offset);
+                if (! (std::abs (inCycle) <= (double) numSamples))
+                    continue;  // far outside the span (or no number at all)
+                const auto position = (juce::int64) inCycle + cycleStart;
                 if (position < 0 || position >= numSamples)
                     continue;
                 marks.push_back ({ (int) position, i, locksOff, skipped });
@@ -127,7 +130,8 @@ struct OfflineTrack
 
                 const bool last = i == length - 1;
                 const int next = last ? 0 : i + 1;
-                const int nextPlays = isOn (mask, next) && passes (KelvoProcessor::cyclePass (kelvo.cycleFlags[track][next].load (relaxed), last ? m + 1 : m)) ? 1 : 0;
+                const auto nextPass = KelvoProcessor::cyclePass (kelvo.cycleFlags[track][next].load (relaxed), last ? m + 1 : m);
+                const int nextPlays = isOn (mask, next) && passes (nextPass) ? 1 : 0;
                 const int hits = juce::jlimit (1, kMaxRatchets, kelvo.ratchets[track][i].load (relaxed));
                 for (int j = 0; j < hits; ++j)
                 {
@@ -234,11 +238,11 @@ struct OfflineTrack
     }
 
     // The track's chain over one block of the span, added into out.
-    void renderBlock (int blockStart, int n, const std::vector<StepMark>& due, float* outL, float* outR,
+    void renderBlock (int blockStart, int n, const std::vector<StepMark>& marksInBlock, float* outL, float* outR,
                       const float* sidechainDb)
     {
-        const StepMark* blockMarks = due.data();
-        const int markCount = (int) due.size();
+        const StepMark* blockMarks = marksInBlock.data();
+        const int markCount = (int) marksInBlock.size();
         const auto& p = kelvo.trackParams[track];
         float* left = dry.getWritePointer (0);
         float* right = dry.getWritePointer (1);
@@ -298,7 +302,9 @@ bool KelvoProcessor::renderTrackInto (int track, double bpm, double sampleRate, 
     if (sound == nullptr || sound->numSamples <= 0 || activeMask[track].load (relaxed) == 0)
         return false;
 
-    OfflineTrack player (*this, track, *sound, LoopPlan::renderTempo (bpm), sampleRate);
+    // On the heap: 32 voices and a set of effects are more than a thread's stack should carry.
+    auto owned = std::make_unique<OfflineTrack> (*this, track, *sound, LoopPlan::renderTempo (bpm), sampleRate);
+    auto& player = *owned;
     player.collectSteps (numSamples, start);
     player.prepare();
 

@@ -44,17 +44,17 @@ void pan (float& now, float target, double rate, float* left, float* right, int 
     now = p;
 }
 
-void level (LevelGain& level, float knobDb, float glide, const StepMark* marks, int markCount,
+void level (LevelGain& state, float knobDb, float glide, const StepMark* marks, int markCount,
             const std::atomic<float>* locks, float* left, float* right, int numSamples)
 {
-    const auto targetNow = [&] { return levelGain (std::isnan (level.lock) ? knobDb : level.lock); };
+    const auto targetNow = [&] { return levelGain (std::isnan (state.lock) ? knobDb : state.lock); };
     float target = targetNow();
-    float gain = level.gain;
+    float gain = state.gain;
 
     // Settled, and no step in the block moves the target off the gain (a step without a lock of its
     // own mostly): one gain for the whole block (at unity, nothing to do).
     bool settled = gain == target;
-    float lock = level.lock;
+    float lock = state.lock;
     for (int m = 0; settled && m < markCount && marks[m].offset < numSamples; ++m)
     {
         lock = lockAt (marks[m], locks);
@@ -62,7 +62,7 @@ void level (LevelGain& level, float knobDb, float glide, const StepMark* marks, 
     }
     if (settled)
     {
-        level.lock = lock;
+        state.lock = lock;
         if (gain != 1.0f)
         {
             juce::FloatVectorOperations::multiply (left, gain, numSamples);
@@ -75,14 +75,14 @@ void level (LevelGain& level, float knobDb, float glide, const StepMark* marks, 
     {
         for (; next < markCount && marks[next].offset <= i; ++next)
         {
-            level.lock = lockAt (marks[next], locks);
+            state.lock = lockAt (marks[next], locks);
             target = targetNow();
         }
         gain += (target - gain) * glide;
         left[i] *= gain;
         right[i] *= gain;
     }
-    level.gain = gain;
+    state.gain = gain;
 }
 
 void width (float amount, float* left, float* right, int numSamples)

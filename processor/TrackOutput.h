@@ -19,7 +19,7 @@ void pan (float& now, float target, double rate, float* left, float* right, int 
 
 // The level: the knob in dB, or at each mark the step's lock from locks (32 steps; none when the
 // mark has its locks off), the gain following its target by `glide` per sample.
-void level (LevelGain& level, float knobDb, float glide, const StepMark* marks, int markCount,
+void level (LevelGain& state, float knobDb, float glide, const StepMark* marks, int markCount,
             const std::atomic<float>* locks, float* left, float* right, int numSamples);
 
 // Narrows (below 1) or widens (above 1) the stereo image; within 0.001 of 1 it is left alone.
