@@ -10,8 +10,12 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        // Loops of a second: jobs that end soon unless a test makes them long.
         for (int t : { 0, 1, 3 })
+        {
             kelvotest::installSound (*processor, t, kelvotest::makeBurst (4800, 300.0));
+            processor->patternLengths[t].store (8);
+        }
         parent = kelvotest::tempFile ("thread-exports");
         parent.deleteRecursively();
         exporter = std::make_unique<LoopExporter>();
@@ -99,15 +103,21 @@ TEST_F (LoopExportThreads, ClosingDuringAJobEndsItPromptlyAndDropsItsResult)
 
 TEST_F (LoopExportThreads, ExportsWhileTheAudioThreadPlaysAndTheEditorEdits)
 {
+    // Short tails, so the job stays brief.
     setParam ("delay3", 0.4f);
+    setParam ("dlyFdbk3", 0.1f);
     setParam ("reverb0", 0.3f);
     processor->driveFx[3].sidechain.store (0.5f);
 
     std::atomic<bool> playing { true };
     std::thread audio ([&]
     {
+        // Blocks at about the pace of a host's audio thread.
         while (playing.load())
+        {
             rig->render (512);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
     });
 
     exporter->startExport (*processor, ExportJob::take (*processor), parent);
