@@ -3,6 +3,7 @@
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
+#include <regex>
 
 namespace
 {
@@ -43,7 +44,8 @@ TEST (ExportCommand, WritesTheCardsFilesForTheDefaultPattern)
 
     const juce::File folder = juce::File (lines[1]).getParentDirectory();
     EXPECT_EQ (folder.getParentDirectory(), out);
-    EXPECT_TRUE (folder.getFileName().matchesWildcard ("Kelvo Export ????-??-?? ??.??.??", false)) << folder.getFileName();
+    EXPECT_TRUE (std::regex_match (folder.getFileName().toStdString(), std::regex (R"(Kelvo Export \d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d)")))
+        << folder.getFileName();
     const char* const expected[] = { "Kelvo 01 KICK 120bpm.wav", "Kelvo MASTER 120bpm.wav", "Kelvo 01 KICK 120bpm.wav",
                                      "Kelvo 02 SNARE 120bpm.wav", "Kelvo 03 CLOSED HH 120bpm.wav" };
     const int pathLines[] = { 1, 3, 5, 6, 7 };
