@@ -111,7 +111,6 @@ bool parseRenderOptions (const juce::StringArray& raw, RenderOptions& o, juce::S
     }
     return true;
 }
-
 } // namespace
 
 int runRenderCommand (const juce::StringArray& raw)
