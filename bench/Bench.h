@@ -13,3 +13,4 @@ void runRecipeBenches (const char* filter);
 void runMeasureBenches (const char* filter);
 void runGenerateBenches (const char* filter);
 void runBoxBenches (const char* filter);
+void runEditorBenches (const char* filter);

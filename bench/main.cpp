@@ -16,5 +16,6 @@ int main (int argc, char** argv)
     runMeasureBenches (filter);
     runGenerateBenches (filter);
     runBoxBenches (filter);
+    runEditorBenches (filter);
     return 0;
 }

@@ -7,3 +7,5 @@ int runRenderCommand (const juce::StringArray& args);
 int runStateCommand (const juce::StringArray& args);
 int runPresetCommand (const juce::StringArray& args);
 int runGenerateCommand (const juce::StringArray& args);
+int runSnapshotCommand (const juce::StringArray& args);
+int runWindowCommand (const juce::StringArray& args);

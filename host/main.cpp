@@ -1,4 +1,4 @@
-// kelvo-host: a headless host for Kelvo — parameters, offline renders, state, recipes and presets.
+// kelvo-host: a headless host for Kelvo — parameters, offline renders, state, recipes, presets and the editor window.
 #include <juce_events/juce_events.h>
 #include <iostream>
 
@@ -22,6 +22,8 @@ const Command kCommands[] = {
     { "recipe", "check a drum recipe, print it in its normal form or render it to a WAV", runRecipeCommand },
     { "preset", "list, save, load or reset presets in the presets folder", runPresetCommand },
     { "generate", "make a new drum recipe as MAKE NEW does, or vary one as TWEAK does", runGenerateCommand },
+    { "snapshot", "paint the editor window into a PNG, as a host would show it", runSnapshotCommand },
+    { "window", "open the editor in a real window over a processor playing in real time", runWindowCommand },
 };
 
 void printUsage()

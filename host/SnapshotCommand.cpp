@@ -1,0 +1,110 @@
+#include <iostream>
+
+#include "host/CommandLine.h"
+#include "host/Commands.h"
+#include "host/EditorSnapshot.h"
+#include "host/HeadlessHost.h"
+
+namespace
+{
+const char* const kSnapshotHelp =
+    "usage: kelvo-host snapshot -o OUT.png [--state FILE] [--width W] [--mode 0-3] [--set ID=VALUE]...\n"
+    "Builds the processor and its editor as a host would, lets the editor's timer and frame animation settle,\n"
+    "and writes the window at its pixel size as a PNG. --width opens the window at W pixels (400 to 1000; the\n"
+    "height follows the design's aspect), --mode switches to SAMPLE 0, EFFECTS 1, RESYNTHESIS 2 or MASTER 3,\n"
+    "--set takes a parameter's own units, --state loads a host state block first.\n";
+
+constexpr int kSampleWaitMs = 60000;
+
+struct SnapshotOptions
+{
+    juce::File output, state;
+    int width = -1;
+    int mode = -1;
+    juce::StringArray sets;
+};
+
+bool parseSnapshotOptions (const juce::StringArray& raw, SnapshotOptions& o, juce::String& error)
+{
+    cli::Args args (raw);
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    while (! args.done())
+    {
+        const auto flag = args.next();
+        juce::String v;
+        if (! args.value (flag, v, error))
+            return false;
+        if (flag == "-o")
+            o.output = cwd.getChildFile (v);
+        else if (flag == "--state")
+            o.state = cwd.getChildFile (v);
+        else if (flag == "--set")
+            o.sets.add (v);
+        else if (flag == "--width")
+        {
+            if (! cli::parseInt (v, o.width) || o.width < KelvoEditor::kMinWidth || o.width > KelvoEditor::kMaxWidth)
+            {
+                error = "--width needs a whole number from 400 to 1000, not \"" + v + "\"";
+                return false;
+            }
+        }
+        else if (flag == "--mode")
+        {
+            if (! cli::parseInt (v, o.mode) || o.mode < 0 || o.mode >= KelvoEditor::kNumModes)
+            {
+                error = "--mode needs 0, 1, 2 or 3, not \"" + v + "\"";
+                return false;
+            }
+        }
+        else
+        {
+            error = "unknown option \"" + flag + "\" (try snapshot --help)";
+            return false;
+        }
+    }
+    if (o.output == juce::File())
+    {
+        error = "snapshot needs -o OUT.png";
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+int runSnapshotCommand (const juce::StringArray& raw)
+{
+    if (cli::wantsHelp (raw))
+    {
+        std::cout << kSnapshotHelp;
+        return cli::kExitOk;
+    }
+
+    SnapshotOptions o;
+    juce::String error;
+    if (! parseSnapshotOptions (raw, o, error))
+        return cli::fail (error);
+
+    HeadlessHost host;
+    if (o.state != juce::File() && ! host.loadState (o.state, error))
+        return cli::fail (error);
+    for (const auto& set : o.sets)
+    {
+        double value = 0.0;
+        const auto id = set.upToFirstOccurrenceOf ("=", false, false);
+        if (! set.contains ("=") || ! cli::parseNumber (set.fromFirstOccurrenceOf ("=", false, false), value))
+            return cli::fail ("--set needs ID=VALUE with a number, not \"" + set + "\"");
+        if (! host.setParameter (id, (float) value, error))
+            return cli::fail (error);
+    }
+    if (o.width > 0)
+        host.processor().setStateProperty ("editorWidth", o.width);
+    host.waitForSamples (kSampleWaitMs);
+
+    EditorSnapshot snapshot (host.processor());
+    if (o.mode >= 0)
+        snapshot.editor().setMode (o.mode);
+    snapshot.settle();
+    if (! snapshot.writePng (o.output, error))
+        return cli::fail (error);
+    return cli::kExitOk;
+}
