@@ -1,6 +1,7 @@
 #include <atomic>
 #include <csignal>
 #include <iostream>
+#include <X11/Xlib.h>
 
 #include "host/CommandLine.h"
 #include "host/Commands.h"
@@ -21,6 +22,10 @@ constexpr int kSignalPollMs = 50;
 
 std::atomic<bool> s_terminate { false };
 extern "C" void onTerminate (int) { s_terminate.store (true); }
+
+// An application of the framework survives the X errors of a bare display (no window manager, atoms it lacks);
+// a command-line tool must say so itself, or Xlib's default handler ends the process at the first one.
+extern "C" int ignoreXError (Display*, XErrorEvent*) { return 0; }
 
 struct WindowOptions
 {
@@ -146,6 +151,7 @@ int runWindowCommand (const juce::StringArray& raw)
     transport.playing = o.play;
     host.prepare (transport);
 
+    XSetErrorHandler (ignoreXError);
     std::signal (SIGTERM, onTerminate);
     {
         RealTimeRunner runner (host);

@@ -40,6 +40,7 @@ KelvoEditor::KelvoEditor (KelvoProcessor& processorToEdit, std::unique_ptr<Frame
     presetButton.setButtonText (PresetFiles::label (presetName, true));
 
     buildControls();
+    modePicker.onModeChanged = [this] (int chosen) { setMode (chosen); };
 
     tabs.hint = &tabHint;
     syncInstrumentButton (selectedTrack());
