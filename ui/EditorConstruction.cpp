@@ -85,9 +85,6 @@ KelvoEditor::KelvoEditor (KelvoProcessor& processorToEdit, std::unique_ptr<Frame
     addAndMakeVisible (resizeCorner);
     content.addMouseListener (this, true);
 
-    constrainer.setFixedAspectRatio ((double) kDesignWidth / (double) kDesignHeight);
-    constrainer.setSizeLimits (kMinWidth, kMinWidth * kDesignHeight / kDesignWidth, kMaxWidth,
-                               kMaxWidth * kDesignHeight / kDesignWidth);
     startTimer (kTimerMs);
     animFrames->start (*this, [this] (double frameMs) { animate (frameMs); });
 
@@ -165,7 +162,7 @@ void KelvoEditor::sizeFromState()
             width = (int) stored;
     }
     width = juce::jlimit (kMinWidth, kMaxWidth, width);
-    setSize (width, width * kDesignHeight / kDesignWidth);
+    setSize (width, constrainer.heightFor (width));
 }
 
 bool KelvoEditor::isInterestedInFileDrag (const juce::StringArray&)

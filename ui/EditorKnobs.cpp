@@ -175,8 +175,9 @@ void KelvoEditor::updatePitchLabel (bool live)
 
 void KelvoEditor::updateSlStretchLabel (bool live)
 {
-    const double s = juce::jlimit (0.0, 1.0, sliceStretchKnob.getValue()) + 1.0;
-    const auto text = s <= 1.001 ? juce::String ("OFF") : juce::String (s, 2) + juce::String::fromUTF8 ("\xc3\x97");
+    // In single precision, as the parameter holds it: 0.001 reads OFF.
+    const float s = juce::jlimit (0.0f, 1.0f, (float) sliceStretchKnob.getValue()) + 1.0f;
+    const auto text = s <= 1.001f ? juce::String ("OFF") : juce::String (s, 2) + juce::String::fromUTF8 ("\xc3\x97");
     setLabel (sliceStretchLabel, live ? text : "STRETCH", live);
 }
 

@@ -12,6 +12,7 @@
 #include "ui/OrvaneLookAndFeel.h"
 #include "ui/PresetMenu.h"
 #include "ui/TabHint.h"
+#include "ui/WindowConstrainer.h"
 #include "ui/export/ExportMenu.h"
 #include "ui/panels/FxDrawer.h"
 #include "ui/panels/LevelMeter.h"
@@ -187,7 +188,7 @@ public:
     GlassBezel bezel;
     std::unique_ptr<FrameSource> animFrames;
     juce::Component content;
-    juce::ComponentBoundsConstrainer constrainer;
+    WindowConstrainer constrainer { kDesignWidth, kDesignHeight, kMinWidth, kMaxWidth };
     juce::ResizableCornerComponent resizeCorner { this, &constrainer };
     OrvaneLookAndFeel lookAndFeel;
     AboutScreen aboutScreen;
