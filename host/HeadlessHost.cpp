@@ -1,4 +1,5 @@
 #include "host/HeadlessHost.h"
+#include "host/CommandLine.h"
 #include "samples/SampleBank.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
@@ -43,6 +44,23 @@ bool HeadlessHost::setParameter (const juce::String& id, float value, juce::Stri
         return false;
     }
     param->setValueNotifyingHost (param->convertTo0to1 (value));
+    return true;
+}
+
+bool HeadlessHost::setParameters (const juce::StringArray& assignments, juce::String& error)
+{
+    for (const auto& set : assignments)
+    {
+        double value = 0.0;
+        const auto id = set.upToFirstOccurrenceOf ("=", false, false);
+        if (! set.contains ("=") || ! cli::parseNumber (set.fromFirstOccurrenceOf ("=", false, false), value))
+        {
+            error = "--set needs ID=VALUE with a number, not \"" + set + "\"";
+            return false;
+        }
+        if (! setParameter (id, (float) value, error))
+            return false;
+    }
     return true;
 }
 

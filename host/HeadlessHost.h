@@ -23,6 +23,8 @@ public:
 
     // Sets a parameter in its own units; false with a message for an unknown ID or a bad value.
     bool setParameter (const juce::String& id, float value, juce::String& error);
+    // Sets each "ID=VALUE" (the parameter's own units), as --set gives them; stops at the first bad one.
+    bool setParameters (const juce::StringArray& assignments, juce::String& error);
 
     bool loadState (const juce::File& file, juce::String& error);
 

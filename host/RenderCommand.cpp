@@ -133,15 +133,8 @@ int runRenderCommand (const juce::StringArray& raw)
     if (o.stateIn != juce::File() && ! host.loadState (o.stateIn, error))
         return cli::fail (error);
 
-    for (const auto& set : o.sets)
-    {
-        double value = 0.0;
-        const auto id = set.upToFirstOccurrenceOf ("=", false, false);
-        if (! set.contains ("=") || ! cli::parseNumber (set.fromFirstOccurrenceOf ("=", false, false), value))
-            return cli::fail ("--set needs ID=VALUE with a number, not \"" + set + "\"");
-        if (! host.setParameter (id, (float) value, error))
-            return cli::fail (error);
-    }
+    if (! host.setParameters (o.sets, error))
+        return cli::fail (error);
 
     for (const auto& sample : o.samples)
         host.loadSample (sample.slot, sample.file);

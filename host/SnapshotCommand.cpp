@@ -87,15 +87,8 @@ int runSnapshotCommand (const juce::StringArray& raw)
     HeadlessHost host;
     if (o.state != juce::File() && ! host.loadState (o.state, error))
         return cli::fail (error);
-    for (const auto& set : o.sets)
-    {
-        double value = 0.0;
-        const auto id = set.upToFirstOccurrenceOf ("=", false, false);
-        if (! set.contains ("=") || ! cli::parseNumber (set.fromFirstOccurrenceOf ("=", false, false), value))
-            return cli::fail ("--set needs ID=VALUE with a number, not \"" + set + "\"");
-        if (! host.setParameter (id, (float) value, error))
-            return cli::fail (error);
-    }
+    if (! host.setParameters (o.sets, error))
+        return cli::fail (error);
     if (o.width > 0)
         host.processor().setStateProperty ("editorWidth", o.width);
     host.waitForSamples (kSampleWaitMs);

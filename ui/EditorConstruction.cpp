@@ -55,17 +55,7 @@ KelvoEditor::KelvoEditor (KelvoProcessor& processorToEdit, std::unique_ptr<Frame
         for (int t = 0; t < 8; ++t)
             lastTriggerCounts[t] = k->triggerCount[t].load (std::memory_order_relaxed);
 
-        float velocities[StepGrid::kSteps * StepGrid::kHits];
-        int counts[StepGrid::kSteps];
-        stepGrid.setActiveMask (k->getActiveMask());
-        k->getAllVelocities (velocities);
-        stepGrid.setVelocities (velocities);
-        k->getRatchets (counts);
-        stepGrid.setRatchets (counts);
-        k->getGateLengths (counts);
-        stepGrid.setGateLengths (counts);
-        stepGrid.setPatternLength (juce::jlimit (1, StepGrid::kSteps, k->patternLengths[selectedTrack()].load()));
-
+        loadGridSteps();
         shuffleAttachment = std::make_unique<SliderAttachment> (k->parameters, "shuffle", shuffleKnob);
     }
     updatePitchAttachment (selectedTrack());

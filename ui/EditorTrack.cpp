@@ -59,6 +59,23 @@ void KelvoEditor::syncSampleEditor()
     }
 }
 
+void KelvoEditor::loadGridSteps()
+{
+    auto* k = kelvo();
+    if (k == nullptr)
+        return;
+    float velocities[StepGrid::kSteps * StepGrid::kHits];
+    int counts[StepGrid::kSteps];
+    stepGrid.setActiveMask (k->getActiveMask());
+    k->getAllVelocities (velocities);
+    stepGrid.setVelocities (velocities);
+    k->getRatchets (counts);
+    stepGrid.setRatchets (counts);
+    k->getGateLengths (counts);
+    stepGrid.setGateLengths (counts);
+    stepGrid.setPatternLength (juce::jlimit (1, StepGrid::kSteps, k->patternLengths[selectedTrack()].load()));
+}
+
 void KelvoEditor::performUndo()
 {
     auto* k = kelvo();
@@ -80,15 +97,7 @@ void KelvoEditor::performUndo()
     }
     syncInstrumentButton (selectedTrack());
 
-    float velocities[StepGrid::kSteps * StepGrid::kHits];
-    int counts[StepGrid::kSteps];
-    stepGrid.setActiveMask (k->getActiveMask());
-    k->getAllVelocities (velocities);
-    stepGrid.setVelocities (velocities);
-    k->getRatchets (counts);
-    stepGrid.setRatchets (counts);
-    k->getGateLengths (counts);
-    stepGrid.setGateLengths (counts);
+    loadGridSteps();
     syncSampleEditor();
 
     k->fxChangeCount.fetch_add (1, std::memory_order_relaxed);

@@ -344,6 +344,8 @@ private:
     void placeSliceKnobRow();
     void placeLockDots();
     void paintModeScreen (juce::Graphics& g);
+    // Copies the selected track's steps into the grid, which repaints only on a change.
+    void loadGridSteps();
     juce::Slider* lockedControl (int lane);
     void setLabel (juce::Label& label, const juce::String& text, bool live);
     float drawerContentHeight() const;
