@@ -98,8 +98,7 @@ void KelvoEditor::buildControls()
         label->setColour (juce::Label::textColourId, rest);
     }
 
-    // The drawer: a clip, a sliding layer and its three pages
-    content.addChildComponent (drawerClip);
+    // The drawer: a clip (added to the content in its place in the z-order), a sliding layer and its three pages
     drawerClip.addAndMakeVisible (drawerLayer);
     for (auto* layer : { &effectsLayer, &resynthLayer, &masterLayer })
         drawerLayer.addChildComponent (layer);

@@ -385,6 +385,9 @@ TEST_F (EditorWindow, ControlsCarryTheirStylesAndFixedProperties)
     EXPECT_EQ (e.content.getIndexOfChildComponent (&e.backgroundCatcher), 0) << "the catcher lies behind everything";
     EXPECT_GT (e.content.getIndexOfChildComponent (&e.badge), e.content.getIndexOfChildComponent (&e.modePicker));
     EXPECT_GT (e.content.getIndexOfChildComponent (&e.recordButton), e.content.getIndexOfChildComponent (&e.exportMenu));
+    EXPECT_GT (e.content.getIndexOfChildComponent (&e.drawerClip), e.content.getIndexOfChildComponent (&e.levelMeter))
+        << "the drawer lies in front of the sample area and the grid";
+    EXPECT_GT (e.content.getIndexOfChildComponent (&e.drawerClip), e.content.getIndexOfChildComponent (&e.sampleEditor));
     EXPECT_FALSE (e.exportMenu.exportThread().isThreadRunning());
     EXPECT_EQ (e.exportMenu.exportThread().getThreadName(), "Kelvo loop export");
 }
