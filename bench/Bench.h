@@ -14,3 +14,4 @@ void runMeasureBenches (const char* filter);
 void runGenerateBenches (const char* filter);
 void runBoxBenches (const char* filter);
 void runExportBenches (const char* filter);
+void runEditorBenches (const char* filter);

@@ -17,5 +17,6 @@ int main (int argc, char** argv)
     runGenerateBenches (filter);
     runBoxBenches (filter);
     runExportBenches (filter);
+    runEditorBenches (filter);
     return 0;
 }

@@ -9,3 +9,5 @@ int runPresetCommand (const juce::StringArray& args);
 int runGenerateCommand (const juce::StringArray& args);
 int runSlicesCommand (const juce::StringArray& args);
 int runExportCommand (const juce::StringArray& args);
+int runSnapshotCommand (const juce::StringArray& args);
+int runWindowCommand (const juce::StringArray& args);

@@ -1,6 +1,7 @@
 #include "host/HeadlessHost.h"
 #include "platform/ReplacingFile.h"
 #include "platform/SafeFiles.h"
+#include "platform/SafeXml.h"
 #include "samples/SampleBank.h"
 #include "state/HostStateBlock.h"
 
@@ -8,6 +9,26 @@ namespace
 {
 // The root every state tree carries.
 const char* const kStateType = "Parameters";
+
+// The Standalone keeps its state block in its settings file, as the framework's base-64 text of a
+// <VALUE name="filterState"> entry. Replaces data with that block when the file is such a settings file.
+void takeStandaloneBlock (juce::MemoryBlock& data)
+{
+    if (! data.toString().trimStart().startsWith ("<"))
+        return;
+    juce::String ignored;
+    const auto xml = platform::parseXml (data.toString(), ignored);
+    if (xml == nullptr || ! xml->hasTagName ("PROPERTIES"))
+        return;
+    for (const auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+        if (value->getStringAttribute ("name") == "filterState")
+        {
+            juce::MemoryBlock block;
+            if (block.fromBase64Encoding (value->getStringAttribute ("val")))
+                data = std::move (block);
+            return;
+        }
+}
 } // namespace
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
@@ -63,6 +84,7 @@ std::unique_ptr<juce::XmlElement> readStateFile (const juce::File& file, juce::M
         error = platform::describeRead (read, file, platform::kMaxDocumentBytes);
         return nullptr;
     }
+    takeStandaloneBlock (block);
     auto xml = HostStateBlock::read (block.getData(), (int) block.getSize(), kStateType, error);
     if (xml == nullptr)
         error = file.getFullPathName() + ": " + error;

@@ -58,6 +58,7 @@ private:
     juce::AudioBuffer<float> block;
 };
 
-// Reads a host state block file and checks it as the processor does; null with a one-line reason for
+// Reads a host state block file (or the Standalone's settings file that keeps one) and checks it as the
+// processor does; null with a one-line reason for
 // a file that is not a readable regular file or a block the processor would ignore.
 std::unique_ptr<juce::XmlElement> readStateFile (const juce::File& file, juce::MemoryBlock& block, juce::String& error);

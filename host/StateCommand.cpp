@@ -8,7 +8,8 @@ namespace
 {
 const char* const kStateHelp =
     "usage: kelvo-host state FILE\n"
-    "Prints the state tree held in a host state block (as written by render --save-state) as XML.\n"
+    "Prints the state tree held in a host state block (as written by render --save-state) as XML. FILE may also\n"
+    "be the Standalone's settings file (~/.config/Kelvo.settings), which keeps the block it saved on quitting.\n"
     "A file that is not a readable state block gives a one-line error and exit code 2.\n";
 } // namespace
 

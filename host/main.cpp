@@ -1,4 +1,4 @@
-// kelvo-host: a headless host for Kelvo — parameters, offline renders, state, recipes and presets.
+// kelvo-host: a headless host for Kelvo — parameters, offline renders, state, recipes, presets and the editor window.
 #include <juce_events/juce_events.h>
 #include <iostream>
 
@@ -24,6 +24,8 @@ const Command kCommands[] = {
     { "generate", "make a new drum recipe as MAKE NEW does, or vary one as TWEAK does", runGenerateCommand },
     { "slices", "print where the transient slicer cuts an audio file", runSlicesCommand },
     { "export", "write the export card's loops (track, master mix, all tracks) as WAV files", runExportCommand },
+    { "snapshot", "paint the editor window into a PNG, as a host would show it", runSnapshotCommand },
+    { "window", "open the editor in a real window over a processor playing in real time", runWindowCommand },
 };
 
 void printUsage()

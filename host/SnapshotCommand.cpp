@@ -1,0 +1,107 @@
+#include <iostream>
+
+#include "host/CommandLine.h"
+#include "host/Commands.h"
+#include "host/EditorSnapshot.h"
+#include "host/HeadlessHost.h"
+#include "host/SessionOptions.h"
+
+namespace
+{
+const char* const kSnapshotHelp =
+    "usage: kelvo-host snapshot -o OUT.png [--state FILE] [--width W] [--mode 0-3] [--set ID=VALUE]...\n"
+    "Builds the processor and its editor as a host would, lets the editor's timer and frame animation settle,\n"
+    "and writes the window at its pixel size as a PNG. --width opens the window at W pixels (400 to 1000; the\n"
+    "height follows the design's aspect), --mode switches to SAMPLE 0, EFFECTS 1, RESYNTHESIS 2 or MASTER 3,\n"
+    "--set takes a parameter's own units, --state loads a host state block first.\n";
+
+constexpr int kSampleWaitMs = 60000;
+
+struct SnapshotOptions
+{
+    juce::File output;
+    int width = -1;
+    int mode = -1;
+    SessionOptions session;
+};
+
+bool parseSnapshotOptions (const juce::StringArray& raw, SnapshotOptions& o, juce::String& error)
+{
+    cli::Args args (raw);
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    while (! args.done())
+    {
+        const auto flag = args.next();
+        if (flag != "--set" && ! args.once (flag, error))
+            return false;
+        bool ok = true;
+        if (flag != "--sample" && o.session.take (flag, args, ok, error))
+        {
+            if (! ok)
+                return false;
+            continue;
+        }
+        juce::String v;
+        if (! args.value (flag, v, error))
+            return false;
+        if (flag == "-o")
+            o.output = cwd.getChildFile (v);
+        else if (flag == "--width")
+        {
+            if (! cli::parseInt (v, o.width) || o.width < KelvoEditor::kMinWidth || o.width > KelvoEditor::kMaxWidth)
+            {
+                error = "--width needs a whole number from 400 to 1000, not \"" + v + "\"";
+                return false;
+            }
+        }
+        else if (flag == "--mode")
+        {
+            if (! cli::parseInt (v, o.mode) || o.mode < 0 || o.mode >= KelvoEditor::kNumModes)
+            {
+                error = "--mode needs 0, 1, 2 or 3, not \"" + v + "\"";
+                return false;
+            }
+        }
+        else
+        {
+            error = "unknown option \"" + flag + "\" (try snapshot --help)";
+            return false;
+        }
+    }
+    if (o.output == juce::File())
+    {
+        error = "snapshot needs -o OUT.png";
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+int runSnapshotCommand (const juce::StringArray& raw)
+{
+    if (cli::wantsHelp (raw))
+    {
+        std::cout << kSnapshotHelp;
+        return cli::kExitOk;
+    }
+
+    SnapshotOptions o;
+    juce::String error;
+    if (! parseSnapshotOptions (raw, o, error))
+        return cli::fail (error);
+
+    HeadlessHost host;
+    if (! o.session.apply (host, false, error))
+        return cli::fail (error);
+    if (o.width > 0)
+        host.processor().setStateProperty ("editorWidth", o.width);
+    host.waitForSamples (kSampleWaitMs);
+
+    EditorSnapshot snapshot (host.processor());
+    if (o.mode >= 0)
+        snapshot.editor().setMode (o.mode);
+    snapshot.settle();
+    if (! snapshot.writePng (o.output, error))
+        return cli::fail (error);
+    return cli::kExitOk;
+}

@@ -1,0 +1,172 @@
+#include <atomic>
+#include <csignal>
+#include <iostream>
+#include <X11/Xlib.h>
+
+#include "host/CommandLine.h"
+#include "host/Commands.h"
+#include "host/HeadlessHost.h"
+
+namespace
+{
+const char* const kWindowHelp =
+    "usage: kelvo-host window [--state FILE] [--save-state FILE] [--bpm B] [--play]\n"
+    "Opens the editor in a real top-level window, as a DAW shows it (a display is needed), while the processor\n"
+    "runs in real time under a host play head with no audio device; with --play the transport runs at the tempo\n"
+    "(120 BPM unless --bpm), so the sequencer and everything that follows it move. Runs until the window is\n"
+    "closed or the process gets SIGTERM, then writes the state block to --save-state.\n";
+
+constexpr double kSampleRate = 48000.0;
+constexpr int kBlockSize = 512;
+constexpr int kSignalPollMs = 50;
+
+std::atomic<bool> s_terminate { false };
+extern "C" void onTerminate (int) { s_terminate.store (true); }
+
+// An application of the framework survives the X errors of a bare display (no window manager, atoms it lacks);
+// a command-line tool must say so itself, or Xlib's default handler ends the process at the first one.
+extern "C" int ignoreXError (Display*, XErrorEvent*) { return 0; }
+
+struct WindowOptions
+{
+    juce::File state, saveState;
+    double bpm = 120.0;
+    bool play = false;
+};
+
+bool parseWindowOptions (const juce::StringArray& raw, WindowOptions& o, juce::String& error)
+{
+    cli::Args args (raw);
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    while (! args.done())
+    {
+        const auto flag = args.next();
+        if (! args.once (flag, error))
+            return false;
+        juce::String v;
+        if (flag == "--play")
+        {
+            o.play = true;
+            continue;
+        }
+        if (! args.value (flag, v, error))
+            return false;
+        if (flag == "--state")
+            o.state = cwd.getChildFile (v);
+        else if (flag == "--save-state")
+            o.saveState = cwd.getChildFile (v);
+        else if (flag == "--bpm")
+        {
+            if (! cli::parseNumber (v, o.bpm) || o.bpm < 1.0)
+            {
+                error = "--bpm needs a number of at least 1, not \"" + v + "\"";
+                return false;
+            }
+        }
+        else
+        {
+            error = "unknown option \"" + flag + "\" (try window --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Plays the processor in real time: one block at a time, each when the wall clock reaches it.
+class RealTimeRunner : public juce::Thread
+{
+public:
+    explicit RealTimeRunner (HeadlessHost& h) : juce::Thread ("Kelvo host audio"), host (h) {}
+
+    void run() override
+    {
+        juce::AudioBuffer<float> out;
+        const double blockMs = 1000.0 * kBlockSize / kSampleRate;
+        double due = juce::Time::getMillisecondCounterHiRes();
+        while (! threadShouldExit())
+        {
+            host.render (out, kBlockSize);
+            due += blockMs;
+            const double ahead = due - juce::Time::getMillisecondCounterHiRes();
+            if (ahead > 1.0)
+                wait ((int) ahead);
+            else if (ahead < -250.0)
+                due = juce::Time::getMillisecondCounterHiRes();  // fell far behind: pick up from now
+        }
+    }
+
+private:
+    HeadlessHost& host;
+};
+
+// The host's window: the editor as its content, a close button, nothing else.
+class HostWindow : public juce::DocumentWindow
+{
+public:
+    explicit HostWindow (juce::AudioProcessorEditor* editor)
+        : juce::DocumentWindow ("Kelvo", juce::Colours::black, juce::DocumentWindow::closeButton)
+    {
+        setUsingNativeTitleBar (false);
+        setContentOwned (editor, true);
+        centreWithSize (getWidth(), getHeight());
+        setVisible (true);
+    }
+
+    void closeButtonPressed() override { juce::MessageManager::getInstance()->stopDispatchLoop(); }
+};
+
+// Ends the run on SIGTERM, from the message thread.
+class SignalWatch : public juce::Timer
+{
+public:
+    SignalWatch() { startTimer (kSignalPollMs); }
+    void timerCallback() override
+    {
+        if (s_terminate.load())
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+    }
+};
+} // namespace
+
+int runWindowCommand (const juce::StringArray& raw)
+{
+    if (cli::wantsHelp (raw))
+    {
+        std::cout << kWindowHelp;
+        return cli::kExitOk;
+    }
+    WindowOptions o;
+    juce::String error;
+    if (! parseWindowOptions (raw, o, error))
+        return cli::fail (error);
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return cli::fail ("window needs a display (set DISPLAY, or run it under xvfb-run)");
+
+    HeadlessHost host;
+    if (o.state != juce::File() && ! host.loadState (o.state, error))
+        return cli::fail (error);
+
+    HeadlessHost::Transport transport;
+    transport.bpm = o.bpm;
+    transport.sampleRate = kSampleRate;
+    transport.blockSize = kBlockSize;
+    transport.playing = o.play;
+    host.prepare (transport);
+
+    XSetErrorHandler (ignoreXError);
+    std::signal (SIGTERM, onTerminate);
+    {
+        RealTimeRunner runner (host);
+        runner.startThread (juce::Thread::Priority::high);
+        {
+            HostWindow window (host.processor().createEditorIfNeeded());
+            SignalWatch signals;
+            juce::MessageManager::getInstance()->runDispatchLoop();
+        }
+        runner.stopThread (2000);
+    }
+
+    if (o.saveState != juce::File() && ! host.saveState (o.saveState, error))
+        return cli::fail (error);
+    return cli::kExitOk;
+}

@@ -1,0 +1,105 @@
+#include "ui/PluginEditor.h"
+#include "processor/PluginProcessor.h"
+
+// The selected track as the window follows it: its tab, its sound's effect on the layout, and undo.
+
+int KelvoEditor::selectedTrack() const
+{
+    auto* k = kelvo();
+    return k != nullptr ? k->getInstrumentType() : 0;
+}
+
+bool KelvoEditor::inSlice (int track) const
+{
+    auto* k = kelvo();
+    if (k == nullptr)
+        return false;
+    const auto* value = k->parameters.getRawParameterValue ("sliceMode" + juce::String (track));
+    return value != nullptr && value->load() > 0.5f;
+}
+
+void KelvoEditor::syncInstrumentButton (int track)
+{
+    // The whole window repaints only when the track changed: the track panel's outline follows the tab.
+    if (track == tabs.selected)
+        return;
+    tabs.finishRename();
+    tabs.selected = track;
+    tabs.repaint();
+    repaint();
+}
+
+void KelvoEditor::syncSampleEditor()
+{
+    const int track = selectedTrack();
+    const bool slicing = inSlice (track);
+
+    // The envelope toggle shows only over an uncovered, unsliced sample area.
+    const bool toggleWanted = ! slicing && mode == 0 && drawerAmount < 0.01f;
+    if (envToggle.isVisible() != toggleWanted)
+    {
+        envToggle.setVisible (toggleWanted);
+        repaint();
+    }
+
+    // A sliced sample (an FM sound is never sliced) gets the nine-cell knob row.
+    bool holdsSample = false;
+    if (auto* k = kelvo(); k != nullptr && slicing)
+    {
+        const auto buffer = k->getPlayableBuffer (track);
+        holdsSample = buffer != nullptr && ! buffer->hasFM;
+    }
+    const bool wantsSliceRow = slicing && holdsSample;
+    if (wantsSliceRow != sliceKnobRow)
+    {
+        sliceKnobRow = wantsSliceRow;
+        if (hasSize)
+            resized();
+        repaint();
+    }
+}
+
+void KelvoEditor::loadGridSteps()
+{
+    auto* k = kelvo();
+    if (k == nullptr)
+        return;
+    float velocities[StepGrid::kSteps * StepGrid::kHits];
+    int counts[StepGrid::kSteps];
+    stepGrid.setActiveMask (k->getActiveMask());
+    k->getAllVelocities (velocities);
+    stepGrid.setVelocities (velocities);
+    k->getRatchets (counts);
+    stepGrid.setRatchets (counts);
+    k->getGateLengths (counts);
+    stepGrid.setGateLengths (counts);
+    stepGrid.setPatternLength (juce::jlimit (1, StepGrid::kSteps, k->patternLengths[selectedTrack()].load()));
+}
+
+void KelvoEditor::performUndo()
+{
+    auto* k = kelvo();
+    if (k == nullptr || synthPage.track >= 0)
+        return;
+    const int track = k->performUndo();
+    if (track < 0)
+        return;
+
+    // Show the track the step was made on, the way picking its tab does.
+    if (track != k->getInstrumentType())
+    {
+        if (auto* selected = k->parameters.getParameter ("instrumentType"))
+        {
+            selected->beginChangeGesture();
+            selected->setValueNotifyingHost (selected->convertTo0to1 ((float) track));
+            selected->endChangeGesture();
+        }
+    }
+    syncInstrumentButton (selectedTrack());
+
+    loadGridSteps();
+    syncSampleEditor();
+
+    k->fxChangeCount.fetch_add (1, std::memory_order_relaxed);
+    repaint();
+}

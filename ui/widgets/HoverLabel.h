@@ -1,0 +1,13 @@
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// A text that fades in while another control is hovered ("EXPORT LOOPS", "RANDOM PATTERN", "SYNTHESIZE").
+// Stand-in: its settings only; it paints nothing until the small widgets draw it.
+class HoverLabel : public juce::Component
+{
+public:
+    juce::String text;
+    juce::Component* source = nullptr;  // the control whose hover shows the label (not owned)
+    float fontSize = 12.0f;
+    juce::Justification justification = juce::Justification::centredRight;
+};
