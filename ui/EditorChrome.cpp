@@ -4,10 +4,15 @@
 
 void KelvoEditor::showAboutScreen()
 {
-    // Not built yet: shows the about screen over the whole window, in front of everything
+    // The screen is a direct child of the editor, so it covers the scaled content at the window's resolution.
+    if (aboutScreen.getParentComponent() != this)
+        addChildComponent (aboutScreen);
+    aboutScreen.setBounds (getLocalBounds());
+    aboutScreen.setVisible (true);
+    aboutScreen.toFront (false);
 }
 
 void KelvoEditor::closeAboutScreen()
 {
-    // Not built yet: hides the about screen
+    aboutScreen.setVisible (false);
 }

@@ -40,6 +40,7 @@ KelvoEditor::KelvoEditor (KelvoProcessor& processorToEdit, std::unique_ptr<Frame
     presetButton.setButtonText (PresetFiles::label (presetName, true));
 
     buildControls();
+    badge.prepareImages();
     installCallbacks();
 
     tabs.hint = &tabHint;

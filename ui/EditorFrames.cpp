@@ -1,6 +1,8 @@
 #include "ui/PluginEditor.h"
-#include "ui/EasedAmount.h"
+#include <cmath>
 #include "processor/PluginProcessor.h"
+#include "ui/EasedAmount.h"
+#include "ui/ParameterGesture.h"
 
 // The window's two clocks, which never call each other: the 33 ms timer polls the processor and pushes what
 // changed into the views; the frame source eases what moves once per display frame. Each repaints a view only
@@ -8,26 +10,700 @@
 
 namespace
 {
+using Status = KelvoProcessor::SampleStatus;
+using Lane = std::atomic<float>*;
+using LaneOf = Lane (*) (KelvoProcessor&, int track);
+
 constexpr double kFirstFrameSeconds = 1.0 / 60.0;
 constexpr double kLongestFrameSeconds = 0.1;  // a stall counts as one short step
 constexpr float kDrawerHeightTau = 0.09f, kDrawerHeightSnap = 0.5f;
-} // namespace
+constexpr int kUndoPollTicks = 5;         // the watch runs at most every sixth tick
+constexpr double kUserEditMs = 3000.0;    // a change this soon after input is the producer's edit
+constexpr double kGateFromSeconds = 3.0;  // longer sounds play their whole length: gate on
 
-void KelvoEditor::timerCallback()
+// The glass bezel: how fast it starts and stops, how often its field is recomputed, its strips along the edges.
+constexpr float kBezelRate = 2.5f, kBezelSnap = 0.002f;
+constexpr double kBezelIntervalMs = 50.0, kBezelTimeScale = 0.27;
+constexpr float kBezelEdge = 3.5f;
+
+// Lock rings breathe while steps are selected or RECORD is on, and pulse while the pointer rests on RECORD.
+constexpr double kBreathSeconds = 1.2;
+constexpr float kLockRise = 0.09f, kLockFall = 0.15f;
+constexpr float kMuteDimDepth = 0.6f;
+constexpr float kBadgeRise = 1.5f, kBadgeFall = 0.35f;
+constexpr float kFlashSeconds = 0.12f;
+constexpr float kResynthTau = 0.15f;
+constexpr double kStretchSeconds = 15.0, kStretchMax = 10.0;  // the STRETCH knob offers up to 15 s of sound
+
+// A lockable control's ring: its parameter, its lock lane, and which step its "now" value reads.
+struct LockRing
 {
-    if (kelvo() == nullptr)
-        return;
-    syncInstrumentButton (selectedTrack());
-    syncSampleEditor();
+    const char* parameter;
+    bool perTrack;
+    LaneOf lane;
+    bool atPlayhead;  // else the step whose trigger last started a voice
+    bool onOff;       // a switch: values above 0.5 count as 1
+};
+
+// In the order of KelvoEditor::lockableControls().
+const LockRing kLockRings[KelvoEditor::kNumLockable] = {
+    { "pitch", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plPitch[t]; }, false, false },
+    { "shuffle", false, [] (KelvoProcessor& k, int) -> Lane { return k.plShuffle; }, true, false },
+    { "level", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plLvl[t]; }, true, false },
+    { "delay", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plDly[t]; }, false, false },
+    { "reverb", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plRvb[t]; }, false, false },
+    { "hpCutoff", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plHP[t]; }, true, false },
+    { "lpCutoff", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plLP[t]; }, true, false },
+    { "attack", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plAtk[t]; }, false, false },
+    { "decay", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plDec[t]; }, false, false },
+    { "reverse", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plRev[t]; }, false, true },
+    { "bright", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plBrt[t]; }, false, false },
+    { "repeat", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plRep[t]; }, true, false },
+    { "slStretch", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plSlStr[t]; }, false, false },
+    { "tapeStop", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plTape[t]; }, true, true },
+};
+
+// Whether a property holds exactly this value, compared as floats.
+bool holds (const juce::NamedValueSet& properties, const juce::Identifier& name, float value)
+{
+    const auto* v = properties.getVarPointer (name);
+    return v != nullptr && (float) (double) *v == value;
 }
 
+// Sets a double property and says whether it changed.
+bool setProperty (juce::Component& c, const juce::Identifier& name, float value)
+{
+    if (holds (c.getProperties(), name, value))
+        return false;
+    c.getProperties().set (name, (double) value);
+    return true;
+}
+
+const juce::Identifier kLockLo ("lockLo"), kLockHi ("lockHi"), kLockNow ("lockNow"), kLockLit ("lockLit"),
+    kLockBreath ("lockBreath"), kHover ("hover"), kGlow ("glow"), kWord ("word");
+} // namespace
+
+std::array<juce::Component*, KelvoEditor::kNumLockable> KelvoEditor::lockableControls()
+{
+    return { &pitchKnob, &shuffleKnob, &levelKnob, &delayKnob, &reverbKnob, &hpKnob, &lpKnob,
+             &attackKnob, &decayKnob, &reverseButton, &timbreKnob, &looperKnob, &sliceStretchKnob, &tapeStopButton };
+}
+
+//==============================================================================
+void KelvoEditor::timerCallback()
+{
+    auto* k = kelvo();
+    if (k == nullptr)
+        return;
+    const int t = selectedTrack();
+    syncSlotStatus();
+    for (int s = 0; s < KelvoProcessor::kNumTracks; ++s)
+        applyPostLoad (*k, s, t);
+
+    // The undo watch looks only between gestures, at most every sixth tick.
+    const int ticks = undoTicks++;
+    if (ticks >= kUndoPollTicks && ! mouseButtonsHeld() && synthPage.track < 0)
+    {
+        undoTicks = 0;
+        k->undoWatch (nowMs() - lastUserInputMs < kUserEditMs);
+    }
+    const bool canUndo = ! k->undoSteps.empty();
+    if (canUndo != undoButton.enabled)
+    {
+        undoButton.enabled = canUndo;
+        undoButton.setMouseCursor (juce::MouseCursor::NormalCursor);
+        undoButton.repaint();
+    }
+    updateLevelMeter();
+
+    const int playing = k->playStep[t].load (std::memory_order_relaxed);
+    if (stepGrid.playStep != playing)
+    {
+        stepGrid.playStep = playing;
+        stepGrid.repaint();
+    }
+    if (recordOn && playing >= 0)
+        recordMotion (*k, t, playing);
+
+    reloadGridSteps();
+    if (cropFile != juce::File() && cropTrack != t)
+        cancelAllCrops();
+    syncInstrumentButton (t);
+    stepGrid.setPatternLength (juce::jlimit (1, StepGrid::kSteps, k->patternLengths[t].load (std::memory_order_relaxed)));
+
+    // The note lane; NaN is a step without a note.
+    bool notesChanged = false;
+    for (int s = 0; s < StepGrid::kSteps; ++s)
+    {
+        const float note = k->plPitch[t][s].load (std::memory_order_relaxed);
+        const float shown = stepGrid.pitches[s];
+        if (note != shown && ! (std::isnan (note) && std::isnan (shown)))
+        {
+            stepGrid.pitches[s] = note;
+            notesChanged = true;
+        }
+    }
+    const float pitch = rawParameter (k->parameters, "pitch" + juce::String (t));
+    if (stepGrid.defaultPitch != pitch)
+    {
+        stepGrid.defaultPitch = pitch;
+        notesChanged = true;
+    }
+    if (notesChanged && stepGrid.pitchLaneOpen > 0.0f)
+        stepGrid.repaint();
+
+    const bool fill = k->isFillOn (t);
+    if (actionBar.fillLit != fill)
+    {
+        actionBar.fillLit = fill;
+        actionBar.repaint();
+    }
+    refreshPLockMask();
+    refreshTimingData();
+    if (panLaneShown)
+    {
+        k->getPans (stepGrid.pans);
+        stepGrid.panLane = true;
+        stepGrid.repaint();
+    }
+    syncLockDots();
+
+    if (focusStep < 0)
+    {
+        updateLockRings (*k, t);
+        reverseButton.setAlpha (muteDim);
+        reverseLabel.setAlpha (muteDim);
+        reverseButton.setInterceptsMouseClicks (true, false);
+    }
+
+    // A live FM sound gets TIMBRE in REV's place.
+    const auto buffer = k->getPlayableBuffer (t);
+    const bool timbre = buffer != nullptr && buffer->hasFM && ! buffer->resynth;
+    if (timbre != timbreKnob.isVisible())
+    {
+        timbreKnob.setVisible (timbre);
+        timbreLabel.setVisible (timbre);
+        reverseButton.setVisible (! timbre);
+        reverseLabel.setVisible (! timbre);
+        modeSquares.repaint();
+        syncLockDots();
+    }
+    syncSampleEditor();
+    refreshPLockMask();
+}
+
+void KelvoEditor::applyPostLoad (KelvoProcessor& k, int s, int selected)
+{
+    auto& pending = pendingPostLoad[s];
+    const auto status = k.slotStatus[s];
+    const bool loading = status == Status::loading;
+    if (pending.mark != 0 && loading)
+        return;
+
+    const auto buffer = k.getPlayableBuffer (s);
+    const bool fm = buffer != nullptr && buffer->hasFM;
+    const auto showChange = [this, s, selected]
+    {
+        if (s != selected)
+            return;
+        modeSquares.repaint();
+        infoStrip.repaint();
+        syncSampleEditor();
+    };
+
+    // An FM sound loaded over silence or a plain sample plays its notes chromatically.
+    if (pending.mark != 0)
+    {
+        if (pending.mark == 2 && fm && ! chromaticOn (s))
+            k.setChromaticMask ((int) k.getStateProperty ("chromaticMask") | (1 << s));
+        pending.mark = 0;
+    }
+    // A long sample plays its whole length: gate on.
+    if (pending.gate && ! loading)
+    {
+        const juce::String gate = "gate" + juce::String (s);
+        if (status == Status::ready && buffer != nullptr && ! fm && ! inSlice (s) && buffer->sampleRate > 0.0
+            && (double) buffer->numSamples / buffer->sampleRate > kGateFromSeconds && rawParameter (k.parameters, gate) < 0.5f)
+        {
+            setParameterWithGesture (k.parameters, gate, 1.0f);
+            showChange();
+        }
+        pending.gate = false;
+    }
+    // An FM sound never stays in slice mode, whatever put it there.
+    if (fm && inSlice (s))
+    {
+        setParameterWithGesture (k.parameters, "sliceMode" + juce::String (s), 0.0f);
+        showChange();
+    }
+}
+
+void KelvoEditor::recordMotion (KelvoProcessor& k, int t, int step)
+{
+    bool wrote = false;
+    const auto write = [&] (std::atomic<float>& lock, double value)
+    {
+        lock.store ((float) value, std::memory_order_relaxed);
+        wrote = true;
+    };
+    const bool noSelection = selectedSteps == 0;
+    const std::pair<juce::Slider*, bool> knobs[] = { { &pitchKnob, pitchDragging }, { &hpKnob, hpDragging }, { &lpKnob, lpDragging } };
+    std::atomic<float>* lanes[] = { &k.plPitch[t][step], &k.plHP[t][step], &k.plLP[t][step] };
+    for (int i = 0; i < 3; ++i)
+        if (knobs[i].second)
+            write (*lanes[i], knobs[i].first->getValue());
+    if (shuffleDragging)
+        write (k.plShuffle[step], shuffleKnob.getValue());
+    if (masterBox.dragKey == 12)
+        write (k.plFdbk[step], masterBox.feedbackDrag);
+    const std::tuple<juce::Slider*, bool, std::atomic<float>*> sends[] = {
+        { &attackKnob, attackDragging, &k.plAtk[t][step] }, { &decayKnob, decayDragging, &k.plDec[t][step] },
+        { &delayKnob, delayDragging, &k.plDly[t][step] },   { &reverbKnob, reverbDragging, &k.plRvb[t][step] },
+        { &levelKnob, levelDragging, &k.plLvl[t][step] },   { &timbreKnob, timbreDragging, &k.plBrt[t][step] },
+    };
+    for (const auto& [knob, dragging, lock] : sends)
+        if (dragging)
+            write (*lock, knob->getValue());
+    if (sliceKnobRow && tapeStopButton.getToggleState() && noSelection)
+        write (k.plTape[t][step], 1.0);
+    if (looperDragging && noSelection)
+        write (k.plRep[t][step], looperKnob.getValue());
+    if (sliceStretchDragging && noSelection)
+        write (k.plSlStr[t][step], sliceStretchKnob.getValue());
+    if (fxDrawer.page == 3 && fxDrawer.dragKey >= 0 && fxDrawer.dragKey <= 3 && noSelection)
+    {
+        const auto& eq = k.trackEq[t];
+        const auto lane = [&] (int i) -> std::atomic<float>& { return k.plEq[t][i][step]; };
+        switch (fxDrawer.dragKey)
+        {
+            case 0: write (lane (0), eq.hp.load()); break;
+            case 1: write (lane (1), eq.lp.load()); break;
+            default:
+            {
+                const int bell = fxDrawer.dragKey - 2;
+                write (lane (2 + 2 * bell), eq.freq[bell].load());
+                write (lane (3 + 2 * bell), eq.gain[bell].load());
+            }
+        }
+    }
+    if (sampleEditor.dragHandle >= 0)
+    {
+        const int handle = sampleEditor.reversed ? 1 - sampleEditor.dragHandle : sampleEditor.dragHandle;
+        if (handle == 0)
+            write (k.plTrimS[t][step], sampleEditor.trimStart);
+        else
+            write (k.plTrimE[t][step], sampleEditor.trimEnd);
+    }
+    if (wrote)
+        refreshPLockMask();
+}
+
+void KelvoEditor::updateLockRings (KelvoProcessor& k, int t)
+{
+    const bool trackValid = t >= 0 && t < KelvoProcessor::kNumTracks;
+    const int length = trackValid ? juce::jlimit (1, StepGrid::kSteps, k.patternLengths[t].load (std::memory_order_relaxed))
+                                  : StepGrid::kSteps;
+    const int track = juce::jlimit (0, KelvoProcessor::kNumTracks - 1, t);
+    const int playhead = k.playStep[track].load (std::memory_order_relaxed);
+    const int lastTrigger = playhead >= 0 ? k.lastVoicedStep[track].load (std::memory_order_relaxed) : -1;
+    const auto controls = lockableControls();
+
+    for (int i = 0; i < kNumLockable; ++i)
+    {
+        const auto& ring = kLockRings[i];
+        auto& control = *controls[(size_t) i];
+        const auto mapped = [&ring] (float v) { return ring.onOff ? (v > 0.5f ? 1.0f : 0.0f) : v; };
+        const float base = mapped (rawParameter (k.parameters, ring.perTrack ? ring.parameter + juce::String (t)
+                                                                             : juce::String (ring.parameter)));
+        const Lane lane = ring.lane (k, track);
+        float lo = base, hi = base;
+        bool any = false;
+        for (int s = 0; s < length; ++s)
+        {
+            const float lock = lane[s].load (std::memory_order_relaxed);
+            if (std::isnan (lock))
+                continue;
+            lo = juce::jmin (lo, mapped (lock));
+            hi = juce::jmax (hi, mapped (lock));
+            any = true;
+        }
+        const int nowIndex = ring.atPlayhead ? playhead : lastTrigger;
+        float now = base;
+        if (nowIndex >= 0 && nowIndex < StepGrid::kSteps && ! std::isnan (lane[nowIndex].load (std::memory_order_relaxed)))
+            now = mapped (lane[nowIndex].load (std::memory_order_relaxed));
+
+        auto& props = control.getProperties();
+        if (any)
+        {
+            if (holds (props, kLockLo, lo) && holds (props, kLockHi, hi) && holds (props, kLockNow, now))
+                continue;
+            props.set (kLockLo, (double) lo);
+            props.set (kLockHi, (double) hi);
+            props.set (kLockNow, (double) now);
+            control.repaint();
+        }
+        else if (props.contains (kLockLo))
+        {
+            props.remove (kLockLo);
+            props.remove (kLockHi);
+            props.remove (kLockNow);
+            control.repaint();
+        }
+        if (&control == &reverseButton)
+            reverseNow = now > 0.5f;
+    }
+}
+
+//==============================================================================
 void KelvoEditor::animate (double frameMs)
 {
     const double dt = lastFrameMs > 0.0 ? juce::jmin ((frameMs - lastFrameMs) / 1000.0, kLongestFrameSeconds)
                                         : kFirstFrameSeconds;
     lastFrameMs = frameMs;
     animTime += dt;
+    auto* k = kelvo();
+    const int sel = selectedTrack();
 
+    animateBezel (dt, frameMs);
+    animateHover (dt);
+    animateLockLight (dt);
+
+    // The selected track's controls dim while it is silenced.
+    if (k != nullptr)
+    {
+        bool anySolo = false;
+        for (const auto& pointers : k->trackParams)
+            anySolo = anySolo || (pointers.solo != nullptr && pointers.solo->load (std::memory_order_relaxed) > 0.5f);
+        const auto& mine = k->trackParams[sel];
+        const bool silenced = anySolo ? (mine.solo == nullptr || mine.solo->load (std::memory_order_relaxed) < 0.5f)
+                                      : (mine.mute != nullptr && mine.mute->load (std::memory_order_relaxed) > 0.5f);
+        if (EasedAmount::ease (silencedAmount, silenced ? 1.0f : 0.0f, dt))
+        {
+            muteDim = 1.0f - kMuteDimDepth * silencedAmount;
+            applyMuteDim();
+        }
+        setFxHeader();
+    }
+
+    const bool envelopeHeld = attackKnob.isMouseButtonDown() || decayKnob.isMouseButtonDown();
+    EasedAmount::ease (envelopeFocus, envelopeHeld ? 1.0f : 0.0f, dt);
+    if (sampleEditor.envelopeFocus != envelopeFocus)
+    {
+        sampleEditor.envelopeFocus = envelopeFocus;
+        sampleEditor.repaint();
+    }
+
+    animateTips ((float) dt);
+    animateTabs (dt);
+
+    // The trim handles glow under the pointer and while dragged.
+    const int handle = sampleEditor.dragHandle >= 0 ? sampleEditor.dragHandle : sampleEditor.hoverHandle;
+    bool glowChanged = false;
+    for (int h = 0; h < 2; ++h)
+        glowChanged |= EasedAmount::ease (sampleEditor.handleGlow[h], handle == h ? 1.0f : 0.0f, dt);
+    if (glowChanged)
+        sampleEditor.repaint();
+
+    if (k != nullptr)
+        animateSampleSide (*k, sel, dt);
+    syncRandSwitch();
+
+    // The badge lights up while the pointer rests on it.
+    EasedAmount::ease (badgeGlow, badge.isMouseOver (false) ? 1.0f : 0.0f, dt, kBadgeRise, kBadgeFall);
+    if (setProperty (badge, kGlow, badgeGlow))
+        badge.repaint();
+
+    animateDrawer (dt);
+
+    // The master box's faders show which tracks are silenced and which is selected.
+    if (k != nullptr && masterLayer.isVisible())
+    {
+        bool changed = false;
+        bool anySolo = false;
+        for (const auto& pointers : k->trackParams)
+            anySolo = anySolo || (pointers.solo != nullptr && pointers.solo->load (std::memory_order_relaxed) > 0.5f);
+        for (int slot = 0; slot < MasterBox::kFaders; ++slot)
+        {
+            const auto& pointers = k->trackParams[masterBox.slotTrack[(size_t) slot]];
+            const bool silenced = anySolo ? pointers.solo != nullptr && pointers.solo->load (std::memory_order_relaxed) < 0.5f
+                                          : pointers.mute != nullptr && pointers.mute->load (std::memory_order_relaxed) > 0.5f;
+            changed |= masterBox.silenced[slot] != silenced;
+            masterBox.silenced[slot] = silenced;
+        }
+        changed |= masterBox.shownTrack != sel;
+        masterBox.shownTrack = sel;
+        if (changed)
+            masterBox.repaint (0, 0, masterBox.getWidth(), juce::jmin (masterBox.getHeight(), 72));
+    }
+    if (k != nullptr)
+    {
+        const int fxChanges = k->fxChangeCount.load (std::memory_order_relaxed);
+        if (fxChanges != lastFxChange)
+        {
+            lastFxChange = fxChanges;
+            if (fxDrawer.isShowing())
+                fxDrawer.repaint();
+            if (masterLayer.isVisible())
+                masterBox.repaint();
+        }
+    }
+}
+
+void KelvoEditor::animateBezel (double dt, double frameMs)
+{
+    auto* k = kelvo();
+    const float target = k != nullptr && k->playStep[selectedTrack()].load (std::memory_order_relaxed) >= 0 ? 1.0f : 0.0f;
+    bezelActivity += juce::jmin (kBezelRate * (float) dt, 1.0f) * (target - bezelActivity);
+    if (std::abs (target - bezelActivity) < kBezelSnap)
+        bezelActivity = target;
+    bezelPhase += dt * bezelActivity;
+    if (bezelActivity <= 0.0f || ! isShowing() || frameMs - lastBezelMs < kBezelIntervalMs)
+        return;
+
+    lastBezelMs = frameMs;
+    bezel.computeField (bezelPhase * kBezelTimeScale);
+    bezel.shade();
+    bezelReady = true;
+    // Only the rim's four strips along the window's edges repaint.
+    const float sx = (float) getWidth() / kDesignWidth, sy = (float) getHeight() / kDesignHeight;
+    const juce::Rectangle<float> strips[] = {
+        { 0.0f, 0.0f, kDesignWidth, kBezelEdge },
+        { 0.0f, kDesignHeight - kBezelEdge, kDesignWidth, kBezelEdge },
+        { 0.0f, kBezelEdge, kBezelEdge, kDesignHeight - 2.0f * kBezelEdge },
+        { kDesignWidth - kBezelEdge, kBezelEdge, kBezelEdge, kDesignHeight - 2.0f * kBezelEdge },
+    };
+    for (const auto& strip : strips)
+    {
+        const auto scaled = strip.transformedBy (juce::AffineTransform::scale (sx, sy));
+        const auto area = juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (scaled.getX()) - 1, (int) std::floor (scaled.getY()) - 1,
+                                                                   (int) std::ceil (scaled.getRight()) + 1, (int) std::ceil (scaled.getBottom()) + 1)
+                              .getIntersection (getLocalBounds());
+        if (! area.isEmpty())
+            repaint (area);
+    }
+}
+
+void KelvoEditor::animateHover (double dt)
+{
+    for (auto& entry : tracked)
+    {
+        auto& c = *entry.component;
+        const bool over = c.isEnabled() && c.isMouseOver (true);
+        if (! EasedAmount::ease (entry.hover, over ? 1.0f : 0.0f, dt))
+            continue;
+        c.getProperties().set (kHover, (double) entry.hover);
+        c.repaint();
+        if (&c == &exportHandle)
+            exportHint.repaint();
+        else if (&c == &diceIcon)
+            diceHint.repaint();
+        else if (&c == &synthButton)
+            synthHint.repaint();
+    }
+}
+
+void KelvoEditor::animateLockLight (double dt)
+{
+    const bool overRecord = recordButton.isMouseOver (true);
+    if (! overRecord)
+        recordHoverStart = -1.0;
+    else if (recordHoverStart < 0.0)
+        recordHoverStart = animTime;
+
+    const bool lit = selectedSteps != 0 || recordOn;
+    const double tau = juce::MathConstants<double>::twoPi;
+    float target = 0.0f;
+    if (lit)
+        target = 1.0f;
+    else if (overRecord)
+        target = (float) (0.18 + 0.18 * (0.5 + 0.5 * std::sin (tau * (animTime - recordHoverStart) / kBreathSeconds - tau / 4.0)));
+    EasedAmount::ease (lockLitAmount, target, dt, kLockRise, kLockFall);
+    const float breath = lit ? (float) (0.55 + 0.45 * (0.5 + 0.5 * std::sin (tau * animTime / kBreathSeconds))) : 1.0f;
+
+    // Every copy compares first: rings at rest repaint nothing.
+    bool changed = false;
+    for (auto* control : lockableControls())
+    {
+        const bool a = setProperty (*control, kLockLit, lockLitAmount);
+        const bool b = setProperty (*control, kLockBreath, breath);
+        if (a || b)
+        {
+            control->repaint();
+            changed = true;
+        }
+    }
+    if (sampleEditor.lockLit != lockLitAmount || sampleEditor.lockBreath != breath)
+    {
+        sampleEditor.lockLit = lockLitAmount;
+        sampleEditor.lockBreath = breath;
+        sampleEditor.repaint();
+    }
+    if (masterBox.lockLit != lockLitAmount || masterBox.lockBreath != breath)
+    {
+        masterBox.lockLit = lockLitAmount;
+        masterBox.lockBreath = breath;
+        masterBox.repaint();
+    }
+    if (changed && cycleBox.isVisible())
+        cycleBox.repaint();
+}
+
+void KelvoEditor::animateTabs (double dt)
+{
+    bool repaintTabs = false;
+    if (auto* k = kelvo())
+        for (int t = 0; t < KelvoProcessor::kNumTracks; ++t)
+        {
+            const int count = k->triggerCount[t].load (std::memory_order_relaxed);
+            if (count == lastTriggerCounts[t])
+                continue;
+            lastTriggerCounts[t] = count;
+            tabs.flash[t] = 1.0f;
+            repaintTabs = true;
+        }
+    for (int t = 0; t < InstrumentTabs::kNumTracks; ++t)
+    {
+        repaintTabs |= EasedAmount::ease (tabs.hoverAmount[t], t == tabs.hovered ? 1.0f : 0.0f, dt);
+        if (tabs.flash[t] > 0.0f)
+        {
+            tabs.flash[t] = juce::jmax (0.0f, tabs.flash[t] - (float) dt / kFlashSeconds);
+            repaintTabs = true;
+        }
+    }
+    tabs.animateHint (dt);
+
+    if (auto* k = kelvo())
+        for (int t = 0; t < InstrumentTabs::kNumTracks; ++t)
+        {
+            const bool muted = rawParameter (k->parameters, "mute" + juce::String (t)) > 0.5f;
+            const bool soloed = rawParameter (k->parameters, "solo" + juce::String (t)) > 0.5f;
+            repaintTabs |= tabs.muted[t] != muted || tabs.soloed[t] != soloed;
+            tabs.muted[t] = muted;
+            tabs.soloed[t] = soloed;
+        }
+    if (repaintTabs)
+        tabs.repaint();
+}
+
+void KelvoEditor::animateSampleSide (KelvoProcessor& k, int sel, double dt)
+{
+    // A prompt or a synthesis page of another track, or under a drawer, closes.
+    if (slicePrompt.kind != 0)
+    {
+        if (slicePrompt.track != sel || mode != 0)
+        {
+            slicePrompt.track = -1;
+            slicePrompt.kind = 0;
+            slicePrompt.setVisible (false);
+        }
+        else if (! slicePrompt.isVisible() && drawerAmount <= 0.0f)
+        {
+            slicePrompt.setVisible (true);
+            slicePrompt.toFront (false);
+        }
+    }
+    if (synthPage.track >= 0)
+    {
+        if (! synthPage.isVisible() && drawerAmount <= 0.0f)
+        {
+            synthPage.setVisible (true);
+            synthPage.toFront (true);
+        }
+        if (synthPage.track != sel || mode != 0)
+        {
+            synthPage.track = -1;
+            synthPage.setVisible (false);
+            syncSynthDark();
+            synthRecipe.clear();
+            synthButton.on = false;
+            synthButton.repaint();
+        }
+    }
+
+    // STRETCH reads LENGTH for FM and resynthesised sounds, and offers at most 15 s of the source.
+    const bool resynth = rawParameter (k.parameters, "resynth" + juce::String (sel)) > 0.5f;
+    const auto playable = k.getPlayableBuffer (sel);
+    const juce::String word = (playable != nullptr && playable->hasFM) || resynth ? "LENGTH" : "STRETCH";
+    double cap = kStretchMax;
+    {
+        SampleBuffer::Ptr source;
+        {
+            const juce::SpinLock::ScopedLockType hold (k.slotLock);
+            source = k.slotSource[sel];
+        }
+        if (source != nullptr && source->numSamples >= 1 && source->sampleRate > 0.0)
+        {
+            const double c = kStretchSeconds / ((double) source->numSamples / source->sampleRate);
+            cap = c < 1.0 ? 1.0 : juce::jmin (c, kStretchMax);
+        }
+    }
+    if (cap != stretchCap)
+    {
+        stretchCap = cap;
+        stretchKnob.repaint();
+    }
+    if (stretchKnob.getProperties()[kWord].toString() != word)
+    {
+        stretchKnob.getProperties().set (kWord, word);
+        stretchKnob.repaint();
+    }
+
+    EasedAmount::ease (resynthShade, resynth ? 1.0f : 0.0f, dt, kResynthTau, kResynthTau);
+    if (sampleEditor.resynthShade != resynthShade)
+    {
+        sampleEditor.resynthShade = resynthShade;
+        sampleEditor.repaint();
+    }
+    const bool slicing = inSlice (sel);
+    EasedAmount::ease (chromaticAmount, chromaticOn (sel) && ! slicing ? 1.0f : 0.0f, dt);
+    if (stepGrid.pitchLaneOpen != chromaticAmount)
+    {
+        stepGrid.pitchLaneOpen = chromaticAmount;
+        stepGrid.repaint();
+    }
+
+    // A sliced track with no step selected grows its sample area; a selection collapses it at once.
+    bool expandChanged = false;
+    if (slicing && selectedSteps == 0)
+        expandChanged = EasedAmount::ease (expandAmount, 1.0f, dt);
+    else if (expandAmount > 0.0f)
+    {
+        expandAmount = 0.0f;
+        expandChanged = true;
+    }
+    if (expandChanged || slicing == phaseButton.isVisible())
+    {
+        layoutMode();
+        syncLockDots();
+        repaint();
+    }
+
+    const bool sensShown = infoStrip.sensDragging || infoStrip.hoverKey == "sens";
+    if (EasedAmount::ease (sensAmount, sensShown ? 1.0f : 0.0f, dt))
+    {
+        const float line = 0.9f - 0.51f * k.sliceSettings[sel].sensitivity.load (std::memory_order_relaxed);
+        if (sampleEditor.sensLine != line || sampleEditor.sensAmount != sensAmount)
+        {
+            sampleEditor.sensLine = line;
+            sampleEditor.sensAmount = sensAmount;
+            sampleEditor.repaint();
+        }
+    }
+    bool squaresChanged = false;
+    for (int s = 0; s < 3; ++s)
+        if (EasedAmount::ease (squareHover[s], s == modeSquares.hovered ? 1.0f : 0.0f, dt))
+        {
+            modeSquares.hoverAmount[s] = squareHover[s];
+            squaresChanged = true;
+        }
+    if (squaresChanged)
+        modeSquares.repaint();
+    if (selectedSteps != 0 && slicing)
+        syncSampleEditor();
+}
+
+void KelvoEditor::animateDrawer (double dt)
+{
     // The drawer slides towards open in any mode but SAMPLE.
     const float drawerBefore = drawerAmount;
     const float drawerTarget = mode != 0 ? 1.0f : 0.0f;
@@ -78,6 +754,21 @@ void KelvoEditor::animate (double frameMs)
     else
         EasedAmount::ease (drawerHeight, targetHeight, dt, kDrawerHeightTau, kDrawerHeightTau, kDrawerHeightSnap);
     fxOpenAmount = layer == 1 ? juce::jlimit (0.0f, 1.0f, (drawerHeight - sendsPanel.getHeight()) / kFxPageHeight) : 0.0f;
+
+    if (EasedAmount::ease (eqOnAmount, eqButton.getToggleState() ? 1.0f : 0.0f, dt))
+    {
+        fxDrawer.eqOffFade = 1.0f - eqOnAmount;
+        fxDrawer.repaint();
+    }
+    if (auto* k = kelvo())
+    {
+        const bool resynth = rawParameter (k->parameters, "resynth" + juce::String (selectedTrack())) > 0.5f;
+        if (EasedAmount::ease (resynthOn, resynth ? 1.0f : 0.0f, dt))
+        {
+            resynthBox.offFade = 1.0f - resynthOn;
+            resynthBox.repaint();
+        }
+    }
 
     if (drawerBefore != drawerTarget || drawerHeight != heightBefore)
     {

@@ -51,5 +51,13 @@ void KelvoEditor::outputDragEnded()
 
 void KelvoEditor::updateLevelMeter()
 {
-    // Not built yet: feeds the output peak to the level meter
+    auto* k = kelvo();
+    if (k == nullptr)
+        return;
+    // The meter lights nine segments: it repaints only when the lit count changes.
+    const float level = juce::jlimit (0.0f, 1.0f, k->outputPeak.load (std::memory_order_relaxed));
+    const auto lit = [] (float v) { return (int) (9.0f * v + 0.0001f); };
+    if (lit (level) != lit (levelMeter.level))
+        levelMeter.repaint();
+    levelMeter.level = level;
 }

@@ -1,7 +1,10 @@
 #include "ui/PluginEditor.h"
+#include <cmath>
+#include "BinaryData.h"
 
-// What lies behind the controls: the window's dark gradient and, in design space, the mode screen, the
-// picker's recessed display that widens into the drawer as it opens, with the lit row of the current mode.
+// What lies behind the controls: the window's dark gradient with a faint metal texture and, in design space, the
+// raised frame under the selected tab, the sample screen with the envelope toggle's tab, the knob row's panel,
+// the mode screen that widens into the drawer as it opens, and last the glass bezel along the outline.
 
 namespace
 {
@@ -18,7 +21,27 @@ const PickerRow kPickerRows[] = {
     { 76.5f, 13.0f, 0xe6ff3d5a, 0x59ff3d5a },  // MASTER
 };
 constexpr juce::uint32 kDivider = 0x63e4d7ba;  // the picker's cream at alpha 0x63
+constexpr juce::uint32 kCream = 0xffe4d7ba;    // 0xffe8d4a8 a third of the way to the text's grey
 constexpr juce::uint32 kBackgroundTop = 0xff131416, kBackgroundBottom = 0xff0b0b0d;
+constexpr float kMetalOpacity = 0.2f;
+
+// The raised frame under the selected tab and the knob row's panel: three soft shadow rings outside, an outline
+// and a highlight fading towards the bottom.
+constexpr float kFrameRadius = 11.0f;
+struct ShadowRing
+{
+    float grow, rise;  // outwards on the sides and below, and upwards
+    juce::uint32 colour;
+};
+constexpr ShadowRing kShadowRings[] = { { 4.0f, 2.0f, 0x0d000000 }, { 2.5f, 1.0f, 0x17000000 }, { 1.2f, 0.4f, 0x29000000 } };
+constexpr juce::uint32 kOutline = 0x99000000, kHighlightTop = 0x21ffffff, kHighlightBottom = 0x05ffffff;
+constexpr juce::uint32 kSheen = 0x09ffffff, kPanelSheen = 0x08ffffff;
+constexpr float kSeparatorXs[] = { 160.0f, 302.0f, 390.0f };
+
+juce::ColourGradient vertical (juce::Colour from, float y0, juce::Colour to, float y1)
+{
+    return { from, 0.0f, y0, to, 0.0f, y1, false };
+}
 
 int rowOfMode (int mode)
 {
@@ -32,14 +55,223 @@ int rowOfMode (int mode)
 
 void KelvoEditor::paint (juce::Graphics& g)
 {
+    const float w = (float) getWidth(), h = (float) getHeight();
     g.setGradientFill (juce::ColourGradient (juce::Colour (kBackgroundTop), 0.0f, 0.0f, juce::Colour (kBackgroundBottom),
-                                             0.0f, (float) getHeight(), false));
+                                             0.0f, h, false));
     g.fillAll();
 
+    // The metal texture covers the window, centred and cropped on one side.
+    const auto metal = juce::ImageCache::getFromMemory (BinaryData::large_metal_jpg, BinaryData::large_metal_jpgSize);
+    g.setOpacity (kMetalOpacity);
+    if (metal.getWidth() > 0 && metal.getHeight() > 0)
+    {
+        const float iw = (float) metal.getWidth(), ih = (float) metal.getHeight();
+        const float scale = juce::jmax (w / iw, h / ih);
+        g.drawImageTransformed (metal, juce::AffineTransform::scale (scale).translated ((w - iw * scale) / 2.0f,
+                                                                                         (h - ih * scale) / 2.0f));
+    }
+    else
+    {
+        g.drawImageAt (metal, 0, 0);
+    }
+    g.setOpacity (1.0f);
+
+    {
+        const juce::Graphics::ScopedSaveState design (g);
+        g.addTransform (designTransform());
+        paintFrame (g);
+        paintSampleScreen (g);
+        paintKnobRowPanel (g);
+        paintModeScreen (g);
+        if (! sliceKnobRow)
+            paintSeparators (g, knobPanelRight);
+    }
     const juce::Graphics::ScopedSaveState design (g);
-    g.addTransform (juce::AffineTransform::scale ((float) getWidth() / (float) kDesignWidth,
-                                                  (float) getHeight() / (float) kDesignHeight));
-    paintModeScreen (g);
+    g.addTransform (designTransform());
+    paintBezel (g);
+}
+
+juce::AffineTransform KelvoEditor::designTransform() const
+{
+    return juce::AffineTransform::scale ((float) getWidth() / (float) kDesignWidth, (float) getHeight() / (float) kDesignHeight);
+}
+
+void KelvoEditor::paintFrame (juce::Graphics& g)
+{
+    // The frame's top corner under the first or the last tab is square, joining the selected tab.
+    const int position = kelvo() != nullptr ? InstrumentTabs::positionOf (selectedTrack()) : 0;
+    const bool curveTopLeft = position >= 1, curveTopRight = position != 7;
+    const float bottom = sequencerPanel.getBottom();
+    const juce::Rectangle<float> f (trackPanel.getX(), juce::jmin (trackPanel.getY(), bottom), trackPanel.getWidth(),
+                                    juce::jmax (bottom - trackPanel.getY(), 0.0f));
+    const auto rounded = [=] (juce::Rectangle<float> r, float radius)
+    {
+        juce::Path path;
+        path.addRoundedRectangle (r.getX(), r.getY(), juce::jmax (r.getWidth(), 0.0f), juce::jmax (r.getHeight(), 0.0f),
+                                  radius, radius, curveTopLeft, curveTopRight, true, true);
+        return path;
+    };
+    paintShadowRings (g, f, [&] (juce::Rectangle<float> r, float radius) { return rounded (r, radius); });
+
+    // Levelling: white over the darker bottom brings it to the top's brightness, so the inside is one shade.
+    const auto body = rounded (f, kFrameRadius);
+    const auto levelAt = [] (float y) { return 22.0f - 9.0f * y / (float) kDesignHeight; };
+    const float top = levelAt (f.getY()), low = levelAt (f.getBottom());
+    const auto endAlpha = (juce::uint8) juce::roundToInt (255.0f * juce::jlimit (0.0f, 1.0f, (top - low) / (255.0f - low)));
+    g.setGradientFill (vertical (juce::Colours::white.withAlpha ((juce::uint8) 0), f.getY(),
+                                 juce::Colours::white.withAlpha (endAlpha), f.getBottom()));
+    g.fillPath (body);
+    g.setGradientFill (vertical (juce::Colour (kSheen), f.getY(), juce::Colour (kSheen).withAlpha ((juce::uint8) 0),
+                                 f.getY() + juce::jmin (0.6f * f.getHeight(), 60.0f)));
+    g.fillPath (body);
+
+    // The selected tab opens into the frame: its outline leaves a gap under the tab's position.
+    const juce::Graphics::ScopedSaveState gap (g);
+    const auto edge = [] (int p) { return (int) std::round (588.0 * p / 8.0); };  // halves away from zero
+    const int a = edge (position), b = edge (position + 1);
+    const int xa = tabs.getX() + a + 1, xb = tabs.getX() + juce::jmax (a, b) - 1;
+    if (xb > xa)
+        g.excludeClipRegion ({ xa, juce::roundToInt (f.getY()) - 2, xb - xa, 3 });
+    paintOutline (g, f, [&] (juce::Rectangle<float> r, float radius) { return rounded (r, radius); });
+}
+
+void KelvoEditor::paintShadowRings (juce::Graphics& g, juce::Rectangle<float> f,
+                                    const std::function<juce::Path (juce::Rectangle<float>, float)>& shape)
+{
+    for (const auto& ring : kShadowRings)
+    {
+        auto path = shape ({ f.getX() - ring.grow, f.getY() - ring.rise, f.getWidth() + 2.0f * ring.grow,
+                             f.getHeight() + 2.0f * ring.grow },
+                           kFrameRadius + ring.grow);
+        path.addPath (shape (f, kFrameRadius));
+        path.setUsingNonZeroWinding (false);
+        g.setColour (juce::Colour (ring.colour));
+        g.fillPath (path);
+    }
+}
+
+void KelvoEditor::paintOutline (juce::Graphics& g, juce::Rectangle<float> f,
+                                const std::function<juce::Path (juce::Rectangle<float>, float)>& shape)
+{
+    g.setColour (juce::Colour (kOutline));
+    g.strokePath (shape (f.expanded (0.5f), kFrameRadius + 0.5f), juce::PathStrokeType (1.0f));
+    g.setGradientFill (vertical (juce::Colour (kHighlightTop), f.getY(), juce::Colour (kHighlightBottom), f.getBottom()));
+    g.strokePath (shape (f.reduced (0.5f), kFrameRadius - 0.5f), juce::PathStrokeType (1.0f));
+}
+
+void KelvoEditor::paintSampleScreen (juce::Graphics& g)
+{
+    const auto e = sampleEditor.getBounds().toFloat();
+    const juce::Rectangle<float> a (10.0f, e.getY(), juce::jmax (e.getRight() - 10.0f, 0.0f), e.getHeight());
+    const bool tab = envToggle.isVisible();
+    const auto b = tab ? envToggle.getBounds().toFloat() : juce::Rectangle<float> (a.getRight(), a.getBottom(), 0.0f, 0.0f);
+
+    // The screen's outline, inset by i: with the envelope toggle, one outline with a tab hanging below at B.
+    const auto screen = [&] (float i)
+    {
+        juce::Path path;
+        const float c = 8.5f - i;
+        if (! tab)
+        {
+            path.addRoundedRectangle (a.reduced (i), c);
+            return path;
+        }
+        const float l = a.getX() + i, t = a.getY() + i, r = a.getRight() - i, bt = a.getBottom() - i;
+        const float tb = b.getBottom() - i, tl = b.getX() + i, d = 5.5f - i;
+        path.startNewSubPath (l + c, t);
+        path.lineTo (r - c, t);
+        path.quadraticTo (r, t, r, t + c);
+        path.lineTo (r, tb - d);
+        path.quadraticTo (r, tb, r - d, tb);
+        path.lineTo (tl + d, tb);
+        path.quadraticTo (tl, tb, tl, tb - d);
+        path.lineTo (tl, bt);
+        path.lineTo (l + c, bt);
+        path.quadraticTo (l, bt, l, bt - c);
+        path.lineTo (l, t + c);
+        path.quadraticTo (l, t, l + c, t);
+        path.closeSubPath();
+        return path;
+    };
+    const auto highlight = screen (2.5f);
+    OrvaneLookAndFeel::drawScreen (g, screen (0.0f), screen (0.5f),
+                                   { a.getX(), juce::jmin (a.getY(), b.getBottom()), a.getWidth(), juce::jmax (b.getBottom() - a.getY(), 0.0f) },
+                                   &highlight);
+    if (! tab)
+        return;
+
+    const float mid = b.getX() + std::round (b.getWidth() / 2.0f), ab = a.getBottom();
+    if (envToggle.enabled[0] || envToggle.enabled[1])
+    {
+        const juce::Graphics::ScopedSaveState tint (g);
+        g.reduceClipRegion (screen (3.0f));
+        g.setColour (juce::Colour (kCream).withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (255.0f * envToggle.getAlpha()))));
+        if (envToggle.enabled[0])
+            g.fillRect (juce::Rectangle<float> (b.getX(), ab - 2.0f, mid - 0.5f - b.getX(), b.getBottom() - ab + 2.0f));
+        if (envToggle.enabled[1])
+            g.fillRect (juce::Rectangle<float> (mid + 0.5f, ab - 2.0f, b.getRight() - mid - 0.5f, b.getBottom() - ab + 2.0f));
+    }
+    g.setColour (juce::Colour (kDivider));
+    g.fillRect (juce::Rectangle<float> (b.getX() + 3.0f, ab - 3.0f, a.getRight() - 3.0f - (b.getX() + 3.0f), 1.0f));
+    g.fillRect (juce::Rectangle<float> (mid - 0.5f, ab - 2.0f, 1.0f, b.getHeight() - 1.0f));
+}
+
+void KelvoEditor::paintKnobRowPanel (juce::Graphics& g)
+{
+    const auto k = knobRowPanel;
+    const auto shape = [] (juce::Rectangle<float> r, float)
+    {
+        juce::Path path;
+        OrvaneLookAndFeel::insetShape (path, r);
+        return path;
+    };
+    paintShadowRings (g, k, shape);
+    g.setGradientFill (vertical (juce::Colour (kPanelSheen), k.getY(), juce::Colour (kPanelSheen).withAlpha ((juce::uint8) 0),
+                                 k.getY() + juce::jmin (0.6f * k.getHeight(), 60.0f)));
+    g.fillPath (shape (k, 0.0f));
+    paintOutline (g, k, shape);
+}
+
+void KelvoEditor::paintSeparators (juce::Graphics& g, juce::Rectangle<float> q)
+{
+    // Between REV and HP, LP and SHUFFLE, SHUFFLE and PAN.
+    for (float x : kSeparatorXs)
+    {
+        juce::ColourGradient fade (juce::Colours::white.withAlpha ((juce::uint8) 0), x + 0.5f, q.getY() + 10.0f,
+                                   juce::Colours::white.withAlpha ((juce::uint8) 0), x + 0.5f, q.getBottom() - 10.0f, false);
+        fade.addColour (0.5, juce::Colours::white.withAlpha ((juce::uint8) 0x1a));
+        g.setGradientFill (fade);
+        g.fillRect (juce::Rectangle<float> (x, q.getY() + 10.0f, 1.0f, q.getHeight() - 20.0f));
+    }
+}
+
+void KelvoEditor::paintBezel (juce::Graphics& g)
+{
+    if (! bezelReady)
+    {
+        bezel.computeField (0.0);
+        bezel.shade();
+        bezelReady = true;
+    }
+    {
+        const juce::Graphics::ScopedSaveState band (g);
+        juce::Path clip;
+        clip.addRoundedRectangle (0.0f, 0.0f, (float) kDesignWidth, (float) kDesignHeight, 16.0f);
+        clip.addRoundedRectangle (2.0f, 2.0f, (float) kDesignWidth - 4.0f, (float) kDesignHeight - 4.0f, 14.0f);
+        clip.setUsingNonZeroWinding (false);
+        g.reduceClipRegion (clip);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        const auto& image = bezel.image;
+        if (image.getWidth() > 0 && image.getHeight() > 0)
+            g.drawImageTransformed (image, juce::AffineTransform::scale ((float) kDesignWidth / (float) image.getWidth(),
+                                                                         (float) kDesignHeight / (float) image.getHeight()));
+        else
+            g.drawImageAt (image, 0, 0);
+    }
+    const float px = 1.0f / juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
+    GlassBezel::line (g, px / 2.0f, juce::Colour (0x38ffffff), px);
+    GlassBezel::line (g, 2.0f - px / 2.0f, juce::Colour (0x29ffffff), px);
+    GlassBezel::line (g, 2.0f + px / 2.0f, juce::Colour (0xd9000000), px);
 }
 
 void KelvoEditor::paintModeScreen (juce::Graphics& g)

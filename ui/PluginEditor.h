@@ -1,5 +1,7 @@
 #pragma once
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -154,6 +156,9 @@ public:
     // The poll and the frames (EditorFrames.cpp)
     void timerCallback() override;
     void animate (double frameMs);
+    // The 14 controls whose lock rings the timer keeps and the animation lights, in the rings' order.
+    static constexpr int kNumLockable = 14;
+    std::array<juce::Component*, kNumLockable> lockableControls();
 
     // The selected track, the sample area's sync and undo (EditorTrack.cpp)
     int selectedTrack() const;
@@ -176,6 +181,11 @@ public:
     void cyclePreset (int direction);
     void presetPicked (int id);      // PresetMenu::onPick
     void loadPresetFile (const juce::File& file);
+    // Writes the complete state to the file and makes it the current preset; false when the write failed.
+    bool savePresetFile (const juce::File& file);
+    void promptSaveAs();
+    void initPreset();                // INIT: every parameter and reader back to its default
+    void showPresetName (bool defaultWhenEmpty);
     static juce::File getPresetsFolder();
 
     // Header, about screen and badge (EditorChrome.cpp)
@@ -480,6 +490,7 @@ public:
     float drawerHeight = -1.0f;
     juce::TextButton presetButton, presetPrev, presetNext;
     juce::String presetName;
+    juce::Array<juce::File> presetFiles;  // as listed when the menu last opened; its ids 1 to N index it
     PresetMenu presetMenu;
     ExportMenu exportMenu;
     juce::StringArray pendingDrop;
@@ -517,6 +528,9 @@ public:
     MidiActionBar actionBar;
     SampleBrowser browser;
     double lastUserInputMs = -1.0e9;
+    // The high-resolution clock in milliseconds and whether a mouse button is held; tests drive both.
+    std::function<double()> nowMs = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    std::function<bool()> mouseButtonsHeld = [] { return juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown(); };
     UserInputWatch userInputWatch { *this };
 
     // Plain state of the window, by concern. Their order carries no behaviour.
@@ -620,6 +634,27 @@ private:
     void placeSliceKnobRow();
     void placeLockDots();
     void paintModeScreen (juce::Graphics& g);
+    juce::AffineTransform designTransform() const;
+    void paintFrame (juce::Graphics& g);
+    void paintShadowRings (juce::Graphics& g, juce::Rectangle<float> area,
+                           const std::function<juce::Path (juce::Rectangle<float>, float)>& shape);
+    void paintOutline (juce::Graphics& g, juce::Rectangle<float> area,
+                       const std::function<juce::Path (juce::Rectangle<float>, float)>& shape);
+    void paintSeparators (juce::Graphics& g, juce::Rectangle<float> panel);
+    void paintSampleScreen (juce::Graphics& g);
+    void paintKnobRowPanel (juce::Graphics& g);
+    void paintBezel (juce::Graphics& g);
+    // The timer's parts (EditorFrames.cpp)
+    void applyPostLoad (KelvoProcessor& k, int slot, int selected);
+    void recordMotion (KelvoProcessor& k, int track, int step);
+    void updateLockRings (KelvoProcessor& k, int track);
+    // The animation's parts (EditorFrames.cpp)
+    void animateBezel (double dt, double frameMs);
+    void animateHover (double dt);
+    void animateLockLight (double dt);
+    void animateTabs (double dt);
+    void animateSampleSide (KelvoProcessor& k, int selected, double dt);
+    void animateDrawer (double dt);
     // Copies the selected track's steps into the grid, which repaints only on a change.
     void loadGridSteps();
     juce::Slider* lockedControl (int lane);
