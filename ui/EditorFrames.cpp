@@ -195,7 +195,7 @@ void KelvoEditor::timerCallback()
 void KelvoEditor::applyPostLoad (KelvoProcessor& k, int s, int selected)
 {
     auto& pending = pendingPostLoad[s];
-    const auto status = k.slotStatus[s];
+    const auto status = k.getSlotStatus (s);  // the loader writes it under its lock
     const bool loading = status == Status::loading;
     if (pending.mark != 0 && loading)
         return;

@@ -118,7 +118,7 @@ void InstrumentTabs::mouseUp (const juce::MouseEvent&)
 void InstrumentTabs::mouseDown (const juce::MouseEvent& e)
 {
     pressed = true;
-    const int p = positionAt ((float) e.getPosition().x);
+    const int p = positionAt (e.position.x);
     if (p < 0)
     {
         // Beside the tabs: a click away, which ends a rename like any other press elsewhere.
