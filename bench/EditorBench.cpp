@@ -6,6 +6,7 @@
 #include <vector>
 #include <juce_events/juce_events.h>
 #include "host/EditorSnapshot.h"
+#include "ui/GlassBezel.h"
 #include "processor/PluginProcessor.h"
 
 namespace
@@ -31,7 +32,8 @@ double medianMs (int count, Work&& work)
 void runEditorBenches (const char* filter)
 {
     const auto wanted = [filter] (const char* name) { return std::strncmp (name, filter, std::strlen (filter)) == 0; };
-    if (! wanted ("editor_paint_ms") && ! wanted ("editor_idle_tick_us"))
+    if (! wanted ("editor_paint_ms") && ! wanted ("editor_idle_tick_us") && ! wanted ("editor_frame_us")
+        && ! wanted ("editor_bezel_us") && ! wanted ("editor_undo_poll_us"))
         return;
 
     const juce::ScopedJuceInitialiser_GUI framework;
@@ -59,5 +61,47 @@ void runEditorBenches (const char* filter)
             snapshot.step();
         const double us = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
         std::printf ("editor_idle_tick_us=%.2f\n", us / kIdleSteps);
+    }
+
+    // One look of the undo watch, which the idle tick runs every sixth tick: a whole-state snapshot compared.
+    if (wanted ("editor_undo_poll_us"))
+        std::printf ("editor_undo_poll_us=%.1f\n", 1000.0 * medianMs (kPaints, [&] { kelvo.undoWatch (false); }));
+
+    // Animation frames while the drawer slides open and shut and the selected track plays, so the bezel glows.
+    // A window on screen recomputes the bezel's field every 50 ms, every third frame at 60 Hz; this window is
+    // not on screen, so the loop does that part itself at the same pace, on the editor's own bezel.
+    if (wanted ("editor_frame_us"))
+    {
+        kelvo.playStep[kelvo.getInstrumentType()].store (0);
+        auto& editor = snapshot.editor();
+        constexpr int kFrames = 600, kSlide = 30, kBezelEvery = 3;
+        double total = 0.0;
+        for (int i = 0; i < kFrames; ++i)
+        {
+            if (i % kSlide == 0)
+                editor.setMode (editor.getMode() == 0 ? 3 : 0);
+            const auto start = std::chrono::steady_clock::now();
+            snapshot.frames().tick (EditorSnapshot::kFrameSeconds);
+            if (i % kBezelEvery == 0)
+            {
+                editor.bezel.computeField (editor.bezelPhase * 0.27);
+                editor.bezel.shade();
+            }
+            total += std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
+        }
+        std::printf ("editor_frame_us=%.2f\n", total / kFrames);
+        kelvo.playStep[kelvo.getInstrumentType()].store (-1);
+    }
+
+    // One recomputation of the bezel: its field over the band's noise cells and the band's shading.
+    if (wanted ("editor_bezel_us"))
+    {
+        GlassBezel bezel;
+        double time = 0.0;
+        std::printf ("editor_bezel_us=%.1f\n", 1000.0 * medianMs (kPaints, [&]
+        {
+            bezel.computeField (time += 0.05);
+            bezel.shade();
+        }));
     }
 }

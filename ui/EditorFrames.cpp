@@ -313,8 +313,12 @@ void KelvoEditor::updateLockRings (KelvoProcessor& k, int t)
         const auto& ring = kLockRings[i];
         auto& control = *controls[(size_t) i];
         const auto mapped = [&ring] (float v) { return ring.onOff ? (v > 0.5f ? 1.0f : 0.0f) : v; };
-        const float base = mapped (rawParameter (k.parameters, ring.perTrack ? ring.parameter + juce::String (t)
-                                                                             : juce::String (ring.parameter)));
+        // The value pointers are looked up once per control and track: the tick runs 30 times a second.
+        auto*& value = ringValues[i][track];
+        if (value == nullptr)
+            value = k.parameters.getRawParameterValue (ring.perTrack ? ring.parameter + juce::String (track)
+                                                                     : juce::String (ring.parameter));
+        const float base = mapped (value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f);
         const Lane lane = ring.lane (k, track);
         float lo = base, hi = base;
         bool any = false;
@@ -575,8 +579,9 @@ void KelvoEditor::animateTabs (double dt)
     if (auto* k = kelvo())
         for (int t = 0; t < InstrumentTabs::kNumTracks; ++t)
         {
-            const bool muted = rawParameter (k->parameters, "mute" + juce::String (t)) > 0.5f;
-            const bool soloed = rawParameter (k->parameters, "solo" + juce::String (t)) > 0.5f;
+            const auto& pointers = k->trackParams[t];
+            const bool muted = pointers.mute != nullptr && pointers.mute->load (std::memory_order_relaxed) > 0.5f;
+            const bool soloed = pointers.solo != nullptr && pointers.solo->load (std::memory_order_relaxed) > 0.5f;
             repaintTabs |= tabs.muted[t] != muted || tabs.soloed[t] != soloed;
             tabs.muted[t] = muted;
             tabs.soloed[t] = soloed;

@@ -25,6 +25,13 @@ constexpr float kCellScale = 0.0010666667f;
 constexpr float kBandInner = 3.5f, kBandOuter = -1.0f, kCornerRadius = 16.0f;
 constexpr float kSpread = 0.186f, kColourGain = 2.3360002f, kBrightness = 0.78431374f;
 
+// floor() for the field's small values, without the library call the baseline instruction set needs.
+inline float floorOf (float v)
+{
+    const float truncated = (float) (int) v;
+    return truncated > v ? truncated - 1.0f : truncated;
+}
+
 float clamp01 (float v) { return std::min (1.0f, std::max (0.0f, v)); }
 float lerp (float a, float b, float t) { return a + t * (b - a); }
 float smooth (float v) { return v * v * (3.0f - 2.0f * v); }
@@ -92,7 +99,7 @@ GlassBezel::GlassBezel()
 
 float GlassBezel::noise (float x, float y) const
 {
-    const float X = std::floor (x), Y = std::floor (y);
+    const float X = floorOf (x), Y = floorOf (y);
     const float fx = x - X, fy = y - Y;
     const int xi = (int) X & 255, yi = (int) Y & 255;
     const float u = fx * fx * fx * (fx * (6.0f * fx - 15.0f) + 10.0f);
@@ -163,7 +170,7 @@ void GlassBezel::shade()
         for (int k = 0; k < 7; ++k)
         {
             const float p = h + span * ((float) k / 6.0f - 0.5f);
-            const float f = (p - std::floor (p)) * (float) kToneSize;
+            const float f = (p - floorOf (p)) * (float) kToneSize;
             const int j = (int) f;
             const int n = std::min (j, kToneSize - 1) + 1;
             v[k] = (toneTable[j] + (f - (float) j) * (toneTable[n] - toneTable[j])) * cell.light;

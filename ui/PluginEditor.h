@@ -648,6 +648,7 @@ private:
     void applyPostLoad (KelvoProcessor& k, int slot, int selected);
     void recordMotion (KelvoProcessor& k, int track, int step);
     void updateLockRings (KelvoProcessor& k, int track);
+    std::atomic<float>* ringValues[kNumLockable][8] = {};  // each ring's parameter per track, found once
     // The animation's parts (EditorFrames.cpp)
     void animateBezel (double dt, double frameMs);
     void animateHover (double dt);

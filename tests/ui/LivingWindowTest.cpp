@@ -339,3 +339,116 @@ TEST_F (LivingWindow, SnapshotsOfTheWholeWindow)
     editor().aboutScreen.onClose();
     EXPECT_FALSE (editor().aboutScreen.isVisible());
 }
+
+//==============================================================================
+namespace
+{
+class WindowPresets : public LivingWindow
+{
+protected:
+    juce::File folder() { return KelvoEditor::getPresetsFolder(); }
+    juce::File save (const juce::String& name) { return folder().getChildFile (name + ".kelvo"); }
+    juce::String label() { return editor().presetButton.getButtonText(); }
+};
+} // namespace
+
+TEST_F (WindowPresets, SavingNamesTheButtonAndTheArrowsStepThroughTheFolderWrapping)
+{
+    open();
+    EXPECT_EQ (label(), "DEFAULT");
+    EXPECT_EQ (KelvoEditor::getPresetsFolder(), kelvotest::Sandbox::documents().getChildFile ("Kelvo Presets"));
+    for (const char* name : { "b", "A", "c" })
+    {
+        setParam ("level0", juce::String (name) == "A" ? -20.0f : -3.0f);
+        ASSERT_TRUE (editor().savePresetFile (save (name)));
+    }
+    EXPECT_EQ (label(), "C");
+    EXPECT_EQ (processor->getStateProperty ("currentPresetName").toString(), "c");
+
+    const std::pair<int, const char*> steps[] = { { +1, "A" }, { +1, "B" }, { -1, "A" }, { -1, "C" } };
+    for (const auto& [direction, expected] : steps)
+    {
+        (direction > 0 ? editor().presetNext : editor().presetPrev).onClick();
+        EXPECT_EQ (label(), expected);
+    }
+    EXPECT_EQ (paramValue ("level0"), -3.0f);
+    editor().presetNext.onClick();
+    EXPECT_EQ (label(), "A");
+    EXPECT_EQ (paramValue ("level0"), -20.0f) << "the preset's state is applied";
+    EXPECT_GT (editor().lastUserInputMs, clockMs - 1.0) << "a load counts as the producer's edit";
+
+    // A current preset whose file is gone: the arrows go to the last or the first.
+    save ("A").deleteFile();
+    editor().presetPrev.onClick();
+    EXPECT_EQ (label(), "C");
+}
+
+TEST_F (WindowPresets, ThePopupListsHoversAndPicksRowsAndActions)
+{
+    open();
+    editor().presetButton.onClick();
+    auto& menu = editor().presetMenu;
+    ASSERT_TRUE (menu.isVisible());
+    ASSERT_EQ (menu.items.size(), 1u);
+    EXPECT_EQ (menu.items[0].text, "(no presets saved)");
+    EXPECT_FALSE (menu.items[0].enabled);
+    ASSERT_EQ (menu.actions.size(), 4u);
+    EXPECT_EQ (menu.actions[0].text, juce::String (juce::CharPointer_UTF8 ("SAVE AS NEW\xe2\x80\xa6")));
+    EXPECT_EQ (menu.actions[2].id, PresetMenu::kInit);
+
+    const float defaultLevel = paramValue ("level0");
+    for (int i = 1; i <= 9; ++i)
+        editor().savePresetFile (save ("Kit " + juce::String (i)));
+    setParam ("level0", -9.0f);
+    editor().presetButton.onClick();
+    ASSERT_EQ (menu.items.size(), 9u);
+    EXPECT_TRUE (menu.items[8].ticked);
+    EXPECT_EQ (menu.scroll, 2);
+    EXPECT_EQ (menu.actions[0].text, "SAVE (OVERWRITE \"KIT 9\")");
+
+    // Hover and pick the third visible row, Kit 5.
+    const juce::Point<float> row (250.0f, 58.0f + 2 * 24.0f + 10.0f);
+    menu.mouseMove (kelvotest::mouseAt (menu, row, {}));
+    EXPECT_EQ (menu.hoverIndex, 4);
+    menu.mouseDown (kelvotest::mouseAt (menu, row));
+    EXPECT_FALSE (menu.isVisible());
+    EXPECT_EQ (label(), "KIT 5");
+    EXPECT_EQ (paramValue ("level0"), defaultLevel);
+
+    // INIT: defaults, the window's width kept, no preset.
+    setParam ("level0", -9.0f);
+    editor().selectedSteps = 3;
+    editor().presetPicked (PresetMenu::kInit);
+    EXPECT_EQ (label(), "DEFAULT");
+    EXPECT_EQ (paramValue ("level0"), defaultLevel);
+    EXPECT_EQ ((int) processor->getStateProperty ("editorWidth"), 800);
+    EXPECT_EQ (editor().selectedSteps, 0u);
+    editor().presetButton.onClick();
+    EXPECT_NE (menu.actions[0].id, PresetMenu::kSave) << "no preset, nothing to overwrite";
+}
+
+TEST_F (WindowPresets, AFailedSaveKeepsTheNameAndAnUnreadableFileChangesNothing)
+{
+    open();
+    ASSERT_TRUE (editor().savePresetFile (save ("Keep")));
+    const auto before = save ("Keep").loadFileAsString();
+
+    // A folder where the file should go: the write fails.
+    save ("Blocked").createDirectory();
+    setParam ("level0", -9.0f);
+    EXPECT_FALSE (editor().savePresetFile (save ("Blocked")));
+    EXPECT_EQ (label(), "KEEP");
+    EXPECT_EQ (processor->getStateProperty ("currentPresetName").toString(), "Keep");
+
+    save ("Broken").replaceWithText ("this is no preset");
+    editor().loadPresetFile (save ("Broken"));
+    EXPECT_EQ (label(), "KEEP");
+    EXPECT_EQ (paramValue ("level0"), -9.0f);
+    EXPECT_EQ (save ("Keep").loadFileAsString(), before);
+
+    // A stored name that is no plain file name overwrites nothing outside the folder.
+    processor->setStateProperty ("currentPresetName", "../Escaped");
+    editor().presetName = "../Escaped";
+    editor().presetPicked (PresetMenu::kSave);
+    EXPECT_FALSE (folder().getParentDirectory().getChildFile ("Escaped.kelvo").exists());
+}
