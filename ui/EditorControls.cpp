@@ -100,6 +100,7 @@ void KelvoEditor::buildControls()
 
     // The drawer: a clip (added to the content in its place in the z-order), a sliding layer and its three pages
     drawerClip.addAndMakeVisible (drawerLayer);
+    drawerClip.setInterceptsMouseClicks (false, true);  // it spans the header and the tabs: only its pages take presses
     for (auto* layer : { &effectsLayer, &resynthLayer, &masterLayer })
         drawerLayer.addChildComponent (layer);
 

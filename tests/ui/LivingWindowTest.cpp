@@ -452,3 +452,20 @@ TEST_F (WindowPresets, AFailedSaveKeepsTheNameAndAnUnreadableFileChangesNothing)
     editor().presetPicked (PresetMenu::kSave);
     EXPECT_FALSE (folder().getParentDirectory().getChildFile ("Escaped.kelvo").exists());
 }
+
+TEST_F (LivingWindow, PressesOnTheHeaderAndTheTabsReachThem)
+{
+    open (600);
+    auto& content = editor().content;
+    const std::pair<juce::Point<int>, juce::Component*> places[] = {
+        { { 392, 16 }, &editor().presetButton }, { { 319, 16 }, &editor().presetPrev },
+        { { 190, 42 }, &editor().tabs },         { { 50, 16 }, &editor().header },
+    };
+    for (const auto& [at, expected] : places)
+    {
+        auto* hit = content.getComponentAt (at);
+        while (hit != nullptr && hit != expected && hit != &content)
+            hit = hit->getParentComponent();
+        EXPECT_EQ (hit, expected) << at.toString();
+    }
+}
