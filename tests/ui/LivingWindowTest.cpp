@@ -173,6 +173,48 @@ TEST_F (LivingWindow, TheDrawerOpensFullyAndAStallMovesOnlyATenthOfASecond)
     EXPECT_NEAR (editor().animTime - before, 0.1, 1e-9);
 }
 
+TEST_F (LivingWindow, TheBezelMovesWhileTheSelectedTrackPlaysAndSettlesWhenItStops)
+{
+    open();
+    frames (2);
+    EXPECT_EQ (editor().bezelActivity, 0.0f);
+    EXPECT_EQ (editor().bezelPhase, 0.0);
+    processor->playStep[0].store (3);
+    frames (60);
+    EXPECT_NEAR (editor().bezelActivity, 1.0f - std::exp (-2.5f), 0.01f) << "it starts at 2.5 per second";
+    frames (140);
+    EXPECT_EQ (editor().bezelActivity, 1.0f);
+    EXPECT_GT (editor().bezelPhase, 0.5);
+
+    processor->playStep[0].store (-1);
+    frames (90);  // 1.5 s: still slowing down
+    EXPECT_GT (editor().bezelActivity, 0.0f);
+    frames (90);
+    EXPECT_EQ (editor().bezelActivity, 0.0f) << "it stands still about 2.5 s after the track stops";
+    const double phase = editor().bezelPhase;
+    frames (30);
+    EXPECT_EQ (editor().bezelPhase, phase);
+}
+
+TEST_F (LivingWindow, ATriggerFlashesItsTabForAnEighthOfASecond)
+{
+    open();
+    frames (2);
+    processor->triggerCount[3].fetch_add (1);
+    {
+        kelvotest::RepaintProbe probe (editor().tabs);
+        frames (1);
+        EXPECT_NEAR (editor().tabs.flash[3], 1.0f - (1.0f / 60.0f) / 0.12f, 1e-5f);
+        EXPECT_GT (probe.count(), 0);
+    }
+    frames (7);
+    EXPECT_EQ (editor().tabs.flash[3], 0.0f);
+    EXPECT_EQ (editor().tabs.flash[0], 0.0f);
+    kelvotest::RepaintProbe probe (editor().tabs);
+    frames (10);
+    EXPECT_EQ (probe.count(), 0) << "a faded flash repaints nothing";
+}
+
 //==============================================================================
 TEST_F (LivingWindow, ALongPlainSoundTurnsGateOnOnceLoadedThreeSecondsExactlyDoesNot)
 {
