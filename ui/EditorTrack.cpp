@@ -46,7 +46,7 @@ void KelvoEditor::syncSampleEditor()
     bool holdsSample = false;
     if (auto* k = kelvo(); k != nullptr && slicing)
     {
-        const auto buffer = k->getPlayableBuffer (track);
+        const auto buffer = k->slots.getPlayableBuffer (track);
         holdsSample = buffer != nullptr && ! buffer->hasFM;
     }
     const bool wantsSliceRow = slicing && holdsSample;
@@ -73,7 +73,7 @@ void KelvoEditor::loadGridSteps()
     stepGrid.setRatchets (counts);
     k->getGateLengths (counts);
     stepGrid.setGateLengths (counts);
-    stepGrid.setPatternLength (juce::jlimit (1, StepGrid::kSteps, k->patternLengths[selectedTrack()].load()));
+    stepGrid.setPatternLength (juce::jlimit (1, StepGrid::kSteps, k->pattern.patternLengths[selectedTrack()].load()));
 }
 
 void KelvoEditor::performUndo()
@@ -100,6 +100,6 @@ void KelvoEditor::performUndo()
     loadGridSteps();
     syncSampleEditor();
 
-    k->fxChangeCount.fetch_add (1, std::memory_order_relaxed);
+    k->effects.fxChangeCount.fetch_add (1, std::memory_order_relaxed);
     repaint();
 }
