@@ -91,6 +91,36 @@ public:
     ~KelvoProcessor() override;
 
     //==============================================================================
+    // The parts, in the order they are built (and the reverse of the order they go)
+    juce::AudioProcessorValueTreeState parameters;
+    ParamPointers paramPtrs;
+    EffectSettings effects;
+    UndoHistory undo;
+    SampleSlots slots;
+    PatternModel pattern;
+    EditorReadouts readouts;
+    EditorMailboxes mailboxes;
+
+    // The editor's settings, kept here so a new editor finds them again; not saved with the state
+    int noteDiceMask = 0;                 // bit t: track t's dice roll notes, not a pattern
+    std::atomic<int> editorMode { 0 };
+    std::atomic<int> chromaticMask { 0 }; // the MIDI handling's copy of the state's "chromaticMask"
+
+    // The live state tree's lock (see the complete state below)
+    juce::CriticalSection stateLock;
+
+    // Worker threads, started last by the constructor and stopped first by the destructor
+    SampleLoader sampleLoader { *this };
+    SlotRenderer slotRenderer { *this };
+
+    // The audio thread's working state
+    SequencerState sequencer;
+    VoicePool voicePool;
+    SignalChain chain;
+    double hostRate = 44100.0;       // set by prepareToPlay
+    bool lastBlockOffline = false;   // an offline run waits for the slots on its first block only
+
+    //==============================================================================
     // Host answers (ProcessorLifecycle.cpp)
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
@@ -243,36 +273,6 @@ public:
     // ducks by. False when the track has no sound or no active step.
     bool renderTrackInto (int track, double bpm, double sampleRate, int numSamples, int start, float* outL, float* outR,
                           const float* duckDb, const std::function<bool()>& shouldStop = {});
-
-    //==============================================================================
-    // The parts, in the order they are built (and the reverse of the order they go); see above
-    juce::AudioProcessorValueTreeState parameters;
-    ParamPointers paramPtrs;
-    EffectSettings effects;
-    UndoHistory undo;
-    SampleSlots slots;
-    PatternModel pattern;
-    EditorReadouts readouts;
-    EditorMailboxes mailboxes;
-
-    // The editor's settings, kept here so a new editor finds them again; not saved with the state
-    int noteDiceMask = 0;                 // bit t: track t's dice roll notes, not a pattern
-    std::atomic<int> editorMode { 0 };
-    std::atomic<int> chromaticMask { 0 }; // the MIDI handling's copy of the state's "chromaticMask"
-
-    // The live state tree's lock (see the state section above)
-    juce::CriticalSection stateLock;
-
-    // Worker threads, started last by the constructor and stopped first by the destructor
-    SampleLoader sampleLoader { *this };
-    SlotRenderer slotRenderer { *this };
-
-    // The audio thread's working state
-    SequencerState sequencer;
-    VoicePool voicePool;
-    SignalChain chain;
-    double hostRate = 44100.0;       // set by prepareToPlay
-    bool lastBlockOffline = false;   // an offline run waits for the slots on its first block only
 
 private:
     void resetTrackVoices();
