@@ -72,7 +72,7 @@ void runEditorBenches (const char* filter)
     // not on screen, so the loop does that part itself at the same pace, on the editor's own bezel.
     if (wanted ("editor_frame_us"))
     {
-        kelvo.playStep[kelvo.getInstrumentType()].store (0);
+        kelvo.readouts.playStep[kelvo.getInstrumentType()].store (0);
         auto& editor = snapshot.editor();
         constexpr int kFrames = 600, kSlide = 30, kBezelEvery = 3;
         double total = 0.0;
@@ -90,7 +90,7 @@ void runEditorBenches (const char* filter)
             total += std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
         }
         std::printf ("editor_frame_us=%.2f\n", total / kFrames);
-        kelvo.playStep[kelvo.getInstrumentType()].store (-1);
+        kelvo.readouts.playStep[kelvo.getInstrumentType()].store (-1);
     }
 
     // One recomputation of the bezel: its field over the band's noise cells and the band's shading.

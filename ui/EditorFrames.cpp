@@ -47,20 +47,20 @@ struct LockRing
 
 // In the order of KelvoEditor::lockableControls().
 const LockRing kLockRings[KelvoEditor::kNumLockable] = {
-    { "pitch", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plPitch[t]; }, false, false },
-    { "shuffle", false, [] (KelvoProcessor& k, int) -> Lane { return k.plShuffle; }, true, false },
-    { "level", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plLvl[t]; }, true, false },
-    { "delay", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plDly[t]; }, false, false },
-    { "reverb", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plRvb[t]; }, false, false },
-    { "hpCutoff", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plHP[t]; }, true, false },
-    { "lpCutoff", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plLP[t]; }, true, false },
-    { "attack", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plAtk[t]; }, false, false },
-    { "decay", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plDec[t]; }, false, false },
-    { "reverse", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plRev[t]; }, false, true },
-    { "bright", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plBrt[t]; }, false, false },
-    { "repeat", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plRep[t]; }, true, false },
-    { "slStretch", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plSlStr[t]; }, false, false },
-    { "tapeStop", true, [] (KelvoProcessor& k, int t) -> Lane { return k.plTape[t]; }, true, true },
+    { "pitch", true, [] (KelvoProcessor& k, int t) -> Lane { return k.pattern.plPitch[t]; }, false, false },
+    { "shuffle", false, [] (KelvoProcessor& k, int) -> Lane { return k.pattern.plShuffle; }, true, false },
+    { "level", true, [] (KelvoProcessor& k, int t) -> Lane { return k.pattern.plLvl[t]; }, true, false },
+    { "delay", true, [] (KelvoProcessor& k, int t) -> Lane { return k.pattern.plDly[t]; }, false, false },
+    { "reverb", true, [] (KelvoProcessor& k, int t) -> Lane { return k.pattern.plRvb[t]; }, false, false },
+    { "hpCutoff", true, [] (KelvoProcessor& k, int t) -> Lane { return k.pattern.plHP[t]; }, true, false },
+    { "lpCutoff", true, [] (KelvoProcessor& k, int t) -> Lane { return k.pattern.plLP[t]; }, true, false },
+    { "attack", true, [] (KelvoProcessor& k, int t) -> Lane { return k.pattern.plAtk[t]; }, false, false },
+    { "decay", true, [] (KelvoProcessor& k, int t) -> Lane { return k.pattern.plDec[t]; }, false, false },
+    { "reverse", true, [] (KelvoProcessor& k, int t) -> Lane { return k.pattern.plRev[t]; }, false, true },
+    { "bright", true, [] (KelvoProcessor& k, int t) -> Lane { return k.pattern.plBrt[t]; }, false, false },
+    { "repeat", true, [] (KelvoProcessor& k, int t) -> Lane { return k.pattern.plRep[t]; }, true, false },
+    { "slStretch", true, [] (KelvoProcessor& k, int t) -> Lane { return k.pattern.plSlStr[t]; }, false, false },
+    { "tapeStop", true, [] (KelvoProcessor& k, int t) -> Lane { return k.pattern.plTape[t]; }, true, true },
 };
 
 // Whether a property holds exactly this value, compared as floats.
@@ -107,7 +107,7 @@ void KelvoEditor::timerCallback()
         undoTicks = 0;
         k->undoWatch (nowMs() - lastUserInputMs < kUserEditMs);
     }
-    const bool canUndo = ! k->undoSteps.empty();
+    const bool canUndo = ! k->undo.undoSteps.empty();
     if (canUndo != undoButton.enabled)
     {
         undoButton.enabled = canUndo;
@@ -116,7 +116,7 @@ void KelvoEditor::timerCallback()
     }
     updateLevelMeter();
 
-    const int playing = k->playStep[t].load (std::memory_order_relaxed);
+    const int playing = k->readouts.playStep[t].load (std::memory_order_relaxed);
     if (stepGrid.playStep != playing)
     {
         stepGrid.playStep = playing;
@@ -129,13 +129,13 @@ void KelvoEditor::timerCallback()
     if (cropFile != juce::File() && cropTrack != t)
         cancelAllCrops();
     syncInstrumentButton (t);
-    stepGrid.setPatternLength (juce::jlimit (1, StepGrid::kSteps, k->patternLengths[t].load (std::memory_order_relaxed)));
+    stepGrid.setPatternLength (juce::jlimit (1, StepGrid::kSteps, k->pattern.patternLengths[t].load (std::memory_order_relaxed)));
 
     // The note lane; NaN is a step without a note.
     bool notesChanged = false;
     for (int s = 0; s < StepGrid::kSteps; ++s)
     {
-        const float note = k->plPitch[t][s].load (std::memory_order_relaxed);
+        const float note = k->pattern.plPitch[t][s].load (std::memory_order_relaxed);
         const float shown = stepGrid.pitches[s];
         if (note != shown && ! (std::isnan (note) && std::isnan (shown)))
         {
@@ -177,7 +177,7 @@ void KelvoEditor::timerCallback()
     }
 
     // A live FM sound gets TIMBRE in REV's place.
-    const auto buffer = k->getPlayableBuffer (t);
+    const auto buffer = k->slots.getPlayableBuffer (t);
     const bool timbre = buffer != nullptr && buffer->hasFM && ! buffer->resynth;
     if (timbre != timbreKnob.isVisible())
     {
@@ -195,12 +195,12 @@ void KelvoEditor::timerCallback()
 void KelvoEditor::applyPostLoad (KelvoProcessor& k, int s, int selected)
 {
     auto& pending = pendingPostLoad[s];
-    const auto status = k.getSlotStatus (s);  // the loader writes it under its lock
+    const auto status = k.slots.getSlotStatus (s);  // the loader writes it under its lock
     const bool loading = status == Status::loading;
     if (pending.mark != 0 && loading)
         return;
 
-    const auto buffer = k.getPlayableBuffer (s);
+    const auto buffer = k.slots.getPlayableBuffer (s);
     const bool fm = buffer != nullptr && buffer->hasFM;
     const auto showChange = [this, s, selected]
     {
@@ -248,32 +248,32 @@ void KelvoEditor::recordMotion (KelvoProcessor& k, int t, int step)
     };
     const bool noSelection = selectedSteps == 0;
     const std::pair<juce::Slider*, bool> knobs[] = { { &pitchKnob, pitchDragging }, { &hpKnob, hpDragging }, { &lpKnob, lpDragging } };
-    std::atomic<float>* lanes[] = { &k.plPitch[t][step], &k.plHP[t][step], &k.plLP[t][step] };
+    std::atomic<float>* lanes[] = { &k.pattern.plPitch[t][step], &k.pattern.plHP[t][step], &k.pattern.plLP[t][step] };
     for (int i = 0; i < 3; ++i)
         if (knobs[i].second)
             write (*lanes[i], knobs[i].first->getValue());
     if (shuffleDragging)
-        write (k.plShuffle[step], shuffleKnob.getValue());
+        write (k.pattern.plShuffle[step], shuffleKnob.getValue());
     if (masterBox.dragKey == 12)
-        write (k.plFdbk[step], masterBox.feedbackDrag);
+        write (k.pattern.plFdbk[step], masterBox.feedbackDrag);
     const std::tuple<juce::Slider*, bool, std::atomic<float>*> sends[] = {
-        { &attackKnob, attackDragging, &k.plAtk[t][step] }, { &decayKnob, decayDragging, &k.plDec[t][step] },
-        { &delayKnob, delayDragging, &k.plDly[t][step] },   { &reverbKnob, reverbDragging, &k.plRvb[t][step] },
-        { &levelKnob, levelDragging, &k.plLvl[t][step] },   { &timbreKnob, timbreDragging, &k.plBrt[t][step] },
+        { &attackKnob, attackDragging, &k.pattern.plAtk[t][step] }, { &decayKnob, decayDragging, &k.pattern.plDec[t][step] },
+        { &delayKnob, delayDragging, &k.pattern.plDly[t][step] },   { &reverbKnob, reverbDragging, &k.pattern.plRvb[t][step] },
+        { &levelKnob, levelDragging, &k.pattern.plLvl[t][step] },   { &timbreKnob, timbreDragging, &k.pattern.plBrt[t][step] },
     };
     for (const auto& [knob, dragging, lock] : sends)
         if (dragging)
             write (*lock, knob->getValue());
     if (sliceKnobRow && tapeStopButton.getToggleState() && noSelection)
-        write (k.plTape[t][step], 1.0);
+        write (k.pattern.plTape[t][step], 1.0);
     if (looperDragging && noSelection)
-        write (k.plRep[t][step], looperKnob.getValue());
+        write (k.pattern.plRep[t][step], looperKnob.getValue());
     if (sliceStretchDragging && noSelection)
-        write (k.plSlStr[t][step], sliceStretchKnob.getValue());
+        write (k.pattern.plSlStr[t][step], sliceStretchKnob.getValue());
     if (fxDrawer.page == 3 && fxDrawer.dragKey >= 0 && fxDrawer.dragKey <= 3 && noSelection)
     {
-        const auto& eq = k.trackEq[t];
-        const auto lane = [&] (int i) -> std::atomic<float>& { return k.plEq[t][i][step]; };
+        const auto& eq = k.effects.trackEq[t];
+        const auto lane = [&] (int i) -> std::atomic<float>& { return k.pattern.plEq[t][i][step]; };
         switch (fxDrawer.dragKey)
         {
             case 0: write (lane (0), eq.hp.load()); break;
@@ -290,9 +290,9 @@ void KelvoEditor::recordMotion (KelvoProcessor& k, int t, int step)
     {
         const int handle = sampleEditor.reversed ? 1 - sampleEditor.dragHandle : sampleEditor.dragHandle;
         if (handle == 0)
-            write (k.plTrimS[t][step], sampleEditor.trimStart);
+            write (k.pattern.plTrimS[t][step], sampleEditor.trimStart);
         else
-            write (k.plTrimE[t][step], sampleEditor.trimEnd);
+            write (k.pattern.plTrimE[t][step], sampleEditor.trimEnd);
     }
     if (wrote)
         refreshPLockMask();
@@ -301,11 +301,11 @@ void KelvoEditor::recordMotion (KelvoProcessor& k, int t, int step)
 void KelvoEditor::updateLockRings (KelvoProcessor& k, int t)
 {
     const bool trackValid = t >= 0 && t < KelvoProcessor::kNumTracks;
-    const int length = trackValid ? juce::jlimit (1, StepGrid::kSteps, k.patternLengths[t].load (std::memory_order_relaxed))
+    const int length = trackValid ? juce::jlimit (1, StepGrid::kSteps, k.pattern.patternLengths[t].load (std::memory_order_relaxed))
                                   : StepGrid::kSteps;
     const int track = juce::jlimit (0, KelvoProcessor::kNumTracks - 1, t);
-    const int playhead = k.playStep[track].load (std::memory_order_relaxed);
-    const int lastTrigger = playhead >= 0 ? k.lastVoicedStep[track].load (std::memory_order_relaxed) : -1;
+    const int playhead = k.readouts.playStep[track].load (std::memory_order_relaxed);
+    const int lastTrigger = playhead >= 0 ? k.readouts.lastVoicedStep[track].load (std::memory_order_relaxed) : -1;
     const auto controls = lockableControls();
 
     for (int i = 0; i < kNumLockable; ++i)
@@ -376,9 +376,9 @@ void KelvoEditor::animate (double frameMs)
     if (k != nullptr)
     {
         bool anySolo = false;
-        for (const auto& pointers : k->trackParams)
+        for (const auto& pointers : k->paramPtrs.tracks)
             anySolo = anySolo || (pointers.solo != nullptr && pointers.solo->load (std::memory_order_relaxed) > 0.5f);
-        const auto& mine = k->trackParams[sel];
+        const auto& mine = k->paramPtrs.tracks[sel];
         const bool silenced = anySolo ? (mine.solo == nullptr || mine.solo->load (std::memory_order_relaxed) < 0.5f)
                                       : (mine.mute != nullptr && mine.mute->load (std::memory_order_relaxed) > 0.5f);
         if (EasedAmount::ease (silencedAmount, silenced ? 1.0f : 0.0f, dt))
@@ -424,11 +424,11 @@ void KelvoEditor::animate (double frameMs)
     {
         bool changed = false;
         bool anySolo = false;
-        for (const auto& pointers : k->trackParams)
+        for (const auto& pointers : k->paramPtrs.tracks)
             anySolo = anySolo || (pointers.solo != nullptr && pointers.solo->load (std::memory_order_relaxed) > 0.5f);
         for (int slot = 0; slot < MasterBox::kFaders; ++slot)
         {
-            const auto& pointers = k->trackParams[masterBox.slotTrack[(size_t) slot]];
+            const auto& pointers = k->paramPtrs.tracks[masterBox.slotTrack[(size_t) slot]];
             const bool silenced = anySolo ? pointers.solo != nullptr && pointers.solo->load (std::memory_order_relaxed) < 0.5f
                                           : pointers.mute != nullptr && pointers.mute->load (std::memory_order_relaxed) > 0.5f;
             changed |= masterBox.silenced[slot] != silenced;
@@ -441,7 +441,7 @@ void KelvoEditor::animate (double frameMs)
     }
     if (k != nullptr)
     {
-        const int fxChanges = k->fxChangeCount.load (std::memory_order_relaxed);
+        const int fxChanges = k->effects.fxChangeCount.load (std::memory_order_relaxed);
         if (fxChanges != lastFxChange)
         {
             lastFxChange = fxChanges;
@@ -456,7 +456,7 @@ void KelvoEditor::animate (double frameMs)
 void KelvoEditor::animateBezel (double dt, double frameMs)
 {
     auto* k = kelvo();
-    const float target = k != nullptr && k->playStep[selectedTrack()].load (std::memory_order_relaxed) >= 0 ? 1.0f : 0.0f;
+    const float target = k != nullptr && k->readouts.playStep[selectedTrack()].load (std::memory_order_relaxed) >= 0 ? 1.0f : 0.0f;
     bezelActivity += juce::jmin (kBezelRate * (float) dt, 1.0f) * (target - bezelActivity);
     if (std::abs (target - bezelActivity) < kBezelSnap)
         bezelActivity = target;
@@ -558,7 +558,7 @@ void KelvoEditor::animateTabs (double dt)
     if (auto* k = kelvo())
         for (int t = 0; t < KelvoProcessor::kNumTracks; ++t)
         {
-            const int count = k->triggerCount[t].load (std::memory_order_relaxed);
+            const int count = k->readouts.triggerCount[t].load (std::memory_order_relaxed);
             if (count == lastTriggerCounts[t])
                 continue;
             lastTriggerCounts[t] = count;
@@ -579,7 +579,7 @@ void KelvoEditor::animateTabs (double dt)
     if (auto* k = kelvo())
         for (int t = 0; t < InstrumentTabs::kNumTracks; ++t)
         {
-            const auto& pointers = k->trackParams[t];
+            const auto& pointers = k->paramPtrs.tracks[t];
             const bool muted = pointers.mute != nullptr && pointers.mute->load (std::memory_order_relaxed) > 0.5f;
             const bool soloed = pointers.solo != nullptr && pointers.solo->load (std::memory_order_relaxed) > 0.5f;
             repaintTabs |= tabs.muted[t] != muted || tabs.soloed[t] != soloed;
@@ -627,14 +627,14 @@ void KelvoEditor::animateSampleSide (KelvoProcessor& k, int sel, double dt)
 
     // STRETCH reads LENGTH for FM and resynthesised sounds, and offers at most 15 s of the source.
     const bool resynth = rawParameter (k.parameters, "resynth" + juce::String (sel)) > 0.5f;
-    const auto playable = k.getPlayableBuffer (sel);
+    const auto playable = k.slots.getPlayableBuffer (sel);
     const juce::String word = (playable != nullptr && playable->hasFM) || resynth ? "LENGTH" : "STRETCH";
     double cap = kStretchMax;
     {
         SampleBuffer::Ptr source;
         {
-            const juce::SpinLock::ScopedLockType hold (k.slotLock);
-            source = k.slotSource[sel];
+            const juce::SpinLock::ScopedLockType hold (k.slots.slotLock);
+            source = k.slots.slotSource[sel];
         }
         if (source != nullptr && source->numSamples >= 1 && source->sampleRate > 0.0)
         {
@@ -686,7 +686,7 @@ void KelvoEditor::animateSampleSide (KelvoProcessor& k, int sel, double dt)
     const bool sensShown = infoStrip.sensDragging || infoStrip.hoverKey == "sens";
     if (EasedAmount::ease (sensAmount, sensShown ? 1.0f : 0.0f, dt))
     {
-        const float line = 0.9f - 0.51f * k.sliceSettings[sel].sensitivity.load (std::memory_order_relaxed);
+        const float line = 0.9f - 0.51f * k.effects.sliceSettings[sel].sensitivity.load (std::memory_order_relaxed);
         if (sampleEditor.sensLine != line || sampleEditor.sensAmount != sensAmount)
         {
             sampleEditor.sensLine = line;

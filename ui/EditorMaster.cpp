@@ -55,7 +55,7 @@ void KelvoEditor::updateLevelMeter()
     if (k == nullptr)
         return;
     // The meter lights nine segments: it repaints only when the lit count changes.
-    const float level = juce::jlimit (0.0f, 1.0f, k->outputPeak.load (std::memory_order_relaxed));
+    const float level = juce::jlimit (0.0f, 1.0f, k->readouts.outputPeak.load (std::memory_order_relaxed));
     const auto lit = [] (float v) { return (int) (9.0f * v + 0.0001f); };
     if (lit (level) != lit (levelMeter.level))
         levelMeter.repaint();

@@ -51,7 +51,7 @@ protected:
         buffer->audio.clear();
         buffer->hasFM = fm;
         processor->installSample (slot, status == KelvoProcessor::SampleStatus::loading ? nullptr : buffer,
-                                  processor->slotRequestGen[slot], status, {}, nullptr);
+                                  processor->slots.slotRequestGen[slot], status, {}, nullptr);
     }
     // Paints the editor's own background (no children) at the design's size.
     juce::Image background()
@@ -96,8 +96,8 @@ TEST_F (LivingWindow, TabPressesSelectAndMuteAndTheStandaloneStateKeepsBoth)
 TEST_F (LivingWindow, SelectingATrackDropsTheStepSelectionAndLoadsItsSteps)
 {
     open();
-    processor->activeMask[5].store (0x0f0fu);
-    processor->patternLengths[5].store (12);
+    processor->pattern.activeMask[5].store (0x0f0fu);
+    processor->pattern.patternLengths[5].store (12);
     editor().selectedSteps = 0x30;
     editor().focusStep = 4;
     editor().stepGrid.selection.mask = 0x30;
@@ -179,14 +179,14 @@ TEST_F (LivingWindow, TheBezelMovesWhileTheSelectedTrackPlaysAndSettlesWhenItSto
     frames (2);
     EXPECT_EQ (editor().bezelActivity, 0.0f);
     EXPECT_EQ (editor().bezelPhase, 0.0);
-    processor->playStep[0].store (3);
+    processor->readouts.playStep[0].store (3);
     frames (60);
     EXPECT_NEAR (editor().bezelActivity, 1.0f - std::exp (-2.5f), 0.01f) << "it starts at 2.5 per second";
     frames (140);
     EXPECT_EQ (editor().bezelActivity, 1.0f);
     EXPECT_GT (editor().bezelPhase, 0.5);
 
-    processor->playStep[0].store (-1);
+    processor->readouts.playStep[0].store (-1);
     frames (90);  // 1.5 s: still slowing down
     EXPECT_GT (editor().bezelActivity, 0.0f);
     frames (90);
@@ -200,7 +200,7 @@ TEST_F (LivingWindow, ATriggerFlashesItsTabForAnEighthOfASecond)
 {
     open();
     frames (2);
-    processor->triggerCount[3].fetch_add (1);
+    processor->readouts.triggerCount[3].fetch_add (1);
     {
         kelvotest::RepaintProbe probe (editor().tabs);
         frames (1);
@@ -258,13 +258,13 @@ TEST_F (LivingWindow, LockRingsCoverTheLocksWithinThePatternLength)
 {
     open();
     auto& knob = editor().pitchKnob;
-    processor->patternLengths[0].store (4);
-    processor->plPitch[0][8].store (7.0f);
+    processor->pattern.patternLengths[0].store (4);
+    processor->pattern.plPitch[0][8].store (7.0f);
     ticks (1);
     EXPECT_FALSE (knob.getProperties().contains ("lockLo")) << "a lock past the pattern's end shows no ring";
 
-    processor->plPitch[0][2].store (5.0f);
-    processor->plPitch[0][3].store (-3.0f);
+    processor->pattern.plPitch[0][2].store (5.0f);
+    processor->pattern.plPitch[0][3].store (-3.0f);
     ticks (1);
     EXPECT_EQ ((double) knob.getProperties()["lockLo"], -3.0);
     EXPECT_EQ ((double) knob.getProperties()["lockHi"], 5.0);
@@ -275,8 +275,8 @@ TEST_F (LivingWindow, LockRingsCoverTheLocksWithinThePatternLength)
         ticks (3);
         EXPECT_EQ (probe.count(), 0) << "unchanged rings repaint nothing";
     }
-    processor->plPitch[0][2].store (std::numeric_limits<float>::quiet_NaN());
-    processor->plPitch[0][3].store (std::numeric_limits<float>::quiet_NaN());
+    processor->pattern.plPitch[0][2].store (std::numeric_limits<float>::quiet_NaN());
+    processor->pattern.plPitch[0][3].store (std::numeric_limits<float>::quiet_NaN());
     ticks (1);
     EXPECT_FALSE (knob.getProperties().contains ("lockHi"));
 }
@@ -284,13 +284,13 @@ TEST_F (LivingWindow, LockRingsCoverTheLocksWithinThePatternLength)
 TEST_F (LivingWindow, TheMeterRepaintsOnlyWhenItsLitCountChanges)
 {
     open();
-    processor->outputPeak.store (0.05f);
+    processor->readouts.outputPeak.store (0.05f);
     ticks (1);
     kelvotest::RepaintProbe probe (editor().levelMeter);
     const std::pair<float, int> steps[] = { { 0.1f, 0 }, { 0.12f, 1 }, { 0.2f, 1 }, { 0.23f, 2 }, { 2.0f, 3 }, { -1.0f, 4 } };
     for (const auto& [peak, repaints] : steps)
     {
-        processor->outputPeak.store (peak);
+        processor->readouts.outputPeak.store (peak);
         ticks (1);
         EXPECT_EQ (probe.count(), repaints) << peak;
     }
@@ -301,24 +301,24 @@ TEST_F (LivingWindow, AnEditAndAPauseMakeOneUndoStepNeverMidGesture)
 {
     open();
     ticks (6);  // the first watch only takes the baseline
-    EXPECT_TRUE (processor->undoSteps.empty());
+    EXPECT_TRUE (processor->undo.undoSteps.empty());
 
     buttonsHeld = true;
     setParam ("level1", -12.0f);
     editor().lastUserInputMs = clockMs;
     ticks (30);
-    EXPECT_TRUE (processor->undoSteps.empty()) << "no watch while a button is held";
+    EXPECT_TRUE (processor->undo.undoSteps.empty()) << "no watch while a button is held";
     buttonsHeld = false;
     editor().lastUserInputMs = clockMs;
     ticks (12);
-    EXPECT_EQ (processor->undoSteps.size(), 1u);
+    EXPECT_EQ (processor->undo.undoSteps.size(), 1u);
     EXPECT_TRUE (editor().undoButton.enabled);
 
     // A change long after the last input is absorbed.
     clockMs += 5000.0;
     setParam ("level2", -6.0f);
     ticks (12);
-    EXPECT_EQ (processor->undoSteps.size(), 1u);
+    EXPECT_EQ (processor->undo.undoSteps.size(), 1u);
 }
 
 //==============================================================================
