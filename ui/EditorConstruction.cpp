@@ -40,7 +40,7 @@ KelvoEditor::KelvoEditor (KelvoProcessor& processorToEdit, std::unique_ptr<Frame
     presetButton.setButtonText (PresetFiles::label (presetName, true));
 
     buildControls();
-    modePicker.onModeChanged = [this] (int chosen) { setMode (chosen); };
+    installCallbacks();
 
     tabs.hint = &tabHint;
     syncInstrumentButton (selectedTrack());
@@ -55,6 +55,7 @@ KelvoEditor::KelvoEditor (KelvoProcessor& processorToEdit, std::unique_ptr<Frame
         for (int t = 0; t < 8; ++t)
             lastTriggerCounts[t] = k->triggerCount[t].load (std::memory_order_relaxed);
 
+        updateSampleDisplay();
         loadGridSteps();
         shuffleAttachment = std::make_unique<SliderAttachment> (k->parameters, "shuffle", shuffleKnob);
     }
@@ -66,6 +67,9 @@ KelvoEditor::KelvoEditor (KelvoProcessor& processorToEdit, std::unique_ptr<Frame
     updateShuffleLabel (false);
     updateAttackLabel (false);
     updateDecayLabel (false);
+    scanUserSamples();
+    syncSlotStatus();
+    syncSampleEditor();
 
     restoreMode();
     fillHoverList();
@@ -154,10 +158,3 @@ void KelvoEditor::sizeFromState()
     width = juce::jlimit (kMinWidth, kMaxWidth, width);
     setSize (width, constrainer.heightFor (width));
 }
-
-bool KelvoEditor::isInterestedInFileDrag (const juce::StringArray&)
-{
-    return false;
-}
-
-void KelvoEditor::filesDropped (const juce::StringArray&, int, int) {}

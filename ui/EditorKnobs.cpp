@@ -3,7 +3,8 @@
 #include "ui/panels/BoxGraphics.h"
 
 // Parameter attachments of the selected track's controls, and the knobs' labels: the knob's name at rest, its
-// value while it moves.
+// value while it moves. The knobs' drags, REV and TAPE STOP write parameter locks into the selected steps;
+// RECORD arms live recording; the STRETCH readout holds the slot renderer while it is dragged.
 
 namespace
 {
@@ -221,4 +222,40 @@ void KelvoEditor::updateRepeatLabel (bool live)
         }
     }
     setLabel (looperLabel, text, live);
+}
+
+//==============================================================================
+void KelvoEditor::knobDragStarted (juce::Slider&)
+{
+    // Not built yet: the knob's dragging flag on, its label live; PITCH also holds the slot renderer
+}
+
+void KelvoEditor::knobValueChanged (juce::Slider&)
+{
+    // Not built yet: while dragging, the label live and the value written as the knob's lock into the selected steps
+}
+
+void KelvoEditor::knobDragEnded (juce::Slider&)
+{
+    // Not built yet: the knob's dragging flag off, its label at rest; PITCH also releases and wakes the slot renderer
+}
+
+void KelvoEditor::lockSwitchClicked (juce::Button&)
+{
+    // Not built yet: writes the REV or TAPE STOP lock into the selected steps, or at the playing step while recording
+}
+
+void KelvoEditor::recordClicked()
+{
+    // Not built yet: RECORD on or off in the editor and the processor; arming clears the step selection
+}
+
+void KelvoEditor::stretchDragStarted()
+{
+    // Not built yet: holds the slot renderer while STRETCH is dragged
+}
+
+void KelvoEditor::stretchDragEnded()
+{
+    // Not built yet: releases the slot renderer and wakes it
 }

@@ -127,6 +127,7 @@ void KelvoEditor::resized()
     gridArea = stepGrid.getBounds().toFloat();
     sequencerPanel = { 6.0f, 334.0f, 588.0f, gridArea.getBottom() + 66.0f - 334.0f };
     knobRowPanel = { 12.0f, 256.0f, 470.0f, 72.0f };
+    applyMuteDim();
 
     if (sliceKnobRow)
         placeSliceKnobRow();
@@ -145,6 +146,7 @@ void KelvoEditor::resized()
     placeLockDots();
 
     layoutMode();
+    syncLockDots();
 }
 
 void KelvoEditor::placeKnobRow()

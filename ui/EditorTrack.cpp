@@ -64,15 +64,7 @@ void KelvoEditor::loadGridSteps()
     auto* k = kelvo();
     if (k == nullptr)
         return;
-    float velocities[StepGrid::kSteps * StepGrid::kHits];
-    int counts[StepGrid::kSteps];
-    stepGrid.setActiveMask (k->getActiveMask());
-    k->getAllVelocities (velocities);
-    stepGrid.setVelocities (velocities);
-    k->getRatchets (counts);
-    stepGrid.setRatchets (counts);
-    k->getGateLengths (counts);
-    stepGrid.setGateLengths (counts);
+    reloadGridSteps();
     stepGrid.setPatternLength (juce::jlimit (1, StepGrid::kSteps, k->patternLengths[selectedTrack()].load()));
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
+
+#include "processor/PluginProcessor.h"
 
 #include "ui/AboutScreen.h"
 #include "ui/BrandBadge.h"
@@ -49,22 +53,43 @@
 #include "ui/widgets/UserInputWatch.h"
 #include "ui/widgets/WordButton.h"
 
-class KelvoProcessor;
-
 // The plug-in's window. It shows one fixed design of 600 x 520 units, scaled to the window; every view,
 // control and label is a member, built in declaration order and destroyed in reverse. It polls the processor
 // on its 33 ms timer, eases what moves once per display frame, and finds everything it must show again after
 // the host re-creates it in the processor (parameters, state properties, the editor mode).
 //
-// Definitions by concern:
+// Definitions by concern (each group of declarations below names its file too):
 //   EditorConstruction.cpp  construction and teardown
+//   EditorWiring.cpp        every view's callbacks, installed once by the constructor
 //   EditorControls.cpp      the track panel's knobs, buttons and labels, their settings and parents
-//   EditorKnobs.cpp         parameter attachments and the knobs' labels
+//   EditorKnobs.cpp         parameter attachments, the knobs' labels, knob drags and the locks they write,
+//                           RECORD, STRETCH
 //   EditorLayout.cpp        window size, the fixed design's bounds, the knob rows and the lock dots' places
 //   EditorModes.cpp         the four modes and the drawer's layout
 //   EditorFrames.cpp        the timer's poll and the per-frame animation
-//   EditorTrack.cpp         the selected track's mirror in the tabs, and undo
+//   EditorTrack.cpp         the selected track's mirror in the tabs, the sample area's sync, and undo
+//   EditorTabs.cpp          track selection, the tabs' rename, mute and solo, mute dimming
+//   EditorPresets.cpp       the preset selectors and menu, preset files
+//   EditorChrome.cpp        the header, the about screen and the badge
 //   EditorPaint.cpp         what is drawn behind the controls
+//   EditorGrid.cpp          the step grid's edits and the grid's copies of the track's steps
+//   EditorLocks.cpp         the step selection, lock marks, lock dots and clearing automation
+//   EditorWidgets.cpp       the undo button, the Audition pad, hover labels and tip cards
+//   EditorActions.cpp       the action bar under the grid
+//   EditorDice.cpp          the pattern, notes and slice dice and their words
+//   EditorFills.cpp         fill variations
+//   EditorKeyboard.cpp      keyboard shortcuts, the content's press listener and click-away
+//   EditorSampleView.cpp    the sample editor's handlers, slices on steps, slice lanes
+//   EditorSlotStatus.cpp    slot status, the sample name button, slot titles
+//   EditorDrop.cpp          files dropped on the window
+//   EditorCrop.cpp          the crop queue and its overlay
+//   EditorLoading.cpp       loading and locating sample files, trims of a new sound
+//   EditorSliceMode.cpp     the play-mode squares and the slice prompt
+//   EditorSynth.cpp         the synthesis page and the SYNTHESIZE word
+//   EditorBrowser.cpp       the sample browser and sample stepping
+//   EditorEffects.cpp       the effects drawer's and the info strip's handlers
+//   EditorMaster.cpp        the master box, effect names, drawer header and arrows, OUTPUT, level meter
+//   EditorExport.cpp        the loop export handle
 class KelvoEditor : public juce::AudioProcessorEditor,
                     public juce::FileDragAndDropTarget,
                     public juce::Timer
@@ -130,7 +155,7 @@ public:
     void timerCallback() override;
     void animate (double frameMs);
 
-    // The selected track, its sound and undo (EditorTrack.cpp)
+    // The selected track, the sample area's sync and undo (EditorTrack.cpp)
     int selectedTrack() const;
     bool inSlice (int track) const;
     // Follows the selected track's sound: for now the envelope toggle's visibility and the slice knob row.
@@ -139,7 +164,56 @@ public:
     // Reverts the newest undo step and shows the track that was selected when it was made.
     void performUndo();
 
-    // Attachments and labels (EditorKnobs.cpp)
+    // Track selection, the tabs and mute dimming (EditorTabs.cpp)
+    void setInstrument (int track);
+    void renameTrack (int track, const juce::String& text);  // InstrumentTabs::onRename
+    void toggleMute (int track);                             // InstrumentTabs::onToggleMute, keys 1 to 8
+    void toggleSolo (int track);                             // InstrumentTabs::onToggleSolo
+    void applyMuteDim();
+
+    // Presets (EditorPresets.cpp)
+    void openPresetMenu();           // the preset name's click
+    void cyclePreset (int direction);
+    void presetPicked (int id);      // PresetMenu::onPick
+    void loadPresetFile (const juce::File& file);
+    static juce::File getPresetsFolder();
+
+    // Header, about screen and badge (EditorChrome.cpp)
+    void showAboutScreen();          // OrvaneHeader::onTitleClick, and the badge through it
+    void closeAboutScreen();         // AboutScreen::onClose
+
+    // Step grid edits (EditorGrid.cpp). Steps are 0-based but in toggleStep and setStepVelocity, as the
+    // grid's callbacks number them.
+    void moveStep (int from, int to, bool copy);
+    void toggleStep (int step, bool on);
+    void setStepVelocity (int step, float velocity);
+    void setSubVelocity (int step, int sub, float velocity);
+    void cycleRatchet (int step);
+    void setGateLength (int step, int length);
+    void setPatternLength (int length);
+    void nudgeSelection (int step, float delta);
+    void resetNudge (int step);
+    void setStepPan (int step, float pan);
+    void setStepPitch (int step, float semitones);
+    void paintSliceLane (int step, int lane, bool painting);
+    void moveSelection (juce::uint32 mask, int delta, bool copy);
+    void followStepSlice (int step);  // StepGrid::onFollowSlice
+    // Pushes the selected track's on-steps, velocities, ratchets and gates into the grid.
+    void reloadGridSteps();
+    void refreshTimingData();
+    void refreshPanPreview();
+    int sliceForLane (int track, int step, int lane, bool strongOnly);
+
+    // Step selection, lock marks and lock dots (EditorLocks.cpp)
+    void onSelectionChanged (juce::uint32 mask, int focus);
+    void refreshPLockMask();
+    void syncLockDots();
+    void disarmDots();
+    void lockDotClicked (LockDot& dot);
+    void clearAutomation();
+    void clearStepAutomation (bool all);  // CycleBox::onClearAutomation
+
+    // Attachments and labels, knob drags and the locks they write (EditorKnobs.cpp)
     void updatePitchAttachment (int track);
     void reconnectPLockKnobs();
     bool chromaticOn (int track) const;
@@ -157,10 +231,132 @@ public:
     void updateDelayLabel (bool live);
     void updateReverbLabel (bool live);
     void updateRepeatLabel (bool live);
+    // The three drag callbacks of every knob of the track panel and the sends; the knob says which.
+    void knobDragStarted (juce::Slider& knob);
+    void knobValueChanged (juce::Slider& knob);
+    void knobDragEnded (juce::Slider& knob);
+    void lockSwitchClicked (juce::Button& button);  // REV and TAPE STOP
+    void recordClicked();
+    void stretchDragStarted();
+    void stretchDragEnded();
 
-    // Files dropped on the window: not taken until file drops arrive.
+    // Small widgets (EditorWidgets.cpp)
+    void auditionPressed();
+    void auditionReleased();
+    void animateTips (float dt);
+
+    // The action bar (EditorActions.cpp)
+    void clearPattern();
+    void toggleChromatic();
+    void toggleFill();
+    void randomVelocityStart();
+    void randomVelocityAmount (float amount);
+    void scaleVelocityStart();
+    void scaleVelocity (float scale, float tilt);
+    void randomPanStart();
+    void randomPanAmount (float amount);
+    void setPanLaneShown (bool shown);
+
+    // The dice (EditorDice.cpp)
+    void rollRandomPattern();
+    void rollRandomNotes();
+    void chooseDiceTarget (bool notes);  // RandWord::onClick: false PATTERN, true NOTES
+    void syncRandSwitch();
+
+    // Fills (EditorFills.cpp)
+    void rollFillVariation();
+
+    // Keys, presses and click-away (EditorKeyboard.cpp)
+    bool keyPressed (const juce::KeyPress& key) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void clickAway();
+
+    // The sample editor, slices on steps and slice lanes (EditorSampleView.cpp)
+    float samplePlayhead();  // SampleEditor::getPlayhead
+    void trimStarted();
+    void trimChanged (int handle, float start, float end);
+    void trimEnded();
+    void scrollSampleView (float start);
+    void zoomSampleView (float factor, float anchor);
+    void pickSlice (int slice);
+    void slicesEdited();
+    void auditionSlice (int slice);
+    void dragSliceToGrid (int slice, juce::Point<int> screenPos, int dropped);
+    void setLoop (float start, float end);
+    void selectEnvelope (int half);          // EnvToggle::onSelect
+    void enableEnvelope (int half, bool on); // EnvToggle::onEnable
+    bool interceptSamplePress();             // SampleEditor::interceptClick
+    void layoutSlicesOnSteps (int track);
+    void followSlice (int track, int slice);
+    // The lane of each of the track's slices, cached; read it at once, the next call may change it.
+    const std::vector<int>& sliceLanes (int track);
+    void refreshSlices (int track, bool layout);
+    void resliceFromScratch (int track);
+
+    // Slot status and the sample name (EditorSlotStatus.cpp)
+    void syncSlotStatus();
+    void updateSampleDisplay();
+    juce::String slotTitle (int track) const;
+
+    // Files dropped on the window (EditorDrop.cpp)
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
+    void applyDrop (const juce::StringArray& files);
+    void selectDropped (const SampleRef& ref);
+    void replaceSample (int track);  // SlicePrompt::onReplaceSample
+
+    // The crop queue (EditorCrop.cpp)
+    void startNextCrop();
+    void auditionCrop (double startSeconds);
+    void finishCrop (bool confirm);
+    void cancelAllCrops();
+
+    // Loading and locating sample files (EditorLoading.cpp)
+    void useSampleFile (const juce::File& file, bool audition);
+    void locateSample (int track);
+    void resetTrim (int track);
+
+    // Play-mode squares and the slice prompt (EditorSliceMode.cpp)
+    bool sliceBlocked();                  // ModeSquares::isSliceBlocked
+    void playModeChanged();               // ModeSquares::onChanged
+    void requestSliceMode (bool on);      // ModeSquares::onSliceModeRequest
+    void generateSlices (int track);      // SlicePrompt::onGenerateSlices
+    void leaveSliceMode (int track);      // SlicePrompt::onLeaveSliceMode
+
+    // The synthesis page (EditorSynth.cpp)
+    void toggleSynthPage();               // the SYNTHESIZE word
+    void synthMake (bool vary);
+    void synthPreview();
+    void synthSave();
+    void synthUse();
+    void synthKindChanged (int kind);
+    void closeSynth();
+    void syncSynthDark();
+
+    // The sample browser and sample stepping (EditorBrowser.cpp)
+    void showSampleList();
+    void cycleSample (int direction);
+    void scanUserSamples();
+
+    // The effects drawer and the info strip (EditorEffects.cpp)
+    void resetSlices();                   // InfoStrip::onResetSlices
+
+    // Master box, effect names, drawer header and arrows, OUTPUT, level meter (EditorMaster.cpp)
+    void fxNameClicked (int page);
+    void sendPressed (int page);          // PressOpens::onPress
+    void selectNeighbourTrack (int direction);  // FxArrow::onClick: -1 previous, +1 next in tab order
+    float masterFeedback();               // MasterBox::getFeedback
+    void setMasterFeedback (float value); // MasterBox::onFeedbackChanged
+    void updateOutputLabel (bool live);
+    void outputDragStarted();
+    void outputValueChanged();
+    void outputDragEnded();
+    void updateLevelMeter();
+
+    // The loop export handle (EditorExport.cpp)
+    void openExportMenu();
 
     // The editor's processor when it is the plug-in's own (always in the plug-in); null otherwise.
     KelvoProcessor* kelvo() const;
@@ -256,6 +452,10 @@ public:
     juce::TextButton eqButton;
     juce::Label eqLabel;
     std::unique_ptr<ButtonAttachment> eqAttachment;
+    // The OUTPUT knob of the master volume and its label; not shown by the frame.
+    juce::Slider outputKnob;
+    juce::Label outputLabel;
+    bool outputLive = false;
     int mode = 0;
     int lastMode = 1;
     int fxPage = 0;
@@ -319,20 +519,96 @@ public:
     double lastUserInputMs = -1.0e9;
     UserInputWatch userInputWatch { *this };
 
-    // Plain state of the window (read by later views)
+    // Plain state of the window, by concern. Their order carries no behaviour.
+    // The step selection (EditorLocks.cpp), step copies (EditorKeyboard.cpp), RECORD (EditorKnobs.cpp)
     juce::uint32 selectedSteps = 0;
     int focusStep = -1;
+    std::vector<std::pair<int, KelvoProcessor::StepData>> stepClipboard;  // offset from the lowest copied step
+    bool recordOn = false;
+
+    // Layout and the animation (EditorLayout.cpp, EditorFrames.cpp)
     bool sliceKnobRow = false;
     float fxOpenAmount = 0.0f;
     float muteDim = 1.0f;
     double lastFrameMs = 0.0;
     double animTime = 0.0;
+    double recordHoverStart = -1.0;
+    float lockLitAmount = 0.0f;
+    float envelopeFocus = 0.0f;
+    float silencedAmount = 0.0f;
+    int tipShown = -1;
+    double tipSince = 0.0;
+    float tipAlpha[kNumTips] = {};
+    double stretchCap = -1.0;
+    float resynthShade = 0.0f;
+    float resynthOn = 0.0f;
+    float chromaticAmount = 0.0f;
+    float sensAmount = 0.0f;
+    float thresholdShow = 0.0f;
+    float squareHover[3] = {};
+    float eqOnAmount = 0.0f;
+    int lastFxChange = 0;
+    float bezelActivity = 0.0f;
+    double bezelPhase = 0.0;
+    double lastBezelMs = 0.0;
+    bool bezelReady = false;
+    float badgeGlow = 0.0f;
+
+    // The timer (EditorFrames.cpp): the undo watch's gate, REV at its current step, and per slot what is still
+    // to be applied after a load. Every path that loads a sound arms the post-load marks and the tempo guess.
+    int undoTicks = 0;
+    bool reverseNow = false;
+    struct PostLoad
+    {
+        int mark = 0;       // 2, or 1 when the sound before the load carried an FM patch; 0 none
+        bool gate = false;  // set "gate" once the new sound is ready
+    };
+    PostLoad pendingPostLoad[8];
+    struct TempoGuess
+    {
+        bool armed = false;
+        const SampleBuffer* before = nullptr;  // the playable buffer before the load; compared only
+    };
+    TempoGuess pendingTempoGuess[8];
+
+    // The action bar's dice (EditorActions.cpp); index = step x 3 + ratchet hit
+    struct VelocityDice
+    {
+        float snapshot[StepGrid::kSteps * StepGrid::kHits] = {};
+        float targets[StepGrid::kSteps * StepGrid::kHits] = {};
+    };
+    VelocityDice velocityDice;
+    float velocityScaleSnapshot[StepGrid::kSteps * StepGrid::kHits] = {};
+    float panDiceTargets[StepGrid::kSteps] = {};
+    bool panLaneShown = false;
+
+    // Each track's sample view and slices (EditorSampleView.cpp)
+    float zoom[8] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    float viewStart[8] = {};
+    bool trimGestureOpen = false;
+    bool autoSliceLayout[8] = {};
+    const SampleBuffer* slicedBuffer[8] = {};  // the buffer the stored slices came from; compared only
+    std::vector<int> sliceLaneCache[8];
+    juce::uint64 sliceLaneStamp[8] = {};
+
+    // Crops, locating and the user's samples (EditorCrop.cpp, EditorLoading.cpp, EditorBrowser.cpp)
+    juce::Array<juce::File> cropQueue;
+    int cropTrack = -1;
+    int cropGeneration = 0;
+    std::unique_ptr<juce::FileChooser> locateChooser;
+    juce::Array<juce::File> userSamples[8];
+
+    // The synthesis page (EditorSynth.cpp): what it restores on a cancel, and the kind chosen per track
+    SampleRef synthBefore;
+    float synthTrimsBefore[2] = {};
+    std::map<int, int> synthKindByTrack;
 
     // Panel rectangles, in design units (set by resized)
     juce::Rectangle<float> pickerArea, knobPanelLeft, knobPanelRight, sendsPanel, trackPanel, sequencerPanel,
         knobRowPanel, gridArea;
 
 private:
+    void installCallbacks();
     void buildControls();
     void buildKnob (juce::Slider& knob, juce::Label& label, const char* text, float fontSize, bool labelShown,
                     juce::Component& parent);
