@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include "host/EditorSnapshot.h"
+#include "processor/PluginProcessor.h"
+#include "support/MouseGestures.h"
+#include "support/ProcessorFixture.h"
+#include "support/RepaintProbe.h"
+
+namespace
+{
+using kelvotest::MouseGestures;
+
+constexpr float kE = 15.8125f, kP = 17.8125f;
+float middleX (int step) { return 12.0f + (float) step * kP + kE / 2.0f; }
+float rightHalfX (int step) { return 12.0f + (float) step * kP + kE - 2.0f; }
+float leftHalfX (int step) { return 12.0f + (float) step * kP + 2.0f; }
+constexpr float kNudgeY = 8.0f, kHeaderY = 24.0f, kCellY = 80.0f;
+constexpr auto relaxed = std::memory_order_relaxed;
+
+// A processor and its window; the step grid is worked with the mouse as a producer works it.
+class EditorGrid : public kelvotest::ProcessorTest
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorTest::SetUp();
+        window = std::make_unique<EditorSnapshot> (*processor);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ProcessorTest::TearDown();
+    }
+    KelvoEditor& editor() { return window->editor(); }
+    StepGrid& grid() { return editor().stepGrid; }
+    // Selects a track and shows its steps, as a tab click does.
+    void selectTrack (int track)
+    {
+        setParam ("instrumentType", (float) track);
+        editor().reloadGridSteps();
+    }
+    // The selection as the editor and the grid hold it after a selection click.
+    void selectSteps (juce::uint32 mask, int focus)
+    {
+        editor().selectedSteps = grid().selection.mask = mask;
+        editor().focusStep = grid().selection.primaryStep = grid().selection.anchorStep = focus;
+        grid().repaint();
+    }
+    bool stepOn (int track, int step) { return ((processor->activeMask[track].load() >> step) & 1u) != 0; }
+
+    std::unique_ptr<EditorSnapshot> window;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (EditorGrid, ClickOnStepFiveTogglesBitFourOfTheSelectedTracksMask)
+{
+    selectTrack (2);
+    MouseGestures m (grid());
+    const auto before0 = processor->activeMask[0].load();
+    processor->velocities[2][4][1].store (40.0f);
+
+    m.press ({ middleX (4), kCellY });
+    EXPECT_TRUE (stepOn (2, 4)) << "on at the press";
+    for (int hit = 0; hit < 3; ++hit)
+        EXPECT_EQ (processor->velocities[2][4][hit].load(), 127.0f) << "hit " << hit;
+    m.release ({ middleX (4), kCellY });
+    EXPECT_TRUE (stepOn (2, 4));
+
+    m.click ({ middleX (4), kCellY });
+    EXPECT_FALSE (stepOn (2, 4)) << "off at the release of a click on an on step";
+    EXPECT_EQ (processor->activeMask[0].load(), before0) << "other tracks keep their steps";
+}
+
+TEST_F (EditorGrid, RightClicksCycleTheProcessorsRatchets)
+{
+    selectTrack (0);  // the kick is on at step 0
+    MouseGestures m (grid());
+    processor->velocities[0][0][0].store (80.0f);
+    processor->velocities[0][0][1].store (5.0f);
+    processor->velocities[0][0][2].store (5.0f);
+    const int expected[] = { 2, 3, 1 };
+    for (int count : expected)
+    {
+        m.click ({ middleX (0), kCellY }, MouseGestures::right);
+        EXPECT_EQ (processor->ratchets[0][0].load(), count);
+        EXPECT_EQ (grid().ratchets[0], count) << "the grid reloads the counts";
+    }
+    EXPECT_EQ (processor->velocities[0][0][1].load(), 80.0f) << "hit 1 starts at hit 0's velocity";
+    EXPECT_EQ (processor->velocities[0][0][2].load(), 80.0f);
+    EXPECT_TRUE (stepOn (0, 0));
+}
+
+TEST_F (EditorGrid, HeaderDragMovesTheWholeStepAndLeavesASharedLanesAtTheirSteps)
+{
+    selectTrack (0);
+    auto& k = *processor;
+    k.ratchets[0][0].store (2);
+    k.gateLengths[0][0].store (3);
+    k.pans[0][0].store (0.5f);
+    k.velocities[0][0][0].store (90.0f);
+    k.velocities[0][0][1].store (80.0f);
+    k.plPitch[0][0].store (5.0f);
+    k.plTime[0][0].store (20.0f);
+    k.plSlice[0][0].store (2.0f);
+    k.plEq[0][1][0].store (0.25f);
+    k.cycleFlags[0][0].store (3u);
+    k.plShuffle[0].store (0.3f);
+    k.plShuffle[3].store (0.7f);
+    k.plFdbk[3].store (0.2f);
+    MouseGestures m (grid());
+
+    m.press ({ middleX (0), kHeaderY });
+    m.drag ({ middleX (3), kHeaderY });
+    m.release ({ middleX (3), kHeaderY });
+
+    EXPECT_TRUE (stepOn (0, 3));
+    EXPECT_EQ (k.ratchets[0][3].load(), 2);
+    EXPECT_EQ (k.gateLengths[0][3].load(), 3);
+    EXPECT_EQ (k.pans[0][3].load(), 0.5f);
+    EXPECT_EQ (k.velocities[0][3][1].load(), 80.0f);
+    EXPECT_EQ (k.plPitch[0][3].load(), 5.0f);
+    EXPECT_EQ (k.plEq[0][1][3].load(), 0.25f);
+    EXPECT_EQ (k.cycleFlags[0][3].load(), 3u);
+    EXPECT_EQ (grid().nudgeMs[3], 20.0f) << "the grid shows the moved nudge";
+
+    EXPECT_FALSE (stepOn (0, 0)) << "the source is vacated";
+    EXPECT_EQ (k.velocities[0][0][0].load(), 90.0f) << "its velocities are kept";
+    EXPECT_EQ (k.ratchets[0][0].load(), 1);
+    EXPECT_EQ (k.gateLengths[0][0].load(), 1);
+    EXPECT_EQ (k.pans[0][0].load(), 0.0f);
+    EXPECT_TRUE (std::isnan (k.plPitch[0][0].load()));
+    EXPECT_TRUE (std::isnan (k.plSlice[0][0].load()));
+    EXPECT_TRUE (std::isnan (k.plEq[0][1][0].load()));
+    EXPECT_EQ (k.cycleFlags[0][0].load(), 0u);
+    EXPECT_EQ (k.plShuffle[0].load(), 0.3f) << "shared lanes stay at their steps";
+    EXPECT_EQ (k.plShuffle[3].load(), 0.7f);
+    EXPECT_EQ (k.plFdbk[3].load(), 0.2f);
+
+    // With Alt the source stays as it is.
+    m.press ({ middleX (3), kHeaderY });
+    m.drag ({ middleX (6), kHeaderY });
+    m.release ({ middleX (6), kHeaderY }, MouseGestures::alt);
+    EXPECT_TRUE (stepOn (0, 3));
+    EXPECT_TRUE (stepOn (0, 6));
+    EXPECT_EQ (k.ratchets[0][3].load(), 2);
+    EXPECT_EQ (k.plPitch[0][6].load(), 5.0f);
+}
+
+TEST_F (EditorGrid, NudgeClicksMoveTheTimingLockWithinASixteenth)
+{
+    selectTrack (1);
+    selectSteps (1u << 4, 4);
+    MouseGestures m (grid());
+    processor->bpmTimes100.store (12000);
+    for (int click = 0; click < 13; ++click)
+        m.click ({ rightHalfX (4), kNudgeY });
+    EXPECT_FLOAT_EQ (processor->plTime[1][4].load(), 122.5f) << "98 % of a sixteenth at 120 BPM, not 130";
+    EXPECT_FLOAT_EQ (grid().nudgeMs[4], 122.5f);
+
+    m.click ({ middleX (4), kNudgeY }, MouseGestures::right);
+    EXPECT_TRUE (std::isnan (processor->plTime[1][4].load())) << "a popup click resets";
+
+    m.click ({ rightHalfX (4), kNudgeY });
+    m.click ({ leftHalfX (4), kNudgeY });
+    EXPECT_TRUE (std::isnan (processor->plTime[1][4].load())) << "back at 0 ms the lock is gone, not 0";
+    EXPECT_EQ (grid().nudgeMs[4], 0.0f);
+
+    processor->bpmTimes100.store (1000);
+    processor->plTime[1][4].store (730.0f);
+    m.click ({ rightHalfX (4), kNudgeY });
+    EXPECT_FLOAT_EQ (processor->plTime[1][4].load(), 735.0f) << "below 20 BPM the limit is that of 20 BPM";
+}
+
+TEST_F (EditorGrid, GridDragsWriteLengthGateVelocityPanAndNote)
+{
+    selectTrack (0);
+    auto& k = *processor;
+    MouseGestures m (grid());
+
+    // The length handle sits under the last step; dropping it in step 12's column gives 12 steps.
+    m.press ({ 12.0f + 31.0f * kP + kE, 108.0f });
+    m.drag ({ 12.0f + 11.0f * kP + 4.0f, 108.0f });
+    m.release ({ 12.0f + 11.0f * kP + 4.0f, 108.0f });
+    EXPECT_EQ (k.patternLengths[0].load(), 12);
+    EXPECT_EQ (k.patternLengths[1].load(), 32) << "the selected track's length alone";
+
+    // Step 4 is on, step 8 is the next one: a gate dragged from step 4's tail stops at 4 steps.
+    k.gateLengths[0][4].store (2);
+    grid().gateLengths[4] = 2;
+    m.press ({ middleX (5), kCellY });
+    m.drag ({ middleX (9), kCellY });
+    m.release ({ middleX (9), kCellY });
+    EXPECT_EQ (k.gateLengths[0][4].load(), 4);
+
+    // A vertical drag on step 8 sets its first hit.
+    m.press ({ middleX (8), kCellY });
+    m.drag ({ middleX (8), kCellY + 40.0f });
+    m.release ({ middleX (8), kCellY + 40.0f });
+    EXPECT_FLOAT_EQ (k.velocities[0][8][0].load(), 127.0f - 63.5f);
+    EXPECT_TRUE (stepOn (0, 8));
+
+    // The pan lane: the top of an on step's cell pans fully up.
+    editor().panLaneShown = true;
+    editor().refreshPanPreview();
+    m.click ({ middleX (8), 34.0f });
+    EXPECT_EQ (k.pans[0][8].load(), 1.0f);
+    editor().panLaneShown = false;
+    editor().refreshPanPreview();
+
+    // The note lane: 10 px up from the track's pitch is two semitones; a double-click removes the note.
+    grid().pitchLaneOpen = 1.0f;
+    const juce::Point<float> knob { middleX (6), 95.5f };
+    m.press (knob);
+    m.drag (knob.translated (0.0f, -10.0f));
+    m.release (knob.translated (0.0f, -10.0f));
+    EXPECT_EQ (k.plPitch[0][6].load(), 2.0f);
+    m.doubleClick (knob);
+    EXPECT_TRUE (std::isnan (k.plPitch[0][6].load()));
+}
+
+TEST_F (EditorGrid, EditsStoreClampedValues)
+{
+    selectTrack (5);
+    auto& e = editor();
+    auto& k = *processor;
+    e.setStepVelocity (3, 400.0f);
+    e.setSubVelocity (3, 7, -5.0f);
+    e.setGateLength (9, 99);
+    e.setPatternLength (0);
+    e.setStepPan (9, -3.0f);
+    EXPECT_EQ (k.velocities[5][2][0].load(), 127.0f) << "steps from 1 in setStepVelocity";
+    EXPECT_EQ (k.velocities[5][3][2].load(), 1.0f) << "a hit above 2 is hit 2";
+    EXPECT_EQ (k.gateLengths[5][9].load(), 32);
+    EXPECT_EQ (k.patternLengths[5].load(), 1);
+    EXPECT_EQ (k.pans[5][9].load(), -1.0f);
+}
+
+TEST_F (EditorGrid, SliceModeStepsStartCleanOnTheFirstSlice)
+{
+    selectTrack (6);
+    setParam ("sliceMode6", 1.0f);
+    auto& k = *processor;
+    k.plLvl[6][5].store (0.5f);
+    k.plSlice[6][5].store (7.0f);
+    k.velocities[6][5][0].store (20.0f);
+    editor().toggleStep (6, true);
+    EXPECT_TRUE (stepOn (6, 5));
+    EXPECT_EQ (k.velocities[6][5][0].load(), 127.0f);
+    EXPECT_TRUE (std::isnan (k.plLvl[6][5].load())) << "the track lanes are cleared";
+    EXPECT_EQ (k.plSlice[6][5].load(), 0.0f);
+
+    k.plLvl[6][5].store (0.5f);
+    editor().toggleStep (6, false);
+    EXPECT_FALSE (stepOn (6, 5));
+    EXPECT_TRUE (std::isnan (k.plLvl[6][5].load()));
+    EXPECT_EQ (k.plSlice[6][5].load(), 0.0f) << "switching off keeps the slice";
+}
+
+TEST_F (EditorGrid, FollowingAStepsSliceAuditionsIt)
+{
+    selectTrack (3);  // the snare is on at step 4
+    auto& k = *processor;
+    editor().followStepSlice (4);
+    EXPECT_EQ (k.sliceAudition.load(), (3 << 8) | 0) << "no slice lock plays slice 0";
+    k.plSlice[3][4].store (300.0f);
+    editor().followStepSlice (4);
+    EXPECT_EQ (k.sliceAudition.load(), (3 << 8) | 255);
+    EXPECT_EQ (editor().currentSlice[3], 300) << "kept unclamped";
+    k.sliceAudition.store (-1);
+    editor().followStepSlice (5);
+    EXPECT_EQ (k.sliceAudition.load(), -1) << "an off step plays nothing";
+}
+
+TEST_F (EditorGrid, SliceForLaneTakesTheLanesSliceNearestTheStepsPlaceInTheLoop)
+{
+    auto& e = editor();
+    auto& k = *processor;
+    constexpr int track = 7;
+    EXPECT_EQ (e.sliceForLane (track, 0, 0, false), -1) << "no buffer, no slice";
+
+    // Two seconds at 120 BPM: one bar. Four slices at the quarters, lanes kick, snare, kick, hat.
+    auto buffer = juce::ReferenceCountedObjectPtr<SampleBuffer> (new SampleBuffer());
+    buffer->sampleRate = 48000.0;
+    buffer->numSamples = 96000;
+    {
+        const juce::SpinLock::ScopedLockType lock (k.slotLock);
+        k.slotSource[track] = buffer;
+    }
+    auto& slices = k.sliceSettings[track];
+    slices.count.store (4);
+    const float starts[] = { 0.0f, 0.25f, 0.5f, 0.75f };
+    for (int i = 0; i < 4; ++i)
+        slices.start[i].store (starts[i]);
+    e.sliceLaneCache[track] = { 0, 1, 0, 2 };
+    k.bpmTimes100.store (12000);
+
+    struct Case
+    {
+        int step, lane;
+        bool strongOnly;
+        int slice;
+    };
+    const Case unweighted[] = { { 0, 0, false, 0 }, { 16, 0, false, 0 }, { 8, 0, false, 2 }, { 12, 0, false, 0 },
+                                { 5, 1, false, 1 }, { 0, 2, false, 3 }, { 31, 0, true, 0 } };
+    for (const auto& c : unweighted)
+        EXPECT_EQ (e.sliceForLane (track, c.step, c.lane, c.strongOnly), c.slice) << "step " << c.step << " lane " << c.lane;
+
+    // With strengths known, strongOnly prefers strong slices of the lane and falls back when there are none.
+    slices.strengthCount.store (4);
+    const float strengths[] = { 0.1f, 0.9f, 0.2f, 0.9f };
+    for (int i = 0; i < 4; ++i)
+        slices.strength[i].store (strengths[i]);
+    EXPECT_EQ (e.sliceForLane (track, 0, 0, true), 0) << "no strong kick: every kick counts";
+    slices.strength[2].store (0.5f);
+    EXPECT_EQ (e.sliceForLane (track, 0, 0, true), 2);
+    EXPECT_EQ (e.sliceForLane (track, 0, 0, false), 0);
+
+    slices.bars.store (2);
+    EXPECT_EQ (e.sliceForLane (track, 16, 0, false), 2) << "over two bars step 16 is half way";
+    EXPECT_EQ (e.sliceForLane (track, 0, 1, false), 1);
+}
+
+TEST_F (EditorGrid, TimerTicksRepaintNothingOnAnUnchangedGrid)
+{
+    window->settle (30);
+    kelvotest::RepaintProbe probe (grid());
+    for (int tick = 0; tick < 10; ++tick)
+        window->step();
+    EXPECT_EQ (probe.count(), 0);
+}
+
+TEST_F (EditorGrid, TheWindowShowsTheDefaultPattern)
+{
+    window->settle();
+    EXPECT_EQ (grid().activeMask, processor->activeMask[processor->getInstrumentType()].load());
+    const auto image = window->paint();
+    const float scale = (float) image.getWidth() / 600.0f;
+    // The kick's step 0 is on: its bar lights the bottom of its cell; step 1 is off and dark there.
+    const auto at = [&] (int step) { return image.getPixelAt ((int) ((4.0f + middleX (step)) * scale),
+                                                              (int) ((338.0f + 33.0f + 60.0f) * scale)); };
+    EXPECT_GT (at (0).getBrightness(), 0.5f);
+    EXPECT_LT (at (1).getBrightness(), 0.3f);
+}
