@@ -95,6 +95,74 @@ void fill (juce::Graphics& g, Colour c, Rectangle<float> area, float corner)
     g.fillRoundedRectangle (area, corner);
 }
 
+// The shapes of one layer, gathered by colour and filled with one path per colour: a path fill costs about the
+// same for one shape as for many, and a layer's shapes never overlap, so the picture is the same. Only shapes
+// that lie side by side go into one batch; overlapping layers are flushed in turn.
+class ShapeBatch
+{
+public:
+    void add (Colour c, Rectangle<float> area, float corner)
+    {
+        if (area.isEmpty() || c.getAlpha() == 0)
+            return;
+        pathFor (c).addRoundedRectangle (area, corner);
+    }
+    void addRect (Colour c, Rectangle<float> area)
+    {
+        if (! area.isEmpty() && c.getAlpha() != 0)
+            pathFor (c).addRectangle (area);
+    }
+    // A ready-made shape moved into place.
+    void addShape (Colour c, const juce::Path& shape, juce::Point<float> at)
+    {
+        if (c.getAlpha() != 0)
+            pathFor (c).addPath (shape, juce::AffineTransform::translation (at));
+    }
+    // Arcs and lines to be stroked: one stroke per colour.
+    void addArc (Colour c, juce::Point<float> centre, float radius, float from, float to)
+    {
+        if (c.getAlpha() != 0)
+            pathFor (c).addCentredArc (centre.x, centre.y, radius, radius, 0.0f, from, to, true);
+    }
+    void addLine (Colour c, juce::Point<float> from, juce::Point<float> to)
+    {
+        if (c.getAlpha() == 0)
+            return;
+        auto& path = pathFor (c);
+        path.startNewSubPath (from);
+        path.lineTo (to);
+    }
+    void flush (juce::Graphics& g)
+    {
+        for (auto& [colour, path] : shapes)
+        {
+            g.setColour (colour);
+            g.fillPath (path);
+        }
+        shapes.clear();
+    }
+    void flushStroked (juce::Graphics& g, float thickness)
+    {
+        for (auto& [colour, path] : shapes)
+        {
+            g.setColour (colour);
+            g.strokePath (path, juce::PathStrokeType (thickness));
+        }
+        shapes.clear();
+    }
+
+private:
+    juce::Path& pathFor (Colour c)
+    {
+        for (auto& [colour, path] : shapes)
+            if (colour == c)
+                return path;
+        shapes.emplace_back (c, juce::Path());
+        return shapes.back().second;
+    }
+    std::vector<std::pair<Colour, juce::Path>> shapes;
+};
+
 void outline (juce::Graphics& g, Colour c, Rectangle<float> area, float corner, float line)
 {
     g.setColour (c);
@@ -138,34 +206,44 @@ void paintNudgeArrows (juce::Graphics& g, const Frame& f)
     g.fillPath (arrows);
 }
 
-void paintHeaders (juce::Graphics& g, const Frame& f)
+// Each header's layers (bar, playhead, the mark's halo, the mark) overlap only their own step's, so the headers
+// are drawn layer by layer.
+void paintHeaders (juce::Graphics& g, const Frame& f, ShapeBatch& batch)
 {
     const auto& grid = f.grid;
     const auto barTint = Colour (Palette::cream).interpolatedWith (Colour (Palette::text), kGroupTintMix);
+    const auto accent = [&grid] (int i)
+    {
+        return grid.nudgeMs[i] != 0.0f ? Colour (Palette::amber).interpolatedWith (Colour (kNudgedAccent), 0.6f)
+                                       : Colour (Palette::amber);
+    };
+    const auto locked = [&grid] (int i) { return ((grid.lockMask >> i) & 1u) != 0; };
     for (int i = 0; i < grid.patternLength; ++i)
     {
         const float hover = grid.headerHoverAmount[i];
-        const auto accent = grid.nudgeMs[i] != 0.0f ? Colour (Palette::amber).interpolatedWith (Colour (kNudgedAccent), 0.6f)
-                                                    : Colour (Palette::amber);
-        const auto area = grid.headerRect (i);
-        fill (g, barTint.interpolatedWith (accent, hover).withAlpha (juce::jlimit (0.0f, 1.0f, 0.08f + 0.47f * hover)),
-              area, 1.5f);
-        if (f.playing (i))
-            fill (g, juce::Colours::white.withAlpha ((juce::uint8) 0x1f), area, 1.5f);
-        if (((grid.lockMask >> i) & 1u) != 0)
-        {
-            fill (g, accent.withAlpha ((juce::uint8) 0x14), { f.x (i) + 1.0f, 21.0f, f.inner() + 2.0f, 6.0f }, 2.0f);
-            const float lit = std::min (1.0f, 0.45f + 0.5f * hover + (f.playing (i) ? 0.35f : 0.0f));
-            fill (g, accent.withAlpha (lit), { f.x (i) + 2.0f, 22.0f, f.inner(), 4.0f }, 1.0f);
-        }
+        batch.add (barTint.interpolatedWith (accent (i), hover).withAlpha (juce::jlimit (0.0f, 1.0f, 0.08f + 0.47f * hover)),
+                   grid.headerRect (i), 1.5f);
     }
+    batch.flush (g);
+    if (f.inPattern (grid.playStep) && grid.playStep >= 0)
+        fill (g, juce::Colours::white.withAlpha ((juce::uint8) 0x1f), grid.headerRect (grid.playStep), 1.5f);
+    for (int i = 0; i < grid.patternLength; ++i)
+        if (locked (i))
+            batch.add (accent (i).withAlpha ((juce::uint8) 0x14), { f.x (i) + 1.0f, 21.0f, f.inner() + 2.0f, 6.0f }, 2.0f);
+    batch.flush (g);
+    for (int i = 0; i < grid.patternLength; ++i)
+        if (locked (i))
+        {
+            const float lit = std::min (1.0f, 0.45f + 0.5f * grid.headerHoverAmount[i] + (f.playing (i) ? 0.35f : 0.0f));
+            batch.add (accent (i).withAlpha (lit), { f.x (i) + 2.0f, 22.0f, f.inner(), 4.0f }, 1.0f);
+        }
+    batch.flush (g);
 }
 
-void paintPanBar (juce::Graphics& g, const Frame& f, int j)
+void paintPanBar (const Frame& f, int j, ShapeBatch& lines, ShapeBatch& bars)
 {
     const float middle = 33.0f + f.z / 2.0f, left = f.x (j) + 2.0f, width = f.e - 4.0f;
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x24));
-    g.fillRect (Rectangle<float> (left, middle - 0.5f, width, 1.0f));
+    lines.addRect (juce::Colours::white.withAlpha ((juce::uint8) 0x24), { left, middle - 0.5f, width, 1.0f });
     const float p = juce::jlimit (-1.0f, 1.0f, f.grid.pans[j]);
     const float b = std::abs (p) * (f.z / 2.0f - 1.0f);
     Rectangle<float> area;
@@ -175,50 +253,59 @@ void paintPanBar (juce::Graphics& g, const Frame& f, int j)
         area = { left, middle - b, width, b };
     else
         area = { left, middle, width, b };
-    fill (g, Colour (f.playing (j) ? Palette::textBright : kPanBarIdle), area, 2.0f);
+    bars.add (Colour (f.playing (j) ? Palette::textBright : kPanBarIdle), area, 2.0f);
 }
 
-// Normal mode, or any mode with the pan lane shown.
-void paintCells (juce::Graphics& g, const Frame& f)
+// Normal mode, or any mode with the pan lane shown: the cells, then the pan lane's centre lines, then what stands
+// in each cell (pan bars, step bars, the marks of off steps).
+void paintCells (juce::Graphics& g, const Frame& f, ShapeBatch& batch)
 {
     const auto& grid = f.grid;
     for (int j = 0; j < StepGrid::kSteps; ++j)
+        batch.add (f.group (j), grid.cellRect (j), 4.0f);
+    batch.flush (g);
+
+    ShapeBatch lines;
+    for (int j = 0; j < grid.patternLength; ++j)
     {
         const auto cell = grid.cellRect (j);
-        fill (g, f.group (j), cell, 4.0f);
-        if (! f.inPattern (j))
-            continue;
         const bool on = grid.isOn (j);
         if (grid.panLane)
         {
             if (on)
-                paintPanBar (g, f, j);
+                paintPanBar (f, j, lines, batch);
             else if (f.playing (j))
-                fill (g, juce::Colours::white.withAlpha ((juce::uint8) 0x1a), cell, 2.0f);
+                batch.add (juce::Colours::white.withAlpha ((juce::uint8) 0x1a), cell, 2.0f);
             continue;
         }
         if (on)
         {
             if (! grid.isGated (j))
                 forEachBar (grid, j, f.x (j) + 2.0f + f.nudge (j), f.e - 4.0f, 33.0f + f.z, f.z, kShortestBar,
-                            [&] (int, int, Rectangle<float> bar) { fill (g, f.bar (j), bar, 4.0f); });
+                            [&] (int, int, Rectangle<float> bar) { batch.add (f.bar (j), bar, 4.0f); });
         }
         else if (f.playing (j))
         {
-            fill (g, juce::Colours::white.withAlpha ((juce::uint8) 0x1a), cell, 4.0f);
+            batch.add (juce::Colours::white.withAlpha ((juce::uint8) 0x1a), cell, 4.0f);
         }
         else if (grid.isSelected (j))
         {
-            fill (g, Colour (kOffSelected), cell, 4.0f);
+            batch.add (Colour (kOffSelected), cell, 4.0f);
         }
     }
+    lines.flush (g);
+    batch.flush (g);
 }
 
 // Normal mode: gated steps over the cells they cover, slice numbers and the drop target of a header drag.
-void paintGatedAndLabels (juce::Graphics& g, const Frame& f)
+void paintGatedAndLabels (juce::Graphics& g, const Frame& f, ShapeBatch& batch)
 {
     const auto& grid = f.grid;
     const float bottom = 33.0f + f.z;
+    // A gated step's bars cover the cells of its gate: first an opaque floor, then with one hit a shade of the bar
+    // over the whole gate and the bar itself over the step's own cell. Gates never overlap each other, so each
+    // of the three layers is drawn for all gated steps at once.
+    ShapeBatch shades, heads;
     for (int j = 0; j < grid.patternLength; ++j)
     {
         if (! grid.isOn (j) || ! grid.isGated (j))
@@ -229,17 +316,19 @@ void paintGatedAndLabels (juce::Graphics& g, const Frame& f)
         forEachBar (grid, j, x0, f.gatedRight (j) - (f.x (j) + 2.0f), bottom, f.z, kShortestBar,
                     [&] (int, int n, Rectangle<float> bar)
                     {
-                        fill (g, under, bar, 4.0f);
+                        batch.add (under, bar, 4.0f);
                         if (n > 1)
                         {
-                            fill (g, barColour, bar, 4.0f);
+                            heads.add (barColour, bar, 4.0f);
                             return;
                         }
-                        // One hit: the tail is a shade of the bar, the step's own cell the bar itself.
-                        fill (g, barColour.withMultipliedAlpha (0.3f), bar, 4.0f);
-                        fill (g, barColour, bar.withWidth (std::max (std::min (f.inner(), bar.getWidth()), 0.0f)), 4.0f);
+                        shades.add (barColour.withMultipliedAlpha (0.3f), bar, 4.0f);
+                        heads.add (barColour, bar.withWidth (std::max (std::min (f.inner(), bar.getWidth()), 0.0f)), 4.0f);
                     });
     }
+    batch.flush (g);
+    shades.flush (g);
+    heads.flush (g);
 
     g.setFont (OrvaneLookAndFeel::rubikFont (kFontHeight));
     for (int j = 0; j < grid.patternLength; ++j)
@@ -273,30 +362,35 @@ Colour laneBlockColour (const Frame& f, int j, int lane)
 }
 
 // Slice mode with the pan lane closed: three lane rows per step and each on step's slice as a block in its lane.
-void paintSliceLanes (juce::Graphics& g, const Frame& f)
+void paintSliceLanes (juce::Graphics& g, const Frame& f, ShapeBatch& batch)
 {
     const auto& grid = f.grid;
     const bool pressFree = grid.pressedStep == -1 && ! grid.painting;
+    const auto row = [&] (int j, int lane) { return Rectangle<float> (f.x (j) + 2.0f, grid.laneRowTop (lane), f.inner(), f.r); };
     for (int j = 0; j < StepGrid::kSteps; ++j)
-    {
+        for (int lane = 0; lane < StepGrid::kLanes; ++lane)
+            batch.add (f.group (j), row (j, lane), 2.5f);
+    batch.flush (g);
+    for (int j = 0; j < grid.patternLength; ++j)
         for (int lane = 0; lane < StepGrid::kLanes; ++lane)
         {
-            const Rectangle<float> row (f.x (j) + 2.0f, grid.laneRowTop (lane), f.inner(), f.r);
-            fill (g, f.group (j), row, 2.5f);
-            if (! f.inPattern (j))
-                continue;
             float glow = f.playing (j) ? 0.08f : 0.0f;
             if (j == grid.cellHover && lane == grid.laneHover && pressFree)
                 glow += 0.06f;
             if (glow > 0.0f)
-                fill (g, juce::Colours::white.withAlpha (glow), row, 2.5f);
+                batch.add (juce::Colours::white.withAlpha (glow), row (j, lane), 2.5f);
         }
-        if (f.inPattern (j) && ! grid.isOn (j) && grid.isSelected (j))
+    batch.flush (g);
+    for (int j = 0; j < grid.patternLength; ++j)
+    {
+        if (! grid.isOn (j) && grid.isSelected (j))
             outline (g, Colour (kOffSelectedOutline),
                      { f.x (j) + 1.5f, 32.5f, std::max (f.e - 3.0f, 0.0f), std::max (f.z + 1.0f, 0.0f) }, 3.5f, 1.0f);
     }
 
-    g.setFont (OrvaneLookAndFeel::rubikFont (kFontHeight));
+    // Each on step's block in its lane: floors, shades and bars of all steps layer by layer (blocks never
+    // overlap), then the outlines and numbers.
+    ShapeBatch shades, bars;
     for (int j = 0; j < grid.patternLength; ++j)
     {
         if (! grid.isOn (j))
@@ -310,15 +404,30 @@ void paintSliceLanes (juce::Graphics& g, const Frame& f)
         if (gated && grid.ratchets[j] < 2)
         {
             const float h = std::max (kShortestLaneBar, grid.velocities[j][0] / 127.0f * f.r);
-            fill (g, flattened (f.group (j)), { x0, top, w, f.r }, 2.5f);
-            fill (g, c.withMultipliedAlpha (0.3f), { x0, bottom - h, w, h }, 2.5f);
-            fill (g, c, { x0, bottom - h, std::min (f.inner(), w), h }, 2.5f);
+            batch.add (flattened (f.group (j)), { x0, top, w, f.r }, 2.5f);
+            shades.add (c.withMultipliedAlpha (0.3f), { x0, bottom - h, w, h }, 2.5f);
+            bars.add (c, { x0, bottom - h, std::min (f.inner(), w), h }, 2.5f);
         }
         else
         {
             forEachBar (grid, j, x0, w, bottom, f.r, kShortestLaneBar,
-                        [&] (int, int, Rectangle<float> bar) { fill (g, c, bar, 2.5f); });
+                        [&] (int, int, Rectangle<float> bar) { bars.add (c, bar, 2.5f); });
         }
+    }
+    batch.flush (g);
+    shades.flush (g);
+    bars.flush (g);
+
+    g.setFont (OrvaneLookAndFeel::rubikFont (kFontHeight));
+    for (int j = 0; j < grid.patternLength; ++j)
+    {
+        if (! grid.isOn (j))
+            continue;
+        const int lane = grid.stepLane (j);
+        const float top = grid.laneRowTop (lane);
+        const auto c = laneBlockColour (f, j, lane);
+        const float x0 = f.x (j) + 2.0f + f.nudge (j);
+        const float w = grid.isGated (j) ? f.gatedRight (j) - (f.x (j) + 2.0f) : f.inner();
         if (grid.isSelected (j))
             outline (g, Colour (Palette::amber), Rectangle<float> (x0, top, w, f.r).expanded (1.5f), 4.0f, 1.6f);
         if (grid.sliceNumbers[j] >= 0)
@@ -383,30 +492,30 @@ void paintNoteLane (juce::Graphics& g, const Frame& f)
         return;
     const float radius = grid.noteKnobSize() / 2.0f - 1.0f;
     const auto dim = alpha (0xffffffff, 0.06f * q);
+    // Knobs never overlap: each of their three strokes (track, value, needle) is drawn for all knobs at once.
+    ShapeBatch tracks, values, needles;
+    // Every knob's track is the same arc: stroked once, placed 32 times.
+    juce::Path arc, track;
+    arc.addCentredArc (0.0f, 0.0f, radius, radius, 0.0f, -kKnobSweep, kKnobSweep, true);
+    juce::PathStrokeType (1.2f).createStrokedPath (track, arc);
     for (int j = 0; j < StepGrid::kSteps; ++j)
     {
         const bool inside = f.inPattern (j);
         const bool hot = j == grid.pitchHover || j == grid.pitchDragStep;
         const auto c = grid.noteKnobCentre (j);
-
-        juce::Path track;
-        track.addCentredArc (c.x, c.y, radius, radius, 0.0f, -kKnobSweep, kKnobSweep, true);
-        g.setColour (inside ? alpha (Palette::text, (hot ? 0.30f : 0.15f) * q) : dim);
-        g.strokePath (track, juce::PathStrokeType (1.2f));
+        tracks.addShape (inside ? alpha (Palette::text, (hot ? 0.30f : 0.15f) * q) : dim, track, c);
 
         const bool ownNote = ! std::isnan (grid.pitches[j]);
         const float a = (ownNote ? grid.pitches[j] : grid.defaultPitch) / (float) StepGrid::kMaxNote * kKnobSweep;
         if (ownNote && std::abs (a) / kKnobSweep > 0.01f)
-        {
-            juce::Path value;
-            value.addCentredArc (c.x, c.y, radius, radius, 0.0f, std::min (0.0f, a), std::max (0.0f, a), true);
-            g.setColour (inside ? alpha (Palette::text, (hot ? 0.62f : 0.48f) * q) : dim);
-            g.strokePath (value, juce::PathStrokeType (1.6f));
-        }
+            values.addArc (inside ? alpha (Palette::text, (hot ? 0.62f : 0.48f) * q) : dim, c, radius, std::min (0.0f, a),
+                           std::max (0.0f, a));
         const auto along = [&] (float d) { return juce::Point<float> (c.x + std::sin (a) * d, c.y - std::cos (a) * d); };
-        g.setColour (inside ? alpha (Palette::text, 0.45f * q) : dim);
-        g.drawLine ({ along (0.15f * radius), along (0.8f * radius) }, 1.2f);
+        needles.addLine (inside ? alpha (Palette::text, 0.45f * q) : dim, along (0.15f * radius), along (0.8f * radius));
     }
+    tracks.flush (g);
+    values.flushStroked (g, 1.6f);
+    needles.flushStroked (g, 1.2f);
 
     const int shown = grid.pitchDragStep >= 0 ? grid.pitchDragStep : grid.pitchHover;
     if (shown >= 0)
@@ -439,17 +548,18 @@ juce::String nudgeText (float ms)
 void StepGrid::paint (juce::Graphics& g)
 {
     const Frame f (*this);
+    ShapeBatch batch;
     paintNudgeArrows (g, f);
-    paintHeaders (g, f);
+    paintHeaders (g, f, batch);
     if (sliceMode && ! panLane)
     {
-        paintSliceLanes (g, f);
+        paintSliceLanes (g, f, batch);
     }
     else
     {
-        paintCells (g, f);
+        paintCells (g, f, batch);
         if (! panLane)
-            paintGatedAndLabels (g, f);
+            paintGatedAndLabels (g, f, batch);
     }
     paintHandles (g, f);
     paintNoteLane (g, f);

@@ -387,3 +387,102 @@ TEST_F (StepGridTest, GatesStopAtTheNextOnStepOrThePatternEnd)
     EXPECT_FALSE (grid.isGated (5));
     EXPECT_EQ (grid.effectiveGate (30), 2);
 }
+
+//==============================================================================
+namespace
+{
+// The grid painted at twice its size over the screen it sits on, kept as a PNG to look at.
+juce::Image snapshot (StepGrid& grid, const juce::String& name)
+{
+    constexpr float kScale = 2.0f;
+    juce::Image image (juce::Image::ARGB, (int) (grid.getWidth() * kScale), (int) (grid.getHeight() * kScale), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff141414));
+        g.addTransform (juce::AffineTransform::scale (kScale));
+        grid.paintEntireComponent (g, false);
+    }
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kelvo-snapshots");
+    folder.createDirectory();
+    juce::FileOutputStream out (folder.getChildFile (name + ".png"));
+    if (out.openedOk())
+    {
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+    return image;
+}
+
+juce::Colour pixel (const juce::Image& image, float x, float y) { return image.getPixelAt ((int) (x * 2.0f), (int) (y * 2.0f)); }
+} // namespace
+
+TEST_F (StepGridTest, SnapshotShowsRatchetsGatesLocksNudgesAndTheSelection)
+{
+    turnOn ({ 0, 4, 8, 12, 20, 24 }, 127.0f);
+    grid.ratchets[4] = 3;
+    grid.velocities[4][1] = 60.0f;
+    grid.velocities[4][2] = 30.0f;
+    grid.gateLengths[8] = 3;                 // a held step over 8..10
+    grid.gateLengths[12] = 2;
+    grid.ratchets[12] = 2;                   // a gated ratchet spreads its hits over the gate
+    grid.nudgeMs[20] = 60.0f;                // drawn 4.2 px late
+    grid.lockMask = (1u << 0) | (1u << 20);
+    grid.playStep = 24;
+    grid.patternLength = 28;
+    select ((1u << 20) | (1u << 2), 20);
+    grid.nudgeHintStep = 20;
+    grid.nudgeHintAmount = 1.0f;
+    const auto image = snapshot (grid, "step-grid-normal");
+
+    const float bottom = kCellTop + kCellHeight - 2.0f;
+    EXPECT_GT (pixel (image, middleX (0), bottom).getBrightness(), 0.6f) << "an on step's bar";
+    EXPECT_LT (pixel (image, middleX (1), bottom).getBrightness(), 0.15f) << "an off step's cell";
+    EXPECT_LT (pixel (image, stepX (4) + 2.0f + (kE - 4.0f) * 5.0f / 6.0f, kCellTop + 10.0f).getBrightness(), 0.3f)
+        << "the third hit at velocity 30 is short";
+    EXPECT_GT (pixel (image, middleX (9), bottom).getBrightness(), 0.2f) << "the gate's tail covers step 9";
+    EXPECT_LT (pixel (image, middleX (11), bottom).getBrightness(), 0.15f) << "and ends before step 11";
+    const auto mark = pixel (image, middleX (0), 24.0f);
+    EXPECT_GT (mark.getRed(), 120);
+    EXPECT_GT (mark.getRed(), 3 * mark.getBlue()) << "the automation mark is amber";
+    const auto selected = pixel (image, stepX (20) + 2.0f + 4.2f + 2.0f, bottom);
+    EXPECT_GT (selected.getRed(), 200);
+    EXPECT_LT (selected.getBlue(), 80) << "a selected step's bar is amber";
+    EXPECT_GT (pixel (image, middleX (24), bottom).getBrightness(), 0.85f) << "the playing step is brightest";
+    EXPECT_LT (pixel (image, middleX (29), kCellTop + 30.0f).getBrightness(), 0.1f) << "past the pattern length";
+    EXPECT_GT (pixel (image, stepX (2) + 3.0f, 8.0f).getRed(), 150) << "nudge arrows over a selected step";
+}
+
+TEST_F (StepGridTest, SnapshotShowsSliceLanesPansAndNotes)
+{
+    grid.sliceMode = true;
+    grid.sliceLanes = { 0, 1, 2, 0 };
+    turnOn ({ 0, 3, 6, 9 }, 110.0f);
+    const int slices[StepGrid::kSteps] = { 0, -1, -1, 1, -1, -1, 2, -1, -1, 3 };
+    grid.setSliceNumbers (slices);
+    grid.gateLengths[9] = 3;
+    select (1u << 3, 3);
+    const auto lanes = snapshot (grid, "step-grid-slices");
+    const auto kick = pixel (lanes, middleX (0), grid.laneRowTop (0) + grid.laneRowHeight() - 2.0f);
+    const auto hat = pixel (lanes, middleX (6), grid.laneRowTop (2) + grid.laneRowHeight() - 2.0f);
+    EXPECT_GT (kick.getRed(), 120) << "slice 1 is a kick: cream in the bottom row";
+    EXPECT_GT (hat.getBlue(), hat.getRed()) << "slice 3 is a hat: teal in the top row";
+    EXPECT_LT (pixel (lanes, middleX (0), grid.laneRowTop (2) + 3.0f).getBrightness(), 0.2f) << "other rows stay dark";
+
+    grid.panLane = true;
+    grid.pans[0] = 1.0f;
+    grid.pans[3] = -0.5f;
+    const auto pans = snapshot (grid, "step-grid-pans");
+    const float middle = kCellTop + kCellHeight / 2.0f;
+    EXPECT_GT (pixel (pans, middleX (0), middle - 20.0f).getBrightness(), 0.5f) << "a pan right rises from the middle";
+    EXPECT_LT (pixel (pans, middleX (0), middle + 10.0f).getBrightness(), 0.2f);
+    EXPECT_GT (pixel (pans, middleX (3), middle + 10.0f).getBrightness(), 0.5f) << "a pan left hangs below it";
+
+    grid.panLane = false;
+    grid.sliceMode = false;
+    grid.pitchLaneOpen = 1.0f;
+    grid.pitches[3] = 12.0f;
+    grid.pitchHover = 3;
+    snapshot (grid, "step-grid-notes");
+    EXPECT_FLOAT_EQ (grid.cellHeight(), 46.0f);
+}
