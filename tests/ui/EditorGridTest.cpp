@@ -343,3 +343,19 @@ TEST_F (EditorGrid, TheWindowShowsTheDefaultPattern)
     EXPECT_GT (at (0).getBrightness(), 0.5f);
     EXPECT_LT (at (1).getBrightness(), 0.3f);
 }
+
+TEST_F (EditorGrid, AStepClickedOnBecomesAnUndoStepAndUndoShowsTheStepOffAgain)
+{
+    selectTrack (2);
+    auto& k = *processor;
+    k.undoWatch (true);  // the baseline
+    MouseGestures (grid()).click ({ middleX (9), kCellY });
+    ASSERT_TRUE (stepOn (2, 9));
+    k.undoWatch (true);
+    k.undoWatch (true);  // two equal snapshots that differ from the baseline make a step
+    ASSERT_EQ (k.undoSteps.size(), 1u);
+
+    editor().performUndo();
+    EXPECT_FALSE (stepOn (2, 9));
+    EXPECT_FALSE (grid().isOn (9)) << "the grid shows the restored pattern";
+}
