@@ -4,7 +4,7 @@
 #include "host/EditorSnapshot.h"
 #include "processor/PluginProcessor.h"
 #include "support/MouseGestures.h"
-#include "support/ProcessorFixture.h"
+#include "support/EditorFixture.h"
 #include "support/RepaintProbe.h"
 
 namespace
@@ -16,23 +16,11 @@ float middleX (int step) { return 12.0f + (float) step * kP + kE / 2.0f; }
 float rightHalfX (int step) { return 12.0f + (float) step * kP + kE - 2.0f; }
 float leftHalfX (int step) { return 12.0f + (float) step * kP + 2.0f; }
 constexpr float kNudgeY = 8.0f, kHeaderY = 24.0f, kCellY = 80.0f;
-constexpr auto relaxed = std::memory_order_relaxed;
 
 // A processor and its window; the step grid is worked with the mouse as a producer works it.
-class EditorGrid : public kelvotest::ProcessorTest
+class EditorGrid : public kelvotest::EditorTest
 {
 protected:
-    void SetUp() override
-    {
-        ProcessorTest::SetUp();
-        window = std::make_unique<EditorSnapshot> (*processor);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        ProcessorTest::TearDown();
-    }
-    KelvoEditor& editor() { return window->editor(); }
     StepGrid& grid() { return editor().stepGrid; }
     // Selects a track and shows its steps, as a tab click does.
     void selectTrack (int track)
@@ -48,8 +36,6 @@ protected:
         grid().repaint();
     }
     bool stepOn (int track, int step) { return ((processor->activeMask[track].load() >> step) & 1u) != 0; }
-
-    std::unique_ptr<EditorSnapshot> window;
 };
 } // namespace
 
