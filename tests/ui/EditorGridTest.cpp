@@ -36,6 +36,27 @@ protected:
         grid().repaint();
     }
     bool stepOn (int track, int step) { return ((processor->activeMask[track].load() >> step) & 1u) != 0; }
+
+    // A two-second sample on the track, at 120 BPM one bar, cut in four slices at its quarters whose lanes are
+    // kick, snare, kick and hat.
+    void loadFourSlices (int track)
+    {
+        auto& k = *processor;
+        auto buffer = juce::ReferenceCountedObjectPtr<SampleBuffer> (new SampleBuffer());
+        buffer->sampleRate = 48000.0;
+        buffer->numSamples = 96000;
+        {
+            const juce::SpinLock::ScopedLockType lock (k.slotLock);
+            k.slotSource[track] = buffer;
+        }
+        auto& slices = k.sliceSettings[track];
+        slices.count.store (4);
+        const float starts[] = { 0.0f, 0.25f, 0.5f, 0.75f };
+        for (int i = 0; i < 4; ++i)
+            slices.start[i].store (starts[i]);
+        editor().sliceLaneCache[track] = { 0, 1, 0, 2 };
+        k.bpmTimes100.store (12000);
+    }
 };
 } // namespace
 
@@ -265,22 +286,8 @@ TEST_F (EditorGrid, SliceForLaneTakesTheLanesSliceNearestTheStepsPlaceInTheLoop)
     auto& k = *processor;
     constexpr int track = 7;
     EXPECT_EQ (e.sliceForLane (track, 0, 0, false), -1) << "no buffer, no slice";
-
-    // Two seconds at 120 BPM: one bar. Four slices at the quarters, lanes kick, snare, kick, hat.
-    auto buffer = juce::ReferenceCountedObjectPtr<SampleBuffer> (new SampleBuffer());
-    buffer->sampleRate = 48000.0;
-    buffer->numSamples = 96000;
-    {
-        const juce::SpinLock::ScopedLockType lock (k.slotLock);
-        k.slotSource[track] = buffer;
-    }
+    loadFourSlices (track);
     auto& slices = k.sliceSettings[track];
-    slices.count.store (4);
-    const float starts[] = { 0.0f, 0.25f, 0.5f, 0.75f };
-    for (int i = 0; i < 4; ++i)
-        slices.start[i].store (starts[i]);
-    e.sliceLaneCache[track] = { 0, 1, 0, 2 };
-    k.bpmTimes100.store (12000);
 
     struct Case
     {
@@ -344,4 +351,73 @@ TEST_F (EditorGrid, AStepClickedOnBecomesAnUndoStepAndUndoShowsTheStepOffAgain)
     editor().performUndo();
     EXPECT_FALSE (stepOn (2, 9));
     EXPECT_FALSE (grid().isOn (9)) << "the grid shows the restored pattern";
+}
+
+TEST_F (EditorGrid, SliceLaneStrokesPutOneSliceOnEveryPaintedStep)
+{
+    constexpr int track = 7;
+    selectTrack (track);
+    setParam ("sliceMode7", 1.0f);
+    auto& k = *processor;
+    grid().sliceMode = true;
+    grid().sliceLanes = { 0, 1, 0, 2 };
+    MouseGestures m (grid());
+    constexpr float kickRowY = 90.0f, hatRowY = 40.0f;
+
+    m.click ({ middleX (2), kickRowY });
+    EXPECT_FALSE (stepOn (track, 2)) << "without slices a stroke puts nothing";
+    EXPECT_FALSE (grid().isOn (2)) << "and the grid takes its step back";
+
+    loadFourSlices (track);
+    k.velocities[track][1][0].store (30.0f);
+    k.plLvl[track][1].store (0.5f);
+    m.press ({ middleX (0), hatRowY });
+    m.drag ({ middleX (2), hatRowY });
+    m.release ({ middleX (2), hatRowY });
+    for (int s = 0; s <= 2; ++s)
+    {
+        EXPECT_TRUE (stepOn (track, s)) << "step " << s;
+        EXPECT_EQ (k.plSlice[track][s].load(), 3.0f) << "the hat slice chosen at the press, step " << s;
+    }
+    EXPECT_EQ (k.velocities[track][1][0].load(), 127.0f);
+    EXPECT_TRUE (std::isnan (k.plLvl[track][1].load())) << "a new step starts without locks";
+    EXPECT_EQ (k.sliceAudition.load(), (track << 8) | 3) << "the pressed step's slice is auditioned";
+
+    // A slice picked in the sample editor wins over the lane under the pointer.
+    editor().currentSlice[track] = 1;
+    m.click ({ middleX (8), kickRowY });
+    EXPECT_EQ (k.plSlice[track][8].load(), 1.0f);
+}
+
+TEST_F (EditorGrid, SliceModeDragMovesTheSelectedStepsAndAltCopiesThem)
+{
+    constexpr int track = 6;
+    selectTrack (track);
+    setParam ("sliceMode6", 1.0f);
+    auto& k = *processor;
+    for (int s : { 2, 3 })
+    {
+        k.activeMask[track].fetch_or (1u << s);
+        k.plSlice[track][s].store ((float) s);
+    }
+    editor().reloadGridSteps();
+    grid().sliceMode = true;
+    grid().sliceLanes = { 1, 1, 1, 1 };
+    selectSteps ((1u << 2) | (1u << 3), 2);
+    MouseGestures m (grid());
+    constexpr float snareRowY = 65.0f;
+
+    m.press ({ middleX (2), snareRowY });
+    m.drag ({ middleX (5), snareRowY });
+    m.release ({ middleX (5), snareRowY });
+    EXPECT_EQ (k.activeMask[track].load(), (1u << 5) | (1u << 6)) << "both selected steps moved by three";
+    EXPECT_EQ (k.plSlice[track][5].load(), 2.0f);
+    EXPECT_EQ (k.plSlice[track][6].load(), 3.0f);
+    EXPECT_TRUE (std::isnan (k.plSlice[track][2].load())) << "the places left are vacated";
+
+    editor().moveSelection (1u << 6, 1, true);
+    EXPECT_EQ (k.activeMask[track].load(), (1u << 5) | (1u << 6) | (1u << 7)) << "a copy leaves the source";
+
+    editor().moveSelection (1u << 7, 30, false);
+    EXPECT_EQ (k.activeMask[track].load(), (1u << 5) | (1u << 6)) << "a step moved past the end is lost";
 }
