@@ -192,7 +192,8 @@ void KelvoEditor::nudgeSelection (int, float delta)
         if (((selectedSteps >> s) & 1u) == 0)
             continue;
         const float before = lane[s].load (relaxed);
-        const float after = juce::jlimit (-limit, limit, (std::isnan (before) ? 0.0f : before) + delta * kNudgeMsPerDelta);
+        const float from = std::isnan (before) ? 0.0f : before;
+        const float after = juce::jlimit (-limit, limit, from + delta * kNudgeMsPerDelta);
         // Back at exactly no nudge, the step carries no timing lock at all.
         lane[s].store (after == 0.0f ? NAN : after, relaxed);
     }

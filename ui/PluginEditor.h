@@ -583,7 +583,7 @@ public:
     float velocityScaleSnapshot[StepGrid::kSteps * StepGrid::kHits] = {};
     float panDiceTargets[StepGrid::kSteps] = {};
     bool panLaneShown = false;
-    // The slice chosen at the press of a slice-lane stroke in the grid, kept while the stroke paints on (EditorGrid.cpp)
+    // The slice chosen at the press of a slice-lane stroke, kept while the stroke paints on (EditorGrid.cpp)
     int laneStrokeSlice = -1;
 
     // Each track's sample view and slices (EditorSampleView.cpp)

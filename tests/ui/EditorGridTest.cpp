@@ -298,7 +298,8 @@ TEST_F (EditorGrid, SliceForLaneTakesTheLanesSliceNearestTheStepsPlaceInTheLoop)
     const Case unweighted[] = { { 0, 0, false, 0 }, { 16, 0, false, 0 }, { 8, 0, false, 2 }, { 12, 0, false, 0 },
                                 { 5, 1, false, 1 }, { 0, 2, false, 3 }, { 31, 0, true, 0 } };
     for (const auto& c : unweighted)
-        EXPECT_EQ (e.sliceForLane (track, c.step, c.lane, c.strongOnly), c.slice) << "step " << c.step << " lane " << c.lane;
+        EXPECT_EQ (e.sliceForLane (track, c.step, c.lane, c.strongOnly), c.slice)
+            << "step " << c.step << " lane " << c.lane;
 
     // With strengths known, strongOnly prefers strong slices of the lane and falls back when there are none.
     slices.strengthCount.store (4);

@@ -692,7 +692,8 @@ void StepGrid::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheel
         return;
     }
     const float current = roundNote (std::isnan (pitches[step]) ? defaultPitch : pitches[step]);
-    const float note = juce::jlimit ((float) -kMaxNote, (float) kMaxNote, current + (wheel.deltaY > 0.0f ? 1.0f : -1.0f));
+    const float turn = wheel.deltaY > 0.0f ? 1.0f : -1.0f;
+    const float note = juce::jlimit ((float) -kMaxNote, (float) kMaxNote, current + turn);
     pitches[step] = note;
     call (onStepPitchChanged, step, note);
     repaint();

@@ -221,20 +221,22 @@ void paintHeaders (juce::Graphics& g, const Frame& f, ShapeBatch& batch)
     for (int i = 0; i < grid.patternLength; ++i)
     {
         const float hover = grid.headerHoverAmount[i];
-        batch.add (barTint.interpolatedWith (accent (i), hover).withAlpha (juce::jlimit (0.0f, 1.0f, 0.08f + 0.47f * hover)),
-                   grid.headerRect (i), 1.5f);
+        const float shown = juce::jlimit (0.0f, 1.0f, 0.08f + 0.47f * hover);
+        batch.add (barTint.interpolatedWith (accent (i), hover).withAlpha (shown), grid.headerRect (i), 1.5f);
     }
     batch.flush (g);
     if (f.inPattern (grid.playStep) && grid.playStep >= 0)
         fill (g, juce::Colours::white.withAlpha ((juce::uint8) 0x1f), grid.headerRect (grid.playStep), 1.5f);
     for (int i = 0; i < grid.patternLength; ++i)
         if (locked (i))
-            batch.add (accent (i).withAlpha ((juce::uint8) 0x14), { f.x (i) + 1.0f, 21.0f, f.inner() + 2.0f, 6.0f }, 2.0f);
+            batch.add (accent (i).withAlpha ((juce::uint8) 0x14), { f.x (i) + 1.0f, 21.0f, f.inner() + 2.0f, 6.0f },
+                       2.0f);
     batch.flush (g);
     for (int i = 0; i < grid.patternLength; ++i)
         if (locked (i))
         {
-            const float lit = std::min (1.0f, 0.45f + 0.5f * grid.headerHoverAmount[i] + (f.playing (i) ? 0.35f : 0.0f));
+            const float playing = f.playing (i) ? 0.35f : 0.0f;
+            const float lit = std::min (1.0f, 0.45f + 0.5f * grid.headerHoverAmount[i] + playing);
             batch.add (accent (i).withAlpha (lit), { f.x (i) + 2.0f, 22.0f, f.inner(), 4.0f }, 1.0f);
         }
     batch.flush (g);
@@ -323,7 +325,8 @@ void paintGatedAndLabels (juce::Graphics& g, const Frame& f, ShapeBatch& batch)
                             return;
                         }
                         shades.add (barColour.withMultipliedAlpha (0.3f), bar, 4.0f);
-                        heads.add (barColour, bar.withWidth (std::max (std::min (f.inner(), bar.getWidth()), 0.0f)), 4.0f);
+                        const float own = std::max (std::min (f.inner(), bar.getWidth()), 0.0f);
+                        heads.add (barColour, bar.withWidth (own), 4.0f);
                     });
     }
     batch.flush (g);

@@ -120,7 +120,8 @@ TEST_F (StepGridTest, CellColumnsTileTheRowWhileHeadersLeaveGaps)
 TEST_F (StepGridTest, ClickingAnOffStepSwitchesItOnAtThePressAnOnStepOffAtTheRelease)
 {
     mouse.press ({ middleX (4), kCellY });
-    EXPECT_EQ (take(), (Calls { "toggled 5 1", "velocity 5 127" })) << "on at the press, full velocity, numbered from 1";
+    EXPECT_EQ (take(), (Calls { "toggled 5 1", "velocity 5 127" }))
+        << "on at the press, full velocity, numbered from 1";
     EXPECT_TRUE (grid.isOn (4));
     mouse.release ({ middleX (4), kCellY });
     EXPECT_TRUE (take().empty());
@@ -414,7 +415,10 @@ juce::Image snapshot (StepGrid& grid, const juce::String& name)
     return image;
 }
 
-juce::Colour pixel (const juce::Image& image, float x, float y) { return image.getPixelAt ((int) (x * 2.0f), (int) (y * 2.0f)); }
+juce::Colour pixel (const juce::Image& image, float x, float y)
+{
+    return image.getPixelAt ((int) (x * 2.0f), (int) (y * 2.0f));
+}
 } // namespace
 
 TEST_F (StepGridTest, SnapshotShowsRatchetsGatesLocksNudgesAndTheSelection)
