@@ -51,12 +51,12 @@ void fillEveryTrack (KelvoProcessor& kelvo)
     {
         juce::uint32 generation;
         {
-            const juce::ScopedLock lock (kelvo.loaderLock);
-            generation = kelvo.slotRequestGen[t];
+            const juce::ScopedLock lock (kelvo.slots.loaderLock);
+            generation = kelvo.slots.slotRequestGen[t];
         }
         kelvo.installSample (t, benchSound (t), generation, KelvoProcessor::SampleStatus::ready, {}, nullptr);
-        if (KelvoProcessor::kDefaultPattern[t] == 0)
-            kelvo.activeMask[t].store (0x11111111u << (t % 4));
+        if (PatternModel::kDefaultPattern[t] == 0)
+            kelvo.pattern.activeMask[t].store (0x11111111u << (t % 4));
     }
 }
 
@@ -66,7 +66,7 @@ void turnEveryEffectOn (KelvoProcessor& kelvo)
     {
         const juce::String n (t);
         setParam (kelvo, "eq" + n, 1.0f);
-        auto& eq = kelvo.trackEq[t];
+        auto& eq = kelvo.effects.trackEq[t];
         eq.hp.store (40.0f), eq.lp.store (16000.0f), eq.bellCount.store (2);
         eq.freq[0].store (200.0f), eq.gain[0].store (3.0f), eq.freq[1].store (5000.0f), eq.gain[1].store (-2.0f);
         eq.version.fetch_add (1);

@@ -40,7 +40,7 @@ void runEditorBenches (const char* filter)
 
     const juce::ScopedJuceInitialiser_GUI framework;
     KelvoProcessor kelvo;
-    kelvo.samplesSettled.wait (60000);
+    kelvo.slots.samplesSettled.wait (60000);
     EditorSnapshot snapshot (kelvo);  // the window at its default 800 x 693
     snapshot.settle();
 

@@ -44,11 +44,11 @@ KelvoProcessor::SampleBufferPtr install (KelvoProcessor& kelvo, KelvoProcessor::
 {
     KelvoProcessor::SampleBufferPtr replaced;
     {
-        const juce::SpinLock::ScopedLockType lock (kelvo.slotLock);
-        replaced = kelvo.slotSource[kSlot];
-        kelvo.slotSource[kSlot] = source;
+        const juce::SpinLock::ScopedLockType lock (kelvo.slots.slotLock);
+        replaced = kelvo.slots.slotSource[kSlot];
+        kelvo.slots.slotSource[kSlot] = source;
     }
-    kelvo.renderWake.signal();
+    kelvo.slots.renderWake.signal();
     return replaced;
 }
 
@@ -62,7 +62,7 @@ void setParam (KelvoProcessor& kelvo, const juce::String& id, float value)
 double stretchTurnaround()
 {
     KelvoProcessor kelvo;
-    kelvo.samplesSettled.wait (10000);
+    kelvo.slots.samplesSettled.wait (10000);
     const auto source = makeSource (1.0, 1);
     install (kelvo, source);
 
@@ -70,12 +70,12 @@ double stretchTurnaround()
     for (int run = 0; run < kRuns; ++run)
     {
         setParam (kelvo, "stretch" + juce::String (kSlot), 1.5f + 0.25f * (float) run);
-        const double wanted = kelvo.wantedRenderFor (kSlot, source.get()).stretch;
+        const double wanted = kelvo.slots.wantedRenderFor (kSlot, source.get()).stretch;
         const auto start = Clock::now();
-        kelvo.renderWake.signal();
+        kelvo.slots.renderWake.signal();
         for (;;)
         {
-            const auto playable = kelvo.getPlayableBuffer (kSlot);
+            const auto playable = kelvo.slots.getPlayableBuffer (kSlot);
             if (playable != source && playable->stretch == wanted)
                 break;
             std::this_thread::sleep_for (std::chrono::microseconds (200));
@@ -92,11 +92,11 @@ double stretchTurnaround()
 double stopMidRender()
 {
     auto kelvo = std::make_unique<KelvoProcessor>();
-    kelvo->samplesSettled.wait (10000);
+    kelvo->slots.samplesSettled.wait (10000);
     setParam (*kelvo, "resynth" + juce::String (kSlot), 1.0f);
     setParam (*kelvo, "formant" + juce::String (kSlot), 4.0f);
     install (*kelvo, makeSource (8.0, 2));
-    while (kelvo->rendersSettled.wait (0))
+    while (kelvo->slots.rendersSettled.wait (0))
         std::this_thread::sleep_for (std::chrono::microseconds (100));
     std::this_thread::sleep_for (std::chrono::milliseconds (200));  // past the analysis, into the frames
 

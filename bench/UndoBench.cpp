@@ -15,11 +15,11 @@ void fillPatterns (KelvoProcessor& p)
     for (int t = 0; t < KelvoProcessor::kNumTracks; ++t)
         for (int s = 0; s < KelvoProcessor::kNumSteps; s += 2)
         {
-            auto d = p.getStepData (t, s);
+            auto d = p.pattern.getStepData (t, s);
             d.on = true;
             d.locks[0] = (float) (s % 12);
             d.eq[2] = 1000.0f + (float) s;
-            p.setStepData (t, s, d);
+            p.pattern.setStepData (t, s, d);
         }
 }
 

@@ -107,7 +107,7 @@ void HeadlessHost::loadSample (int slot, const juce::File& file)
 
 bool HeadlessHost::waitForSamples (int timeoutMs)
 {
-    return kelvo->samplesSettled.wait (timeoutMs);
+    return kelvo->slots.samplesSettled.wait (timeoutMs);
 }
 
 bool HeadlessHost::saveState (const juce::File& file, juce::String& error)

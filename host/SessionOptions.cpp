@@ -114,10 +114,10 @@ bool SessionOptions::loadSamples (HeadlessHost& host, bool requireReady, juce::S
     }
     for (const auto& sample : samples)
     {
-        const auto status = host.processor().getSlotStatus (sample.slot);
+        const auto status = host.processor().slots.getSlotStatus (sample.slot);
         if (! requireReady || status == KelvoProcessor::SampleStatus::ready)
             continue;
-        const auto message = host.processor().getSlotMessage (sample.slot);
+        const auto message = host.processor().slots.getSlotMessage (sample.slot);
         error = "slot " + juce::String (sample.slot) + " " + kStatusNames[(int) status]
                 + (message.isNotEmpty() ? ": " + message : juce::String()) + " (" + sample.file.getFullPathName() + ")";
         return false;

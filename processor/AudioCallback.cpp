@@ -47,7 +47,7 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     scheduleSilence (block);
     if (block.rolling)
         runSequencer (block);
-    else if (! block.playing && wasPlaying)
+    else if (! block.playing && sequencer.wasPlaying)
         stopTransport();
 
     takePadHit (block);
@@ -56,9 +56,9 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     handleMidi (block, midi);
 
     growBlockBuffers (block.n);
-    sidechainBuffer.clear (0, block.n);
+    chain.sidechainBuffer.clear (0, block.n);
     copyEnvelopes();
-    spectrumTap.fresh.store (false, relaxed);
+    mailboxes.spectrumTap.fresh.store (false, relaxed);
 
     renderTracks (block, buffer);
 
@@ -67,7 +67,7 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     addPreviewAndAudition (block, buffer);
     sanitiseOutput (buffer);  // whatever an effect did, nothing unplayable reaches the host
     publishOutputPeak (buffer);
-    historyPos += block.n;
+    chain.historyPos += block.n;
 }
 
 void KelvoProcessor::waitForOfflineStart()
@@ -75,18 +75,18 @@ void KelvoProcessor::waitForOfflineStart()
     const bool offline = isNonRealtime();
     if (offline && ! lastBlockOffline)
     {
-        samplesSettled.wait (kSamplesSettleMs);
+        slots.samplesSettled.wait (kSamplesSettleMs);
 
         // Counted with wrap-around in mind: the renderer's pass counter only ever grows.
-        const auto passesLeft = [this, target = (unsigned) renderGeneration.load() + kRenderPassesToWait]
-        { return (int) (target - (unsigned) renderGeneration.load()) > 0; };
+        const auto passesLeft = [this, target = (unsigned) slots.renderGeneration.load() + kRenderPassesToWait]
+        { return (int) (target - (unsigned) slots.renderGeneration.load()) > 0; };
         const double deadline = juce::Time::getMillisecondCounterHiRes() + kRendersSettleMs;
         while (passesLeft())
         {
             if (juce::Time::getMillisecondCounterHiRes() > deadline || ! slotRenderer.isThreadRunning())
                 break;
-            renderWake.signal();
-            rendersSettled.wait (kRenderPollMs);
+            slots.renderWake.signal();
+            slots.rendersSettled.wait (kRenderPollMs);
         }
     }
     lastBlockOffline = offline;
@@ -94,22 +94,23 @@ void KelvoProcessor::waitForOfflineStart()
 
 void KelvoProcessor::takeSlotBuffers (EngineBlock& block)
 {
-    const juce::SpinLock::ScopedLockType lock (slotLock);
+    const juce::SpinLock::ScopedLockType lock (slots.slotLock);
     for (int t = 0; t < kNumTracks; ++t)
     {
-        const bool renderIsCurrent = slotRendered[t] != nullptr && slotRenderedFrom[t] == slotSource[t].get();
-        block.buffers[t] = renderIsCurrent ? slotRendered[t] : slotSource[t];
+        const bool renderIsCurrent =
+            slots.slotRendered[t] != nullptr && slots.slotRenderedFrom[t] == slots.slotSource[t].get();
+        block.buffers[t] = renderIsCurrent ? slots.slotRendered[t] : slots.slotSource[t];
     }
 
-    if (pendingPreview != nullptr)
+    if (slots.pendingPreview != nullptr)
     {
-        if (pendingPreview != currentPreview)
+        if (slots.pendingPreview != slots.currentPreview)
         {
             // The replaced preview may have no other holder left: postPreview frees it off this thread.
-            droppedPreview = std::move (currentPreview);
-            currentPreview = pendingPreview;
+            slots.droppedPreview = std::move (slots.currentPreview);
+            slots.currentPreview = slots.pendingPreview;
         }
-        pendingPreview = nullptr;
+        slots.pendingPreview = nullptr;
         block.previewTaken = true;
     }
 }
@@ -122,13 +123,13 @@ void KelvoProcessor::keepRecentBuffers (const EngineBlock& block)
         if (b == nullptr)
             continue;
 
-        auto& recent = recentBuffers[t];
+        auto& recent = voicePool.recentBuffers[t];
         if (recent[0].get() == b || recent[1].get() == b || recent[2].get() == b || recent[3].get() == b)
             continue;
 
         // Voices still reading the buffer that drops out of the list would lose their sound.
         if (const auto* oldest = recent[3].get())
-            for (auto& voice : voices[t])
+            for (auto& voice : voicePool.voices[t])
                 if (voice.active && voice.buffer == oldest)
                     voice.active = false;
 
@@ -142,15 +143,16 @@ void KelvoProcessor::keepRecentBuffers (const EngineBlock& block)
 
 void KelvoProcessor::startPreviewVoice (const EngineBlock& block)
 {
-    if (! block.previewTaken || currentPreview == nullptr || currentPreview->numSamples < 1)
+    if (! block.previewTaken || slots.currentPreview == nullptr || slots.currentPreview->numSamples < 1)
         return;
 
-    previewVoice = VoiceState();
-    previewVoice.active = true;
-    previewVoice.gain = 1.0f;
-    previewVoice.regionEnd = currentPreview->numSamples;
-    previewVoice.rate = currentPreview->sampleRate / hostRate;
-    previewVoice.panL = previewVoice.panR = currentPreview->numChannels == 1 ? kOneChannelPan : 1.0f;
+    voicePool.previewVoice = VoiceState();
+    voicePool.previewVoice.active = true;
+    voicePool.previewVoice.gain = 1.0f;
+    voicePool.previewVoice.regionEnd = slots.currentPreview->numSamples;
+    voicePool.previewVoice.rate = slots.currentPreview->sampleRate / hostRate;
+    const float pan = slots.currentPreview->numChannels == 1 ? kOneChannelPan : 1.0f;
+    voicePool.previewVoice.panL = voicePool.previewVoice.panR = pan;
 }
 
 void KelvoProcessor::readPlayHead (EngineBlock& block)
@@ -160,15 +162,17 @@ void KelvoProcessor::readPlayHead (EngineBlock& block)
         position = head->getPosition();
     // The LV2 wrapper reports a position only in the blocks that carry the host's position message.
     if (wrapperType == wrapperType_LV2)
-        position = lv2Position.forBlock (position, block.n, hostRate);
+        position = sequencer.lv2Position.forBlock (position, block.n, hostRate);
 
     const auto bpm = position.hasValue() ? position->getBpm() : juce::Optional<double>();
     const auto ppq = position.hasValue() ? position->getPpqPosition() : juce::Optional<double>();
 
     block.tempo = bpm.hasValue() && std::isfinite (*bpm) ? *bpm : 0.0;
     if (block.tempo > 0.0)
-        bpmTimes100.store ((int) std::min (std::trunc (block.tempo * 100.0 + 0.5), (double) std::numeric_limits<int>::max()),
-                           relaxed);
+    {
+        const double rounded = std::trunc (block.tempo * 100.0 + 0.5);
+        readouts.bpmTimes100.store ((int) std::min (rounded, (double) std::numeric_limits<int>::max()), relaxed);
+    }
 
     block.ppq = ppq.hasValue() && std::isfinite (*ppq) ? *ppq : 0.0;
     block.playing = position.hasValue() && position->getIsPlaying();
@@ -182,33 +186,33 @@ void KelvoProcessor::readPlayHead (EngineBlock& block)
 void KelvoProcessor::scheduleSilence (const EngineBlock& block)
 {
     bool anySolo = false;
-    for (const auto& p : trackParams)
+    for (const auto& p : paramPtrs.tracks)
         anySolo = anySolo || p.solo->load (relaxed) > 0.5f;
 
     for (int t = 0; t < kNumTracks; ++t)
     {
-        silenceChangeAt[t] = -1;
-        const auto& p = trackParams[t];
-        pendingSilenced[t] = anySolo ? ! (p.solo->load (relaxed) >= 0.5f) : p.mute->load (relaxed) > 0.5f;
-        if (pendingSilenced[t] == silenced[t])
+        chain.silenceChangeAt[t] = -1;
+        const auto& p = paramPtrs.tracks[t];
+        chain.pendingSilenced[t] = anySolo ? ! (p.solo->load (relaxed) >= 0.5f) : p.mute->load (relaxed) > 0.5f;
+        if (chain.pendingSilenced[t] == chain.silenced[t])
             continue;
 
         if (! block.rolling)
         {
-            silenceChangeAt[t] = 0;
+            chain.silenceChangeAt[t] = 0;
             continue;
         }
         // Mute and solo switch on the next sixteenth so a track drops out in time.
         const double d = std::round (hostRate * 60.0 / block.tempo * block.toNextSixteenth);
         if (d < block.n)
-            silenceChangeAt[t] = (int) std::max (d, 0.0);
+            chain.silenceChangeAt[t] = (int) std::max (d, 0.0);
     }
 }
 
 void KelvoProcessor::stopTransport()
 {
     const int ringOutFade = std::max (1, (int) (kStopRingOutSeconds * hostRate));
-    for (auto& track : voices)
+    for (auto& track : voicePool.voices)
     {
         for (auto& voice : track)
         {
@@ -235,36 +239,37 @@ void KelvoProcessor::stopTransport()
         }
     }
 
-    wasPlaying = false;
-    recordReady = false;
-    feedbackStep = -1;
-    lastPpqEnd = -1e18;
+    sequencer.wasPlaying = false;
+    sequencer.recordReady = false;
+    sequencer.feedbackStep = -1;
+    sequencer.lastPpqEnd = -1e18;
 
     for (int t = 0; t < kNumTracks; ++t)
     {
-        playStep[t].store (-1, relaxed);
-        playCycle[t].store (-1, relaxed);
-        loopers[t] = LooperState();
-        loopStep[t].store (-1, relaxed);
+        readouts.playStep[t].store (-1, relaxed);
+        readouts.playCycle[t].store (-1, relaxed);
+        chain.loopers[t] = LooperState();
+        readouts.loopStep[t].store (-1, relaxed);
 
         // The next block takes the cutoffs from the knobs again.
-        auto& filter = trackFilters[t];
+        auto& filter = chain.trackFilters[t];
         filter.lpLock = filter.hpLock = NAN;
         filter.countdown = 0;
-        trackEqStages[t].clearStepLocks();
-        levelGains[t].lock = NAN;
+        chain.trackEqStages[t].clearStepLocks();
+        chain.levelGains[t].lock = NAN;
     }
 }
 
 void KelvoProcessor::growBlockBuffers (int numSamples)
 {
-    if (numSamples <= trackBuffer.getNumSamples() && trackBuffer.getNumChannels() == 2)
+    if (numSamples <= chain.trackBuffer.getNumSamples() && chain.trackBuffer.getNumChannels() == 2)
         return;
 
     // The host sent a longer block than announced: the callback may allocate only for this.
-    for (auto* b : { &trackBuffer, &partnerTrackBuffer, &insertDryBuffer, &partnerInsertDryBuffer, &delaySendBuffer, &reverbSendBuffer, &sidechainBuffer })
+    for (auto* b : { &chain.trackBuffer, &chain.partnerTrackBuffer, &chain.insertDryBuffer,
+                     &chain.partnerInsertDryBuffer, &chain.delaySendBuffer, &chain.reverbSendBuffer, &chain.sidechainBuffer })
         b->setSize (2, numSamples);
-    sidechainDb.setSize (1, numSamples);
+    chain.sidechainDb.setSize (1, numSamples);
 }
 
 namespace
@@ -284,13 +289,13 @@ void KelvoProcessor::copyEnvelopes()
 {
     for (int t = 0; t < kNumTracks; ++t)
     {
-        copyEnvelope (ampEnv[t], ampCurves[t], ampCurveVersions[t], EnvelopeCurve::kAmpResting);
-        copyEnvelope (pitchEnv[t], pitchCurves[t], pitchCurveVersions[t], EnvelopeCurve::kPitchResting);
+        copyEnvelope (effects.ampEnv[t], voicePool.ampCurves[t], voicePool.ampCurveVersions[t], EnvelopeCurve::kAmpResting);
+        copyEnvelope (effects.pitchEnv[t], voicePool.pitchCurves[t], voicePool.pitchCurveVersions[t], EnvelopeCurve::kPitchResting);
     }
 }
 
 void KelvoProcessor::silenceTrackVoices (int track)
 {
-    for (auto& voice : voices[track])
+    for (auto& voice : voicePool.voices[track])
         voice.active = false;
 }

@@ -55,18 +55,18 @@ ExportJob ExportJob::take (const KelvoProcessor& processor)
 {
     ExportJob job;
     job.current = processor.getInstrumentType();
-    const int storedTempo = processor.bpmTimes100.load (relaxed);
+    const int storedTempo = processor.readouts.bpmTimes100.load (relaxed);
     job.bpm = LoopPlan::renderTempo (storedTempo > 0 ? storedTempo / 100.0 : LoopPlan::kDefaultBpm);
     job.sampleRate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : kFallbackRate;
 
     bool anySolo = false;
-    for (const auto& p : processor.trackParams)
+    for (const auto& p : processor.paramPtrs.tracks)
         anySolo = anySolo || p.solo->load (relaxed) > 0.5f;
     for (int t = 0; t < kNumTracks; ++t)
     {
-        const auto& p = processor.trackParams[t];
+        const auto& p = processor.paramPtrs.tracks[t];
         const bool heard = anySolo ? p.solo->load (relaxed) >= 0.5f : ! (p.mute->load (relaxed) > 0.5f);
-        if (playable (processor.getSlotStatus (t)) && processor.activeMask[t].load (relaxed) != 0 && heard)
+        if (playable (processor.slots.getSlotStatus (t)) && processor.pattern.activeMask[t].load (relaxed) != 0 && heard)
             job.tracks.add (t);
         job.names[t] = processor.getSlotName (t).toUpperCase();
     }
@@ -82,8 +82,8 @@ std::array<ExportRow, ExportRow::kNumRows> ExportJob::rows (const KelvoProcessor
 
     auto& track = rows[ExportRow::currentTrack];
     track.title = "TRACK " + juce::String (displayNumber (current)) + " " + kDot + " " + names[current];
-    const auto status = processor.getSlotStatus (current);
-    const bool hasSteps = processor.activeMask[current].load (relaxed) != 0;
+    const auto status = processor.slots.getSlotStatus (current);
+    const bool hasSteps = processor.pattern.activeMask[current].load (relaxed) != 0;
     const bool trackFits = fits ({ current }, false);
     track.enabled = playable (status) && hasSteps && trackFits;
     if (status == Status::empty)
@@ -97,7 +97,7 @@ std::array<ExportRow, ExportRow::kNumRows> ExportJob::rows (const KelvoProcessor
     else
     {
         const int multiple = processor.cycleMultiple (current);
-        const int length = juce::jlimit (1, KelvoProcessor::kNumSteps, processor.patternLengths[current].load (relaxed));
+        const int length = juce::jlimit (1, KelvoProcessor::kNumSteps, processor.pattern.patternLengths[current].load (relaxed));
         if (length * multiple > LoopPlan::kMaxLoopSteps)
             track.detail = juce::String (processor.trackLoopSteps (current)) + " STEPS " + kDot + " CAPPED";
         else if (multiple > 1)

@@ -39,19 +39,19 @@ void KelvoProcessor::toggleFill (int track)
         return;
     }
 
-    setStateProperty (fillId ("fillMain", track), patternToString (track));
+    setStateProperty (fillId ("fillMain", track), pattern.patternToString (track));
     setStateProperty (fillId ("fillOn", track), true);
 
     const auto kept = getStateProperty (fillId ("fillData", track));
     if (isPatternText (kept))
     {
-        patternFromString (track, kept.toString());
+        pattern.patternFromString (track, kept.toString());
         return;
     }
     // No kept fill, or one in the older form: only the step mask changes. A first fill starts with
     // every step on, which the editor at once replaces by a rolled variation.
     const auto olderMask = stateText::readInt64 (getStateProperty (fillId ("fillMask", track)));
-    activeMask[track].store (olderMask ? lowWord (*olderMask) : kAllSteps, relaxed);
+    pattern.activeMask[track].store (olderMask ? lowWord (*olderMask) : kAllSteps, relaxed);
 }
 
 void KelvoProcessor::endFill (int track)
@@ -63,15 +63,15 @@ void KelvoProcessor::endFill (int track)
         return;
 
     const auto main = getStateProperty (fillId ("fillMain", track));
-    setStateProperty (fillId ("fillData", track), patternToString (track));
+    setStateProperty (fillId ("fillData", track), pattern.patternToString (track));
     removeStateProperty (fillId ("fillMask", track));
     removeStateProperty (fillId ("fillMain", track));
     removeStateProperty (fillId ("fillOn", track));
 
     if (isPatternText (main))
-        patternFromString (track, main.toString());
+        pattern.patternFromString (track, main.toString());
     else  // an older state kept the main pattern as a bare step mask
-        activeMask[track].store (lowWord (stateText::readInt64 (main).value_or (0)), relaxed);
+        pattern.activeMask[track].store (lowWord (stateText::readInt64 (main).value_or (0)), relaxed);
 }
 
 void KelvoProcessor::forgetFill (int track)

@@ -38,7 +38,7 @@ double LoopPlan::renderTempo (double bpm) { return std::isnan (bpm) ? kDefaultBp
 int KelvoProcessor::cycleMultiple (int track) const
 {
     int multiple = 1;
-    for (const auto& word : cycleFlags[track])
+    for (const auto& word : pattern.cycleFlags[track])
     {
         const juce::uint32 w = word.load (relaxed);
         if ((w & kCountAboveOne) == 0)
@@ -51,7 +51,7 @@ int KelvoProcessor::cycleMultiple (int track) const
 
 int KelvoProcessor::trackLoopSteps (int track) const
 {
-    const int length = juce::jlimit (1, kNumSteps, patternLengths[track].load (relaxed));
+    const int length = juce::jlimit (1, kNumSteps, pattern.patternLengths[track].load (relaxed));
     const int steps = cycleMultiple (track) * length;
     // Capped to whole patterns, though not always whole cycle sequences.
     return steps > LoopPlan::kMaxLoopSteps ? LoopPlan::kMaxLoopSteps - LoopPlan::kMaxLoopSteps % length : steps;
@@ -73,12 +73,12 @@ double KelvoProcessor::tailSeconds (const juce::Array<int>& tracks, bool withMas
     {
         if (t < 0 || t >= kNumTracks)
             continue;
-        if (const auto buffer = getPlayableBuffer (t); buffer != nullptr && buffer->numSamples > 0 && buffer->sampleRate > 0.0)
+        if (const auto buffer = slots.getPlayableBuffer (t); buffer != nullptr && buffer->numSamples > 0 && buffer->sampleRate > 0.0)
             tail = std::max (tail, std::min (kLongestSampleTail, buffer->numSamples * kSampleTailShare / buffer->sampleRate));
 
-        if (trackParams[t].delay->load (relaxed) > 0.0f || anyAbove (plDly[t], 0.0f))
+        if (paramPtrs.tracks[t].delay->load (relaxed) > 0.0f || anyAbove (pattern.plDly[t], 0.0f))
         {
-            const auto& fx = delayFx[t];
+            const auto& fx = effects.delayFx[t];
             const double time = fx.sync.load (relaxed) ? fx.beats.load (relaxed) * 60.0 / LoopPlan::renderTempo (bpm)
                                                        : fx.timeMs.load (relaxed) / 1000.0;
             const float feedback = fx.feedback.load (relaxed);
@@ -87,14 +87,14 @@ double KelvoProcessor::tailSeconds (const juce::Array<int>& tracks, bool withMas
                                                    : time);
         }
 
-        if (trackParams[t].reverb->load (relaxed) > 0.0f || anyAbove (plRvb[t], 0.0f))
+        if (paramPtrs.tracks[t].reverb->load (relaxed) > 0.0f || anyAbove (pattern.plRvb[t], 0.0f))
         {
-            const auto& fx = reverbFx[t];
+            const auto& fx = effects.reverbFx[t];
             tail = std::max (tail, fx.preDelayMs.load (relaxed) / 1000.0
                                        + kShortestRoom * std::pow (kRoomGrowth, juce::jlimit (0.0f, 1.0f, fx.size.load (relaxed))));
         }
     }
-    if (withMaster && masterFdbkParam->load (relaxed) > 0.0f)
+    if (withMaster && paramPtrs.masterFdbk->load (relaxed) > 0.0f)
         tail += kMasterFeedbackTail;
     return tail;
 }
@@ -111,7 +111,7 @@ LoopPlan KelvoProcessor::planLoop (const juce::Array<int>& tracks, bool withMast
     plan.preRollLoops = (int) std::min (std::ceil (plan.tailSeconds * sampleRate / plan.loopSamples), 1.0e6);
     plan.spanFrames = ((juce::int64) plan.preRollLoops + 1) * plan.loopSamples;
     for (int t : tracks)
-        plan.sidechain = plan.sidechain || (t > 0 && t < kNumTracks && driveFx[t].sidechain.load (relaxed) > kDuckOff);
+        plan.sidechain = plan.sidechain || (t > 0 && t < kNumTracks && effects.driveFx[t].sidechain.load (relaxed) > kDuckOff);
     plan.workingBytes = plan.spanFrames * (kMixBytes + (plan.sidechain ? kDuckBytes : 0)) + (juce::int64) plan.loopSamples * kLoopBytes;
     return plan;
 }

@@ -98,10 +98,10 @@ juce::AudioBuffer<float> KelvoProcessor::renderLoop (const juce::Array<int>& tra
 void KelvoProcessor::runOfflineMaster (juce::AudioBuffer<float>& mix, const LoopPlan& plan, double sampleRate,
                                        const std::function<bool()>& shouldStop)
 {
-    const float drive = masterDriveParam->load (relaxed);
-    const float defaultFeedback = masterFdbkParam->load (relaxed);
-    const float bufferTime = masterBfrParam->load (relaxed);
-    const float compAmount = compOnParam->load (relaxed) > 0.5f ? compParam->load (relaxed) : 0.0f;
+    const float drive = paramPtrs.masterDrive->load (relaxed);
+    const float defaultFeedback = paramPtrs.masterFdbk->load (relaxed);
+    const float bufferTime = paramPtrs.masterBfr->load (relaxed);
+    const float compAmount = paramPtrs.compOn->load (relaxed) > 0.5f ? paramPtrs.comp->load (relaxed) : 0.0f;
     const float volumeDb = parameters.getRawParameterValue ("masterVolume")->load (relaxed);
     const float gain = volumeDb > kSilentVolumeDb ? std::pow (10.0f, volumeDb * 0.05f) : 0.0f;
 
@@ -120,12 +120,12 @@ void KelvoProcessor::runOfflineMaster (juce::AudioBuffer<float>& mix, const Loop
         if (stopped (shouldStop))
             return;
         const int n = std::min (kMasterChunk, span - p);
-        eq.process (left + p, right + p, n, masterEq, true);
+        eq.process (left + p, right + p, n, effects.masterEq, true);
         comp.process (left + p, right + p, n, compAmount);
 
         // The feedback lock of the step the chunk begins in.
         const int step = (int) std::trunc ((p % plan.loopSamples) / plan.samplesPerStep) % kNumSteps;
-        const float lock = plFdbk[step].load (relaxed);
+        const float lock = pattern.plFdbk[step].load (relaxed);
         const float feedback = std::isnan (lock) ? defaultFeedback : lock;
         for (int done = 0; done < n; done += MasterDrive::kMaxChunk)
             feedbackDrive->processChunk (left + p + done, right + p + done, std::min (MasterDrive::kMaxChunk, n - done),

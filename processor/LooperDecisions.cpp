@@ -47,19 +47,22 @@ void updateSegment (LooperState& looper, float repeat, double samplesPerBeat)
 
 void KelvoProcessor::runLooperDecisions (int t, EngineBlock& block)
 {
-    auto& looper = loopers[t];
-    const auto& p = trackParams[t];
+    auto& looper = chain.loopers[t];
+    const auto& p = paramPtrs.tracks[t];
     const auto* sound = block.buffer (t);
     // Without a history (before any preparation) there is nothing to replay: the track stays live.
     const bool eligible = sound != nullptr && sound->numSamples > 0 && ! sound->hasFM
-                          && p.sliceMode->load (relaxed) > kSwitchOn && historyBuffers[t].getNumSamples() > 0;
+                          && p.sliceMode->load (relaxed) > kSwitchOn && chain.historyBuffers[t].getNumSamples() > 0;
     const bool boundaryInBlock = block.boundary < block.ppqEnd;
     const double spb = block.samplesPerBeat;
 
     // A replay that stops ends exactly at the boundary. Never later than an earlier end: a tape stop
     // may already have cut it short, and a lifted end would replay a scrap before the boundary.
     const auto endReplayAtBoundary = [&]
-    { looper.replayUntil = std::min<int64_t> (looper.replayUntil, historyPos + samplesTo (block, block.boundary)); };
+    {
+        const auto boundary = chain.historyPos + samplesTo (block, block.boundary);
+        looper.replayUntil = std::min<int64_t> (looper.replayUntil, boundary);
+    };
 
     if (! eligible)
     {
@@ -84,14 +87,14 @@ void KelvoProcessor::runLooperDecisions (int t, EngineBlock& block)
         return;
     }
 
-    const int length = juce::jlimit (1, kNumSteps, patternLengths[t].load (relaxed));
+    const int length = juce::jlimit (1, kNumSteps, pattern.patternLengths[t].load (relaxed));
     const int s = (int) floorMod (block.boundaryIndex, length);
     const int64_t pass = (block.boundaryIndex - s) / length;
-    const auto cycle = cyclePass (cycleFlags[t][s].load (relaxed), pass);
+    const auto cycle = PatternModel::cyclePass (pattern.cycleFlags[t][s].load (relaxed), pass);
     // The locks count on a pass that skips the step, not on one that plays it with its locks off.
     const bool locksApply = cycle != StepPass::locksOff;
-    const float repeatLock = plRep[t][s].load (relaxed);
-    const float tapeLock = plTape[t][s].load (relaxed);
+    const float repeatLock = pattern.plRep[t][s].load (relaxed);
+    const float tapeLock = pattern.plTape[t][s].load (relaxed);
     const bool repeatLocked = locksApply && ! std::isnan (repeatLock);
     const bool tapeLocked = locksApply && ! std::isnan (tapeLock);
 
@@ -100,7 +103,7 @@ void KelvoProcessor::runLooperDecisions (int t, EngineBlock& block)
     const bool lockStart = repeatLocked && repeatLock > valueText::kLooperOffBelow;
 
     const bool tapeWanted = (tapeLocked ? tapeLock : p.tapeStop->load (relaxed)) > kSwitchOn;
-    const bool stepPlays = ((activeMask[t].load (relaxed) >> s) & 1u) != 0 && cycle != StepPass::skipped;
+    const bool stepPlays = ((pattern.activeMask[t].load (relaxed) >> s) & 1u) != 0 && cycle != StepPass::skipped;
     const bool looping0 = looper.looping;
     // The tape stop engages only on a step that plays, and holds until it is switched off.
     looper.tapeOn = tapeWanted && (stepPlays || looper.tapeOn);
@@ -119,10 +122,10 @@ void KelvoProcessor::runLooperDecisions (int t, EngineBlock& block)
             looper.captureEnd = start + cz;
             const int64_t from = samplesTo (block, start);
             const int64_t to = samplesTo (block, looper.captureEnd);
-            looper.base = historyPos + from;
-            looper.replayFrom = historyPos + to;
+            looper.base = chain.historyPos + from;
+            looper.replayFrom = chain.historyPos + to;
             // Never more than half the history, so replayed audio is never overwritten while read.
-            looper.captureLength = (int) std::min<int64_t> (to - from, historyBuffers[t].getNumSamples() / 2);
+            looper.captureLength = (int) std::min<int64_t> (to - from, chain.historyBuffers[t].getNumSamples() / 2);
             looper.replayUntil = kForever;
             looper.startStep = (int) floorMod (std::llround (4.0 * start), length);
         }
@@ -138,7 +141,7 @@ void KelvoProcessor::runLooperDecisions (int t, EngineBlock& block)
 
 void KelvoProcessor::runLooperAfterWalk (int t, EngineBlock& block)
 {
-    auto& looper = loopers[t];
+    auto& looper = chain.loopers[t];
 
     // Live voices give way to the replay where the capture ends. Cut after the walk, so a hit the
     // walk started just before the capture end in this block does not ring on over its own replay.
@@ -153,6 +156,7 @@ void KelvoProcessor::runLooperAfterWalk (int t, EngineBlock& block)
         shownStep = looper.tapeStep;
     else if (looper.looping)
         shownStep = std::max (looper.startStep, -1);
-    loopStep[t].store (shownStep, relaxed);
-    loopBeats[t].store (looper.tapeOn ? -1.0f : (float) (looper.segment / std::max (block.samplesPerBeat, 1.0)), relaxed);
+    readouts.loopStep[t].store (shownStep, relaxed);
+    const float beats = looper.tapeOn ? -1.0f : (float) (looper.segment / std::max (block.samplesPerBeat, 1.0));
+    readouts.loopBeats[t].store (beats, relaxed);
 }

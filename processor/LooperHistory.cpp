@@ -92,5 +92,6 @@ void looperHistory::process (LooperState& state, juce::AudioBuffer<float>& histo
 
 void KelvoProcessor::runLooperHistory (int t, const EngineBlock& block, float* left, float* right)
 {
-    looperHistory::process (loopers[t], historyBuffers[t], historyPos, hostRate, left, right, block.n);
+    looperHistory::process (chain.loopers[t], chain.historyBuffers[t], chain.historyPos, hostRate, left, right,
+                            block.n);
 }

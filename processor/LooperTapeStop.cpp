@@ -27,7 +27,7 @@ int64_t floorMod (int64_t a, int64_t b)
 
 void KelvoProcessor::endTrackVoicesAt (int track, int offset)
 {
-    for (auto& voice : voices[track])
+    for (auto& voice : voicePool.voices[track])
     {
         if (! voice.active || voice.fade >= 0)
             continue;
@@ -40,29 +40,30 @@ void KelvoProcessor::endTrackVoicesAt (int track, int offset)
 
 void KelvoProcessor::engageTapeStop (int t, EngineBlock& block)
 {
-    auto& looper = loopers[t];
+    auto& looper = chain.loopers[t];
     const double fromStart = (block.boundary - block.ppq) * block.samplesPerBeat;
     const int offset = (int) juce::jlimit (0.0, (double) (block.n - 1), std::trunc (fromStart + 0.5));
 
     endTrackVoicesAt (t, offset);
     // A running replay stops where the tape takes over.
-    looper.replayUntil = std::min<int64_t> (looper.replayUntil, historyPos + std::llround (fromStart));
+    looper.replayUntil = std::min<int64_t> (looper.replayUntil, chain.historyPos + std::llround (fromStart));
 
-    const int length = juce::jlimit (1, kNumSteps, patternLengths[t].load (relaxed));
+    const int length = juce::jlimit (1, kNumSteps, pattern.patternLengths[t].load (relaxed));
     const int s = (int) floorMod (block.boundaryIndex, length);
     const int64_t pass = (block.boundaryIndex - s) / length;
     looper.tapeStep = s;
 
     if (! silencedAt (t, offset))
     {
-        const float velocity = velocities[t][s][0].load (relaxed) / kFullVelocity;
+        const float velocity = pattern.velocities[t][s][0].load (relaxed) / kFullVelocity;
         Trigger trigger;
-        trigger.ignoreLocks = cyclePass (cycleFlags[t][s].load (relaxed), pass) == StepPass::locksOff;
+        const auto cycle = PatternModel::cyclePass (pattern.cycleFlags[t][s].load (relaxed), pass);
+        trigger.ignoreLocks = cycle == StepPass::locksOff;
         // The restart is the tape's own: no sequencer hit is counted and the record of fired steps stays.
         triggerVoice (t, offset, velocity * velocity, block.buffer (t), s, trigger);
     }
 
-    for (auto& voice : voices[t])
+    for (auto& voice : voicePool.voices[t])
     {
         if (! voice.active || voice.startOffset != offset || voice.fade >= 0 || voice.hold == 0 || voice.isFM
             || voice.tapeLen != 0)

@@ -28,20 +28,20 @@ int floorMod (juce::int64 a, int b)
 
 void KelvoProcessor::takeStopPreview()
 {
-    if (stopPreview.exchange (false))
-        previewVoice.active = false;
+    if (mailboxes.stopPreview.exchange (false))
+        voicePool.previewVoice.active = false;
 }
 
 void KelvoProcessor::takeAudition (const EngineBlock& block)
 {
-    const int t = auditionSlot.exchange (-1);
+    const int t = mailboxes.auditionSlot.exchange (-1);
     if (t < 0 || t >= kNumTracks || block.buffer (t) == nullptr)
         return;
 
     const auto& sound = *block.buffer (t);
     silenceTrackVoices (t);
 
-    if (auditionViaTrack.load (relaxed))
+    if (mailboxes.auditionViaTrack.load (relaxed))
     {
         // Through the track's own voices, settings and locks.
         if (sound.numSamples >= 1)
@@ -50,20 +50,20 @@ void KelvoProcessor::takeAudition (const EngineBlock& block)
     }
 
     // Raw: the sound as it is, 3.7 s at full level and then a 0.3 s fade.
-    auditionVoice = VoiceState();
-    auditionVoice.active = sound.numSamples >= 1;
-    auditionVoice.gain = 1.0f;
-    auditionVoice.regionEnd = sound.numSamples;
-    auditionVoice.rate = sound.sampleRate / hostRate;
-    auditionVoice.panL = auditionVoice.panR = sound.numChannels == 1 ? kOneChannelPan : 1.0f;
-    auditionVoice.hold = std::max (1, (int) (kRawAuditionHoldSeconds * hostRate));
-    auditionVoice.fadeLen = std::max (1, (int) (kRawAuditionFadeSeconds * hostRate));
-    auditionTrack = t;
+    voicePool.auditionVoice = VoiceState();
+    voicePool.auditionVoice.active = sound.numSamples >= 1;
+    voicePool.auditionVoice.gain = 1.0f;
+    voicePool.auditionVoice.regionEnd = sound.numSamples;
+    voicePool.auditionVoice.rate = sound.sampleRate / hostRate;
+    voicePool.auditionVoice.panL = voicePool.auditionVoice.panR = sound.numChannels == 1 ? kOneChannelPan : 1.0f;
+    voicePool.auditionVoice.hold = std::max (1, (int) (kRawAuditionHoldSeconds * hostRate));
+    voicePool.auditionVoice.fadeLen = std::max (1, (int) (kRawAuditionFadeSeconds * hostRate));
+    voicePool.auditionTrack = t;
 }
 
 void KelvoProcessor::takePadHit (const EngineBlock& block)
 {
-    const int t = padHitTrack.exchange (-1);
+    const int t = mailboxes.padHitTrack.exchange (-1);
     if (t < 0 || t >= kNumTracks || ! block.hasSound (t))
         return;
 
@@ -71,7 +71,7 @@ void KelvoProcessor::takePadHit (const EngineBlock& block)
     Trigger trigger;
     trigger.note = kPadNote;
     trigger.forceGate = sound.sampleRate > 0.0 && sound.numSamples / sound.sampleRate > kPadHoldsLongerThan;
-    if (! sound.hasFM && trackParams[t].sliceMode->load (relaxed) > 0.5f)
+    if (! sound.hasFM && paramPtrs.tracks[t].sliceMode->load (relaxed) > 0.5f)
     {
         // A sliced sample: the pad plays it whole and holds it while pressed.
         trigger.wholeSample = true;
@@ -79,20 +79,20 @@ void KelvoProcessor::takePadHit (const EngineBlock& block)
     }
     triggerVoice (t, 0, 1.0f, &sound, -1, trigger);
 
-    if (recordArmed.load (relaxed) && recordReady)
+    if (mailboxes.recordArmed.load (relaxed) && sequencer.recordReady)
         recordPadHit (t);
 }
 
 void KelvoProcessor::recordPadHit (int t)
 {
-    const int length = juce::jlimit (1, kNumSteps, patternLengths[t].load (relaxed));
-    const double q = recordPpq;
+    const int length = juce::jlimit (1, kNumSteps, pattern.patternLengths[t].load (relaxed));
+    const double q = sequencer.recordPpq;
     const auto swingDelay = [this, length] (juce::int64 c)
     {
         if ((c & 1) == 0)
             return 0.0;
-        const float lock = plShuffle[floorMod (c, length)].load (relaxed);
-        return (std::isnan (lock) ? recordShuffle : (double) lock) * kSwingBeats;
+        const float lock = pattern.plShuffle[floorMod (c, length)].load (relaxed);
+        return (std::isnan (lock) ? sequencer.recordShuffle : (double) lock) * kSwingBeats;
     };
     const auto distance = [&] (juce::int64 c) { return (double) c / 4.0 + swingDelay (c) - q; };
 
@@ -104,27 +104,27 @@ void KelvoProcessor::recordPadHit (int t)
             best = c;
 
     const int s = floorMod (best, length);
-    for (auto& velocity : velocities[t][s])
+    for (auto& velocity : pattern.velocities[t][s])
         velocity.store (kFullVelocity, relaxed);
-    ratchets[t][s].store (1, relaxed);
-    gateLengths[t][s].store (1, relaxed);
-    if (trackParams[t].sliceMode->load (relaxed) > 0.5f && std::isnan (plSlice[t][s].load (relaxed)))
-        plSlice[t][s].store (0.0f, relaxed);
+    pattern.ratchets[t][s].store (1, relaxed);
+    pattern.gateLengths[t][s].store (1, relaxed);
+    if (paramPtrs.tracks[t].sliceMode->load (relaxed) > 0.5f && std::isnan (pattern.plSlice[t][s].load (relaxed)))
+        pattern.plSlice[t][s].store (0.0f, relaxed);
 
     // A step recorded ahead of the grid has just been heard: the sequencer must not play it again.
     if (distance (best) > 0.0)
-        firedUpTo[t] = std::max (firedUpTo[t], 4 * best + 3);
-    activeMask[t].fetch_or (1u << s, relaxed);
+        sequencer.firedUpTo[t] = std::max (sequencer.firedUpTo[t], 4 * best + 3);
+    pattern.activeMask[t].fetch_or (1u << s, relaxed);
 }
 
 void KelvoProcessor::takeSliceAudition (const EngineBlock& block)
 {
-    const int request = sliceAudition.exchange (-1);
+    const int request = mailboxes.sliceAudition.exchange (-1);
     if (request < 0 || request >= kSliceAuditionLimit)
         return;
 
     const int t = request >> 8;
-    if (! block.hasSound (t) || block.buffer (t)->hasFM || trackParams[t].sliceMode->load (relaxed) <= 0.5f)
+    if (! block.hasSound (t) || block.buffer (t)->hasFM || paramPtrs.tracks[t].sliceMode->load (relaxed) <= 0.5f)
         return;
 
     Trigger trigger;
@@ -135,9 +135,9 @@ void KelvoProcessor::takeSliceAudition (const EngineBlock& block)
 
 void KelvoProcessor::takeReleaseHeld()
 {
-    if (! releaseHeld.exchange (false))
+    if (! mailboxes.releaseHeld.exchange (false))
         return;
-    for (auto& track : voices)
+    for (auto& track : voicePool.voices)
         for (auto& voice : track)
             if (voice.active && voice.note == kPadNote && voice.hold > 0)
                 voice.hold = 1;  // the release fade starts with the next sample

@@ -20,7 +20,7 @@ bool newer (int stamp, int than) { return (int) ((unsigned) stamp - (unsigned) t
 void KelvoProcessor::publishPlayheadTap (const EngineBlock& block)
 {
     const VoiceState* newest = nullptr;
-    for (const auto& voice : voices[block.selected])
+    for (const auto& voice : voicePool.voices[block.selected])
         if (voice.active && (newest == nullptr || newer (voice.stamp, newest->stamp)))
             newest = &voice;
 
@@ -34,10 +34,10 @@ void KelvoProcessor::publishPlayheadTap (const EngineBlock& block)
     }
 
     // Position last: the sample editor takes a valid position as the sign that the rest is current.
-    playheadTap.rate.store (rate, relaxed);
-    playheadTap.blockSeconds.store ((float) (block.n / std::max (hostRate, 1.0)), relaxed);
-    playheadTap.stamp.store (juce::Time::getMillisecondCounterHiRes(), relaxed);
-    playheadTap.position.store (position, relaxed);
+    readouts.playheadTap.rate.store (rate, relaxed);
+    readouts.playheadTap.blockSeconds.store ((float) (block.n / std::max (hostRate, 1.0)), relaxed);
+    readouts.playheadTap.stamp.store (juce::Time::getMillisecondCounterHiRes(), relaxed);
+    readouts.playheadTap.position.store (position, relaxed);
 }
 
 void KelvoProcessor::runMasterChain (const EngineBlock& block, juce::AudioBuffer<float>& out)
@@ -47,67 +47,71 @@ void KelvoProcessor::runMasterChain (const EngineBlock& block, juce::AudioBuffer
     float* right = block.outputChannels > 1 ? out.getWritePointer (1) : nullptr;
 
     // A scoped track that wrote nothing (no sound, or silent this block) shows as silence.
-    const int source = spectrumTap.source.load (relaxed);
-    if (! spectrumTap.fresh.load (relaxed) && source >= 0 && source < kNumTracks)
-        spectrumTap.appendSilence (n);
+    const int source = mailboxes.spectrumTap.source.load (relaxed);
+    if (! mailboxes.spectrumTap.fresh.load (relaxed) && source >= 0 && source < kNumTracks)
+        mailboxes.spectrumTap.appendSilence (n);
 
-    masterEqStage.process (left, right, n, masterEq, true);
+    chain.masterEqStage.process (left, right, n, effects.masterEq, true);
     if (source == kMasterSource)
-        spectrumTap.append (left, right, n);
+        mailboxes.spectrumTap.append (left, right, n);
 
-    masterComp.process (left, right, n, compOnParam->load (relaxed) > 0.5f ? compParam->load (relaxed) : 0.0f);
+    const float compAmount = paramPtrs.compOn->load (relaxed) > 0.5f ? paramPtrs.comp->load (relaxed) : 0.0f;
+    chain.masterComp.process (left, right, n, compAmount);
 
     // The feedback amount can be locked per step; the drive runs in chunks short enough that its
     // shortest feedback delay always reads audio of an earlier chunk.
-    const float lockedFeedback = feedbackStep >= 0 ? plFdbk[feedbackStep].load (relaxed) : NAN;
-    const float feedback = std::isnan (lockedFeedback) ? masterFdbkParam->load (relaxed) : lockedFeedback;
-    const float drive = masterDriveParam->load (relaxed), bfr = masterBfrParam->load (relaxed);
+    const int lockStep = sequencer.feedbackStep;
+    const float lockedFeedback = lockStep >= 0 ? pattern.plFdbk[lockStep].load (relaxed) : NAN;
+    const float feedback = std::isnan (lockedFeedback) ? paramPtrs.masterFdbk->load (relaxed) : lockedFeedback;
+    const float drive = paramPtrs.masterDrive->load (relaxed), bfr = paramPtrs.masterBfr->load (relaxed);
     for (int done = 0; done < n; done += MasterDrive::kMaxChunk)
     {
         const int count = std::min (MasterDrive::kMaxChunk, n - done);
-        masterDriveStage.processChunk (left + done, right != nullptr ? right + done : nullptr, count, drive, feedback, bfr);
+        float* chunkRight = right != nullptr ? right + done : nullptr;
+        chain.masterDriveStage.processChunk (left + done, chunkRight, count, drive, feedback, bfr);
     }
 
     const float volumeDb = parameters.getRawParameterValue ("masterVolume")->load (relaxed);
-    masterVolumeSmoothed.setTargetValue (volumeDb > kSilentVolumeDb ? std::pow (10.0f, volumeDb / 20.0f) : 0.0f);
-    if (n > masterGainsCapacity)
+    chain.masterVolumeSmoothed.setTargetValue (volumeDb > kSilentVolumeDb ? std::pow (10.0f, volumeDb / 20.0f) : 0.0f);
+    if (n > chain.masterGainsCapacity)
     {
         // A block longer than announced: the one allocation the master bus makes.
-        masterGains.reset();
-        masterGains = std::make_unique<float[]> ((size_t) n);
-        masterGainsCapacity = n;
+        chain.masterGains.reset();
+        chain.masterGains = std::make_unique<float[]> ((size_t) n);
+        chain.masterGainsCapacity = n;
     }
     for (int i = 0; i < n; ++i)
-        masterGains[(size_t) i] = masterVolumeSmoothed.getNextValue();
+        chain.masterGains[(size_t) i] = chain.masterVolumeSmoothed.getNextValue();
     for (int c = 0; c < block.outputChannels; ++c)
-        juce::FloatVectorOperations::multiply (out.getWritePointer (c), masterGains.get(), n);
+        juce::FloatVectorOperations::multiply (out.getWritePointer (c), chain.masterGains.get(), n);
 }
 
 void KelvoProcessor::addPreviewAndAudition (const EngineBlock& block, juce::AudioBuffer<float>& out)
 {
     const int n = block.n;
-    const bool previewPlays = previewVoice.active && currentPreview != nullptr;
+    const bool previewPlays = voicePool.previewVoice.active && slots.currentPreview != nullptr;
+    const int auditionTrack = voicePool.auditionTrack;
     const SampleBuffer* auditioned = auditionTrack >= 0 && auditionTrack < kNumTracks ? block.buffer (auditionTrack) : nullptr;
-    if (auditionVoice.active && auditioned == nullptr)
-        auditionVoice.active = false;
-    const bool auditionPlays = auditionVoice.active;
+    if (voicePool.auditionVoice.active && auditioned == nullptr)
+        voicePool.auditionVoice.active = false;
+    const bool auditionPlays = voicePool.auditionVoice.active;
     if (! previewPlays && ! auditionPlays)
         return;
 
-    if (previewBuffer.getNumSamples() < n || previewBuffer.getNumChannels() < 2)
-        previewBuffer.setSize (2, n);  // a block longer than announced
-    previewBuffer.clear (0, n);
-    float* previewLeft = previewBuffer.getWritePointer (0);
-    float* previewRight = previewBuffer.getWritePointer (1);
+    if (chain.previewBuffer.getNumSamples() < n || chain.previewBuffer.getNumChannels() < 2)
+        chain.previewBuffer.setSize (2, n);  // a block longer than announced
+    chain.previewBuffer.clear (0, n);
+    float* previewLeft = chain.previewBuffer.getWritePointer (0);
+    float* previewRight = chain.previewBuffer.getWritePointer (1);
     if (previewPlays)
-        renderVoice (previewVoice, *currentPreview, previewLeft, previewRight, n);
+        renderVoice (voicePool.previewVoice, *slots.currentPreview, previewLeft, previewRight, n);
     if (auditionPlays)
-        renderVoice (auditionVoice, *auditioned, previewLeft, previewRight, n);
+        renderVoice (voicePool.auditionVoice, *auditioned, previewLeft, previewRight, n);
 
     // After the master chain: no EQ, compression or drive, but the master volume.
     for (int c = 0; c < block.outputChannels && c < 2; ++c)
-        juce::FloatVectorOperations::addWithMultiply (out.getWritePointer (c), previewBuffer.getReadPointer (c),
-                                                      masterGains.get(), n);
+        juce::FloatVectorOperations::addWithMultiply (out.getWritePointer (c), chain.previewBuffer.getReadPointer (c),
+                                                      chain.masterGains.get(), n);
 }
 
 void KelvoProcessor::sanitiseOutput (juce::AudioBuffer<float>& out)
@@ -121,5 +125,5 @@ void KelvoProcessor::publishOutputPeak (const juce::AudioBuffer<float>& out)
     const float blockPeak = out.hasBeenCleared() ? 0.0f : out.getMagnitude (0, out.getNumSamples());
     const double rate = getSampleRate();
     const auto fall = (float) std::exp (-out.getNumSamples() / (kPeakFallSeconds * rate));
-    outputPeak.store (std::max (outputPeak.load (relaxed) * fall, blockPeak), relaxed);
+    readouts.outputPeak.store (std::max (readouts.outputPeak.load (relaxed) * fall, blockPeak), relaxed);
 }

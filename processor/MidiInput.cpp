@@ -32,7 +32,7 @@ void KelvoProcessor::handleMidi (const EngineBlock& block, const juce::MidiBuffe
                 continue;
             Trigger trigger;
             trigger.note = note;
-            if (! sound->hasFM && trackParams[sel].sliceMode->load (relaxed) > 0.5f)
+            if (! sound->hasFM && paramPtrs.tracks[sel].sliceMode->load (relaxed) > 0.5f)
             {
                 if (note < kBaseNote)
                     continue;
@@ -47,7 +47,7 @@ void KelvoProcessor::handleMidi (const EngineBlock& block, const juce::MidiBuffe
         }
         else if (status == 0x80 || status == 0x90)
         {
-            for (auto& voice : voices[sel])
+            for (auto& voice : voicePool.voices[sel])
                 if (voice.active && voice.note == note && voice.hold > 0)
                     voice.hold = std::max (0, offset - voice.startOffset);
         }

@@ -80,7 +80,7 @@ struct OfflineTrack
 
     OfflineTrack (KelvoProcessor& k, int t, const SampleBuffer& s, double tempo, double sampleRate)
         : kelvo (k), track (t), sound (s), bpm (tempo), rate (sampleRate), samplesPerStep (60.0 / tempo * 0.25 * sampleRate),
-          length (juce::jlimit (1, kNumSteps, k.patternLengths[t].load (relaxed)))
+          length (juce::jlimit (1, kNumSteps, k.pattern.patternLengths[t].load (relaxed)))
     {
     }
 
@@ -91,8 +91,8 @@ struct OfflineTrack
     {
         const auto cycleFrames = (juce::int64) std::max (1.0, std::floor (length * samplesPerStep));
         const juce::int64 first = -ceilDiv (start, cycleFrames), end = ceilDiv ((juce::int64) numSamples - start, cycleFrames);
-        const juce::uint32 mask = kelvo.activeMask[track].load (relaxed);
-        const bool sliced = ! sound.hasFM && kelvo.trackParams[track].sliceMode->load (relaxed) > 0.5f;
+        const juce::uint32 mask = kelvo.pattern.activeMask[track].load (relaxed);
+        const bool sliced = ! sound.hasFM && kelvo.paramPtrs.tracks[track].sliceMode->load (relaxed) > 0.5f;
         const float shuffle = kelvo.parameters.getRawParameterValue ("shuffle")->load (relaxed);
 
         const auto cycles = (size_t) std::max ((juce::int64) 0, end - first);
@@ -103,17 +103,17 @@ struct OfflineTrack
             const juce::int64 cycleStart = m * cycleFrames + start;
             for (int i = 0; i < length; ++i)
             {
-                const auto pass = KelvoProcessor::cyclePass (kelvo.cycleFlags[track][i].load (relaxed), m);
+                const auto pass = PatternModel::cyclePass (kelvo.pattern.cycleFlags[track][i].load (relaxed), m);
                 const bool locksOff = pass == StepPass::locksOff, skipped = pass == StepPass::skipped;
                 const bool on = isOn (mask, i);
 
                 double swing = 0.0;
                 if ((i & 1) != 0)
                 {
-                    const float lock = locksOff ? NAN : kelvo.plShuffle[i].load (relaxed);
+                    const float lock = locksOff ? NAN : kelvo.pattern.plShuffle[i].load (relaxed);
                     swing = (std::isnan (lock) ? shuffle : lock) * 0.5;
                 }
-                const float timeLock = kelvo.plTime[track][i].load (relaxed);  // on locks-off passes too
+                const float timeLock = kelvo.pattern.plTime[track][i].load (relaxed);  // on locks-off passes too
                 double offset = std::isnan (timeLock) ? 0.0 : timeLock / 1000.0 * rate;
                 if (sliced && on)
                     offset += kelvo.grooveSteps (track, i, sound, bpm) * samplesPerStep;
@@ -130,14 +130,14 @@ struct OfflineTrack
 
                 const bool last = i == length - 1;
                 const int next = last ? 0 : i + 1;
-                const auto nextPass = KelvoProcessor::cyclePass (kelvo.cycleFlags[track][next].load (relaxed), last ? m + 1 : m);
+                const auto nextPass = PatternModel::cyclePass (kelvo.pattern.cycleFlags[track][next].load (relaxed), last ? m + 1 : m);
                 const int nextPlays = isOn (mask, next) && passes (nextPass) ? 1 : 0;
-                const int hits = juce::jlimit (1, kMaxRatchets, kelvo.ratchets[track][i].load (relaxed));
+                const int hits = juce::jlimit (1, kMaxRatchets, kelvo.pattern.ratchets[track][i].load (relaxed));
                 for (int j = 0; j < hits; ++j)
                 {
                     const auto at = (juce::int64) std::trunc (j * samplesPerStep / hits) + position;
                     if (at < numSamples)
-                        events.push_back ({ (int) at, i, kelvo.velocities[track][i][j].load (relaxed), j, locksOff, nextPlays });
+                        events.push_back ({ (int) at, i, kelvo.pattern.velocities[track][i][j].load (relaxed), j, locksOff, nextPlays });
                 }
             }
         }
@@ -147,7 +147,7 @@ struct OfflineTrack
 
     void prepare()
     {
-        const auto& p = kelvo.trackParams[track];
+        const auto& p = kelvo.paramPtrs.tracks[track];
         filter.prepare (rate, p.lpCutoff->load (relaxed), p.hpCutoff->load (relaxed),
                         (float) std::exp (-TrackFilter::kUpdateInterval / (kFilterGlideSeconds * rate)));
         filterChanges.reserve (kBlock / TrackFilter::kUpdateInterval + 8);
@@ -158,29 +158,29 @@ struct OfflineTrack
         reverb->prepare (rate);
         level.gain = trackout::levelGain (p.level->load (relaxed));
         panNow = p.trkPan->load (relaxed);
-        ampCurve = envelopeOf (kelvo.ampEnv[track], EnvelopeCurve::kAmpResting);
-        pitchCurve = envelopeOf (kelvo.pitchEnv[track], EnvelopeCurve::kPitchResting);
+        ampCurve = envelopeOf (kelvo.effects.ampEnv[track], EnvelopeCurve::kAmpResting);
+        pitchCurve = envelopeOf (kelvo.effects.pitchEnv[track], EnvelopeCurve::kPitchResting);
     }
 
     // Starts a voice for a hit at offset o of the block, as the sequencer would.
     void startHit (const StepEvent& e, int o)
     {
-        const auto& p = kelvo.trackParams[track];
+        const auto& p = kelvo.paramPtrs.tracks[track];
         const bool mono = p.mono->load (relaxed) > 0.5f;
         const bool looping = p.loopOn->load (relaxed) > 0.5f && (sound.hasFM || p.sliceMode->load (relaxed) <= 0.5f);
         auto& voice = KelvoProcessor::claimVoice (voices, o, mono, looping);
 
-        const int hits = juce::jlimit (1, kMaxRatchets, kelvo.ratchets[track][e.step].load (relaxed));
+        const int hits = juce::jlimit (1, kMaxRatchets, kelvo.pattern.ratchets[track][e.step].load (relaxed));
         Trigger trigger;
         trigger.gate = (int) (samplesPerStep / hits);
         trigger.ignoreLocks = e.locksOff;
         trigger.nextStepPlays = e.nextPlays;
 
         // A gate over several steps ties the last hit to the next active step, never past the pattern's end.
-        const int gateSteps = kelvo.gateLengths[track][e.step].load (relaxed);
+        const int gateSteps = kelvo.pattern.gateLengths[track][e.step].load (relaxed);
         if (gateSteps >= 2 && e.hit == hits - 1)
         {
-            const juce::uint32 mask = kelvo.activeMask[track].load (relaxed);
+            const juce::uint32 mask = kelvo.pattern.activeMask[track].load (relaxed);
             int span = std::min ({ gateSteps, length - e.step, kNumSteps });
             for (int j = e.step + 1; j < e.step + span; ++j)
             {
@@ -205,8 +205,8 @@ struct OfflineTrack
     // cutoffs move every 16 frames and at once at a mark.
     void runFilters (float* left, float* right, int n, const StepMark* blockMarks, int markCount)
     {
-        const float lowPassKnob = kelvo.trackParams[track].lpCutoff->load (relaxed);
-        const float highPassKnob = kelvo.trackParams[track].hpCutoff->load (relaxed);
+        const float lowPassKnob = kelvo.paramPtrs.tracks[track].lpCutoff->load (relaxed);
+        const float highPassKnob = kelvo.paramPtrs.tracks[track].hpCutoff->load (relaxed);
         filterChanges.clear();
         filterChanges.push_back ({ 0, filter.gains() });
         int next = 0;
@@ -216,8 +216,8 @@ struct OfflineTrack
             for (; next < markCount && blockMarks[next].offset <= i; ++next)
             {
                 const auto& mark = blockMarks[next];
-                filter.lpLock = mark.locksOff ? NAN : kelvo.plLP[track][mark.step].load (relaxed);
-                filter.hpLock = mark.locksOff ? NAN : kelvo.plHP[track][mark.step].load (relaxed);
+                filter.lpLock = mark.locksOff ? NAN : kelvo.pattern.plLP[track][mark.step].load (relaxed);
+                filter.hpLock = mark.locksOff ? NAN : kelvo.pattern.plHP[track][mark.step].load (relaxed);
                 due = true;
             }
             if (due)
@@ -243,7 +243,7 @@ struct OfflineTrack
     {
         const StepMark* blockMarks = marksInBlock.data();
         const int markCount = (int) marksInBlock.size();
-        const auto& p = kelvo.trackParams[track];
+        const auto& p = kelvo.paramPtrs.tracks[track];
         float* left = dry.getWritePointer (0);
         float* right = dry.getWritePointer (1);
         dry.clear (0, n);
@@ -273,19 +273,19 @@ struct OfflineTrack
         trackout::pan (panNow, juce::jlimit (-1.0f, 1.0f, p.trkPan->load (relaxed)), rate, left, right, n);
 
         juce::AudioBuffer<float> delayView (delaySend.getArrayOfWritePointers(), 2, n);
-        delay.process (delayView, bpm, &kelvo.delayFx[track]);
+        delay.process (delayView, bpm, &kelvo.effects.delayFx[track]);
         juce::FloatVectorOperations::add (left, delayLeft, n);
         juce::FloatVectorOperations::add (right, delayRight, n);
 
-        reverb->process (reverbLeft, reverbRight, n, kelvo.reverbFx[track]);
+        reverb->process (reverbLeft, reverbRight, n, kelvo.effects.reverbFx[track]);
         juce::FloatVectorOperations::add (left, reverbLeft, n);
         juce::FloatVectorOperations::add (right, reverbRight, n);
 
         const auto levelGlide = (float) (1.0 - std::exp (-1.0 / (kLevelGlideSeconds * rate)));
-        trackout::level (level, p.level->load (relaxed), levelGlide, blockMarks, markCount, kelvo.plLvl[track], left, right, n);
-        trackout::width (kelvo.driveFx[track].width.load (relaxed), left, right, n);
+        trackout::level (level, p.level->load (relaxed), levelGlide, blockMarks, markCount, kelvo.pattern.plLvl[track], left, right, n);
+        trackout::width (kelvo.effects.driveFx[track].width.load (relaxed), left, right, n);
         if (track != 0 && sidechainDb != nullptr)
-            trackout::duck (kelvo.driveFx[track].sidechain.load (relaxed), sidechainDb + blockStart, left, right, n);
+            trackout::duck (kelvo.effects.driveFx[track].sidechain.load (relaxed), sidechainDb + blockStart, left, right, n);
 
         juce::FloatVectorOperations::add (outL + blockStart, left, n);
         juce::FloatVectorOperations::add (outR + blockStart, right, n);
@@ -298,8 +298,8 @@ bool KelvoProcessor::renderTrackInto (int track, double bpm, double sampleRate, 
 {
     if (track < 0 || track >= kNumTracks || ! (sampleRate > 0.0) || numSamples <= 0)
         return false;
-    const auto sound = getPlayableBuffer (track);
-    if (sound == nullptr || sound->numSamples <= 0 || activeMask[track].load (relaxed) == 0)
+    const auto sound = slots.getPlayableBuffer (track);
+    if (sound == nullptr || sound->numSamples <= 0 || pattern.activeMask[track].load (relaxed) == 0)
         return false;
 
     // On the heap: 32 voices and a set of effects are more than a thread's stack should carry.

@@ -206,3 +206,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout KelvoProcessor::createParame
 
     return layout;
 }
+
+void KelvoProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    effects.takeParameterChange (parameterID, newValue);
+}

@@ -1,5 +1,4 @@
-#include "processor/PluginProcessor.h"
-#include <cmath>
+#include "processor/PatternModel.h"
 
 namespace
 {
@@ -7,37 +6,39 @@ constexpr auto relaxed = std::memory_order_relaxed;
 constexpr float kFullVelocity = 127.0f;
 
 // The per-track lock lanes in step-data order (the order of the pattern text and StepData::locks).
-using LaneMember = KelvoProcessor::LockLane KelvoProcessor::*;
-const LaneMember kLaneMembers[KelvoProcessor::kNumTrackLocks] = {
-    &KelvoProcessor::plPitch, &KelvoProcessor::plLP,    &KelvoProcessor::plHP,    &KelvoProcessor::plAtk,
-    &KelvoProcessor::plDec,   &KelvoProcessor::plRev,   &KelvoProcessor::plTime,  &KelvoProcessor::plTrimS,
-    &KelvoProcessor::plTrimE, &KelvoProcessor::plDly,   &KelvoProcessor::plLvl,   &KelvoProcessor::plRvb,
-    &KelvoProcessor::plSlice, &KelvoProcessor::plBrt,   &KelvoProcessor::plTape,  &KelvoProcessor::plRep,
-    &KelvoProcessor::plSlStr
+using LaneMember = PatternModel::LockLane PatternModel::*;
+const LaneMember kLaneMembers[PatternModel::kNumTrackLocks] = {
+    &PatternModel::plPitch, &PatternModel::plLP,    &PatternModel::plHP,    &PatternModel::plAtk,
+    &PatternModel::plDec,   &PatternModel::plRev,   &PatternModel::plTime,  &PatternModel::plTrimS,
+    &PatternModel::plTrimE, &PatternModel::plDly,   &PatternModel::plLvl,   &PatternModel::plRvb,
+    &PatternModel::plSlice, &PatternModel::plBrt,   &PatternModel::plTape,  &PatternModel::plRep,
+    &PatternModel::plSlStr
 };
 } // namespace
 
-const juce::uint32 KelvoProcessor::kDefaultPattern[kNumTracks] = { 0x11111111u, 0x44444444u, 0u, 0x10101010u, 0u, 0u, 0u, 0u };
+const juce::uint32 PatternModel::kDefaultPattern[kNumTracks] = { 0x11111111u, 0x44444444u, 0u, 0x10101010u, 0u, 0u, 0u, 0u };
 
-const char* const KelvoProcessor::kTrackLockNames[kNumTrackLocks] = {
+const char* const PatternModel::kTrackLockNames[kNumTrackLocks] = {
     "plPitch", "plLP",  "plHP",    "plAtk", "plDec",  "plRev", "plTime", "plTrimS", "plTrimE",
     "plDly",   "plLvl", "plRvb",   "plSlice", "plBrt", "plTape", "plRep", "plSlStr"
 };
 
-KelvoProcessor::StepData::StepData()
+PatternModel::StepData::StepData()
 {
     std::fill (std::begin (locks), std::end (locks), NAN);
     std::fill (std::begin (eq), std::end (eq), NAN);
 }
 
-KelvoProcessor::LockLane& KelvoProcessor::trackLockLane (int stepDataIndex) { return this->*kLaneMembers[stepDataIndex]; }
+PatternModel::PatternModel() { applyDefaultPattern(); }
 
-const KelvoProcessor::LockLane& KelvoProcessor::trackLockLane (int stepDataIndex) const
+PatternModel::LockLane& PatternModel::trackLockLane (int stepDataIndex) { return this->*kLaneMembers[stepDataIndex]; }
+
+const PatternModel::LockLane& PatternModel::trackLockLane (int stepDataIndex) const
 {
     return this->*kLaneMembers[stepDataIndex];
 }
 
-void KelvoProcessor::applyDefaultPattern()
+void PatternModel::applyDefaultPattern()
 {
     for (int t = 0; t < kNumTracks; ++t)
     {
@@ -52,66 +53,7 @@ void KelvoProcessor::applyDefaultPattern()
     }
 }
 
-int KelvoProcessor::getInstrumentType() const
-{
-    const float raw = parameters.getRawParameterValue ("instrumentType")->load (relaxed);
-    return juce::jlimit (0, kNumTracks - 1, (int) std::lround (raw));
-}
-
-void KelvoProcessor::setStep (int step, bool on)
-{
-    if (step < 1 || step > kNumSteps)
-        return;
-    const juce::uint32 bit = 1u << (step - 1);
-    auto& mask = activeMask[getInstrumentType()];
-    if (on)
-        mask.fetch_or (bit, relaxed);
-    else
-        mask.fetch_and (~bit, relaxed);
-}
-
-juce::uint32 KelvoProcessor::getActiveMask() const { return activeMask[getInstrumentType()].load (relaxed); }
-
-void KelvoProcessor::getAllVelocities (float* out) const
-{
-    const int t = getInstrumentType();
-    for (int s = 0; s < kNumSteps; ++s)
-        for (int h = 0; h < kMaxRatchets; ++h)
-            out[kMaxRatchets * s + h] = velocities[t][s][h].load (relaxed);
-}
-
-void KelvoProcessor::getRatchets (int* out) const
-{
-    const int t = getInstrumentType();
-    for (int s = 0; s < kNumSteps; ++s)
-        out[s] = juce::jlimit (1, kMaxRatchets, ratchets[t][s].load (relaxed));
-}
-
-void KelvoProcessor::getGateLengths (int* out) const
-{
-    const int t = getInstrumentType();
-    for (int s = 0; s < kNumSteps; ++s)
-        out[s] = juce::jlimit (1, kNumSteps, gateLengths[t][s].load (relaxed));
-}
-
-void KelvoProcessor::getPans (float* out) const
-{
-    const int t = getInstrumentType();
-    for (int s = 0; s < kNumSteps; ++s)
-        out[s] = pans[t][s].load (relaxed);
-}
-
-void KelvoProcessor::resetCurrentPattern()
-{
-    const int t = getInstrumentType();
-    activeMask[t].store (0, relaxed);
-    patternLengths[t].store (kNumSteps, relaxed);
-    resetTrackSteps (t);
-}
-
-// Every step of a track back to full velocity, one hit, a one-step gate, centred, no cycle
-// condition and no locks.
-void KelvoProcessor::resetTrackSteps (int t)
+void PatternModel::resetTrackSteps (int t)
 {
     for (int s = 0; s < kNumSteps; ++s)
     {
@@ -128,7 +70,7 @@ void KelvoProcessor::resetTrackSteps (int t)
     }
 }
 
-KelvoProcessor::StepData KelvoProcessor::getStepData (int track, int step) const
+PatternModel::StepData PatternModel::getStepData (int track, int step) const
 {
     StepData d;
     d.on = (activeMask[track].load (relaxed) >> step) & 1u;
@@ -147,7 +89,7 @@ KelvoProcessor::StepData KelvoProcessor::getStepData (int track, int step) const
     return d;
 }
 
-void KelvoProcessor::setStepData (int track, int step, const StepData& d)
+void PatternModel::setStepData (int track, int step, const StepData& d)
 {
     const juce::uint32 bit = 1u << step;
     if (d.on)
@@ -168,7 +110,7 @@ void KelvoProcessor::setStepData (int track, int step, const StepData& d)
     cycleFlags[track][step].store (d.cyc, relaxed);
 }
 
-void KelvoProcessor::removeEqBellLocks (int track, int band)
+void PatternModel::removeEqBellLocks (int track, int band)
 {
     // Lanes 2 and 3 hold bell 1's frequency and gain locks, lanes 4 and 5 bell 2's.
     if (band < 0 || band > 1)
@@ -186,34 +128,7 @@ void KelvoProcessor::removeEqBellLocks (int track, int band)
     }
 }
 
-juce::String KelvoProcessor::defaultSlotName (int slot)
-{
-    static const char* const kNames[] = { "Kick", "Closed HH", "Open HH", "Snare", "Clap", "FM", "User", "User" };
-    return (unsigned) slot < (unsigned) std::size (kNames) ? kNames[slot] : "";
-}
-
-juce::String KelvoProcessor::getSlotName (int slot) const
-{
-    if (slot < 0)
-        return {};
-    if (slot > 5)
-    {
-        const auto stored = getStateProperty ("slotName" + juce::String (slot)).toString();
-        if (stored.isNotEmpty())
-            return stored;
-    }
-    return defaultSlotName (slot);
-}
-
-void KelvoProcessor::setChromaticMask (int mask)
-{
-    // Under the state lock, so a state applied meanwhile cannot leave the member and the property apart.
-    const juce::ScopedLock stateSection (stateLock);
-    parameters.state.setProperty ("chromaticMask", mask, nullptr);
-    chromaticMask.store (mask, relaxed);
-}
-
-KelvoProcessor::StepPass KelvoProcessor::cyclePass (juce::uint32 cycleWord, juce::int64 pass)
+PatternModel::StepPass PatternModel::cyclePass (juce::uint32 cycleWord, juce::int64 pass)
 {
     if (((cycleWord >> 9) & 7u) == 0)
         return StepPass::plays;  // a count of 0 or 1: every pass

@@ -1,4 +1,4 @@
-#include "processor/PluginProcessor.h"
+#include "processor/PatternModel.h"
 #include "state/LockRanges.h"
 #include "state/StateText.h"
 #include "platform/TextSplit.h"
@@ -10,7 +10,7 @@
 namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
-constexpr int kSteps = KelvoProcessor::kNumSteps;
+constexpr int kSteps = PatternModel::kNumSteps;
 constexpr int kCurrentItems = 31;
 constexpr int kFirstLockItem = 8;
 // The older form had no slice-stretch lock: 16 track locks, then the EQ locks.
@@ -18,7 +18,7 @@ constexpr int kOlderLocks = 16;
 
 const char* const kHeader = "p1 ";
 
-bool validTrack (int track) { return track >= 0 && track < KelvoProcessor::kNumTracks; }
+bool validTrack (int track) { return track >= 0 && track < PatternModel::kNumTracks; }
 
 // Item k as a finite number; nothing for an absent item, "n" or a number that is not finite.
 std::optional<double> valueAt (const juce::StringArray& items, int k)
@@ -37,31 +37,32 @@ float lockAt (const juce::StringArray& items, int k, juce::Range<float> range)
     return v ? LockRanges::limit (range, stateText::toFloat (*v)) : NAN;
 }
 
-KelvoProcessor::StepData readStep (const juce::StringArray& items, const LockRanges& ranges)
+PatternModel::StepData readStep (const juce::StringArray& items, const LockRanges& ranges)
 {
-    KelvoProcessor::StepData d;
+    PatternModel::StepData d;
     const int count = items.size();
 
     d.on = valueAt (items, 0).value_or (0.0) > 0.5;
-    for (int h = 0; h < KelvoProcessor::kMaxRatchets; ++h)
+    for (int h = 0; h < PatternModel::kMaxRatchets; ++h)
         d.vel[h] = (float) juce::jlimit (1.0, 127.0, valueAt (items, 1 + h).value_or (127.0));
-    d.ratchet = juce::jlimit (1, KelvoProcessor::kMaxRatchets, stateText::truncatedInt (valueAt (items, 4).value_or (1.0)));
+    d.ratchet = juce::jlimit (1, PatternModel::kMaxRatchets,
+                              stateText::truncatedInt (valueAt (items, 4).value_or (1.0)));
     // Gates reach over later steps; the sequencer stops them at the pattern's end, so no upper limit here.
     d.gate = juce::jmax (1, stateText::truncatedInt (valueAt (items, 5).value_or (1.0)));
     d.pan = (float) juce::jlimit (-1.0, 1.0, valueAt (items, 6).value_or (0.0));
     d.cyc = (juce::uint32) (stateText::truncatedInt64 (valueAt (items, 7).value_or (0.0)) & 0xffffffff);
 
     const bool current = count >= kCurrentItems;
-    const int trackLocks = current ? KelvoProcessor::kNumTrackLocks : kOlderLocks;
+    const int trackLocks = current ? PatternModel::kNumTrackLocks : kOlderLocks;
     for (int k = 0; k < trackLocks; ++k)
         d.locks[k] = lockAt (items, kFirstLockItem + k, ranges.track[k]);
-    for (int k = 0; k < KelvoProcessor::kNumEqLocks; ++k)
+    for (int k = 0; k < PatternModel::kNumEqLocks; ++k)
         d.eq[k] = lockAt (items, kFirstLockItem + trackLocks + k, ranges.eq[k]);
     return d;
 }
 } // namespace
 
-juce::String KelvoProcessor::patternToString (int track) const
+juce::String PatternModel::patternToString (int track) const
 {
     if (! validTrack (track))
         return {};
@@ -88,17 +89,16 @@ juce::String KelvoProcessor::patternToString (int track) const
     return text;
 }
 
-void KelvoProcessor::patternFromString (int track, const juce::String& text)
+void PatternModel::patternFromString (int track, const juce::String& text)
 {
     const auto parts = platform::splitAtByte (text, ';');
     if (! validTrack (track) || parts.size() < kSteps + 1 || ! parts[0].startsWith (kHeader))
         return;
 
-    const LockRanges ranges (*this);
     juce::uint32 mask = 0;
     for (int s = 0; s < kSteps; ++s)
     {
-        auto d = readStep (platform::splitAtByte (parts[s + 1], ' '), ranges);
+        auto d = readStep (platform::splitAtByte (parts[s + 1], ' '), lockRanges);
         // The shared shuffle and feedback lanes are not part of a track's text.
         d.shuffle = plShuffle[s].load (relaxed);
         d.fdbk = plFdbk[s].load (relaxed);

@@ -31,81 +31,82 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
     hostRate = sampleRate;
     const int block = std::max (1, maximumExpectedSamplesPerBlock);
 
-    sizeBlockBuffer (previewBuffer, 2, block);
-    sizeBlockBuffer (trackBuffer, 2, block);
-    sizeBlockBuffer (partnerTrackBuffer, 2, block);
+    sizeBlockBuffer (chain.previewBuffer, 2, block);
+    sizeBlockBuffer (chain.trackBuffer, 2, block);
+    sizeBlockBuffer (chain.partnerTrackBuffer, 2, block);
 
     const auto historyLength = (juce::int64) (kHistorySeconds * sampleRate);
-    for (auto& history : historyBuffers)
+    for (auto& history : chain.historyBuffers)
     {
         history.setSize (2, (int) historyLength);
         history.clear();
     }
-    historyPos = 0;
-    lv2Position.reset();
+    chain.historyPos = 0;
+    sequencer.lv2Position.reset();
     // A looper's positions point into the histories just cleared: every track starts idle again.
     for (int t = 0; t < kNumTracks; ++t)
     {
-        loopers[t] = LooperState();
-        loopStep[t].store (-1);
+        chain.loopers[t] = LooperState();
+        readouts.loopStep[t].store (-1);
     }
 
-    sizeBlockBuffer (insertDryBuffer, 2, block);
-    sizeBlockBuffer (partnerInsertDryBuffer, 2, block);
-    sizeBlockBuffer (delaySendBuffer, 2, block);
-    sizeBlockBuffer (reverbSendBuffer, 2, block);
-    sizeBlockBuffer (sidechainBuffer, 2, block);
-    sizeBlockBuffer (sidechainDb, 1, block);
+    sizeBlockBuffer (chain.insertDryBuffer, 2, block);
+    sizeBlockBuffer (chain.partnerInsertDryBuffer, 2, block);
+    sizeBlockBuffer (chain.delaySendBuffer, 2, block);
+    sizeBlockBuffer (chain.reverbSendBuffer, 2, block);
+    sizeBlockBuffer (chain.sidechainBuffer, 2, block);
+    sizeBlockBuffer (chain.sidechainDb, 1, block);
 
-    sidechainCoeffs[0] = 1.0 - std::exp (-1.0 / (kDuckAttackSeconds * sampleRate));
-    sidechainCoeffs[1] = 1.0 - std::exp (-1.0 / (kDuckReleaseSeconds * sampleRate));
-    sidechainEnv = 0.0;
+    chain.sidechainCoeffs[0] = 1.0 - std::exp (-1.0 / (kDuckAttackSeconds * sampleRate));
+    chain.sidechainCoeffs[1] = 1.0 - std::exp (-1.0 / (kDuckReleaseSeconds * sampleRate));
+    chain.sidechainEnv = 0.0;
 
     resetTrackVoices();
 
     const auto glide = (float) std::exp (-16.0 / (kFilterGlideSeconds * sampleRate));
-    const double bpm = bpmTimes100.load() / 100.0;
+    const double bpm = readouts.bpmTimes100.load() / 100.0;
     for (int t = 0; t < kNumTracks; ++t)
     {
-        const auto& p = trackParams[t];
-        trackFilters[t].prepare (sampleRate, p.lpCutoff->load(), p.hpCutoff->load(), glide);
-        levelGains[t] = { trackout::levelGain (p.level->load()), NAN };
-        sendRides[t] = SendRide();
-        panNow[t] = p.trkPan->load();
-        drives[t].configure (kDriveCurveExponent, AsymmetricDrive::trackTuning());
-        drives[t].prepare (sampleRate, p.drive->load());
-        delays[t].prepare (sampleRate, p.delay->load(), bpm);
-        reverbs[t].prepare (sampleRate);
-        driveTones[t].prepare (sampleRate);
-        trackEqStages[t].prepare (sampleRate, 0.0f);
+        const auto& p = paramPtrs.tracks[t];
+        chain.trackFilters[t].prepare (sampleRate, p.lpCutoff->load(), p.hpCutoff->load(), glide);
+        chain.levelGains[t] = { trackout::levelGain (p.level->load()), NAN };
+        chain.sendRides[t] = SendRide();
+        chain.panNow[t] = p.trkPan->load();
+        chain.drives[t].configure (kDriveCurveExponent, AsymmetricDrive::trackTuning());
+        chain.drives[t].prepare (sampleRate, p.drive->load());
+        chain.delays[t].prepare (sampleRate, p.delay->load(), bpm);
+        chain.reverbs[t].prepare (sampleRate);
+        chain.driveTones[t].prepare (sampleRate);
+        chain.trackEqStages[t].prepare (sampleRate, 0.0f);
     }
 
-    masterEqStage.prepare (sampleRate, 1.0f);
-    spectrumTap.sampleRate.exchange ((float) sampleRate);
-    masterComp.prepare (sampleRate);
+    chain.masterEqStage.prepare (sampleRate, 1.0f);
+    mailboxes.spectrumTap.sampleRate.exchange ((float) sampleRate);
+    chain.masterComp.prepare (sampleRate);
 
-    masterVolumeSmoothed.reset ((int) std::floor (kMasterVolumeRampSeconds * sampleRate));
+    chain.masterVolumeSmoothed.reset ((int) std::floor (kMasterVolumeRampSeconds * sampleRate));
     const float volumeDb = parameters.getRawParameterValue ("masterVolume")->load();
-    masterVolumeSmoothed.setCurrentAndTargetValue (volumeDb > -100.0f ? std::pow (10.0f, volumeDb / 20.0f) : 0.0f);
+    const float volume = volumeDb > -100.0f ? std::pow (10.0f, volumeDb / 20.0f) : 0.0f;
+    chain.masterVolumeSmoothed.setCurrentAndTargetValue (volume);
 
-    masterGains = std::make_unique<float[]> ((size_t) block);
-    std::fill (masterGains.get(), masterGains.get() + block, 0.0f);
-    masterGainsCapacity = block;
+    chain.masterGains = std::make_unique<float[]> ((size_t) block);
+    std::fill (chain.masterGains.get(), chain.masterGains.get() + block, 0.0f);
+    chain.masterGainsCapacity = block;
 
-    masterDriveStage.prepare (sampleRate, masterDriveParam->load());
+    chain.masterDriveStage.prepare (sampleRate, paramPtrs.masterDrive->load());
 
     if (getLatencySamples() != 0)
         setLatencySamples (0);
 
-    shuffleSmoothed.reset ((int) std::floor (kShuffleRampSeconds * sampleRate));
-    shuffleSmoothed.setCurrentAndTargetValue (parameters.getRawParameterValue ("shuffle")->load());
+    sequencer.shuffleSmoothed.reset ((int) std::floor (kShuffleRampSeconds * sampleRate));
+    sequencer.shuffleSmoothed.setCurrentAndTargetValue (parameters.getRawParameterValue ("shuffle")->load());
 }
 
 void KelvoProcessor::releaseResources() { resetTrackVoices(); }
 
 void KelvoProcessor::resetTrackVoices()
 {
-    for (auto& track : voices)
+    for (auto& track : voicePool.voices)
         for (auto& voice : track)
             voice = VoiceState();
 }

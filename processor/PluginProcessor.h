@@ -2,170 +2,76 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 #include <functional>
-#include <map>
-#include <vector>
 
-#include "platform/Lv2Position.h"
-#include "processor/AsymmetricDrive.h"
-#include "processor/DelayFxSettings.h"
-#include "processor/DottedDelay.h"
-#include "processor/DriveFxSettings.h"
-#include "processor/DriveTone.h"
-#include "processor/EnvelopeCurve.h"
+#include "processor/EditorMailboxes.h"
+#include "processor/EditorReadouts.h"
+#include "processor/EffectSettings.h"
 #include "processor/EngineBlock.h"
-#include "processor/EnvelopeSettings.h"
-#include "processor/EqSettings.h"
-#include "processor/EqStage.h"
+#include "processor/EngineSizes.h"
 #include "processor/InsertStages.h"
-#include "processor/LevelGain.h"
 #include "processor/LoopPlan.h"
-#include "processor/LooperState.h"
-#include "processor/MasterComp.h"
 #include "processor/MasterDrive.h"
-#include "processor/PlayheadTap.h"
-#include "processor/ReverbFxSettings.h"
-#include "processor/RoomReverb.h"
+#include "processor/ParamPointers.h"
+#include "processor/PatternModel.h"
 #include "processor/SendRide.h"
-#include "processor/SliceSettings.h"
-#include "processor/SpectrumTap.h"
+#include "processor/SequencerState.h"
+#include "processor/SignalChain.h"
 #include "processor/StepMark.h"
-#include "processor/TrackFilter.h"
 #include "processor/Trigger.h"
+#include "processor/VoicePool.h"
 #include "processor/VoiceState.h"
-#include "samples/ResynthSettings.h"
-#include "samples/SampleBuffer.h"
-#include "samples/SampleRef.h"
+#include "samples/SampleSlots.h"
+#include "state/UndoHistory.h"
 
-// The plug-in's processor: declares the bus and the 464 parameters, owns every piece of engine state
-// as preallocated members, links the effect parameters to the effect records, runs the sample loader
-// and the slot renderer, and answers the host's audio callback.
+// The plug-in's processor: declares the bus and the 464 parameters, links the effect parameters to
+// the effect records, runs the sample loader and the slot renderer, and answers the host's audio
+// callback.
+//
+// Its state lives in parts, each a type of its own; a value is found from its part's name, and the
+// editor reaches the parts it needs through the processor (processor.pattern.activeMask[t]):
+//   parameters  the parameter tree                                          ParameterLayout.cpp
+//   paramPtrs   the value pointers of the parameters the engine reads       ParamPointers.h
+//   effects     effect records, EQs, envelopes, slices and their links      EffectSettings.h
+//   undo        the undo steps and what the undo watch compares             state/UndoHistory.h
+//   slots       sample slots: references, buffers, loads, renders, preview  samples/SampleSlots.h
+//   pattern     steps, lock lanes, cycle words, pattern text                PatternModel.h
+//   readouts    what the audio thread publishes for the editor to poll      EditorReadouts.h
+//   mailboxes   the editor's requests to the audio thread                   EditorMailboxes.h
+//   sequencer   the sequencer's memory between blocks                       SequencerState.h
+//   voicePool   voices, their envelope curves and the buffers they read     VoicePool.h
+//   chain       track chains and the master bus with their buffers          SignalChain.h
+// The processor itself keeps the editor's settings, the state lock, the worker threads and the host's
+// sample rate. Each part's header says which threads touch it.
 //
 // Member definitions live in several files by concern: ProcessorLifecycle.cpp (construction,
-// teardown, host answers), ParameterLayout.cpp, EffectLinks.cpp, PlaybackPreparation.cpp,
-// PatternModel.cpp, SlotRequests.cpp, the audio engine (AudioCallback.cpp, Sequencer.cpp,
-// Mailboxes.cpp, MidiInput.cpp, VoiceSetup.cpp, SliceGroove.cpp, VoiceRender.cpp, TrackMix.cpp,
-// MasterMix.cpp, TrackInserts.cpp, TrackSends.cpp, Looper*.cpp) and the state and sample files.
+// teardown, host answers), ParameterLayout.cpp, PlaybackPreparation.cpp, SelectedTrack.cpp,
+// Fills.cpp, the slots' requests and workers (SlotRequests.cpp, SampleLoaderThread.cpp,
+// SlotRendererThread.cpp, SampleRestore.cpp), the state (CompleteState.cpp, FxStateWriter.cpp,
+// PatternStateReader.cpp, FxStateReader.cpp, ApplyState.cpp, StateProperties.cpp, UndoWatch.cpp)
+// and the audio engine (AudioCallback.cpp, Sequencer.cpp, Mailboxes.cpp, MidiInput.cpp,
+// VoiceSetup.cpp, SliceGroove.cpp, VoiceRender.cpp, TrackMix.cpp, MasterMix.cpp, TrackInserts.cpp,
+// TrackSends.cpp, Looper*.cpp).
 class KelvoProcessor : public juce::AudioProcessor,
-                       public juce::AudioProcessorValueTreeState::Listener
+                       public juce::AudioProcessorValueTreeState::Listener,
+                       public EngineSizes
 {
 public:
-    static constexpr int kNumTracks = 8;
-    static constexpr int kNumSteps = 32;
-    static constexpr int kMaxRatchets = 3;
-    static constexpr int kVoicesPerTrack = 32;
-    static constexpr int kNumTrackLocks = 17;
-    static constexpr int kNumEqLocks = 6;
-
-    // Record types of the engine, named as the processor's own.
+    // Record types of the engine and its parts, named as the processor's own.
     using SampleBuffer = ::SampleBuffer;
     using SampleBufferPtr = SampleBuffer::Ptr;
+    using SampleStatus = SampleSlots::SampleStatus;
     using EnvelopeSettings = ::EnvelopeSettings;
     using SliceSettings = ::SliceSettings;
+    using StepData = PatternModel::StepData;
+    using StepPass = PatternModel::StepPass;
+    using FxLink = EffectSettings::FxLink;
+    using UndoStep = UndoHistory::UndoStep;
+    using UndoParamWatch = ::UndoParamWatch;
     using VoiceState = ::VoiceState;
     using Trigger = ::Trigger;
     using StepMark = ::StepMark;
     using SendRide = ::SendRide;
     using MasterDrive = ::MasterDrive;
-
-    enum class SampleStatus : int { empty = 0, loading = 1, ready = 2, missing = 3, failed = 4 };
-
-    // What a step's cycle word makes of one pass through the pattern.
-    enum class StepPass { plays, locksOff, skipped };
-
-    // One whole step, as the editor copies and pastes it and the pattern text carries it.
-    struct StepData
-    {
-        bool on = false;
-        float vel[kMaxRatchets] = { 127.0f, 127.0f, 127.0f };
-        int ratchet = 1;
-        int gate = 1;
-        float pan = 0.0f;
-        float locks[kNumTrackLocks];
-        float eq[kNumEqLocks];
-        float shuffle = NAN;
-        float fdbk = NAN;
-        juce::uint32 cyc = 0;
-        StepData();
-    };
-
-    // One effect parameter linked to the engine field it keeps up to date.
-    struct FxLink
-    {
-        juce::RangedAudioParameter* param = nullptr;
-        std::atomic<float>* floatTarget = nullptr;
-        std::atomic<bool>* boolTarget = nullptr;
-        bool isDivision = false;
-        std::atomic<int>* changeCounter = nullptr;
-    };
-
-    // The state before and after one user edit, and the track selected when it was made.
-    struct UndoStep
-    {
-        juce::ValueTree before;          // the baseline, with untouched parameters brought up to date
-        juce::ValueTree after;           // the settled snapshot that made the step
-        int instrumentType = 0;
-    };
-
-    // Marks parameters the user touched on the message thread, for the undo watch. Host automation
-    // and restores arrive on other threads and never mark anything.
-    struct UndoParamWatch : juce::AudioProcessorParameter::Listener
-    {
-        std::unique_ptr<std::atomic<bool>[]> touched;  // by parameter index
-        int count = 0;
-
-        void resize (int numParameters);
-        bool isTouched (int parameterIndex) const;
-        void clear();
-        void parameterValueChanged (int parameterIndex, float newValue) override;
-        void parameterGestureChanged (int, bool) override {}
-    };
-
-    // The value pointers of one track's parameters, looked up once by the constructor.
-    struct TrackParamPointers
-    {
-        std::atomic<float>* trimStart = nullptr;
-        std::atomic<float>* trimEnd = nullptr;
-        std::atomic<float>* pitch = nullptr;
-        std::atomic<float>* reverse = nullptr;
-        std::atomic<float>* bright = nullptr;
-        std::atomic<float>* attack = nullptr;
-        std::atomic<float>* decay = nullptr;
-        std::atomic<float>* lpCutoff = nullptr;
-        std::atomic<float>* hpCutoff = nullptr;
-        std::atomic<float>* level = nullptr;
-        std::atomic<float>* trkPan = nullptr;
-        std::atomic<float>* repeat = nullptr;
-        std::atomic<float>* tapeStop = nullptr;
-        std::atomic<float>* slStretch = nullptr;
-        std::atomic<float>* mute = nullptr;
-        std::atomic<float>* solo = nullptr;
-        std::atomic<float>* drive = nullptr;
-        std::atomic<float>* delay = nullptr;
-        std::atomic<float>* reverb = nullptr;
-        std::atomic<float>* eq = nullptr;
-        std::atomic<float>* phase = nullptr;
-        std::atomic<float>* gate = nullptr;
-        std::atomic<float>* sliceMode = nullptr;
-        std::atomic<float>* mono = nullptr;
-        std::atomic<float>* loopOn = nullptr;
-        std::atomic<float>* loopStart = nullptr;
-        std::atomic<float>* loopEnd = nullptr;
-        std::atomic<float>* loopXfade = nullptr;
-        std::atomic<float>* loopPing = nullptr;
-    };
-
-    // The value pointers of the parameters that make one slot's render wish, looked up once by the
-    // constructor.
-    struct RenderParamPointers
-    {
-        std::atomic<float>* stretch = nullptr;
-        std::atomic<float>* resynth = nullptr;
-        std::atomic<float>* bodyAir = nullptr;
-        std::atomic<float>* snap = nullptr;
-        std::atomic<float>* density = nullptr;
-        std::atomic<float>* formant = nullptr;
-        std::atomic<float>* pitch = nullptr;
-    };
 
     struct SampleLoader : juce::Thread
     {
@@ -181,17 +87,38 @@ public:
         KelvoProcessor& owner;
     };
 
-    using LockLane = std::atomic<float>[kNumTracks][kNumSteps];
-    using GlobalLockLane = std::atomic<float>[kNumSteps];
-
-    // Track 0 (kick) on steps 1, 5, 9 ..., track 1 (closed hat) on 3, 7, 11 ..., track 3 (snare) on
-    // 5, 13, 21 and 29.
-    static const juce::uint32 kDefaultPattern[kNumTracks];
-    // The 17 per-track lock lanes in step-data order, by state name.
-    static const char* const kTrackLockNames[kNumTrackLocks];
-
     KelvoProcessor();
     ~KelvoProcessor() override;
+
+    //==============================================================================
+    // The parts, in the order they are built (and the reverse of the order they go)
+    juce::AudioProcessorValueTreeState parameters;
+    ParamPointers paramPtrs;
+    EffectSettings effects;
+    UndoHistory undo;
+    SampleSlots slots;
+    PatternModel pattern;
+    EditorReadouts readouts;
+    EditorMailboxes mailboxes;
+
+    // The editor's settings, kept here so a new editor finds them again; not saved with the state
+    int noteDiceMask = 0;                 // bit t: track t's dice roll notes, not a pattern
+    std::atomic<int> editorMode { 0 };
+    std::atomic<int> chromaticMask { 0 }; // the MIDI handling's copy of the state's "chromaticMask"
+
+    // The live state tree's lock (see the complete state below)
+    juce::CriticalSection stateLock;
+
+    // Worker threads, started last by the constructor and stopped first by the destructor
+    SampleLoader sampleLoader { *this };
+    SlotRenderer slotRenderer { *this };
+
+    // The audio thread's working state
+    SequencerState sequencer;
+    VoicePool voicePool;
+    SignalChain chain;
+    double hostRate = 44100.0;       // set by prepareToPlay
+    bool lastBlockOffline = false;   // an offline run waits for the slots on its first block only
 
     //==============================================================================
     // Host answers (ProcessorLifecycle.cpp)
@@ -216,13 +143,13 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
-    // Parameters and effect links (ParameterLayout.cpp, EffectLinks.cpp)
+    // Parameters (ParameterLayout.cpp); a linked effect parameter's change goes to its record.
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void pushEqToParams (EqSettings& eq, std::vector<juce::RangedAudioParameter*>& gestures);
 
     //==============================================================================
-    // Pattern model (PatternModel.cpp)
+    // The selected track's pattern, track names and the chromatic mask (SelectedTrack.cpp). The
+    // selected track is "instrumentType" rounded; setStep's step is 1-based.
     int getInstrumentType() const;
     void setStep (int step, bool on);
     juce::uint32 getActiveMask() const;
@@ -231,53 +158,35 @@ public:
     void getGateLengths (int* out) const;
     void getPans (float* out) const;
     void resetCurrentPattern();
-    StepData getStepData (int track, int step) const;
-    void setStepData (int track, int step, const StepData& d);
-    void removeEqBellLocks (int track, int band);
     juce::String getSlotName (int slot) const;
     static juce::String defaultSlotName (int slot);
     void setChromaticMask (int mask);
-    LockLane& trackLockLane (int stepDataIndex);
-    const LockLane& trackLockLane (int stepDataIndex) const;
-    // The cycle rule: whether a step with this cycle word plays on pass number `pass`.
-    static StepPass cyclePass (juce::uint32 cycleWord, juce::int64 pass);
 
     //==============================================================================
-    // Slots and their requests (SlotRequests.cpp)
+    // Fills (Fills.cpp): a track's second pattern, kept as pattern text in the state tree.
+    bool isFillOn (int track) const;
+    void toggleFill (int track);
+    void endFill (int track);
+    void forgetFill (int track);
+
+    //==============================================================================
+    // Slot requests and workers (SlotRequests.cpp, SampleLoaderThread.cpp, SlotRendererThread.cpp,
+    // SampleRestore.cpp). Lock order: loaderLock before slotLock, never the reverse.
     void setSlotSample (int slot, const SampleRef& ref, bool force);
     void installSample (int slot, SampleBufferPtr buffer, juce::uint32 generation, SampleStatus status,
                         const juce::String& message, const SampleRef* resolved);
-    SampleStatus getSlotStatus (int slot) const;
-    SampleRef getSlotRef (int slot) const;
-    juce::String getSlotMessage (int slot) const;
-    // The buffer a slot plays: its current render when made from its current source, else the source.
-    SampleBufferPtr getPlayableBuffer (int slot) const;
     // Posts a crop preview for the audio thread (message thread): keeps the last two posted, clears a
     // pending stop and releases here the preview the audio thread let go of.
     void postPreview (SampleBufferPtr preview);
     void restoreSamplesFromState();
-
-    //==============================================================================
-    // Sample loader (SampleLoaderThread.cpp, RecipeRendering.cpp)
     void runSampleLoader();
-    // Gives a buffer made from an FM recipe the patch the live FM voice plays and its output gain.
-    static void attachFM (SampleBuffer& buffer, const juce::String& recipe, double stretch);
-
-    //==============================================================================
-    // Slot renderer (RenderWishes.cpp, SlotRendererThread.cpp)
-
-    // What a slot's stretch, resynthesis and pitch parameters ask for, read from the parameters alone.
-    resynth::Settings wantedRender (int slot) const;
-    // The wish for a given source (null allowed): the stretch capped for its length, and for a recipe
-    // without resynthesis the slot's pitch, so the recipe is rendered again at that pitch.
-    resynth::Settings wantedRenderFor (int slot, const SampleBuffer* source) const;
     // The renderer thread's loop: keeps each slot's derived render in step with its wish.
     void runRenderer();
 
     //==============================================================================
     // The complete state: writing it, reading it back, the host's state block and applying a state
-    // (state/CompleteState.cpp, FxStateWriter.cpp, PatternStateReader.cpp, FxStateReader.cpp,
-    // HostStateBlock.cpp, ApplyState.cpp, StateProperties.cpp).
+    // (CompleteState.cpp, FxStateWriter.cpp, PatternStateReader.cpp, FxStateReader.cpp,
+    // ApplyState.cpp, StateProperties.cpp).
     //
     // The live state tree is shared by the host's thread and the message thread: every property
     // write, every copy and every apply holds stateLock (the audio thread never takes it). Lock order:
@@ -296,23 +205,13 @@ public:
     juce::var getStateProperty (const juce::Identifier& name) const;
 
     //==============================================================================
-    // Undo (state/UndoSteps.cpp). Message thread only. The editor's timer polls undoWatch (see
-    // UndoPoll); a settled change the user made becomes one step, anything else moves the baseline.
-    static constexpr int kMaxUndoSteps = 100;
+    // Undo (UndoWatch.cpp). Message thread only. The editor's timer polls undoWatch (see UndoPoll);
+    // a settled change the user made becomes one step, anything else moves the baseline.
     juce::ValueTree undoSnapshot();
     void undoWatch (bool commit);
     // Commits a pending change, then reverts what the newest step changed on top of the current
     // state. Returns the track selected when that step was made, or -1 when there was no step.
     int performUndo();
-
-    //==============================================================================
-    // Pattern text and fills (PatternText.cpp, Fills.cpp)
-    juce::String patternToString (int track) const;
-    void patternFromString (int track, const juce::String& text);
-    bool isFillOn (int track) const;
-    void toggleFill (int track);
-    void endFill (int track);
-    void forgetFill (int track);
 
     //==============================================================================
     // Voices (VoiceSetup.cpp, SliceGroove.cpp, VoiceRender.cpp). Audio thread, except that the loop
@@ -375,164 +274,7 @@ public:
     bool renderTrackInto (int track, double bpm, double sampleRate, int numSamples, int start, float* outL, float* outR,
                           const float* duckDb, const std::function<bool()>& shouldStop = {});
 
-    //==============================================================================
-    // Editor-facing settings and the parameter tree
-    int noteDiceMask = 0;
-    std::atomic<int> editorMode { 0 };
-    juce::AudioProcessorValueTreeState parameters;
-    std::atomic<int> chromaticMask { 0 };
-
-    // Per-track sound settings shared with the editor
-    SliceSettings sliceSettings[kNumTracks];
-    DelayFxSettings delayFx[kNumTracks];
-    ReverbFxSettings reverbFx[kNumTracks];
-    DriveFxSettings driveFx[kNumTracks];
-    EqSettings trackEq[kNumTracks];
-    EqSettings masterEq;
-    SpectrumTap spectrumTap;
-    EnvelopeSettings ampEnv[kNumTracks];
-    EnvelopeSettings pitchEnv[kNumTracks];
-
-    // Effect links and undo
-    std::map<const EqSettings*, std::vector<int>> eqLinks;
-    std::atomic<int> fxChangeCount { 0 };
-    std::vector<FxLink> fxLinks;
-    std::map<juce::String, int> fxLinkById;
-    std::map<const void*, int> fxLinkByTarget;
-    std::vector<UndoStep> undoSteps;
-    juce::ValueTree undoBaseline;
-    juce::ValueTree undoLastSeen;
-    UndoParamWatch paramWatch;
-    std::map<juce::String, int> paramIndexById;
-
-    // Worker threads and slots
-    SampleLoader sampleLoader { *this };
-    SlotRenderer slotRenderer { *this };
-    juce::WaitableEvent renderWake { false };
-    juce::WaitableEvent rendersSettled { true };
-    std::atomic<bool> holdRenders { false };
-    std::atomic<int> renderGeneration { 0 };
-    RenderParamPointers renderParams[kNumTracks];
-    SampleBufferPtr slotRendered[kNumTracks];
-    const SampleBuffer* slotRenderedFrom[kNumTracks] = {};
-    juce::CriticalSection loaderLock;
-    SampleRef slotRefs[kNumTracks];
-    juce::String slotMessages[kNumTracks];
-    juce::uint32 slotRequestGen[kNumTracks] = {};
-    juce::uint32 slotLoadedGen[kNumTracks] = {};
-    SampleStatus slotStatus[kNumTracks] = {};
-    std::atomic<int> pendingAuditionSlot { -1 };
-    juce::WaitableEvent samplesSettled { true };
-    bool lastBlockOffline = false;
-    juce::ReferenceCountedArray<SampleBuffer> retiredBuffers;
-
-    // Pattern model: plain per-element atomics, read by the audio thread without locks
-    std::atomic<juce::uint32> activeMask[kNumTracks];
-    std::atomic<float> velocities[kNumTracks][kNumSteps][kMaxRatchets];
-    std::atomic<int> ratchets[kNumTracks][kNumSteps];
-    std::atomic<int> gateLengths[kNumTracks][kNumSteps];
-    std::atomic<float> pans[kNumTracks][kNumSteps];
-    std::atomic<int> patternLengths[kNumTracks];
-    LockLane plPitch;
-    GlobalLockLane plShuffle;
-    LockLane plLP, plHP, plAtk, plDec, plRev, plTime, plTrimS, plTrimE, plDly, plLvl, plBrt, plTape, plRep,
-        plSlStr, plRvb, plSlice;
-    GlobalLockLane plFdbk;
-    std::atomic<float> plEq[kNumTracks][kNumEqLocks][kNumSteps];
-    std::atomic<juce::uint32> cycleFlags[kNumTracks][kNumSteps];
-
-    // Read-outs for the editor, mailboxes and the preview hand-over
-    std::atomic<juce::int64> playCycle[kNumTracks];
-    std::atomic<int> playStep[kNumTracks];
-    std::atomic<int> auditionSlot { -1 };
-    std::atomic<bool> auditionViaTrack { false };
-    std::atomic<int> padHitTrack { -1 };
-    std::atomic<int> sliceAudition { -1 };
-    std::atomic<bool> releaseHeld { false };
-    std::atomic<bool> recordArmed { false };
-    bool recordReady = false;
-    double recordPpq = 0.0;
-    double recordShuffle = 0.0;
-    std::atomic<float> outputPeak { 0.0f };
-    std::atomic<int> bpmTimes100 { 12000 };
-    juce::SpinLock slotLock;
-    SampleBufferPtr pendingPreview;
-    SampleBufferPtr previewKeep[2];
-    SampleBufferPtr currentPreview;
-    SampleBufferPtr droppedPreview;  // under slotLock: the preview the audio thread replaced, for postPreview to free
-    std::atomic<bool> stopPreview { false };
-    PlayheadTap playheadTap;
-    std::atomic<int> lastVoicedStep[kNumTracks];
-    SampleBufferPtr slotSource[kNumTracks];
-
-    // Voices
-    EnvelopeCurve ampCurves[kNumTracks];
-    EnvelopeCurve pitchCurves[kNumTracks];
-    int ampCurveVersions[kNumTracks] = {};
-    int pitchCurveVersions[kNumTracks] = {};
-    VoiceState voices[kNumTracks][kVoicesPerTrack];
-    SampleBufferPtr recentBuffers[kNumTracks][4];
-    bool wasPlaying = false;
-    int voiceCounter = 0;
-    VoiceState previewVoice;
-    VoiceState auditionVoice;
-    int auditionTrack = -1;
-
-    // Buffers and per-track mixing state of the audio callback
-    juce::AudioBuffer<float> previewBuffer;
-    TrackFilter trackFilters[kNumTracks];
-    juce::AudioBuffer<float> trackBuffer, partnerTrackBuffer, insertDryBuffer, partnerInsertDryBuffer, delaySendBuffer, reverbSendBuffer, sidechainBuffer,
-        sidechainDb;
-    double sidechainCoeffs[2] = { 1.0, 1.0 };
-    double sidechainEnv = 0.0;
-    LevelGain levelGains[kNumTracks];
-    SendRide sendRides[kNumTracks];
-    float panNow[kNumTracks] = {};
-    TrackParamPointers trackParams[kNumTracks];
-    juce::AudioBuffer<float> historyBuffers[kNumTracks];
-    juce::int64 historyPos = 0;
-    LooperState loopers[kNumTracks];
-    std::atomic<int> loopStep[kNumTracks];
-    std::atomic<float> loopBeats[kNumTracks];
-    float muteGains[kNumTracks];
-    bool silenced[kNumTracks] = {};
-    std::atomic<int> triggerCount[kNumTracks];
-    int silenceChangeAt[kNumTracks];
-    bool pendingSilenced[kNumTracks] = {};
-    std::atomic<float>* compParam = nullptr;
-    std::atomic<float>* compOnParam = nullptr;
-    std::atomic<float>* masterDriveParam = nullptr;
-    std::atomic<float>* masterFdbkParam = nullptr;
-    std::atomic<float>* masterBfrParam = nullptr;
-
-    // Master chain, sequencer clock and effect objects
-    MasterDrive masterDriveStage;
-    int feedbackStep = -1;
-    juce::int64 firedUpTo[kNumTracks];
-    double lastPpqEnd = -1e18;
-    platform::Lv2Position lv2Position;  // an LV2 host's song position between its position messages
-    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> shuffleSmoothed;
-    double hostRate = 44100.0;
-    AsymmetricDrive drives[kNumTracks];
-    DottedDelay delays[kNumTracks];
-    RoomReverb reverbs[kNumTracks];
-    DriveTone driveTones[kNumTracks];
-    EqStage trackEqStages[kNumTracks];
-    EqStage masterEqStage;
-    MasterComp masterComp;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> masterVolumeSmoothed;
-    std::unique_ptr<float[]> masterGains;
-    int masterGainsCapacity = 0;
-
-    // The live state tree's lock (see the state section above)
-    juce::CriticalSection stateLock;
-
 private:
-    void applyDefaultPattern();
-    void resetTrackSteps (int track);
-    void cacheParameterPointers();
-    void linkFxParams();
-    void registerUndoWatch();
     void resetTrackVoices();
 
     // The slot renderer's state lives on its own thread; these serve one pass of its loop.

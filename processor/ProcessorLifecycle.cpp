@@ -29,29 +29,11 @@ KelvoProcessor::KelvoProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "Parameters", createParameterLayout())
 {
-    applyDefaultPattern();
-
-    for (int t = 0; t < kNumTracks; ++t)
-    {
-        sliceSettings[t].start[0].exchange (0.0f);
-        ampEnv[t].setFlat (1.0f);
-        pitchEnv[t].setFlat (0.0f);
-        playStep[t].store (-1);
-        lastVoicedStep[t].store (-1);
-        firedUpTo[t] = std::numeric_limits<juce::int64>::min();
-        slotStatus[t] = SampleStatus::empty;
-
-        playCycle[t].store (0);
-        loopStep[t].store (-1);
-        loopBeats[t].store (0.0f);
-        muteGains[t] = 1.0f;
-        triggerCount[t].store (0);
-        silenceChangeAt[t] = -1;
-    }
-
-    cacheParameterPointers();
-    linkFxParams();
-    registerUndoWatch();
+    pattern.lockRanges = LockRanges (parameters);
+    paramPtrs.lookUp (parameters);
+    slots.lookUpRenderParams (parameters);
+    effects.linkFxParams (parameters, *this);
+    undo.watchParameters (getParameters());
 
     ++s_instanceCount;
 
@@ -63,13 +45,13 @@ KelvoProcessor::KelvoProcessor()
 
 KelvoProcessor::~KelvoProcessor()
 {
-    for (const auto& link : fxLinks)
+    for (const auto& link : effects.fxLinks)
         parameters.removeParameterListener (link.param->getParameterID(), this);
     for (auto* parameter : getParameters())
-        parameter->removeListener (&paramWatch);
+        parameter->removeListener (&undo.paramWatch);
 
     slotRenderer.signalThreadShouldExit();
-    renderWake.signal();
+    slots.renderWake.signal();
     stopWorker (slotRenderer, kRendererStopMs);
     stopWorker (sampleLoader, kLoaderStopMs);
 
@@ -79,71 +61,6 @@ KelvoProcessor::~KelvoProcessor()
 
     if (--s_instanceCount == 0)
         OrvaneLookAndFeel::releaseSharedTypefaces();
-}
-
-void KelvoProcessor::cacheParameterPointers()
-{
-    for (int t = 0; t < kNumTracks; ++t)
-    {
-        auto& p = trackParams[t];
-        const auto get = [this, t] (const char* base) { return parameters.getRawParameterValue (base + juce::String (t)); };
-        p.trimStart = get ("trimStart");
-        p.trimEnd = get ("trimEnd");
-        p.pitch = get ("pitch");
-        p.reverse = get ("reverse");
-        p.bright = get ("bright");
-        p.attack = get ("attack");
-        p.decay = get ("decay");
-        p.lpCutoff = get ("lpCutoff");
-        p.hpCutoff = get ("hpCutoff");
-        p.level = get ("level");
-        p.trkPan = get ("trkPan");
-        p.repeat = get ("repeat");
-        p.tapeStop = get ("tapeStop");
-        p.slStretch = get ("slStretch");
-        p.mute = get ("mute");
-        p.solo = get ("solo");
-        p.drive = get ("drive");
-        p.delay = get ("delay");
-        p.reverb = get ("reverb");
-        p.eq = get ("eq");
-        p.phase = get ("phase");
-        p.gate = get ("gate");
-        p.sliceMode = get ("sliceMode");
-        p.mono = get ("mono");
-        p.loopOn = get ("loopOn");
-        p.loopStart = get ("loopStart");
-        p.loopEnd = get ("loopEnd");
-        p.loopXfade = get ("loopXfade");
-        p.loopPing = get ("loopPing");
-
-        auto& r = renderParams[t];
-        r.stretch = get ("stretch");
-        r.resynth = get ("resynth");
-        r.bodyAir = get ("bodyAir");
-        r.snap = get ("snap");
-        r.density = get ("density");
-        r.formant = get ("formant");
-        r.pitch = p.pitch;
-    }
-
-    compParam = parameters.getRawParameterValue ("comp");
-    compOnParam = parameters.getRawParameterValue ("compOn");
-    masterDriveParam = parameters.getRawParameterValue ("masterDrive");
-    masterFdbkParam = parameters.getRawParameterValue ("masterFdbk");
-    masterBfrParam = parameters.getRawParameterValue ("masterBfr");
-}
-
-void KelvoProcessor::registerUndoWatch()
-{
-    const auto& all = getParameters();
-    paramWatch.resize (all.size());
-    for (int i = 0; i < all.size(); ++i)
-    {
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (all[i]))
-            paramIndexById[withId->getParameterID()] = i;
-        all[i]->addListener (&paramWatch);
-    }
 }
 
 const juce::String KelvoProcessor::getName() const { return "Kelvo"; }

@@ -27,13 +27,13 @@ int floorMod (juce::int64 a, int b) { return (int) (a - floorDiv (a, b) * b); }
 
 void KelvoProcessor::runSequencer (EngineBlock& block)
 {
-    const bool continuous = lastPpqEnd > -1e17 && std::abs (block.ppq - lastPpqEnd) < kJumpBeats;
+    const bool continuous = sequencer.lastPpqEnd > -1e17 && std::abs (block.ppq - sequencer.lastPpqEnd) < kJumpBeats;
     if (! continuous)
-        for (auto& fired : firedUpTo)
+        for (auto& fired : sequencer.firedUpTo)
             fired = std::numeric_limits<juce::int64>::min();
 
-    shuffleSmoothed.setTargetValue (parameters.getRawParameterValue ("shuffle")->load (relaxed));
-    block.shuffle = shuffleSmoothed.skip (block.n);
+    sequencer.shuffleSmoothed.setTargetValue (parameters.getRawParameterValue ("shuffle")->load (relaxed));
+    block.shuffle = sequencer.shuffleSmoothed.skip (block.n);
 
     block.ppqEnd = block.ppq + block.n / block.samplesPerBeat;
     block.boundary = std::ceil (4.0 * block.ppq - 1.0e-9) / 4.0;
@@ -41,35 +41,35 @@ void KelvoProcessor::runSequencer (EngineBlock& block)
 
     for (int t = 0; t < kNumTracks; ++t)
     {
-        block.loopingAtStart[t] = loopers[t].looping;
-        block.tapeAtStart[t] = loopers[t].tapeOn;
-        block.captureEndAtStart[t] = loopers[t].captureEnd;
+        block.loopingAtStart[t] = chain.loopers[t].looping;
+        block.tapeAtStart[t] = chain.loopers[t].tapeOn;
+        block.captureEndAtStart[t] = chain.loopers[t].captureEnd;
         runLooperDecisions (t, block);
         walkGrid (t, block);
         runLooperAfterWalk (t, block);
     }
 
-    lastPpqEnd = block.ppqEnd;
-    wasPlaying = true;
-    recordReady = true;
-    recordPpq = block.ppq;
-    recordShuffle = block.shuffle;
-    feedbackStep = floorMod ((juce::int64) std::floor (4.0 * block.ppq), kNumSteps);
+    sequencer.lastPpqEnd = block.ppqEnd;
+    sequencer.wasPlaying = true;
+    sequencer.recordReady = true;
+    sequencer.recordPpq = block.ppq;
+    sequencer.recordShuffle = block.shuffle;
+    sequencer.feedbackStep = floorMod ((juce::int64) std::floor (4.0 * block.ppq), kNumSteps);
 }
 
 bool KelvoProcessor::silencedAt (int track, int offset) const
 {
-    if (silenceChangeAt[track] >= 0 && offset >= silenceChangeAt[track])
-        return pendingSilenced[track];
-    return silenced[track];
+    if (chain.silenceChangeAt[track] >= 0 && offset >= chain.silenceChangeAt[track])
+        return chain.pendingSilenced[track];
+    return chain.silenced[track];
 }
 
 void KelvoProcessor::walkGrid (int t, EngineBlock& block)
 {
-    const int length = juce::jlimit (1, kNumSteps, patternLengths[t].load (relaxed));
+    const int length = juce::jlimit (1, kNumSteps, pattern.patternLengths[t].load (relaxed));
     const auto* sound = block.buffer (t);
-    const bool sliced = sound != nullptr && ! sound->hasFM && trackParams[t].sliceMode->load (relaxed) > 0.5f;
-    const juce::uint32 mask = activeMask[t].load (relaxed);
+    const bool sliced = sound != nullptr && ! sound->hasFM && paramPtrs.tracks[t].sliceMode->load (relaxed) > 0.5f;
+    const juce::uint32 mask = pattern.activeMask[t].load (relaxed);
     const auto isOn = [mask] (int step) { return ((mask >> step) & 1u) != 0; };
 
     const double ppq = block.ppq, ppqEnd = block.ppqEnd, spb = block.samplesPerBeat;
@@ -84,9 +84,9 @@ void KelvoProcessor::walkGrid (int t, EngineBlock& block)
     const auto looperSwallows = [&] (double x)
     {
         const bool before = x < block.boundary;
-        const bool tape = before ? block.tapeAtStart[t] : loopers[t].tapeOn;
-        const bool looping = before ? block.loopingAtStart[t] : loopers[t].looping;
-        const double captureEnd = before ? block.captureEndAtStart[t] : loopers[t].captureEnd;
+        const bool tape = before ? block.tapeAtStart[t] : chain.loopers[t].tapeOn;
+        const bool looping = before ? block.loopingAtStart[t] : chain.loopers[t].looping;
+        const double captureEnd = before ? block.captureEndAtStart[t] : chain.loopers[t].captureEnd;
         return tape || (looping && x >= captureEnd);
     };
 
@@ -96,15 +96,15 @@ void KelvoProcessor::walkGrid (int t, EngineBlock& block)
     {
         const int s = floorMod (c, length);
         const juce::int64 p = floorDiv (c, length);
-        const auto pass = cyclePass (cycleFlags[t][s].load (relaxed), p);
+        const auto pass = PatternModel::cyclePass (pattern.cycleFlags[t][s].load (relaxed), p);
         const bool locksOff = pass == StepPass::locksOff;
         const bool skipped = pass == StepPass::skipped;
         const bool on = isOn (s);
 
-        const float swingLock = plShuffle[s].load (relaxed);
+        const float swingLock = pattern.plShuffle[s].load (relaxed);
         const double swing = ! std::isnan (swingLock) && ! locksOff ? (double) swingLock : block.shuffle;
         double time = (double) c / 4.0 + ((c & 1) != 0 ? swing * kSwingBeats : 0.0);
-        const float timeLockMs = plTime[t][s].load (relaxed);  // applies on locks-off passes too
+        const float timeLockMs = pattern.plTime[t][s].load (relaxed);  // applies on locks-off passes too
         if (! std::isnan (timeLockMs))
             time += timeLockMs / 1000.0 * block.tempo / 60.0;
         if (sliced && on)
@@ -115,15 +115,15 @@ void KelvoProcessor::walkGrid (int t, EngineBlock& block)
 
         if (const double at = nearestSample (time); inBlock (at))
         {
-            playStep[t].store (s, relaxed);
-            playCycle[t].store (p, relaxed);
+            readouts.playStep[t].store (s, relaxed);
+            readouts.playCycle[t].store (p, relaxed);
             if (block.markCount[t] < EngineBlock::kMaxMarks)
                 block.marks[t][block.markCount[t]++] = { (int) at, s, locksOff, skipped };
         }
         if (! on || skipped)
             continue;
 
-        const int hits = juce::jlimit (1, kMaxRatchets, ratchets[t][s].load (relaxed));
+        const int hits = juce::jlimit (1, kMaxRatchets, pattern.ratchets[t][s].load (relaxed));
         const double spacing = 0.25 / hits;
         for (int i = 0; i < hits; ++i)
         {
@@ -132,14 +132,14 @@ void KelvoProcessor::walkGrid (int t, EngineBlock& block)
             if (! inBlock (at))
                 continue;
             const juce::int64 order = 4 * c + i;
-            if (firedUpTo[t] >= order)
+            if (sequencer.firedUpTo[t] >= order)
                 continue;
 
             const double exact = spb * (hitTime - ppq);
             const int offset = (int) at;
             if (silencedAt (t, offset) || looperSwallows (std::max ((double) c / 4.0, hitTime)))
             {
-                firedUpTo[t] = order;  // consumed: unmuting later does not bring it back
+                sequencer.firedUpTo[t] = order;  // consumed: unmuting later does not bring it back
                 continue;
             }
 
@@ -148,11 +148,12 @@ void KelvoProcessor::walkGrid (int t, EngineBlock& block)
             trigger.ignoreLocks = locksOff;
             trigger.lateBy = juce::jlimit (-0.5, 0.5, offset - exact);
             const int nextStep = floorMod (c + 1, length);
-            const auto nextPass = cyclePass (cycleFlags[t][nextStep].load (relaxed), floorDiv (c + 1, length));
+            const auto nextPass =
+                PatternModel::cyclePass (pattern.cycleFlags[t][nextStep].load (relaxed), floorDiv (c + 1, length));
             trigger.nextStepPlays = isOn (nextStep) && nextPass != StepPass::skipped ? 1 : 0;
 
             // A gate over several steps ties the last hit to the next active step of the pattern.
-            const int gateSteps = gateLengths[t][s].load (relaxed);
+            const int gateSteps = pattern.gateLengths[t][s].load (relaxed);
             if (gateSteps >= 2 && i == hits - 1)
             {
                 int m = std::min ({ gateSteps, length - s, kNumSteps });
@@ -171,10 +172,10 @@ void KelvoProcessor::walkGrid (int t, EngineBlock& block)
                 }
             }
 
-            const float velocity = velocities[t][s][i].load (relaxed) / kFullVelocity;
+            const float velocity = pattern.velocities[t][s][i].load (relaxed) / kFullVelocity;
             triggerVoice (t, offset, velocity * velocity, sound, s, trigger);
-            triggerCount[t].fetch_add (1, relaxed);
-            firedUpTo[t] = order;
+            readouts.triggerCount[t].fetch_add (1, relaxed);
+            sequencer.firedUpTo[t] = order;
         }
     }
 }

@@ -14,7 +14,7 @@ constexpr double kNoWeight = 1.0e-6;
 
 double KelvoProcessor::grooveSteps (int track, int step, const SampleBuffer& buffer, double bpm) const
 {
-    const auto& slices = sliceSettings[track];
+    const auto& slices = effects.sliceSettings[track];
     const double amount = juce::jlimit (0.0f, 1.0f, slices.groove.load (relaxed));
     if (amount <= 0.0 || step < 0 || buffer.sampleRate <= 0.0)
         return 0.0;
@@ -27,9 +27,9 @@ double KelvoProcessor::grooveSteps (int track, int step, const SampleBuffer& buf
     const auto s = (juce::int64) step % grid;
 
     int lockedSlice = -1;
-    if (step < kNumSteps && ((activeMask[track].load (relaxed) >> step) & 1u) != 0)
+    if (step < kNumSteps && ((pattern.activeMask[track].load (relaxed) >> step) & 1u) != 0)
     {
-        const float lock = plSlice[track][step].load (relaxed);
+        const float lock = pattern.plSlice[track][step].load (relaxed);
         const double rounded = std::isnan (lock) ? 0.0 : std::round ((double) lock);
         lockedSlice = rounded >= 0.0 && rounded < SliceSettings::kMaxSlices ? (int) rounded : -2;
     }

@@ -10,11 +10,11 @@ bool SliceRefresher::refresh (KelvoProcessor& processor, int track)
 {
     if (track < 0 || track >= KelvoProcessor::kNumTracks)
         return false;
-    const auto buffer = processor.getPlayableBuffer (track);
+    const auto buffer = processor.slots.getPlayableBuffer (track);
     if (buffer == nullptr)
         return false;
 
-    auto& settings = processor.sliceSettings[track];
+    auto& settings = processor.effects.sliceSettings[track];
     const auto* id = identityOf (*buffer);
     const auto* previous = slicedBuffer[track];
     const bool keepHandEdits = settings.handEdited.load (std::memory_order_relaxed) && (previous == nullptr || previous == id);
@@ -22,7 +22,7 @@ bool SliceRefresher::refresh (KelvoProcessor& processor, int track)
     {
         if (previous != nullptr && previous != id)
             settings.handEdited.exchange (false);
-        const double bpm = processor.bpmTimes100.load (std::memory_order_relaxed) / 100.0;
+        const double bpm = processor.readouts.bpmTimes100.load (std::memory_order_relaxed) / 100.0;
         slicer::publish (settings, slicer::starts (*buffer, settings, bpm));
     }
     slicedBuffer[track] = id;

@@ -22,7 +22,7 @@ bool allZero (const float* samples, int n)
 void KelvoProcessor::runInserts (int track, juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dryCopy,
                                  const StepMark* marks, int markCount)
 {
-    runInserts (track, block, dryCopy, marks, markCount, { trackEqStages[track], driveTones[track], drives[track] }, true);
+    runInserts (track, block, dryCopy, marks, markCount, { chain.trackEqStages[track], chain.driveTones[track], chain.drives[track] }, true);
 }
 
 void KelvoProcessor::runInserts (int track, juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dryCopy,
@@ -35,7 +35,7 @@ void KelvoProcessor::runInserts (int track, juce::AudioBuffer<float>& block, juc
         return;
     float* left = block.getWritePointer (0);
     float* right = block.getNumChannels() > 1 ? block.getWritePointer (1) : nullptr;
-    const float drive = trackParams[track].drive->load (relaxed);
+    const float drive = paramPtrs.tracks[track].drive->load (relaxed);
     stages.drive.process (left, right, dry[0], right != nullptr ? dry[1] : nullptr, n, drive);
     stages.tone.processPost (left, right, n, AsymmetricDrive::wetAmountFor (drive));
 }
@@ -50,7 +50,8 @@ void KelvoProcessor::runInsertsBeforeDrive (int track, juce::AudioBuffer<float>&
         return;
     float* left = block.getWritePointer (0);
     float* right = block.getNumChannels() > 1 ? block.getWritePointer (1) : nullptr;
-    const auto& params = trackParams[track];
+    const auto& params = paramPtrs.tracks[track];
+    const auto& settings = effects.trackEq[track];
 
     // The EQ runs up to each step's mark with the locks of the step before, so a lock takes hold
     // exactly where its step begins.
@@ -62,8 +63,8 @@ void KelvoProcessor::runInsertsBeforeDrive (int track, juce::AudioBuffer<float>&
         // A silent run through an EQ at rest would come out as the same zeros: it is skipped.
         const bool silent = eqOn && allZero (left + start, end - start)
                             && (right == nullptr || allZero (right + start, end - start));
-        if (end > start && ! (silent && eq.restsExactlyOnSilence (trackEq[track])))
-            eq.process (left + start, right != nullptr ? right + start : nullptr, end - start, trackEq[track], eqOn);
+        if (end > start && ! (silent && eq.restsExactlyOnSilence (settings)))
+            eq.process (left + start, right != nullptr ? right + start : nullptr, end - start, settings, eqOn);
         start = end;
         if (m == markCount)
             break;
@@ -71,13 +72,15 @@ void KelvoProcessor::runInsertsBeforeDrive (int track, juce::AudioBuffer<float>&
         const auto& mark = marks[m];
         float locks[kNumEqLocks];
         for (int k = 0; k < kNumEqLocks; ++k)
-            locks[k] = mark.locksOff || mark.step < 0 || mark.step >= kNumSteps ? NAN
-                                                                                : plEq[track][k][mark.step].load (relaxed);
+        {
+            const bool none = mark.locksOff || mark.step < 0 || mark.step >= kNumSteps;
+            locks[k] = none ? NAN : pattern.plEq[track][k][mark.step].load (relaxed);
+        }
         eq.applyStepLocks (locks);
     }
 
-    if (feedSpectrumTap && spectrumTap.source.load (relaxed) == track)
-        spectrumTap.append (left, right, n);
+    if (feedSpectrumTap && mailboxes.spectrumTap.source.load (relaxed) == track)
+        mailboxes.spectrumTap.append (left, right, n);
 
     // The drive blends against the block as it left the EQ.
     if (dryCopy.getNumSamples() >= n)
@@ -89,7 +92,7 @@ void KelvoProcessor::runInsertsBeforeDrive (int track, juce::AudioBuffer<float>&
         }
     }
 
-    tone.setTone (driveFx[track].tone.load (relaxed));
+    tone.setTone (effects.driveFx[track].tone.load (relaxed));
     tone.processPre (left, right, n);
 }
 
@@ -104,12 +107,13 @@ void KelvoProcessor::runDrives (const int* tracks, int count, juce::AudioBuffer<
         n = blocks[k]->getNumSamples();
         if (n <= 0 || blocks[k]->getNumChannels() < 1)
             return;
-        rawDrive[k] = trackParams[tracks[k]].drive->load (relaxed);
+        rawDrive[k] = paramPtrs.tracks[tracks[k]].drive->load (relaxed);
         channels[k][0] = blocks[k]->getWritePointer (0);
         channels[k][1] = blocks[k]->getNumChannels() > 1 ? blocks[k]->getWritePointer (1) : nullptr;
     }
 
     // Two tracks' drives run side by side; each track's own result either way.
+    auto* drives = chain.drives;
     if (count == 2 && blocks[1]->getNumSamples() == n)
         AsymmetricDrive::processTogether (drives[tracks[0]], channels[0], dry[0], rawDrive[0], drives[tracks[1]],
                                           channels[1], dry[1], rawDrive[1], n);
@@ -120,6 +124,6 @@ void KelvoProcessor::runDrives (const int* tracks, int count, juce::AudioBuffer<
 
     // The tone after the shaper follows this block's drive setting, not the smoothed one.
     for (int k = 0; k < count; ++k)
-        driveTones[tracks[k]].processPost (channels[k][0], channels[k][1], blocks[k]->getNumSamples(),
-                                           AsymmetricDrive::wetAmountFor (rawDrive[k]));
+        chain.driveTones[tracks[k]].processPost (channels[k][0], channels[k][1], blocks[k]->getNumSamples(),
+                                                 AsymmetricDrive::wetAmountFor (rawDrive[k]));
 }

@@ -25,8 +25,8 @@ void KelvoProcessor::renderTracks (EngineBlock& block, juce::AudioBuffer<float>&
 {
     // Tracks go two at a time up to their filters: both tracks' voices are summed first, so that the
     // two filters' recursions run side by side; the rest of each track then follows in track order.
-    juce::AudioBuffer<float>* buffers[2] = { &trackBuffer, &partnerTrackBuffer };
-    juce::AudioBuffer<float>* dryBuffers[2] = { &insertDryBuffer, &partnerInsertDryBuffer };
+    juce::AudioBuffer<float>* buffers[2] = { &chain.trackBuffer, &chain.partnerTrackBuffer };
+    juce::AudioBuffer<float>* dryBuffers[2] = { &chain.insertDryBuffer, &chain.partnerInsertDryBuffer };
     for (int t = 0; t < kNumTracks; t += 2)
     {
         bool sounding[2];
@@ -90,7 +90,7 @@ bool KelvoProcessor::startTrack (int t, EngineBlock& block, juce::AudioBuffer<fl
     juce::FloatVectorOperations::clear (right, n);
 
     const auto& sound = *block.buffer (t);
-    for (auto& voice : voices[t])
+    for (auto& voice : voicePool.voices[t])
         if (voice.active)
             renderVoice (voice, voice.buffer != nullptr ? *voice.buffer : sound, left, right, n);
     sanitiseSamples (left, n);
@@ -108,18 +108,18 @@ bool KelvoProcessor::runTrackToDrive (int t, EngineBlock& block, juce::AudioBuff
     float* left = signal.getWritePointer (0);
     float* right = signal.getWritePointer (1);
     runLooperHistory (t, block, left, right);
-    if (! trackFilters[t].isFinite())
+    if (! chain.trackFilters[t].isFinite())
     {
         // A filter that blew up starts again from its knobs; the track sits this block out.
-        const auto& p = trackParams[t];
-        trackFilters[t].prepare (hostRate, p.lpCutoff->load (relaxed), p.hpCutoff->load (relaxed),
-                                 (float) std::exp (-TrackFilter::kUpdateInterval / (kFilterGlideSeconds * hostRate)));
+        const auto& p = paramPtrs.tracks[t];
+        const auto glide = (float) std::exp (-TrackFilter::kUpdateInterval / (kFilterGlideSeconds * hostRate));
+        chain.trackFilters[t].prepare (hostRate, p.lpCutoff->load (relaxed), p.hpCutoff->load (relaxed), glide);
         return false;
     }
 
     juce::AudioBuffer<float> trackView (signal.getArrayOfWritePointers(), 2, block.n);
-    runInsertsBeforeDrive (t, trackView, dryCopy, block.marks[t], block.markCount[t], dry, trackEqStages[t],
-                           driveTones[t], true);
+    runInsertsBeforeDrive (t, trackView, dryCopy, block.marks[t], block.markCount[t], dry, chain.trackEqStages[t],
+                           chain.driveTones[t], true);
     return true;
 }
 
@@ -131,36 +131,36 @@ void KelvoProcessor::finishTrack (int t, EngineBlock& block, juce::AudioBuffer<f
     const auto* marks = block.marks[t];
     const int markCount = block.markCount[t];
 
-    float* delayLeft = delaySendBuffer.getWritePointer (0);
-    float* delayRight = delaySendBuffer.getWritePointer (1);
-    float* reverbLeft = reverbSendBuffer.getWritePointer (0);
-    float* reverbRight = reverbSendBuffer.getWritePointer (1);
-    runSends (sendRides[t], left, right, delayLeft, delayRight, reverbLeft, reverbRight, n, marks, markCount, t);
+    float* delayLeft = chain.delaySendBuffer.getWritePointer (0);
+    float* delayRight = chain.delaySendBuffer.getWritePointer (1);
+    float* reverbLeft = chain.reverbSendBuffer.getWritePointer (0);
+    float* reverbRight = chain.reverbSendBuffer.getWritePointer (1);
+    runSends (chain.sendRides[t], left, right, delayLeft, delayRight, reverbLeft, reverbRight, n, marks, markCount, t);
 
     applyPan (t, n, left, right);
 
-    juce::AudioBuffer<float> delayView (delaySendBuffer.getArrayOfWritePointers(), 2, n);
-    delays[t].process (delayView, bpmTimes100.load (relaxed) / 100.0, &delayFx[t]);
+    juce::AudioBuffer<float> delayView (chain.delaySendBuffer.getArrayOfWritePointers(), 2, n);
+    chain.delays[t].process (delayView, readouts.bpmTimes100.load (relaxed) / 100.0, &effects.delayFx[t]);
     juce::FloatVectorOperations::add (left, delayLeft, n);
     juce::FloatVectorOperations::add (right, delayRight, n);
 
     // Only the reverberated send returns: the delay's echoes do not feed the room.
-    reverbs[t].process (reverbLeft, reverbRight, n, reverbFx[t]);
+    chain.reverbs[t].process (reverbLeft, reverbRight, n, effects.reverbFx[t]);
     juce::FloatVectorOperations::add (left, reverbLeft, n);
     juce::FloatVectorOperations::add (right, reverbRight, n);
 
     applyLevel (t, block, left, right);
-    trackout::width (driveFx[t].width.load (relaxed), left, right, n);
+    trackout::width (effects.driveFx[t].width.load (relaxed), left, right, n);
 
     if (t == 0)
     {
         // The ducking source is taken before the mute ramp: a muted kick still ducks.
-        sidechainBuffer.copyFrom (0, 0, left, n);
-        sidechainBuffer.copyFrom (1, 0, right, n);
+        chain.sidechainBuffer.copyFrom (0, 0, left, n);
+        chain.sidechainBuffer.copyFrom (1, 0, right, n);
     }
     else
     {
-        trackout::duck (driveFx[t].sidechain.load (relaxed), sidechainDb.getReadPointer (0), left, right, n);
+        trackout::duck (effects.driveFx[t].sidechain.load (relaxed), chain.sidechainDb.getReadPointer (0), left, right, n);
     }
 
     mixIntoOutput (t, block, left, right, out);
@@ -168,15 +168,17 @@ void KelvoProcessor::finishTrack (int t, EngineBlock& block, juce::AudioBuffer<f
 
 void KelvoProcessor::followSidechain (int numSamples)
 {
-    const float* kickLeft = sidechainBuffer.getReadPointer (0);
-    const float* kickRight = sidechainBuffer.getReadPointer (1);
-    float* envelopeDb = sidechainDb.getWritePointer (0);
+    const float* kickLeft = chain.sidechainBuffer.getReadPointer (0);
+    const float* kickRight = chain.sidechainBuffer.getReadPointer (1);
+    float* envelopeDb = chain.sidechainDb.getWritePointer (0);
+    auto& envelope = chain.sidechainEnv;
+    const auto& coeffs = chain.sidechainCoeffs;
 
     // Attack while the kick is above the envelope, else release.
     const auto follow = [&] (int i)
     {
         const double x = std::max (std::abs (kickLeft[i]), std::abs (kickRight[i]));
-        sidechainEnv += (x - sidechainEnv) * (x > sidechainEnv ? sidechainCoeffs[0] : sidechainCoeffs[1]);
+        envelope += (x - envelope) * (x > envelope ? coeffs[0] : coeffs[1]);
     };
 
     // The level in decibels is for the tracks that duck; with none ducking only the envelope moves
@@ -184,7 +186,7 @@ void KelvoProcessor::followSidechain (int numSamples)
     // turned up from here on in this block starts to duck with the next.
     bool anyDucks = false;
     for (int t = 1; t < kNumTracks; ++t)
-        anyDucks = anyDucks || driveFx[t].sidechain.load (relaxed) > kDuckOff;
+        anyDucks = anyDucks || effects.driveFx[t].sidechain.load (relaxed) > kDuckOff;
     if (! anyDucks)
     {
         for (int i = 0; i < numSamples; ++i)
@@ -196,7 +198,7 @@ void KelvoProcessor::followSidechain (int numSamples)
         for (int i = 0; i < numSamples; ++i)
         {
             follow (i);
-            envelopeDb[i] = (float) (20.0 * std::log10 (sidechainEnv + kFloorAmplitude));
+            envelopeDb[i] = (float) (20.0 * std::log10 (envelope + kFloorAmplitude));
         }
     }
 }
@@ -222,10 +224,10 @@ void KelvoProcessor::runTrackFilters (const int* tracks, int count, const Engine
     for (int k = 0; k < count; ++k)
     {
         const int t = tracks[k];
-        auto& filter = trackFilters[t];
+        auto& filter = chain.trackFilters[t];
         auto& plan = plans[k];
-        const float lowPassKnob = trackParams[t].lpCutoff->load (relaxed);
-        const float highPassKnob = trackParams[t].hpCutoff->load (relaxed);
+        const float lowPassKnob = paramPtrs.tracks[t].lpCutoff->load (relaxed);
+        const float highPassKnob = paramPtrs.tracks[t].hpCutoff->load (relaxed);
         const auto* marks = block.marks[t];
         const int markCount = block.markCount[t];
         const auto sameGains = [] (const TrackFilter::Gains& a, const TrackFilter::Gains& b)
@@ -239,8 +241,8 @@ void KelvoProcessor::runTrackFilters (const int* tracks, int count, const Engine
             for (; next < markCount && marks[next].offset <= i; ++next)
             {
                 const auto& mark = marks[next];
-                filter.lpLock = mark.locksOff ? NAN : plLP[t][mark.step].load (relaxed);
-                filter.hpLock = mark.locksOff ? NAN : plHP[t][mark.step].load (relaxed);
+                filter.lpLock = mark.locksOff ? NAN : pattern.plLP[t][mark.step].load (relaxed);
+                filter.hpLock = mark.locksOff ? NAN : pattern.plHP[t][mark.step].load (relaxed);
                 filter.countdown = 0;
             }
             if (filter.countdown-- < 2)
@@ -271,39 +273,39 @@ void KelvoProcessor::runTrackFilters (const int* tracks, int count, const Engine
         const int n = block.n;
         float* const first[2] = { left[0], right[0] };
         float* const second[2] = { left[1], right[1] };
-        TrackFilter::processTogether (trackFilters[tracks[0]], first, plans[0].changes, plans[0].count,
-                                      trackFilters[tracks[1]], second, plans[1].changes, plans[1].count, n);
+        TrackFilter::processTogether (chain.trackFilters[tracks[0]], first, plans[0].changes, plans[0].count,
+                                      chain.trackFilters[tracks[1]], second, plans[1].changes, plans[1].count, n);
         return;
     }
     for (int k = 0; k < count; ++k)
     {
         const int start = plans[k].start;
         if (block.n > start)
-            trackFilters[tracks[k]].process (left[k] + start, right[k] + start, block.n - start, plans[k].changes,
-                                             plans[k].count);
+            chain.trackFilters[tracks[k]].process (left[k] + start, right[k] + start, block.n - start, plans[k].changes,
+                                                   plans[k].count);
     }
 }
 
 void KelvoProcessor::applyPan (int t, int numSamples, float* left, float* right)
 {
-    trackout::pan (panNow[t], juce::jlimit (-1.0f, 1.0f, trackParams[t].trkPan->load (relaxed)), hostRate, left, right,
+    trackout::pan (chain.panNow[t], juce::jlimit (-1.0f, 1.0f, paramPtrs.tracks[t].trkPan->load (relaxed)), hostRate, left, right,
                    numSamples);
 }
 
 void KelvoProcessor::applyLevel (int t, const EngineBlock& block, float* left, float* right)
 {
     const auto glide = (float) (1.0 - std::exp (-1.0 / (kLevelGlideSeconds * hostRate)));
-    trackout::level (levelGains[t], trackParams[t].level->load (relaxed), glide, block.marks[t], block.markCount[t],
-                     plLvl[t], left, right, block.n);
+    trackout::level (chain.levelGains[t], paramPtrs.tracks[t].level->load (relaxed), glide, block.marks[t], block.markCount[t],
+                     pattern.plLvl[t], left, right, block.n);
 }
 
 void KelvoProcessor::mixIntoOutput (int t, const EngineBlock& block, const float* left, const float* right,
                                     juce::AudioBuffer<float>& out)
 {
     const float step = 1.0f / (float) std::max (1, (int) (kMuteRampSeconds * hostRate));
-    const int changeAt = silenceChangeAt[t];
-    float g = muteGains[t];
-    float target = silenced[t] ? 0.0f : 1.0f;
+    const int changeAt = chain.silenceChangeAt[t];
+    float g = chain.muteGains[t];
+    float target = chain.silenced[t] ? 0.0f : 1.0f;
 
     float* outLeft = out.getWritePointer (0);
     float* outRight = block.outputChannels > 1 ? out.getWritePointer (1) : nullptr;
@@ -322,7 +324,7 @@ void KelvoProcessor::mixIntoOutput (int t, const EngineBlock& block, const float
         for (int i = 0; i < block.n; ++i)
         {
             if (i == changeAt)
-                target = pendingSilenced[t] ? 0.0f : 1.0f;
+                target = chain.pendingSilenced[t] ? 0.0f : 1.0f;
             g = g < target ? std::min (target, g + step) : std::max (target, g - step);
             outLeft[i] += left[i] * g;
             if (outRight != nullptr)
@@ -331,8 +333,8 @@ void KelvoProcessor::mixIntoOutput (int t, const EngineBlock& block, const float
     }
 
     if (changeAt >= 0)
-        silenced[t] = pendingSilenced[t];
-    muteGains[t] = g;
-    if (silenced[t] && g == 0.0f)
+        chain.silenced[t] = chain.pendingSilenced[t];
+    chain.muteGains[t] = g;
+    if (chain.silenced[t] && g == 0.0f)
         silenceTrackVoices (t);
 }

@@ -22,10 +22,10 @@ void KelvoProcessor::runSends (SendRide& ride, float* left, float* right, float*
                                float* reverbLeft, float* reverbRight, int numSamples, const StepMark* marks,
                                int markCount, int track) const
 {
-    const auto& params = trackParams[track];
+    const auto& params = paramPtrs.tracks[track];
     const float delayKnob = params.delay->load (relaxed);
     const float reverbKnob = params.reverb->load (relaxed);
-    const juce::uint32 mask = activeMask[track].load (relaxed);
+    const juce::uint32 mask = pattern.activeMask[track].load (relaxed);
 
     const auto retarget = [&]
     {
@@ -44,8 +44,8 @@ void KelvoProcessor::runSends (SendRide& ride, float* left, float* right, float*
             const auto& mark = marks[next];
             if (mark.step < 0 || mark.step >= kNumSteps || mark.skipped || (mask & (1u << mark.step)) == 0)
                 continue;
-            ride.delayLock = mark.locksOff ? NAN : plDly[track][mark.step].load (relaxed);
-            ride.reverbLock = mark.locksOff ? NAN : plRvb[track][mark.step].load (relaxed);
+            ride.delayLock = mark.locksOff ? NAN : pattern.plDly[track][mark.step].load (relaxed);
+            ride.reverbLock = mark.locksOff ? NAN : pattern.plRvb[track][mark.step].load (relaxed);
             changed = true;
         }
         if (changed)

@@ -134,7 +134,7 @@ double fmDecayScale (const drum::FMPatch& patch, float decay)
 }
 
 // The sample loop, set against the sound's source length so that renders keep their loop.
-void setLoop (VoiceState& voice, const KelvoProcessor::TrackParamPointers& p, const SampleBuffer& buffer, bool gated)
+void setLoop (VoiceState& voice, const ParamPointers::Track& p, const SampleBuffer& buffer, bool gated)
 {
     const int total = buffer.numSamples;
     const int sourceLength = buffer.sourceNumSamples > 0 ? buffer.sourceNumSamples : total;
@@ -166,14 +166,14 @@ void KelvoProcessor::triggerVoice (int track, int offset, float gain, const Samp
     if (buffer == nullptr || buffer->numSamples == 0)
         return;
 
-    const auto& p = trackParams[track];
+    const auto& p = paramPtrs.tracks[track];
     const bool sliced = ! buffer->hasFM && isOn (p.sliceMode);
-    auto& voice = claimVoice (voices[track], offset, isOn (p.mono), isOn (p.loopOn) && ! sliced);
+    auto& voice = claimVoice (voicePool.voices[track], offset, isOn (p.mono), isOn (p.loopOn) && ! sliced);
 
-    const int stamp = voiceCounter;
-    voiceCounter = (int) ((unsigned) voiceCounter + 1u);
+    const int stamp = voicePool.voiceCounter;
+    voicePool.voiceCounter = (int) ((unsigned) voicePool.voiceCounter + 1u);
     if (setupVoice (voice, track, step, *buffer, hostRate, gain, trigger, offset, stamp) && step >= 0)
-        lastVoicedStep[track].store (step, relaxed);
+        readouts.lastVoicedStep[track].store (step, relaxed);
 }
 
 VoiceState& KelvoProcessor::claimVoice (VoiceState* trackVoices, int offset, bool mono, bool loopChokes)
@@ -204,9 +204,9 @@ bool KelvoProcessor::setupVoice (VoiceState& voice, int track, int step, const S
                                  float gain, const Trigger& trigger, int offset, int stamp, const EnvelopeCurve* ampCurve,
                                  const EnvelopeCurve* pitchCurve) const
 {
-    const auto& p = trackParams[track];
+    const auto& p = paramPtrs.tracks[track];
     const int lockStep = trigger.ignoreLocks ? -1 : step;
-    const auto locked = [&] (const LockLane& lane, const std::atomic<float>* parameter)
+    const auto locked = [&] (const PatternModel::LockLane& lane, const std::atomic<float>* parameter)
     {
         if (lockStep >= 0 && lockStep < kNumSteps)
         {
@@ -223,26 +223,27 @@ bool KelvoProcessor::setupVoice (VoiceState& voice, int track, int step, const S
     Region region;
     if (sliced)
     {
-        const int count = juce::jlimit (1, SliceSettings::kMaxSlices, sliceSettings[track].count.load (relaxed));
+        const auto& slices = effects.sliceSettings[track];
+        const int count = juce::jlimit (1, SliceSettings::kMaxSlices, slices.count.load (relaxed));
         double chosen = 0.0;
         if (trigger.slice >= 0)
             chosen = trigger.slice;
         else if (step >= 0 && step < kNumSteps)
         {
-            const float lock = plSlice[track][step].load (relaxed);  // chooses the slice even with locks off
+            const float lock = pattern.plSlice[track][step].load (relaxed);  // chooses the slice even with locks off
             chosen = std::isnan (lock) ? 0.0 : std::round ((double) lock);
         }
         if (! (chosen >= 0.0 && chosen < count))
             return false;
-        region = sliceRegion (sliceSettings[track], (int) chosen, count, trigger.wholeSample, total);
+        region = sliceRegion (slices, (int) chosen, count, trigger.wholeSample, total);
     }
     else
     {
-        region = trimRegion (locked (plTrimS, p.trimStart), locked (plTrimE, p.trimEnd), total);
+        region = trimRegion (locked (pattern.plTrimS, p.trimStart), locked (pattern.plTrimE, p.trimEnd), total);
     }
 
-    const float attack = locked (plAtk, p.attack), decay = locked (plDec, p.decay);
-    const double pan = step >= 0 && step < kNumSteps ? (double) pans[track][step].load (relaxed) : 0.0;
+    const float attack = locked (pattern.plAtk, p.attack), decay = locked (pattern.plDec, p.decay);
+    const double pan = step >= 0 && step < kNumSteps ? (double) pattern.pans[track][step].load (relaxed) : 0.0;
 
     if (buffer.hasFM && ! buffer.resynth)
     {
@@ -254,15 +255,15 @@ bool KelvoProcessor::setupVoice (VoiceState& voice, int track, int step, const S
         voice.gain = gain;
         voice.stamp = stamp;
         voice.note = trigger.note;
-        voice.fm.start (patch, rate, (double) locked (plPitch, p.pitch) + trigger.pitch, attackSeconds (attack),
+        voice.fm.start (patch, rate, (double) locked (pattern.plPitch, p.pitch) + trigger.pitch, attackSeconds (attack),
                         fmDecayScale (patch, decay), gain < 0.0f ? 0.0 : std::sqrt (std::min (gain, 1.0f)),
-                        (double) locked (plBrt, p.bright));
+                        (double) locked (pattern.plBrt, p.bright));
         setPan (voice, (float) pan, patch.coreWidth > 0.0);
     }
     else
     {
-        const double semitones = (double) locked (plPitch, p.pitch) + trigger.pitch - buffer.pitch;
-        const bool reversed = locked (plRev, p.reverse) > 0.5f;
+        const double semitones = (double) locked (pattern.plPitch, p.pitch) + trigger.pitch - buffer.pitch;
+        const bool reversed = locked (pattern.plRev, p.reverse) > 0.5f;
         const double speed = std::pow (2.0, semitones / 12.0) * buffer.sampleRate / rate;
 
         voice = VoiceState();
@@ -294,7 +295,7 @@ bool KelvoProcessor::setupVoice (VoiceState& voice, int track, int step, const S
         const double sr = buffer.sampleRate;
         if (sliced)
         {
-            const double f = 1.0 + juce::jlimit (0.0f, 1.0f, locked (plSlStr, p.slStretch));
+            const double f = 1.0 + juce::jlimit (0.0f, 1.0f, locked (pattern.plSlStr, p.slStretch));
             if (f > 1.001 && sr > 0.0)
             {
                 voice.stretch = f;
@@ -321,7 +322,7 @@ bool KelvoProcessor::setupVoice (VoiceState& voice, int track, int step, const S
         }
 
         // In mono slice mode a slice before a silent step rings on into the following audio.
-        if (step >= 0 && sliced && trigger.slice < 0 && ! reversed && sliceSettings[track].flow.load (relaxed)
+        if (step >= 0 && sliced && trigger.slice < 0 && ! reversed && effects.sliceSettings[track].flow.load (relaxed)
             && voice.decaySpan == 0.0 && region.fadeOut == 0.0 && isOn (p.mono))
         {
             bool nextPlays;
@@ -329,8 +330,8 @@ bool KelvoProcessor::setupVoice (VoiceState& voice, int track, int step, const S
                 nextPlays = trigger.nextStepPlays == 1;
             else
             {
-                const int length = std::max (patternLengths[track].load (relaxed), 1);
-                nextPlays = ((activeMask[track].load (relaxed) >> ((step + 1) % length)) & 1u) != 0;
+                const int length = std::max (pattern.patternLengths[track].load (relaxed), 1);
+                nextPlays = ((pattern.activeMask[track].load (relaxed) >> ((step + 1) % length)) & 1u) != 0;
             }
             if (! nextPlays)
             {
@@ -342,8 +343,8 @@ bool KelvoProcessor::setupVoice (VoiceState& voice, int track, int step, const S
     }
 
     voice.polarity = isOn (p.phase) ? -1.0f : 1.0f;
-    const auto& amp = ampCurve != nullptr ? *ampCurve : ampCurves[track];
-    const auto& pitch = pitchCurve != nullptr ? *pitchCurve : pitchCurves[track];
+    const auto& amp = ampCurve != nullptr ? *ampCurve : voicePool.ampCurves[track];
+    const auto& pitch = pitchCurve != nullptr ? *pitchCurve : voicePool.pitchCurves[track];
     voice.ampCurve = amp.flat ? nullptr : &amp;
     voice.pitchCurve = pitch.flat ? nullptr : &pitch;
     voice.ampSegment = voice.pitchSegment = 1;

@@ -1,6 +1,5 @@
 // Recipes as playable sound: the rendered drum at 48 kHz and, for an FM recipe, the patch the live
 // FM voice plays instead of the rendered audio.
-#include "processor/PluginProcessor.h"
 #include "samples/SampleBank.h"
 #include "synthesis/DrumRecipe.h"
 #include "synthesis/DrumRender.h"
@@ -26,7 +25,7 @@ juce::AudioBuffer<float> SampleBank::renderRecipe (const juce::String& recipe, d
     return drum::render (drum::retimed (sound, stretch, semitones), kTargetRate);
 }
 
-void KelvoProcessor::attachFM (SampleBuffer& buffer, const juce::String& recipe, double stretch)
+void SampleBank::attachFM (SampleBuffer& buffer, const juce::String& recipe, double stretch)
 {
     drum::Sound sound;
     if (! drum::fromRecipe (recipe, sound) || sound.kind != drum::kFm

@@ -1,6 +1,7 @@
 // A slot's render wish: what its stretch, resynthesis and pitch parameters ask the slot renderer for.
 // Read without a lock from the parameters' values, on the renderer's thread and the message thread.
-#include "processor/PluginProcessor.h"
+#include "samples/SampleSlots.h"
+#include <algorithm>
 
 namespace
 {
@@ -9,7 +10,24 @@ constexpr double kMostStretch = 10.0;
 constexpr double kLongestStretchedSeconds = 15.0;
 } // namespace
 
-resynth::Settings KelvoProcessor::wantedRender (int slot) const
+void SampleSlots::lookUpRenderParams (juce::AudioProcessorValueTreeState& parameters)
+{
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        const auto get = [&parameters, t] (const char* base)
+        { return parameters.getRawParameterValue (base + juce::String (t)); };
+        auto& r = renderParams[t];
+        r.stretch = get ("stretch");
+        r.resynth = get ("resynth");
+        r.bodyAir = get ("bodyAir");
+        r.snap = get ("snap");
+        r.density = get ("density");
+        r.formant = get ("formant");
+        r.pitch = get ("pitch");
+    }
+}
+
+resynth::Settings SampleSlots::wantedRender (int slot) const
 {
     const auto& p = renderParams[slot];
     resynth::Settings wish;
@@ -23,7 +41,7 @@ resynth::Settings KelvoProcessor::wantedRender (int slot) const
     return wish;
 }
 
-resynth::Settings KelvoProcessor::wantedRenderFor (int slot, const SampleBuffer* source) const
+resynth::Settings SampleSlots::wantedRenderFor (int slot, const SampleBuffer* source) const
 {
     auto wish = wantedRender (slot);
     if (source == nullptr)

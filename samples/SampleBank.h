@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_audio_formats/juce_audio_formats.h>
+#include "samples/SampleBuffer.h"
 #include "samples/SampleRef.h"
 
 // The sample engine's file-side services, all static and without state: decoding files into playable
@@ -42,6 +43,8 @@ struct SampleBank
     static juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& buffer, double fromRate, double toRate);
     // A recipe rendered at 48 kHz, stretched in time and shifted in pitch; empty when it is not a recipe.
     static juce::AudioBuffer<float> renderRecipe (const juce::String& recipe, double stretch, double semitones);
+    // Gives a buffer made from an FM recipe the patch the live FM voice plays and its output gain.
+    static void attachFM (SampleBuffer& buffer, const juce::String& recipe, double stretch);
 
     //==============================================================================
     // The sample library, "sample-library.xml" (SampleLibrary.cpp)

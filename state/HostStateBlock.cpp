@@ -1,5 +1,4 @@
 #include "state/HostStateBlock.h"
-#include "processor/PluginProcessor.h"
 #include "platform/SafeXml.h"
 #include "state/StateXml.h"
 
@@ -57,22 +56,4 @@ std::unique_ptr<juce::XmlElement> HostStateBlock::read (const void* data, int si
         return nullptr;
     }
     return xml;
-}
-
-void KelvoProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    HostStateBlock::write (getCompleteState(), destData);
-}
-
-void KelvoProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    juce::String ignored;
-    // The root is compared with the live state's type, read under the state lock.
-    juce::Identifier type;
-    {
-        const juce::ScopedLock stateSection (stateLock);
-        type = parameters.state.getType();
-    }
-    if (auto xml = HostStateBlock::read (data, sizeInBytes, type.toString(), ignored))
-        applyState (juce::ValueTree::fromXml (*xml));
 }

@@ -1,5 +1,6 @@
 #pragma once
-#include "processor/PluginProcessor.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+#include "processor/EngineSizes.h"
 
 // The values each lock lane accepts: a lock stands in for its parameter at one step, so it keeps to
 // that parameter's range; the timing and slice lanes, which have no parameter, keep to the nudge
@@ -9,10 +10,11 @@ struct LockRanges
     // 98 % of a sixteenth note at 20 BPM, the slowest tempo the step nudge allows for.
     static constexpr float kMaxNudgeMs = 60000.0f / 20.0f * 0.25f * 0.98f;
 
-    explicit LockRanges (const KelvoProcessor& processor);
+    LockRanges() = default;
+    explicit LockRanges (const juce::AudioProcessorValueTreeState& parameters);
 
-    juce::Range<float> track[KelvoProcessor::kNumTrackLocks];  // step-data order
-    juce::Range<float> eq[KelvoProcessor::kNumEqLocks];
+    juce::Range<float> track[EngineSizes::kNumTrackLocks];  // step-data order
+    juce::Range<float> eq[EngineSizes::kNumEqLocks];
     juce::Range<float> shuffle, feedback;
 
     // NaN (no lock) stays NaN; infinity counts as no lock; anything else is held to the range.

@@ -1,6 +1,6 @@
 #pragma once
 #include <juce_data_structures/juce_data_structures.h>
-#include "processor/PluginProcessor.h"
+#include "processor/EngineSizes.h"
 
 // Names of the state tree's per-track and per-lane attributes.
 namespace stateKeys
@@ -13,6 +13,6 @@ juce::Identifier eqLane (int k, int t);
 // The per-track lock lanes in the order the state lists them, as step-data indices
 // (plPitch, plLP, plHP, plAtk, plDec, plRev, plTime, plTrimS, plTrimE, plDly, plLvl, plBrt, plTape,
 // plRep, plSlStr, plRvb, plSlice).
-extern const int kLaneOrder[KelvoProcessor::kNumTrackLocks];
+extern const int kLaneOrder[EngineSizes::kNumTrackLocks];
 constexpr int kPitchLane = 0, kAttackLane = 3, kDecayLane = 4, kTimeLane = 6;
 } // namespace stateKeys

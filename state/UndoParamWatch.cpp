@@ -1,27 +1,27 @@
-#include "processor/PluginProcessor.h"
+#include "state/UndoParamWatch.h"
 
 // Which parameters the user moved since the undo watch last looked. Only changes made on the message
 // thread count: that is where the editor's knobs, buttons and menus write.
 
-void KelvoProcessor::UndoParamWatch::resize (int numParameters)
+void UndoParamWatch::resize (int numParameters)
 {
     count = juce::jmax (0, numParameters);
     touched = std::make_unique<std::atomic<bool>[]> ((size_t) count);
     clear();
 }
 
-bool KelvoProcessor::UndoParamWatch::isTouched (int parameterIndex) const
+bool UndoParamWatch::isTouched (int parameterIndex) const
 {
     return parameterIndex >= 0 && parameterIndex < count && touched[(size_t) parameterIndex].load (std::memory_order_relaxed);
 }
 
-void KelvoProcessor::UndoParamWatch::clear()
+void UndoParamWatch::clear()
 {
     for (int i = 0; i < count; ++i)
         touched[(size_t) i].store (false, std::memory_order_relaxed);
 }
 
-void KelvoProcessor::UndoParamWatch::parameterValueChanged (int parameterIndex, float)
+void UndoParamWatch::parameterValueChanged (int parameterIndex, float)
 {
     if (parameterIndex < 0 || parameterIndex >= count)
         return;

@@ -18,4 +18,4 @@ void UndoPoll::timerTick()
     kelvo.undoWatch (now() - lastInputMs < kUserInputWindowMs);
 }
 
-bool UndoPoll::canUndo() const { return ! kelvo.undoSteps.empty(); }
+bool UndoPoll::canUndo() const { return ! kelvo.undo.undoSteps.empty(); }

@@ -53,7 +53,7 @@ KelvoEditor::KelvoEditor (KelvoProcessor& processorToEdit, std::unique_ptr<Frame
     {
         // No trigger flash for hits played before the window opened.
         for (int t = 0; t < 8; ++t)
-            lastTriggerCounts[t] = k->triggerCount[t].load (std::memory_order_relaxed);
+            lastTriggerCounts[t] = k->readouts.triggerCount[t].load (std::memory_order_relaxed);
 
         updateSampleDisplay();
         loadGridSteps();
@@ -93,10 +93,10 @@ KelvoEditor::~KelvoEditor()
     if (auto* k = kelvo())
     {
         // A recipe render held back by a knob drag proceeds; the analysers' tap and recording stop.
-        k->holdRenders.store (false);
-        k->renderWake.signal();
-        k->spectrumTap.source.store (-1);
-        k->recordArmed.store (false);
+        k->slots.holdRenders.store (false);
+        k->slots.renderWake.signal();
+        k->mailboxes.spectrumTap.source.store (-1);
+        k->mailboxes.recordArmed.store (false);
     }
     content.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);

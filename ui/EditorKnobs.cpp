@@ -25,8 +25,8 @@ juce::String stretchText (KelvoProcessor& k, double value)
     constexpr double kLongestStretchedSeconds = 15.0, kMaxStretch = 10.0;
     KelvoProcessor::SampleBufferPtr source;
     {
-        const juce::SpinLock::ScopedLockType slots (k.slotLock);
-        source = k.slotSource[juce::jlimit (0, KelvoProcessor::kNumTracks - 1, k.getInstrumentType())];
+        const juce::SpinLock::ScopedLockType slots (k.slots.slotLock);
+        source = k.slots.slotSource[juce::jlimit (0, KelvoProcessor::kNumTracks - 1, k.getInstrumentType())];
     }
     double maxStretch = kMaxStretch;
     if (source != nullptr && source->numSamples >= 1 && source->sampleRate > 0.0)

@@ -46,7 +46,7 @@ void KelvoEditor::syncSampleEditor()
     bool holdsSample = false;
     if (auto* k = kelvo(); k != nullptr && slicing)
     {
-        const auto buffer = k->getPlayableBuffer (track);
+        const auto buffer = k->slots.getPlayableBuffer (track);
         holdsSample = buffer != nullptr && ! buffer->hasFM;
     }
     const bool wantsSliceRow = slicing && holdsSample;
@@ -65,7 +65,7 @@ void KelvoEditor::loadGridSteps()
     if (k == nullptr)
         return;
     reloadGridSteps();
-    stepGrid.setPatternLength (juce::jlimit (1, StepGrid::kSteps, k->patternLengths[selectedTrack()].load()));
+    stepGrid.setPatternLength (juce::jlimit (1, StepGrid::kSteps, k->pattern.patternLengths[selectedTrack()].load()));
 }
 
 void KelvoEditor::performUndo()
@@ -92,6 +92,6 @@ void KelvoEditor::performUndo()
     loadGridSteps();
     syncSampleEditor();
 
-    k->fxChangeCount.fetch_add (1, std::memory_order_relaxed);
+    k->effects.fxChangeCount.fetch_add (1, std::memory_order_relaxed);
     repaint();
 }

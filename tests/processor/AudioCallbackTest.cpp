@@ -86,7 +86,7 @@ TEST_F (AudioCallback, MuteWhileRollingWaitsForTheNextSixteenth)
         muted.copyFrom (c, 9600, rest, c, 0, rest.getNumSamples());
 
     expectMuteRampAt (muted, reference, 9600 + 2400);
-    for (const auto& voice : processor->voices[0])
+    for (const auto& voice : processor->voicePool.voices[0])
         EXPECT_FALSE (voice.active);
 }
 
@@ -94,11 +94,11 @@ TEST_F (AudioCallback, MuteWhileStoppedActsAtTheNextBlock)
 {
     installTone (*processor);
     rig->transport.playing = false;
-    processor->padHitTrack.store (0);
+    processor->mailboxes.padHitTrack.store (0);
     const auto reference = rig->render (4096);
 
     rig->prepare (48000.0, 512);
-    processor->padHitTrack.store (0);
+    processor->mailboxes.padHitTrack.store (0);
     auto muted = rig->render (1024);
     setParam ("mute0", 1.0f);
     muted.setSize (2, 4096, true, true);
@@ -109,10 +109,10 @@ TEST_F (AudioCallback, MuteWhileStoppedActsAtTheNextBlock)
 
     // Unmuting ramps back in over the same 3 ms.
     setParam ("mute0", 0.0f);
-    processor->padHitTrack.store (0);
+    processor->mailboxes.padHitTrack.store (0);
     const auto back = rig->render (512);
     EXPECT_GT (std::abs (back.getSample (0, 300)), 0.0f);
-    EXPECT_NEAR (processor->muteGains[0], 1.0f, 1.0e-6f);
+    EXPECT_NEAR (processor->chain.muteGains[0], 1.0f, 1.0e-6f);
 }
 
 TEST_F (AudioCallback, SoloSilencesEveryOtherTrack)
@@ -133,7 +133,7 @@ TEST_F (AudioCallback, SoloSilencesEveryOtherTrack)
         }
         rig->render (64);
         for (int t = 0; t < 8; ++t)
-            EXPECT_EQ (processor->pendingSilenced[t], std::count (c.silent.begin(), c.silent.end(), t) > 0) << "track " << t;
+            EXPECT_EQ (processor->chain.pendingSilenced[t], std::count (c.silent.begin(), c.silent.end(), t) > 0) << "track " << t;
     }
 }
 
@@ -144,11 +144,11 @@ TEST_F (AudioCallback, TempoIsPublishedInHundredthsOfABeat)
     {
         rig->transport.bpm = c.bpm;  // 0: the host reports no tempo, the last one stays
         rig->render (64);
-        EXPECT_EQ (processor->bpmTimes100.load(), c.stored) << c.bpm;
+        EXPECT_EQ (processor->readouts.bpmTimes100.load(), c.stored) << c.bpm;
     }
     rig->transport.hasPosition = false;
     rig->render (64);
-    EXPECT_EQ (processor->bpmTimes100.load(), 6000);
+    EXPECT_EQ (processor->readouts.bpmTimes100.load(), 6000);
 }
 
 TEST_F (AudioCallback, StoppingRingsOutOneShotsAndFadesLoops)
@@ -163,32 +163,32 @@ TEST_F (AudioCallback, StoppingRingsOutOneShotsAndFadesLoops)
     setParam ("loopEnd1", 0.1f);   // a 0.4 s loop
     setParam ("sliceMode2", 1.0f);
     setParam ("mono2", 1.0f);
-    processor->sliceSettings[2].count.store (2);
-    processor->sliceSettings[2].start[1].store (0.25f);  // slice 0 ends at 1 s; step 1 is silent
-    processor->plLP[0][0].store (500.0f);
+    processor->effects.sliceSettings[2].count.store (2);
+    processor->effects.sliceSettings[2].start[1].store (0.25f);  // slice 0 ends at 1 s; step 1 is silent
+    processor->pattern.plLP[0][0].store (500.0f);
 
     rig->render (4800);
-    EXPECT_EQ (processor->trackFilters[0].lpLock, 500.0f);
-    const auto& ringing = processor->voices[2][0];
+    EXPECT_EQ (processor->chain.trackFilters[0].lpLock, 500.0f);
+    const auto& ringing = processor->voicePool.voices[2][0];
     ASSERT_TRUE (ringing.active);
     EXPECT_EQ (ringing.ringOutEnd, 48000 + 32);  // the slice end with its room for the edge fade
     EXPECT_EQ (ringing.regionEnd, 4 * 48000);
 
     rig->transport.playing = false;
     const auto out = rig->render (512);
-    EXPECT_TRUE (processor->voices[0][0].active);  // a one-shot plays on
-    EXPECT_EQ (processor->voices[0][0].fade, -1);
-    EXPECT_FALSE (processor->voices[1][0].active);  // the loop faded within 240 samples
+    EXPECT_TRUE (processor->voicePool.voices[0][0].active);  // a one-shot plays on
+    EXPECT_EQ (processor->voicePool.voices[0][0].fade, -1);
+    EXPECT_FALSE (processor->voicePool.voices[1][0].active);  // the loop faded within 240 samples
     EXPECT_TRUE (ringing.active);                    // cut back to its slice end, which lies ahead
     EXPECT_EQ (ringing.regionEnd, 48000 + 32);
     EXPECT_EQ (ringing.ringOutEnd, -1);
 
-    EXPECT_FALSE (processor->wasPlaying);
-    EXPECT_FALSE (processor->recordReady);
-    EXPECT_EQ (processor->feedbackStep, -1);
-    EXPECT_EQ (processor->playStep[0].load(), -1);
-    EXPECT_EQ (processor->playCycle[0].load(), -1);
-    EXPECT_TRUE (std::isnan (processor->trackFilters[0].lpLock));
+    EXPECT_FALSE (processor->sequencer.wasPlaying);
+    EXPECT_FALSE (processor->sequencer.recordReady);
+    EXPECT_EQ (processor->sequencer.feedbackStep, -1);
+    EXPECT_EQ (processor->readouts.playStep[0].load(), -1);
+    EXPECT_EQ (processor->readouts.playCycle[0].load(), -1);
+    EXPECT_TRUE (std::isnan (processor->chain.trackFilters[0].lpLock));
 }
 
 TEST_F (AudioCallback, StoppingPastTheSliceEndFadesOverAShortTail)
@@ -198,13 +198,13 @@ TEST_F (AudioCallback, StoppingPastTheSliceEndFadesOverAShortTail)
     installTone (*processor, 2);
     setParam ("sliceMode2", 1.0f);
     setParam ("mono2", 1.0f);
-    processor->sliceSettings[2].count.store (2);
-    processor->sliceSettings[2].start[1].store (0.05f);  // slice 0 ends at 0.2 s
+    processor->effects.sliceSettings[2].count.store (2);
+    processor->effects.sliceSettings[2].start[1].store (0.05f);  // slice 0 ends at 0.2 s
 
     rig->render (24000);
     rig->transport.playing = false;
     rig->render (512);
-    const auto& voice = processor->voices[2][0];
+    const auto& voice = processor->voicePool.voices[2][0];
     ASSERT_TRUE (voice.active);
     EXPECT_EQ (voice.fadeLen, 7200);  // 0.15 s
     EXPECT_EQ (voice.hold, -1);
@@ -223,7 +223,7 @@ TEST_F (AudioCallback, VoicesStopWhenTheirBufferLeavesTheRecentFour)
 
     const auto playing = [this] (const SampleBuffer::Ptr& sound)
     {
-        for (const auto& voice : processor->voices[0])
+        for (const auto& voice : processor->voicePool.voices[0])
             if (voice.active && voice.buffer == sound.get())
                 return true;
         return false;
@@ -231,7 +231,7 @@ TEST_F (AudioCallback, VoicesStopWhenTheirBufferLeavesTheRecentFour)
     for (int i = 0; i < 4; ++i)
     {
         installSound (*processor, 0, sounds[(size_t) i]);
-        processor->padHitTrack.store (0);
+        processor->mailboxes.padHitTrack.store (0);
         rig->render (256);
     }
     for (int i = 0; i < 4; ++i)
@@ -240,7 +240,7 @@ TEST_F (AudioCallback, VoicesStopWhenTheirBufferLeavesTheRecentFour)
     // Back to a sound still in the list: nothing shifts, nothing stops.
     installSound (*processor, 0, sounds[1]);
     rig->render (256);
-    EXPECT_EQ (processor->recentBuffers[0][0], sounds[3]);
+    EXPECT_EQ (processor->voicePool.recentBuffers[0][0], sounds[3]);
     EXPECT_TRUE (playing (sounds[0]));
 
     installSound (*processor, 0, sounds[4]);
@@ -248,16 +248,16 @@ TEST_F (AudioCallback, VoicesStopWhenTheirBufferLeavesTheRecentFour)
     EXPECT_FALSE (playing (sounds[0]));
     for (int i = 1; i < 4; ++i)
         EXPECT_TRUE (playing (sounds[(size_t) i])) << i;
-    EXPECT_EQ (processor->recentBuffers[0][0], sounds[4]);
-    EXPECT_EQ (processor->recentBuffers[0][3], sounds[1]);
+    EXPECT_EQ (processor->voicePool.recentBuffers[0][0], sounds[4]);
+    EXPECT_EQ (processor->voicePool.recentBuffers[0][3], sounds[1]);
 }
 
 TEST_F (AudioCallback, EnvelopesAreCopiedWhenTheirVersionMoves)
 {
     rig->render (64);
-    auto& env = processor->ampEnv[0];
-    EXPECT_EQ (processor->ampCurveVersions[0], env.version.load());
-    EXPECT_TRUE (processor->ampCurves[0].flat);
+    auto& env = processor->effects.ampEnv[0];
+    EXPECT_EQ (processor->voicePool.ampCurveVersions[0], env.version.load());
+    EXPECT_TRUE (processor->voicePool.ampCurves[0].flat);
 
     const float points[3][2] = { { 0.0f, 1.0f }, { 0.5f, 0.0f }, { 1.0f, 0.0f } };
     for (int i = 0; i < 3; ++i)
@@ -268,22 +268,22 @@ TEST_F (AudioCallback, EnvelopesAreCopiedWhenTheirVersionMoves)
     env.count.store (3);
     env.on.store (true);
     rig->render (64);
-    EXPECT_TRUE (processor->ampCurves[0].flat);  // no new version yet: nothing copied
+    EXPECT_TRUE (processor->voicePool.ampCurves[0].flat);  // no new version yet: nothing copied
 
     env.version.fetch_add (1);
     rig->render (64);
-    const auto& curve = processor->ampCurves[0];
+    const auto& curve = processor->voicePool.ampCurves[0];
     EXPECT_FALSE (curve.flat);
     EXPECT_EQ (curve.count, 3);
     EXPECT_EQ (curve.y[1], 0.0f);
     EXPECT_EQ (curve.x[1], 0.5f);
 
     // A pitch envelope switched on with every point at 0 changes nothing: it stays flat.
-    processor->pitchEnv[1].on.store (true);
-    processor->pitchEnv[1].version.fetch_add (1);
+    processor->effects.pitchEnv[1].on.store (true);
+    processor->effects.pitchEnv[1].version.fetch_add (1);
     rig->render (64);
-    EXPECT_TRUE (processor->pitchCurves[1].flat);
-    EXPECT_EQ (processor->pitchCurveVersions[1], processor->pitchEnv[1].version.load());
+    EXPECT_TRUE (processor->voicePool.pitchCurves[1].flat);
+    EXPECT_EQ (processor->voicePool.pitchCurveVersions[1], processor->effects.pitchEnv[1].version.load());
 }
 
 TEST_F (AudioCallback, PreviewStartsOnHandOverAndStopsOnRequest)
@@ -294,21 +294,21 @@ TEST_F (AudioCallback, PreviewStartsOnHandOverAndStopsOnRequest)
     {
         processor->postPreview (kelvotest::makeSound (48000, [] (int) { return 0.25f; }, c.channels));
         const auto out = rig->render (512);
-        EXPECT_TRUE (processor->previewVoice.active);
-        EXPECT_FLOAT_EQ (processor->previewVoice.panL, c.pan);
+        EXPECT_TRUE (processor->voicePool.previewVoice.active);
+        EXPECT_FLOAT_EQ (processor->voicePool.previewVoice.panL, c.pan);
         EXPECT_NEAR (out.getSample (0, 100), 0.25f * c.pan, 1.0e-6f);  // after the master chain, at 0 dB
 
-        processor->stopPreview.store (true);
+        processor->mailboxes.stopPreview.store (true);
         const auto stopped = rig->render (512);
-        EXPECT_FALSE (processor->previewVoice.active);
+        EXPECT_FALSE (processor->voicePool.previewVoice.active);
         EXPECT_EQ (stopped.getMagnitude (0, 512), 0.0f);
     }
 
     // A preview without samples is taken over but never starts.
     processor->postPreview (kelvotest::makeSound (0, [] (int) { return 0.0f; }));
     rig->render (64);
-    EXPECT_FALSE (processor->previewVoice.active);
-    EXPECT_EQ (processor->currentPreview->numSamples, 0);
+    EXPECT_FALSE (processor->voicePool.previewVoice.active);
+    EXPECT_EQ (processor->slots.currentPreview->numSamples, 0);
 }
 
 TEST_F (AudioCallback, PlayheadTapFollowsTheSelectedTracksNewestVoice)
@@ -317,43 +317,43 @@ TEST_F (AudioCallback, PlayheadTapFollowsTheSelectedTracksNewestVoice)
     installSound (*processor, 2, kelvotest::makeBurst (48000));
     setParam ("instrumentType", 2.0f);
     rig->render (64);
-    EXPECT_EQ (processor->playheadTap.position.load(), -1.0f);
-    EXPECT_EQ (processor->playheadTap.rate.load(), 0.0f);
+    EXPECT_EQ (processor->readouts.playheadTap.position.load(), -1.0f);
+    EXPECT_EQ (processor->readouts.playheadTap.rate.load(), 0.0f);
 
-    processor->padHitTrack.store (2);
+    processor->mailboxes.padHitTrack.store (2);
     rig->render (9 * 512);
-    EXPECT_NEAR (processor->playheadTap.position.load(), 9 * 512 / 48000.0f, 1.0e-6f);
-    EXPECT_FLOAT_EQ (processor->playheadTap.rate.load(), 1.0f);  // the whole sound per second
-    EXPECT_FLOAT_EQ (processor->playheadTap.blockSeconds.load(), 512.0f / 48000.0f);
-    EXPECT_GT (processor->playheadTap.stamp.load(), 0.0);
+    EXPECT_NEAR (processor->readouts.playheadTap.position.load(), 9 * 512 / 48000.0f, 1.0e-6f);
+    EXPECT_FLOAT_EQ (processor->readouts.playheadTap.rate.load(), 1.0f);  // the whole sound per second
+    EXPECT_FLOAT_EQ (processor->readouts.playheadTap.blockSeconds.load(), 512.0f / 48000.0f);
+    EXPECT_GT (processor->readouts.playheadTap.stamp.load(), 0.0);
 }
 
 TEST_F (AudioCallback, SpectrumTapHearsTheScopedSource)
 {
     rig->transport.playing = false;
     // An empty track in scope: the analyser gets silence.
-    processor->spectrumTap.ring[5].store (0.7f);
-    processor->spectrumTap.source.store (3);
+    processor->mailboxes.spectrumTap.ring[5].store (0.7f);
+    processor->mailboxes.spectrumTap.source.store (3);
     rig->render (512);
-    EXPECT_EQ (processor->spectrumTap.writeIndex.load(), 512);
-    EXPECT_EQ (processor->spectrumTap.ring[5].load(), 0.0f);
+    EXPECT_EQ (processor->mailboxes.spectrumTap.writeIndex.load(), 512);
+    EXPECT_EQ (processor->mailboxes.spectrumTap.ring[5].load(), 0.0f);
 
     // The master: the mean of the output's two channels.
-    processor->spectrumTap.source.store (8);
+    processor->mailboxes.spectrumTap.source.store (8);
     processor->postPreview (kelvotest::makeSound (48000, [] (int) { return 0.5f; }));
     const auto out = rig->render (512);
-    EXPECT_TRUE (processor->spectrumTap.fresh.load());
-    EXPECT_EQ (processor->spectrumTap.writeIndex.load(), 1024);
+    EXPECT_TRUE (processor->mailboxes.spectrumTap.fresh.load());
+    EXPECT_EQ (processor->mailboxes.spectrumTap.writeIndex.load(), 1024);
 }
 
 TEST_F (AudioCallback, OutputPeakFallsByAFactorEIn300Milliseconds)
 {
     rig->transport.playing = false;
     installSound (*processor, 0, kelvotest::makeBurst (64, 1000.0, 0.9f));
-    processor->padHitTrack.store (0);
+    processor->mailboxes.padHitTrack.store (0);
     const auto hit = rig->render (480);
-    const float peak = processor->outputPeak.load();
+    const float peak = processor->readouts.outputPeak.load();
     EXPECT_FLOAT_EQ (peak, hit.getMagnitude (0, 480));
     rig->render (14400);
-    EXPECT_NEAR (processor->outputPeak.load(), peak * std::exp (-1.0f), peak * 0.001f);
+    EXPECT_NEAR (processor->readouts.outputPeak.load(), peak * std::exp (-1.0f), peak * 0.001f);
 }

@@ -29,9 +29,9 @@ TEST_F (EngineThreads, TheEditorAndTheLoaderWorkWhileTheCallbackRuns)
     for (int t = 0; t < 8; ++t)
         installSound (*processor, t, makeSound (24000, [] (int i) { return 0.3f * (float) std::sin (i * 0.03); }));
     setParam ("sliceMode2", 1.0f);
-    processor->sliceSettings[2].count.store (2);
-    processor->sliceSettings[2].start[1].store (0.5f);
-    processor->spectrumTap.source.store (8);
+    processor->effects.sliceSettings[2].count.store (2);
+    processor->effects.sliceSettings[2].start[1].store (0.5f);
+    processor->mailboxes.spectrumTap.source.store (8);
     rig->prepare (48000.0, 256);
 
     std::atomic<bool> stop { false };
@@ -71,34 +71,34 @@ TEST_F (EngineThreads, TheEditorAndTheLoaderWorkWhileTheCallbackRuns)
     {
         const int t = i % 8;
         processor->setStep (1 + i % 32, i % 3 != 0);
-        processor->velocities[t][i % 32][i % 3].store (float (1 + i % 127));
-        processor->ratchets[t][i % 32].store (1 + i % 3);
-        processor->plPitch[t][i % 32].store (i % 2 ? NAN : 3.0f);
-        processor->plShuffle[i % 32].store (i % 5 ? NAN : 0.4f);
-        processor->cycleFlags[t][i % 32].store (i % 4 == 0 ? 0x0201u : 0u);
-        processor->ampEnv[t].y[1].store ((i % 10) / 10.0f);
-        processor->ampEnv[t].on.store (i % 2 == 0);
-        processor->ampEnv[t].version.fetch_add (1);
-        processor->sliceSettings[2].start[1].store (0.3f + (i % 5) * 0.1f);
+        processor->pattern.velocities[t][i % 32][i % 3].store (float (1 + i % 127));
+        processor->pattern.ratchets[t][i % 32].store (1 + i % 3);
+        processor->pattern.plPitch[t][i % 32].store (i % 2 ? NAN : 3.0f);
+        processor->pattern.plShuffle[i % 32].store (i % 5 ? NAN : 0.4f);
+        processor->pattern.cycleFlags[t][i % 32].store (i % 4 == 0 ? 0x0201u : 0u);
+        processor->effects.ampEnv[t].y[1].store ((i % 10) / 10.0f);
+        processor->effects.ampEnv[t].on.store (i % 2 == 0);
+        processor->effects.ampEnv[t].version.fetch_add (1);
+        processor->effects.sliceSettings[2].start[1].store (0.3f + (i % 5) * 0.1f);
         processor->chromaticMask.store (i % 256);
-        processor->padHitTrack.store (t);
-        processor->sliceAudition.store ((2 << 8) | (i % 2));
-        processor->releaseHeld.store (i % 7 == 0);
-        processor->recordArmed.store (i % 11 == 0);
+        processor->mailboxes.padHitTrack.store (t);
+        processor->mailboxes.sliceAudition.store ((2 << 8) | (i % 2));
+        processor->mailboxes.releaseHeld.store (i % 7 == 0);
+        processor->mailboxes.recordArmed.store (i % 11 == 0);
         if (i % 50 == 0)
         {
-            processor->auditionViaTrack.store (i % 100 == 0);
-            processor->auditionSlot.store (t);
+            processor->mailboxes.auditionViaTrack.store (i % 100 == 0);
+            processor->mailboxes.auditionSlot.store (t);
             processor->postPreview (makeSound (2400, [] (int k) { return 0.1f * (float) std::sin (k * 0.3); }));
             setParam ("mute" + juce::String (t), (i / 50) % 2 ? 1.0f : 0.0f);
             setParam ("level" + juce::String (t), -10.0f + (float) (i % 10));
             setParam ("instrumentType", (float) t);
         }
         if (i % 9 == 0)
-            processor->stopPreview.store (true);
-        seen += processor->outputPeak.load() + processor->spectrumTap.ring[i % 8192].load()
-              + processor->playheadTap.position.load() + (float) processor->playStep[t].load()
-              + (float) processor->triggerCount[t].load() + (float) processor->lastVoicedStep[t].load();
+            processor->mailboxes.stopPreview.store (true);
+        seen += processor->readouts.outputPeak.load() + processor->mailboxes.spectrumTap.ring[i % 8192].load()
+              + processor->readouts.playheadTap.position.load() + (float) processor->readouts.playStep[t].load()
+              + (float) processor->readouts.triggerCount[t].load() + (float) processor->readouts.lastVoicedStep[t].load();
         std::this_thread::yield();
     }
     stop.store (true);
@@ -111,7 +111,7 @@ TEST_F (EngineThreads, TheEditorAndTheLoaderWorkWhileTheCallbackRuns)
 
 TEST_F (OfflineStartThreads, TheFirstOfflineBlockWaitsForTheSlots)
 {
-    processor->samplesSettled.reset();
+    processor->slots.samplesSettled.reset();
     rig->offline = true;
     rig->prepare (48000.0, 256);
 
@@ -125,19 +125,19 @@ TEST_F (OfflineStartThreads, TheFirstOfflineBlockWaitsForTheSlots)
             juce::MidiBuffer none;
             rig->processBlock (block, none);
             returnedAfterRelease = released.load();
-            passesAfter = processor->renderGeneration.load();
+            passesAfter = processor->slots.renderGeneration.load();
         });
         EXPECT_FALSE (audio.finishesWithin (200));  // still waiting for the loader
-        passesBefore = processor->renderGeneration.load();
+        passesBefore = processor->slots.renderGeneration.load();
         released.store (true);
-        processor->samplesSettled.signal();
+        processor->slots.samplesSettled.signal();
         ASSERT_TRUE (audio.finishesWithin (10000));
     }
     EXPECT_TRUE (returnedAfterRelease);
     EXPECT_GE (passesAfter - passesBefore, 2);  // and for two full passes of the slot renderer
 
     // The next offline block does not wait, whatever the loader is doing.
-    processor->samplesSettled.reset();
+    processor->slots.samplesSettled.reset();
     AudioThread next ([&]
     {
         juce::AudioBuffer<float> block (2, 256);
@@ -149,7 +149,7 @@ TEST_F (OfflineStartThreads, TheFirstOfflineBlockWaitsForTheSlots)
 
 TEST_F (OfflineStartThreads, OnlyOfflineStartsWaitAndAStoppedRendererEndsTheWait)
 {
-    processor->samplesSettled.reset();
+    processor->slots.samplesSettled.reset();
     const auto runsThrough = [this] (bool offline)
     {
         rig->offline = offline;
@@ -164,9 +164,9 @@ TEST_F (OfflineStartThreads, OnlyOfflineStartsWaitAndAStoppedRendererEndsTheWait
     };
     EXPECT_TRUE (runsThrough (false));  // a realtime block never waits
 
-    processor->samplesSettled.signal();
+    processor->slots.samplesSettled.signal();
     processor->slotRenderer.signalThreadShouldExit();
-    processor->renderWake.signal();
+    processor->slots.renderWake.signal();
     processor->slotRenderer.stopThread (5000);
     EXPECT_TRUE (runsThrough (true));  // no renderer to wait for
 }

@@ -23,8 +23,8 @@ protected:
 
     void setStatus (int slot, KelvoProcessor::SampleStatus status)
     {
-        const juce::ScopedLock lock (processor->loaderLock);
-        processor->slotStatus[slot] = status;
+        const juce::ScopedLock lock (processor->slots.loaderLock);
+        processor->slots.slotStatus[slot] = status;
     }
 };
 } // namespace
@@ -48,7 +48,7 @@ TEST_F (ExportJobTest, TakesThePlayingTracksInDisplayOrder)
     setParam ("solo3", 0.0f);
     setParam ("solo1", 0.0f);
     setParam ("mute3", 0.0f);
-    processor->activeMask[1].store (0);
+    processor->pattern.activeMask[1].store (0);
     setStatus (0, KelvoProcessor::SampleStatus::missing);
     EXPECT_EQ (take().tracks, juce::Array<int> ({ 3 }));
     setStatus (0, KelvoProcessor::SampleStatus::loading);
@@ -72,7 +72,7 @@ TEST_F (ExportJobTest, TakesTheTempoAndRateTheHostGave)
     EXPECT_EQ (job.trackFileName (3), "Kelvo 02 SNARE 94bpm.wav") << "named with it rounded";
 
     // A tempo outside the engine's range is held to it, names and all.
-    processor->bpmTimes100.store (500);
+    processor->readouts.bpmTimes100.store (500);
     EXPECT_DOUBLE_EQ (take().bpm, 20.0);
 
     KelvoProcessor unprepared;
@@ -91,25 +91,25 @@ TEST_F (ExportJobTest, RowsSayWhatEachRowWillExport)
     };
     const auto cycles = [this] (int length, std::initializer_list<int> counts)
     {
-        processor->patternLengths[3].store (length);
+        processor->pattern.patternLengths[3].store (length);
         int step = 0;
         for (int c : counts)
-            processor->cycleFlags[3][step++].store ((juce::uint32) c << 8 | 1u);
+            processor->pattern.cycleFlags[3][step++].store ((juce::uint32) c << 8 | 1u);
     };
     const Case cases[] = {
         { "a plain pattern", [] {}, ExportRow::currentTrack, "32 STEPS", true },
         { "cycles", [&] { cycles (16, { 3 }); }, ExportRow::currentTrack, "16 " + kTimes + " 3 CYCLES", true },
         { "capped", [&] { cycles (12, { 7, 8 }); }, ExportRow::currentTrack, "504 STEPS " + kDot + " CAPPED", true },
-        { "no steps", [&] { processor->activeMask[3].store (0); }, ExportRow::currentTrack, "NO STEPS", false },
+        { "no steps", [&] { processor->pattern.activeMask[3].store (0); }, ExportRow::currentTrack, "NO STEPS", false },
         { "no sample", [&] { setStatus (3, KelvoProcessor::SampleStatus::empty); }, ExportRow::currentTrack, "NO SAMPLE", false },
         { "missing", [&] { setStatus (3, KelvoProcessor::SampleStatus::missing); }, ExportRow::currentTrack, "SAMPLE NOT FOUND", false },
         { "unreadable", [&] { setStatus (3, KelvoProcessor::SampleStatus::failed); }, ExportRow::currentTrack, "SAMPLE NOT FOUND", false },
         { "the mix is its longest loop", [&] { cycles (16, { 3 }); }, ExportRow::masterMix, "48 STEPS", true },
-        { "nothing plays", [&] { for (int t : { 0, 1, 3 }) processor->activeMask[t].store (0); },
+        { "nothing plays", [&] { for (int t : { 0, 1, 3 }) processor->pattern.activeMask[t].store (0); },
           ExportRow::masterMix, "NOTHING PLAYS", false },
-        { "no files", [&] { for (int t : { 0, 1, 3 }) processor->activeMask[t].store (0); }, ExportRow::allTracks, "0 FILES", false },
-        { "one file", [&] { for (int t : { 0, 1 }) processor->activeMask[t].store (0); }, ExportRow::allTracks, "1 FILE", true },
-        { "too long for memory", [&] { cycles (16, { 8, 7 }); processor->bpmTimes100.store (2000);
+        { "no files", [&] { for (int t : { 0, 1, 3 }) processor->pattern.activeMask[t].store (0); }, ExportRow::allTracks, "0 FILES", false },
+        { "one file", [&] { for (int t : { 0, 1 }) processor->pattern.activeMask[t].store (0); }, ExportRow::allTracks, "1 FILE", true },
+        { "too long for memory", [&] { cycles (16, { 8, 7 }); processor->readouts.bpmTimes100.store (2000);
                                        processor->setRateAndBufferSizeDetails (384000.0, 512); },
           ExportRow::currentTrack, "TOO LONG", false },
     };

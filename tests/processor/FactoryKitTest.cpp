@@ -11,7 +11,8 @@ bool slotsReady (KelvoProcessor& processor, std::initializer_list<int> slots, in
     for (const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
          juce::Time::getMillisecondCounter() < deadline; juce::Thread::sleep (10))
     {
-        if (std::all_of (slots.begin(), slots.end(), [&] (int s) { return processor.getSlotStatus (s) == KelvoProcessor::SampleStatus::ready; }))
+        const auto ready = [&] (int s) { return processor.slots.getSlotStatus (s) == KelvoProcessor::SampleStatus::ready; };
+        if (std::all_of (slots.begin(), slots.end(), ready))
             return true;
     }
     return false;

@@ -16,7 +16,7 @@ protected:
     {
         for (int s = 0; s < 32; s += 2)
         {
-            auto d = processor->getStepData (kTrack, s);
+            auto d = processor->pattern.getStepData (kTrack, s);
             d.on = s % 4 == 0;
             d.vel[1] = (float) (10 + s);
             d.ratchet = 1 + s % 3;
@@ -25,9 +25,9 @@ protected:
             d.cyc = 0x0201u + (juce::uint32) s;
             d.locks[0] = (float) (s - 16);
             d.eq[1] = 440.0f + (float) s;
-            processor->setStepData (kTrack, s, d);
+            processor->pattern.setStepData (kTrack, s, d);
         }
-        processor->patternLengths[kTrack].store (24);
+        processor->pattern.patternLengths[kTrack].store (24);
     }
 };
 } // namespace
@@ -35,29 +35,29 @@ protected:
 TEST_F (Fills, ToggleTwiceRestoresTheMainPatternAndKeepsTheFill)
 {
     mainPattern();
-    const auto main = processor->patternToString (kTrack);
+    const auto main = processor->pattern.patternToString (kTrack);
 
     processor->toggleFill (kTrack);
     EXPECT_TRUE (processor->isFillOn (kTrack));
     EXPECT_EQ (property ("fillMain").toString(), main);
-    EXPECT_EQ (processor->activeMask[kTrack].load(), 0xffffffffu) << "a first fill starts with every step on";
+    EXPECT_EQ (processor->pattern.activeMask[kTrack].load(), 0xffffffffu) << "a first fill starts with every step on";
 
     // Edits made while the fill plays belong to the fill.
-    processor->activeMask[kTrack].store (0x0000f00fu);
-    processor->plDly[kTrack][5].store (0.5f);
-    const auto fill = processor->patternToString (kTrack);
+    processor->pattern.activeMask[kTrack].store (0x0000f00fu);
+    processor->pattern.plDly[kTrack][5].store (0.5f);
+    const auto fill = processor->pattern.patternToString (kTrack);
 
     processor->toggleFill (kTrack);
     EXPECT_FALSE (processor->isFillOn (kTrack));
-    EXPECT_EQ (processor->patternToString (kTrack), main);
+    EXPECT_EQ (processor->pattern.patternToString (kTrack), main);
     EXPECT_EQ (property ("fillData").toString(), fill);
     EXPECT_FALSE (has ("fillMain"));
     EXPECT_FALSE (has ("fillOn"));
 
     processor->toggleFill (kTrack);
-    EXPECT_EQ (processor->patternToString (kTrack), fill) << "the kept fill plays again";
+    EXPECT_EQ (processor->pattern.patternToString (kTrack), fill) << "the kept fill plays again";
     processor->toggleFill (kTrack);
-    EXPECT_EQ (processor->patternToString (kTrack), main);
+    EXPECT_EQ (processor->pattern.patternToString (kTrack), main);
 }
 
 TEST_F (Fills, OlderFillMasksAreReadAndDropped)
@@ -77,14 +77,14 @@ TEST_F (Fills, OlderFillMasksAreReadAndDropped)
     {
         SCOPED_TRACE (c.name);
         processor->forgetFill (0);
-        processor->activeMask[0].store (0x11111111u);
+        processor->pattern.activeMask[0].store (0x11111111u);
         for (const auto& [name, value] : c.properties)
             processor->setStateProperty (name + juce::String (0), value);
 
         processor->toggleFill (0);
-        EXPECT_EQ (processor->activeMask[0].load(), c.fillMask);
+        EXPECT_EQ (processor->pattern.activeMask[0].load(), c.fillMask);
         processor->toggleFill (0);
-        EXPECT_EQ (processor->activeMask[0].load(), c.mainMaskAfter);
+        EXPECT_EQ (processor->pattern.activeMask[0].load(), c.mainMaskAfter);
         EXPECT_FALSE (processor->parameters.state.hasProperty ("fillMask0"));
     }
 }
@@ -94,26 +94,26 @@ TEST_F (Fills, AnOlderMainMaskIsRestoredAsAStepMask)
     processor->setStateProperty ("fillOn1", true);
     processor->setStateProperty ("fillMain1", "1431655765");
     processor->endFill (1);
-    EXPECT_EQ (processor->activeMask[1].load(), 0x55555555u);
+    EXPECT_EQ (processor->pattern.activeMask[1].load(), 0x55555555u);
 
     processor->setStateProperty ("fillOn1", "1");
     processor->endFill (1);
-    EXPECT_EQ (processor->activeMask[1].load(), 0u) << "no kept main pattern";
+    EXPECT_EQ (processor->pattern.activeMask[1].load(), 0u) << "no kept main pattern";
 }
 
 TEST_F (Fills, EndAndForgetFill)
 {
     mainPattern();
-    const auto main = processor->patternToString (kTrack);
+    const auto main = processor->pattern.patternToString (kTrack);
     processor->endFill (kTrack);
-    EXPECT_EQ (processor->patternToString (kTrack), main);
+    EXPECT_EQ (processor->pattern.patternToString (kTrack), main);
     EXPECT_FALSE (has ("fillData")) << "ending a fill that does not play changes nothing";
 
     processor->toggleFill (kTrack);
-    processor->activeMask[kTrack].store (0x3u);
-    const auto fill = processor->patternToString (kTrack);
+    processor->pattern.activeMask[kTrack].store (0x3u);
+    const auto fill = processor->pattern.patternToString (kTrack);
     processor->forgetFill (kTrack);
-    EXPECT_EQ (processor->patternToString (kTrack), fill) << "the fill stays as the pattern";
+    EXPECT_EQ (processor->pattern.patternToString (kTrack), fill) << "the fill stays as the pattern";
     for (const char* name : { "fillOn", "fillMain", "fillMask", "fillData" })
         EXPECT_FALSE (has (name)) << name;
     EXPECT_FALSE (processor->isFillOn (kTrack));
@@ -122,10 +122,10 @@ TEST_F (Fills, EndAndForgetFill)
 TEST_F (Fills, FillPropertiesSurviveASavedState)
 {
     mainPattern();
-    const auto main = processor->patternToString (kTrack);
+    const auto main = processor->pattern.patternToString (kTrack);
     processor->toggleFill (kTrack);
-    processor->activeMask[kTrack].store (0x00ff00ffu);
-    const auto fill = processor->patternToString (kTrack);
+    processor->pattern.activeMask[kTrack].store (0x00ff00ffu);
+    const auto fill = processor->pattern.patternToString (kTrack);
 
     juce::MemoryBlock block;
     processor->getStateInformation (block);
@@ -133,11 +133,11 @@ TEST_F (Fills, FillPropertiesSurviveASavedState)
     restored.setStateInformation (block.getData(), (int) block.getSize());
 
     EXPECT_TRUE (restored.isFillOn (kTrack));
-    EXPECT_EQ (restored.patternToString (kTrack), fill);
+    EXPECT_EQ (restored.pattern.patternToString (kTrack), fill);
     restored.toggleFill (kTrack);
-    EXPECT_EQ (restored.patternToString (kTrack), main);
+    EXPECT_EQ (restored.pattern.patternToString (kTrack), main);
     restored.toggleFill (kTrack);
-    EXPECT_EQ (restored.patternToString (kTrack), fill);
+    EXPECT_EQ (restored.pattern.patternToString (kTrack), fill);
 }
 
 TEST_F (Fills, TracksOutsideTheKitAreIgnored)

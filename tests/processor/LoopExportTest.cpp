@@ -97,7 +97,7 @@ TEST_F (LoopExport, TheSelectedTrackIsWrittenEvenWhenItDoesNotPlay)
 
     // Nothing plays: no mix, but the selected track still.
     for (int t : { 0, 1, 3 })
-        processor->activeMask[t].store (0);
+        processor->pattern.activeMask[t].store (0);
     ASSERT_TRUE (run (files));
     EXPECT_TRUE (files.mix.isEmpty());
     EXPECT_TRUE (files.all.isEmpty());
@@ -107,9 +107,9 @@ TEST_F (LoopExport, TheSelectedTrackIsWrittenEvenWhenItDoesNotPlay)
 TEST_F (LoopExport, AStopEndsTheJobWithinARenderBlockAndHandsNothingBack)
 {
     // A loop of four minutes: far more work than the stop lets happen.
-    processor->bpmTimes100.store (2000);
-    processor->patternLengths[0].store (16);
-    processor->cycleFlags[0][0].store (0x801u);
+    processor->readouts.bpmTimes100.store (2000);
+    processor->pattern.patternLengths[0].store (16);
+    processor->pattern.cycleFlags[0][0].store (0x801u);
     ExportFiles files;
     int asked = 0;
     const auto began = juce::Time::getMillisecondCounterHiRes();

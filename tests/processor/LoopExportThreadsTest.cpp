@@ -14,7 +14,7 @@ protected:
         for (int t : { 0, 1, 3 })
         {
             kelvotest::installSound (*processor, t, kelvotest::makeBurst (4800, 300.0));
-            processor->patternLengths[t].store (8);
+            processor->pattern.patternLengths[t].store (8);
         }
         parent = kelvotest::tempFile ("thread-exports");
         parent.deleteRecursively();
@@ -35,11 +35,11 @@ protected:
     // Loops of minutes: a job that runs long after it started.
     void makeJobsLong()
     {
-        processor->bpmTimes100.store (2000);
+        processor->readouts.bpmTimes100.store (2000);
         for (int t : { 0, 1, 3 })
         {
-            processor->patternLengths[t].store (16);
-            processor->cycleFlags[t][0].store (0x801u);
+            processor->pattern.patternLengths[t].store (16);
+            processor->pattern.cycleFlags[t][0].store (0x801u);
         }
     }
 
@@ -76,9 +76,9 @@ TEST_F (LoopExportThreads, ANewJobStopsTheRunningOneAndOnlyItsResultArrives)
     exporter->startExport (*processor, ExportJob::take (*processor), parent);
     juce::Thread::sleep (50);
 
-    processor->bpmTimes100.store (12000);
+    processor->readouts.bpmTimes100.store (12000);
     for (int t : { 0, 1, 3 })
-        processor->cycleFlags[t][0].store (0);
+        processor->pattern.cycleFlags[t][0].store (0);
     const int second = exporter->startExport (*processor, ExportJob::take (*processor), parent);
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - began, 2000.0) << "the first job stopped at once";
     EXPECT_EQ (second, exporter->jobId.load());
@@ -107,7 +107,7 @@ TEST_F (LoopExportThreads, ExportsWhileTheAudioThreadPlaysAndTheEditorEdits)
     setParam ("delay3", 0.4f);
     setParam ("dlyFdbk3", 0.1f);
     setParam ("reverb0", 0.3f);
-    processor->driveFx[3].sidechain.store (0.5f);
+    processor->effects.driveFx[3].sidechain.store (0.5f);
 
     std::atomic<bool> playing { true };
     std::thread audio ([&]
@@ -125,11 +125,11 @@ TEST_F (LoopExportThreads, ExportsWhileTheAudioThreadPlaysAndTheEditorEdits)
     {
         // What the editor does meanwhile: steps, locks, envelopes, slices, effect parameters.
         processor->setStep (i % 32, (i & 1) != 0);
-        processor->plLvl[3][i % 32].store ((i & 2) != 0 ? -6.0f : NAN);
-        processor->ampEnv[3].on.exchange ((i & 4) != 0);
-        processor->ampEnv[3].y[1].exchange (0.5f);
-        processor->ampEnv[3].version.fetch_add (1);
-        processor->sliceSettings[1].count.exchange (1 + i % 4);
+        processor->pattern.plLvl[3][i % 32].store ((i & 2) != 0 ? -6.0f : NAN);
+        processor->effects.ampEnv[3].on.exchange ((i & 4) != 0);
+        processor->effects.ampEnv[3].y[1].exchange (0.5f);
+        processor->effects.ampEnv[3].version.fetch_add (1);
+        processor->effects.sliceSettings[1].count.exchange (1 + i % 4);
         setParam ("level1", (float) -(i % 12));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
     }

@@ -12,13 +12,13 @@ protected:
     {
         EngineTest::SetUp();
         for (int t = 0; t < KelvoProcessor::kNumTracks; ++t)
-            for (auto& word : processor->cycleFlags[t])
+            for (auto& word : processor->pattern.cycleFlags[t])
                 word.store (0);
     }
 
     void setDelay (int track, bool sync, float beats, float timeMs, float feedback)
     {
-        auto& fx = processor->delayFx[track];
+        auto& fx = processor->effects.delayFx[track];
         fx.sync.store (sync), fx.beats.store (beats), fx.timeMs.store (timeMs), fx.feedback.store (feedback);
     }
 
@@ -50,20 +50,20 @@ TEST_F (LoopLength, StepsHoldWholePatternsAndCycleSequences)
     };
     for (const auto& c : cases)
     {
-        for (auto& word : processor->cycleFlags[0])
+        for (auto& word : processor->pattern.cycleFlags[0])
             word.store (0);
-        processor->patternLengths[0].store (c.length);
-        processor->activeMask[0].store (1u);  // the words of steps that are off count too
+        processor->pattern.patternLengths[0].store (c.length);
+        processor->pattern.activeMask[0].store (1u);  // the words of steps that are off count too
         for (const auto& [step, word] : c.words)
-            processor->cycleFlags[0][step].store (word);
+            processor->pattern.cycleFlags[0][step].store (word);
         EXPECT_EQ (processor->loopSteps ({ 0 }), c.expected) << c.name;
     }
 }
 
 TEST_F (LoopLength, AMixLoopIsItsLongestTrack)
 {
-    processor->patternLengths[0].store (16);
-    processor->patternLengths[1].store (12);
+    processor->pattern.patternLengths[0].store (16);
+    processor->pattern.patternLengths[1].store (12);
     EXPECT_EQ (processor->loopSteps ({ 0, 1 }), 16);
     EXPECT_EQ (processor->loopSteps ({}), 1);
 
@@ -89,23 +89,23 @@ TEST_F (LoopLength, TailsRingAsLongAsSamplesDelaysAndReverbs)
         { "synced delay at feedback 0.5", [&] { setParam ("delay0", 0.3f); setDelay (0, true, 0.75f, 0, 0.5f); }, 4.1124 },
         { "free delay without feedback", [&] { setParam ("delay0", 0.3f); setDelay (0, false, 0.75f, 250.0f, 0.0f); }, 0.25 },
         { "near-endless feedback", [&] { setParam ("delay0", 0.3f); setDelay (0, true, 0.75f, 0, 0.9999f); }, 60.0 },
-        { "a delay lock alone", [&] { processor->plDly[0][7].store (0.2f); setDelay (0, false, 0, 100.0f, 0.0f); }, 0.1 },
+        { "a delay lock alone", [&] { processor->pattern.plDly[0][7].store (0.2f); setDelay (0, false, 0, 100.0f, 0.0f); }, 0.1 },
         { "a delay whose send is off", [&] { setDelay (0, false, 0, 900.0f, 0.0f); }, 0.0 },
-        { "the largest room", [&] { setParam ("reverb0", 0.3f); processor->reverbFx[0].size.store (1.0f);
-                                    processor->reverbFx[0].preDelayMs.store (20.0f); }, 7.02 },
-        { "a room below size 0", [&] { processor->plRvb[0][3].store (0.5f); processor->reverbFx[0].size.store (-1.0f); }, 0.1 },
+        { "the largest room", [&] { setParam ("reverb0", 0.3f); processor->effects.reverbFx[0].size.store (1.0f);
+                                    processor->effects.reverbFx[0].preDelayMs.store (20.0f); }, 7.02 },
+        { "a room below size 0", [&] { processor->pattern.plRvb[0][3].store (0.5f); processor->effects.reverbFx[0].size.store (-1.0f); }, 0.1 },
     };
     for (const auto& c : cases)
     {
-        processor->reverbFx[0].preDelayMs.store (0.0f);
+        processor->effects.reverbFx[0].preDelayMs.store (0.0f);
         c.setUp();
         EXPECT_NEAR (tail ({ 0 }), c.expected, 0.001) << c.name;
 
         // Back to silence for the next case.
         setParam ("delay0", 0.0f);
         setParam ("reverb0", 0.0f);
-        processor->plDly[0][7].store (NAN);
-        processor->plRvb[0][3].store (NAN);
+        processor->pattern.plDly[0][7].store (NAN);
+        processor->pattern.plRvb[0][3].store (NAN);
         kelvotest::installSound (*processor, 0, nullptr);
     }
 }
@@ -119,14 +119,14 @@ TEST_F (LoopLength, MasterFeedbackAddsTwoSecondsToTheMixOnly)
 
 TEST_F (LoopLength, ThePreRollCoversTheTail)
 {
-    processor->patternLengths[0].store (32);
+    processor->pattern.patternLengths[0].store (32);
     auto plan = processor->planLoop ({ 0 }, false, 120.0, 48000.0);
     EXPECT_EQ (plan.loopSamples, 192000);
     EXPECT_EQ (plan.preRollLoops, 0) << "nothing rings: the span is one loop";
     EXPECT_EQ (plan.spanFrames, 192000);
 
     setParam ("reverb0", 0.3f);
-    processor->reverbFx[0].size.store (1.0f);  // 7 s: two loops of 4 s before
+    processor->effects.reverbFx[0].size.store (1.0f);  // 7 s: two loops of 4 s before
     plan = processor->planLoop ({ 0 }, false, 120.0, 48000.0);
     EXPECT_EQ (plan.preRollLoops, 2);
     EXPECT_EQ (plan.spanFrames, 3 * 192000);
@@ -140,9 +140,9 @@ TEST_F (LoopLength, TempoIsHeldToTheEnginesRangeAndHugeLoopsAreRefused)
     EXPECT_DOUBLE_EQ (processor->planLoop ({ 0 }, false, NAN, 48000.0).bpm, 120.0);
 
     // 512 steps at 20 BPM and 192 kHz, ringing a minute: gigabytes. Refused, nothing allocated.
-    processor->patternLengths[0].store (16);
-    processor->cycleFlags[0][0].store (cycleWord (8));
-    processor->cycleFlags[0][1].store (cycleWord (7));
+    processor->pattern.patternLengths[0].store (16);
+    processor->pattern.cycleFlags[0][0].store (cycleWord (8));
+    processor->pattern.cycleFlags[0][1].store (cycleWord (7));
     setParam ("delay0", 0.5f);
     setDelay (0, true, 2.0f, 0, 0.99f);
     const auto plan = processor->planLoop ({ 0 }, true, 1.0, 192000.0);

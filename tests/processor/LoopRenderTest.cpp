@@ -51,21 +51,21 @@ TEST_F (LoopRender, ASingleTrackLoopSoundsAsTheLiveEngineAtTheSamePoint)
     const auto common = [this]
     {
         kelvotest::installSound (*processor, 3, toneHit (220.0, 0.4));
-        processor->patternLengths[3].store (16);
+        processor->pattern.patternLengths[3].store (16);
         setSteps (3, { 0, 3, 4, 6, 9, 11, 14 });
     };
     const Case cases[] = {
         { "steps, ratchets, gates, cycles, locks and every effect", [&] {
               common();
-              processor->ratchets[3][3].store (3);
-              processor->velocities[3][3][1].store (64.0f);
-              processor->gateLengths[3][6].store (3);
-              processor->pans[3][9].store (-0.5f);
-              processor->cycleFlags[3][11].store (0x1202u);  // on the second of two cycles, else locks off
-              processor->plLP[3][11].store (900.0f);
-              processor->plTime[3][14].store (12.0f);
-              processor->plEq[3][3][4].store (6.0f);
-              processor->plDly[3][9].store (0.8f);
+              processor->pattern.ratchets[3][3].store (3);
+              processor->pattern.velocities[3][3][1].store (64.0f);
+              processor->pattern.gateLengths[3][6].store (3);
+              processor->pattern.pans[3][9].store (-0.5f);
+              processor->pattern.cycleFlags[3][11].store (0x1202u);  // on the second of two cycles, else locks off
+              processor->pattern.plLP[3][11].store (900.0f);
+              processor->pattern.plTime[3][14].store (12.0f);
+              processor->pattern.plEq[3][3][4].store (6.0f);
+              processor->pattern.plDly[3][9].store (0.8f);
               setParam ("shuffle", 0.3f);
               setParam ("gate3", 1.0f);
               setParam ("decay3", 0.6f);
@@ -87,12 +87,12 @@ TEST_F (LoopRender, ASingleTrackLoopSoundsAsTheLiveEngineAtTheSamePoint)
           } },
         { "slices with their groove", [&] {
               common();
-              auto& slices = processor->sliceSettings[3];
+              auto& slices = processor->effects.sliceSettings[3];
               slices.count.store (3);
               slices.start[1].store (0.262f);
               slices.start[2].store (0.61f);
-              processor->plSlice[3][4].store (1.0f);
-              processor->plSlice[3][9].store (2.0f);
+              processor->pattern.plSlice[3][4].store (1.0f);
+              processor->pattern.plSlice[3][9].store (2.0f);
               setParam ("sliceMode3", 1.0f);
           },
           // The groove puts steps between frames: the audio thread starts such a slice at its exact
@@ -127,7 +127,7 @@ TEST_F (LoopRender, ASingleTrackLoopSoundsAsTheLiveEngineAtTheSamePoint)
 TEST_F (LoopRender, TailsOfTheRollBeforeTheLoopRingIntoItsStart)
 {
     kelvotest::installSound (*processor, 0, toneHit (300.0, 0.3, 0.03));
-    processor->patternLengths[0].store (32);
+    processor->pattern.patternLengths[0].store (32);
     setSteps (0, { 8 });  // step 9, a quarter of the way in
     setParam ("delay0", 0.5f);
     setParam ("dlySync0", 1.0f);
@@ -153,10 +153,10 @@ TEST_F (LoopRender, ATrackDucksUnderTheKickThatIsNotExported)
     kelvotest::installSound (*processor, 3, kelvotest::makeSound (48000, [] (int i) { return 0.3f * (float) std::sin (i * 0.05); }, 2));
     setSteps (0, { 0, 8, 16, 24 });
     setSteps (3, { 0 });
-    processor->patternLengths[3].store (32);
+    processor->pattern.patternLengths[3].store (32);
 
     const auto plain = loopOf ({ 3 });
-    processor->driveFx[3].sidechain.store (0.5f);
+    processor->effects.driveFx[3].sidechain.store (0.5f);
     const auto ducked = loopOf ({ 3 });
     ASSERT_EQ (ducked.getNumSamples(), plain.getNumSamples());
 
@@ -167,7 +167,7 @@ TEST_F (LoopRender, ATrackDucksUnderTheKickThatIsNotExported)
     EXPECT_GT (energyIn (kickAlone, beat, beat + 2400), 1.0);
     EXPECT_LT (energyIn (ducked, beat, beat + 2400), energyIn (plain, beat, beat + 2400));
 
-    processor->driveFx[0].sidechain.store (1.0f);  // the kick never ducks itself
+    processor->effects.driveFx[0].sidechain.store (1.0f);  // the kick never ducks itself
     EXPECT_EQ (energyIn (loopOf ({ 0 }), 0, 96000), energyIn (kickAlone, 0, 96000));
 }
 

@@ -28,10 +28,10 @@ protected:
     {
         EngineTest::SetUp();
         keepOnlyTracks ({ 0 });
-        processor->activeMask[0].store (0xffffffffu);
+        processor->pattern.activeMask[0].store (0xffffffffu);
         for (int s = 0; s < 32; ++s)
             for (int h = 0; h < 3; ++h)
-                processor->velocities[0][s][h].store (127.0f - 3.0f * (float) s);
+                processor->pattern.velocities[0][s][h].store (127.0f - 3.0f * (float) s);
         setParam ("sliceMode0", 1.0f);
         installSound (*processor, 0, sound (4000));
     }
@@ -50,7 +50,7 @@ protected:
     // blocks are rendered, but the actions are left out.
     std::vector<float> perform (const std::vector<Action>& actions, double endBeat, bool apply = true)
     {
-        const int hitsBefore = processor->triggerCount[0].load();
+        const int hitsBefore = processor->readouts.triggerCount[0].load();
         rig->prepare (48000.0, rig->blockSize);
         rig->transport = {};
         std::vector<float> out;
@@ -69,7 +69,7 @@ protected:
                 action.run();
         }
         playTo (endBeat);
-        hits = processor->triggerCount[0].load() - hitsBefore;
+        hits = processor->readouts.triggerCount[0].load() - hitsBefore;
         return out;
     }
 
@@ -140,15 +140,15 @@ TEST_F (Looper, TheKnobRepeatsItsDivisionUntilItIsTurnedOff)
         std::vector<Action> actions { knob (c.on, c.repeat),
                                       { c.on + 0.1, [&]
                                         {
-                                            const auto& l = processor->loopers[0];
+                                            const auto& l = processor->chain.loopers[0];
                                             EXPECT_TRUE (l.looping);
                                             EXPECT_EQ (l.base, c.base);
                                             EXPECT_EQ (l.replayFrom, c.replayFrom);
                                             EXPECT_EQ (l.replayUntil, kForever);
                                             EXPECT_EQ (l.segment, c.segment);
                                             EXPECT_FLOAT_EQ (l.gainTarget, c.gain);
-                                            EXPECT_EQ (processor->loopStep[0].load(), c.startStep);
-                                            EXPECT_FLOAT_EQ (processor->loopBeats[0].load(), (float) c.segment / kBeat);
+                                            EXPECT_EQ (processor->readouts.loopStep[0].load(), c.startStep);
+                                            EXPECT_FLOAT_EQ (processor->readouts.loopBeats[0].load(), (float) c.segment / kBeat);
                                         } },
                                       knob (c.off, 0.0f) };
         const auto take = perform (actions, end);
@@ -162,9 +162,9 @@ TEST_F (Looper, TheKnobRepeatsItsDivisionUntilItIsTurnedOff)
         // Live again from the boundary; only the track filters' memory of the silenced voices differs.
         expectSame (take, reference, released, released + 4000, 1.0e-3f);
 
-        EXPECT_FALSE (processor->loopers[0].looping);
-        EXPECT_EQ (processor->loopers[0].replayUntil, released);
-        EXPECT_EQ (processor->loopStep[0].load(), -1);
+        EXPECT_FALSE (processor->chain.loopers[0].looping);
+        EXPECT_EQ (processor->chain.loopers[0].replayUntil, released);
+        EXPECT_EQ (processor->readouts.loopStep[0].load(), -1);
         // Every step from the capture's end up to the release was swallowed, not played.
         const int swallowed = (int) (std::llround (4.0 * c.released) - std::ceil (4.0 * c.replayFrom / kBeat));
         EXPECT_EQ (hits, referenceHits - swallowed);
@@ -175,8 +175,8 @@ TEST_F (Looper, ARepeatLockPlaysItsStepLiveThenRepeatsIt)
 {
     // 1/64 on step 8 with the knob off: a sixteenth of a beat live, three repeats at 0.707, then the
     // next step as usual. The step's later ratchet hits fall after the capture and are swallowed.
-    processor->ratchets[0][8].store (3);
-    const std::vector<Action> lock { { 1.9, [this] { processor->plRep[0][8].store (kSixtyFourth); } } };
+    processor->pattern.ratchets[0][8].store (3);
+    const std::vector<Action> lock { { 1.9, [this] { processor->pattern.plRep[0][8].store (kSixtyFourth); } } };
     const auto reference = perform (lock, 3.0, false);
     const int referenceHits = hits;
     const auto take = perform (lock, 3.0);
@@ -187,8 +187,8 @@ TEST_F (Looper, ARepeatLockPlaysItsStepLiveThenRepeatsIt)
     // The next step plays as usual (the reference's last ratchet hit rings into it until 56,000).
     expectSame (take, reference, step + 8000, step + kSixteenth + 4000, 1.0e-3f);
     EXPECT_EQ (hits, referenceHits - 2);
-    EXPECT_EQ (processor->loopers[0].replayUntil, step + kSixteenth);
-    EXPECT_FLOAT_EQ (processor->loopers[0].lockValue, -1.0f);
+    EXPECT_EQ (processor->chain.loopers[0].replayUntil, step + kSixteenth);
+    EXPECT_FLOAT_EQ (processor->chain.loopers[0].lockValue, -1.0f);
 }
 
 TEST_F (Looper, RepeatLocksCountOnSkippedPassesButNotWithLocksOff)
@@ -204,16 +204,16 @@ TEST_F (Looper, RepeatLocksCountOnSkippedPassesButNotWithLocksOff)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        processor->activeMask[0].store (c.stepOn ? 0xffffffffu : ~(1u << 8));
-        processor->cycleFlags[0][8].store (c.cycle);
-        processor->plRep[0][8].store (kQuarter);
+        processor->pattern.activeMask[0].store (c.stepOn ? 0xffffffffu : ~(1u << 8));
+        processor->pattern.cycleFlags[0][8].store (c.cycle);
+        processor->pattern.plRep[0][8].store (kQuarter);
         bool engaged = false;
-        perform ({ { 2.1, [&] { engaged = processor->loopers[0].looping; } } }, 2.1);
+        perform ({ { 2.1, [&] { engaged = processor->chain.loopers[0].looping; } } }, 2.1);
         EXPECT_EQ (engaged, c.engages);
         if (c.engages)
         {
-            EXPECT_EQ (processor->loopStep[0].load(), 8);
-            EXPECT_EQ (processor->loopers[0].base, 2 * kBeat) << "a lock captures from its own step";
+            EXPECT_EQ (processor->readouts.loopStep[0].load(), 8);
+            EXPECT_EQ (processor->chain.loopers[0].base, 2 * kBeat) << "a lock captures from its own step";
         }
     }
 }
@@ -240,17 +240,17 @@ TEST_F (Looper, OnlySliceTracksWithASampleSoundLoop)
 
         // Not engaged while the track cannot loop.
         c.change();
-        perform ({ knob (0.5, kQuarter), { 1.2, [this] { EXPECT_FALSE (processor->loopers[0].looping); } } }, 1.2);
+        perform ({ knob (0.5, kQuarter), { 1.2, [this] { EXPECT_FALSE (processor->chain.loopers[0].looping); } } }, 1.2);
 
         // Engaged, then ended at the next boundary once the track cannot loop any more.
         setParam ("sliceMode0", 1.0f);
         installSound (*processor, 0, sound (4000));
         perform ({ knob (0.5, kQuarter), { 1.6, c.change },
-                   { 1.7, [this] { EXPECT_TRUE (processor->loopers[0].looping) << "no boundary yet"; } } },
+                   { 1.7, [this] { EXPECT_TRUE (processor->chain.loopers[0].looping) << "no boundary yet"; } } },
                  1.8);
-        EXPECT_FALSE (processor->loopers[0].looping);
-        EXPECT_EQ (processor->loopers[0].replayUntil, (juce::int64) (1.75 * kBeat));
-        EXPECT_EQ (processor->loopStep[0].load(), -1);
+        EXPECT_FALSE (processor->chain.loopers[0].looping);
+        EXPECT_EQ (processor->chain.loopers[0].replayUntil, (juce::int64) (1.75 * kBeat));
+        EXPECT_EQ (processor->readouts.loopStep[0].load(), -1);
         setParam ("repeat0", 0.0f);
     }
 }
@@ -259,13 +259,13 @@ TEST_F (Looper, LiveVoicesGiveWayWhereTheCaptureEnds)
 {
     // A long sound rings across the capture's end; a late step starts just before it in the same block.
     installSound (*processor, 0, sound (3 * kBeat));
-    processor->activeMask[0].store (0x9u);
-    processor->plTime[0][3].store (115.0f);  // step 3 at 0.98 beat, 480 samples before the capture ends
+    processor->pattern.activeMask[0].store (0x9u);
+    processor->pattern.plTime[0][3].store (115.0f);  // step 3 at 0.98 beat, 480 samples before the capture ends
     rig->blockSize = 2048;
     const auto activeVoices = [this]
     {
         int n = 0;
-        for (const auto& v : processor->voices[0])
+        for (const auto& v : processor->voicePool.voices[0])
             n += v.active ? 1 : 0;
         return n;
     };
@@ -280,27 +280,27 @@ TEST_F (Looper, LiveVoicesGiveWayWhereTheCaptureEnds)
 TEST_F (Looper, StoppingTheTransportReturnsTheTrackToLiveOutput)
 {
     // A capture of silence: while it replays the track is silent whatever its voices do.
-    processor->activeMask[0].store (0);
+    processor->pattern.activeMask[0].store (0);
     perform ({ knob (0.2, kQuarter) }, 1.5);
-    ASSERT_TRUE (processor->loopers[0].looping);
-    ASSERT_GE (processor->historyPos, processor->loopers[0].replayFrom);
+    ASSERT_TRUE (processor->chain.loopers[0].looping);
+    ASSERT_GE (processor->chain.historyPos, processor->chain.loopers[0].replayFrom);
 
     rig->transport.playing = false;
-    processor->padHitTrack.store (0);
+    processor->mailboxes.padHitTrack.store (0);
     const auto out = rig->render (2048);
-    EXPECT_FALSE (processor->loopers[0].looping);
-    EXPECT_EQ (processor->loopers[0].replayFrom, -1);
-    EXPECT_EQ (processor->loopStep[0].load(), -1);
+    EXPECT_FALSE (processor->chain.loopers[0].looping);
+    EXPECT_EQ (processor->chain.loopers[0].replayFrom, -1);
+    EXPECT_EQ (processor->readouts.loopStep[0].load(), -1);
     EXPECT_GT (out.getMagnitude (0, 0, 2048), 0.01f) << "the pad hit is heard, not the silent capture";
 }
 
 TEST_F (Looper, PreparingAgainLeavesEveryTrackIdle)
 {
     perform ({ knob (0.2, kQuarter) }, 1.5);
-    ASSERT_TRUE (processor->loopers[0].looping);
+    ASSERT_TRUE (processor->chain.loopers[0].looping);
     rig->prepare (44100.0, 512);
-    EXPECT_FALSE (processor->loopers[0].looping);
-    EXPECT_EQ (processor->loopers[0].replayFrom, -1);
-    EXPECT_EQ (processor->loopStep[0].load(), -1);
-    EXPECT_EQ (processor->historyBuffers[0].getNumSamples(), 4 * 44100);
+    EXPECT_FALSE (processor->chain.loopers[0].looping);
+    EXPECT_EQ (processor->chain.loopers[0].replayFrom, -1);
+    EXPECT_EQ (processor->readouts.loopStep[0].load(), -1);
+    EXPECT_EQ (processor->chain.historyBuffers[0].getNumSamples(), 4 * 44100);
 }

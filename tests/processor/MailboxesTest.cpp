@@ -17,7 +17,7 @@ protected:
     std::vector<const KelvoProcessor::VoiceState*> activeVoices (int track)
     {
         std::vector<const KelvoProcessor::VoiceState*> out;
-        for (const auto& voice : processor->voices[track])
+        for (const auto& voice : processor->voicePool.voices[track])
             if (voice.active)
                 out.push_back (&voice);
         return out;
@@ -33,11 +33,11 @@ protected:
 TEST_F (Mailboxes, TwoPadPressesInOneBlockPlayOnce)
 {
     installSound (*processor, 0, seconds (1.0));
-    processor->padHitTrack.store (0);
-    processor->padHitTrack.store (0);
+    processor->mailboxes.padHitTrack.store (0);
+    processor->mailboxes.padHitTrack.store (0);
     rig->render (512);
     EXPECT_EQ (activeVoices (0).size(), 1u);
-    EXPECT_EQ (processor->padHitTrack.load(), -1);
+    EXPECT_EQ (processor->mailboxes.padHitTrack.load(), -1);
     EXPECT_EQ (activeVoices (0)[0]->note, 128);
 }
 
@@ -48,7 +48,7 @@ TEST_F (Mailboxes, PadHitsHoldLongSoundsUntilReleased)
     {
         installSound (*processor, 0, seconds (c.seconds));
         setParam ("gate0", c.gate ? 1.0f : 0.0f);
-        processor->padHitTrack.store (0);
+        processor->mailboxes.padHitTrack.store (0);
         rig->render (512);
         auto voices = activeVoices (0);
         ASSERT_EQ (voices.size(), 1u);
@@ -57,7 +57,7 @@ TEST_F (Mailboxes, PadHitsHoldLongSoundsUntilReleased)
         EXPECT_EQ (voice.hold == -1, ! c.held) << c.seconds << " s";
 
         // The release fade starts with the next sample and lasts 240.
-        processor->releaseHeld.store (true);
+        processor->mailboxes.releaseHeld.store (true);
         rig->render (241);
         EXPECT_TRUE (voice.active);
         rig->render (1);
@@ -70,10 +70,10 @@ TEST_F (Mailboxes, PadHitOnASlicedTrackPlaysTheWholeSample)
 {
     installSound (*processor, 0, seconds (1.0));
     setParam ("sliceMode0", 1.0f);
-    processor->sliceSettings[0].count.store (4);
+    processor->effects.sliceSettings[0].count.store (4);
     for (int i = 1; i < 4; ++i)
-        processor->sliceSettings[0].start[i].store (0.25f * i);
-    processor->padHitTrack.store (0);
+        processor->effects.sliceSettings[0].start[i].store (0.25f * i);
+    processor->mailboxes.padHitTrack.store (0);
     rig->render (64);
     ASSERT_EQ (activeVoices (0).size(), 1u);
     EXPECT_EQ (activeVoices (0)[0]->regionStart, 0);
@@ -95,31 +95,31 @@ TEST_F (Mailboxes, RecordedPadHitsLandOnTheNearestStep)
     };
     installSound (*processor, 0, seconds (1.0));
     keepOnlyTracks ({});
-    processor->recordArmed.store (true);
+    processor->mailboxes.recordArmed.store (true);
     for (const auto& c : cases)
     {
         clearPattern (0);
-        processor->plSlice[0][c.step].store (NAN);
-        processor->velocities[0][c.step][1].store (10.0f);
-        processor->ratchets[0][c.step].store (3);
-        processor->gateLengths[0][c.step].store (5);
+        processor->pattern.plSlice[0][c.step].store (NAN);
+        processor->pattern.velocities[0][c.step][1].store (10.0f);
+        processor->pattern.ratchets[0][c.step].store (3);
+        processor->pattern.gateLengths[0][c.step].store (5);
         setParam ("shuffle", c.shuffle);
         setParam ("sliceMode0", c.sliced ? 1.0f : 0.0f);
         rig->prepare (48000.0, 512);
         rig->transport = {};
         rig->transport.ppq = c.ppq;
-        processor->padHitTrack.store (0);
+        processor->mailboxes.padHitTrack.store (0);
         rig->render (512);
 
-        EXPECT_EQ (processor->activeMask[0].load(), 1u << c.step) << c.ppq;
-        EXPECT_EQ (processor->velocities[0][c.step][1].load(), 127.0f);
-        EXPECT_EQ (processor->ratchets[0][c.step].load(), 1);
-        EXPECT_EQ (processor->gateLengths[0][c.step].load(), 1);
-        EXPECT_EQ (processor->plSlice[0][c.step].load() == 0.0f, c.sliced);
+        EXPECT_EQ (processor->pattern.activeMask[0].load(), 1u << c.step) << c.ppq;
+        EXPECT_EQ (processor->pattern.velocities[0][c.step][1].load(), 127.0f);
+        EXPECT_EQ (processor->pattern.ratchets[0][c.step].load(), 1);
+        EXPECT_EQ (processor->pattern.gateLengths[0][c.step].load(), 1);
+        EXPECT_EQ (processor->pattern.plSlice[0][c.step].load() == 0.0f, c.sliced);
 
         // The sequencer plays the recorded step only if it is still to come in this pass.
         rig->render (24000 - 512);
-        EXPECT_EQ (processor->triggerCount[0].load(), 0) << c.ppq;
+        EXPECT_EQ (processor->readouts.triggerCount[0].load(), 0) << c.ppq;
     }
 }
 
@@ -127,15 +127,15 @@ TEST_F (Mailboxes, NothingIsRecordedUnlessArmedAndRolling)
 {
     installSound (*processor, 0, seconds (1.0));
     clearPattern (0);
-    processor->padHitTrack.store (0);
+    processor->mailboxes.padHitTrack.store (0);
     rig->transport.ppq = 1.0;
     rig->transport.playing = true;
     rig->render (512);  // not armed
-    processor->recordArmed.store (true);
+    processor->mailboxes.recordArmed.store (true);
     rig->transport.playing = false;
-    processor->padHitTrack.store (0);
+    processor->mailboxes.padHitTrack.store (0);
     rig->render (512);  // armed, but the transport stopped
-    EXPECT_EQ (processor->activeMask[0].load(), 0u);
+    EXPECT_EQ (processor->pattern.activeMask[0].load(), 0u);
 }
 
 TEST_F (Mailboxes, RawAuditionPlaysFourSecondsAfterTheMasterChain)
@@ -144,25 +144,25 @@ TEST_F (Mailboxes, RawAuditionPlaysFourSecondsAfterTheMasterChain)
     installSound (*processor, 2, sound);
     setParam ("masterVolume", -6.0f);
     setParam ("level2", -60.0f);  // the track's own settings play no part
-    processor->auditionViaTrack.store (false);
-    processor->auditionSlot.store (2);
+    processor->mailboxes.auditionViaTrack.store (false);
+    processor->mailboxes.auditionSlot.store (2);
     rig->prepare (48000.0, 512);
     const auto out = rig->render (4 * 48000 + 1000);
     const float gain = std::pow (10.0f, -6.0f / 20.0f) * 0.70710677f;
     EXPECT_NEAR (out.getSample (0, 48000), 0.5f * gain, 1.0e-6f);
     EXPECT_NEAR (out.getSample (0, (int) (3.7 * 48000) + 7200), 0.5f * gain * 0.5f, 1.0e-5f);  // half way down
     EXPECT_EQ (out.getSample (0, 4 * 48000 + 1), 0.0f);
-    EXPECT_FALSE (processor->auditionVoice.active);
+    EXPECT_FALSE (processor->voicePool.auditionVoice.active);
 }
 
 TEST_F (Mailboxes, AuditionThroughTheTrackReplacesItsVoices)
 {
     installSound (*processor, 1, seconds (1.0));
-    processor->padHitTrack.store (1);
+    processor->mailboxes.padHitTrack.store (1);
     rig->render (512);
     const auto* padVoice = activeVoices (1).at (0);
-    processor->auditionViaTrack.store (true);
-    processor->auditionSlot.store (1);
+    processor->mailboxes.auditionViaTrack.store (true);
+    processor->mailboxes.auditionSlot.store (1);
     rig->render (512);
     const auto voices = activeVoices (1);
     ASSERT_EQ (voices.size(), 1u);
@@ -178,9 +178,9 @@ TEST_F (Mailboxes, SliceAuditionsPlayOneSliceOfASlicedTrack)
     installSound (*processor, 2, fm);
     for (int t : { 1, 2 })
     {
-        processor->sliceSettings[t].count.store (4);
+        processor->effects.sliceSettings[t].count.store (4);
         for (int i = 1; i < 4; ++i)
-            processor->sliceSettings[t].start[i].store (0.25f * i);
+            processor->effects.sliceSettings[t].start[i].store (0.25f * i);
     }
     setParam ("sliceMode2", 1.0f);
 
@@ -196,7 +196,7 @@ TEST_F (Mailboxes, SliceAuditionsPlayOneSliceOfASlicedTrack)
     for (const auto& c : cases)
     {
         setParam ("sliceMode1", c.sliceMode ? 1.0f : 0.0f);
-        processor->sliceAudition.store (c.request);
+        processor->mailboxes.sliceAudition.store (c.request);
         rig->render (64);
         const auto voices = activeVoices (c.track);
         if (c.regionStart < 0)
@@ -207,6 +207,6 @@ TEST_F (Mailboxes, SliceAuditionsPlayOneSliceOfASlicedTrack)
         ASSERT_EQ (voices.size(), 1u) << c.request;
         EXPECT_EQ (voices[0]->regionStart, c.regionStart);
         EXPECT_EQ (voices[0]->note, 129);
-        processor->voices[c.track][0].active = false;
+        processor->voicePool.voices[c.track][0].active = false;
     }
 }

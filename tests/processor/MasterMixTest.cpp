@@ -18,7 +18,7 @@ protected:
     juce::AudioBuffer<float> hit (int n)
     {
         rig->prepare (48000.0, 512);
-        processor->padHitTrack.store (0);
+        processor->mailboxes.padHitTrack.store (0);
         return rig->render (n);
     }
 };
@@ -45,22 +45,22 @@ TEST_F (MasterMix, NothingUnplayableReachesTheHost)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 2048; ++i)
             ASSERT_TRUE (std::isfinite (out.getSample (c, i)) && std::abs (out.getSample (c, i)) < 64.0f) << i;
-    EXPECT_TRUE (std::isfinite (processor->outputPeak.load()));
+    EXPECT_TRUE (std::isfinite (processor->readouts.outputPeak.load()));
 }
 
 TEST_F (MasterMix, LongerBlocksThanAnnouncedGrowTheBuffers)
 {
     rig->prepare (48000.0, 512);
-    processor->padHitTrack.store (0);
+    processor->mailboxes.padHitTrack.store (0);
     juce::AudioBuffer<float> block (2, 3000);
     block.clear();
     juce::MidiBuffer none;
     processor->postPreview (makeSound (4800, [] (int) { return 0.1f; }));
     processor->processBlock (block, none);
-    EXPECT_EQ (processor->trackBuffer.getNumSamples(), 3000);
-    EXPECT_EQ (processor->sidechainDb.getNumSamples(), 3000);
-    EXPECT_EQ (processor->masterGainsCapacity, 3000);
-    EXPECT_GE (processor->previewBuffer.getNumSamples(), 3000);
+    EXPECT_EQ (processor->chain.trackBuffer.getNumSamples(), 3000);
+    EXPECT_EQ (processor->chain.sidechainDb.getNumSamples(), 3000);
+    EXPECT_EQ (processor->chain.masterGainsCapacity, 3000);
+    EXPECT_GE (processor->chain.previewBuffer.getNumSamples(), 3000);
     EXPECT_GT (block.getMagnitude (0, 2000, 1000), 0.0f);
 }
 

@@ -82,7 +82,7 @@ TEST_F (MidiInput, SliceModeMapsNotesToSlices)
 {
     installSound (*processor, 0, makeSound (48000, [] (int) { return 0.5f; }));
     setParam ("sliceMode0", 1.0f);
-    auto& slices = processor->sliceSettings[0];
+    auto& slices = processor->effects.sliceSettings[0];
     slices.count.store (8);
     for (int i = 1; i < 8; ++i)
         slices.start[i].store (i / 8.0f);
@@ -93,7 +93,7 @@ TEST_F (MidiInput, SliceModeMapsNotesToSlices)
     {
         rig->prepare (48000.0, 512);
         rig->render (64, notes ({ { 0, c.note, 127 } }));
-        const auto& voice = processor->voices[0][0];
+        const auto& voice = processor->voicePool.voices[0][0];
         EXPECT_EQ (voice.active, c.regionStart >= 0) << "note " << c.note;
         if (voice.active)
         {
@@ -113,7 +113,7 @@ TEST_F (MidiInput, NoteOffReleasesHeldVoicesAtItsOffset)
         rig->prepare (48000.0, 1024);
         // Note-off 100 samples after the note-on: a 240-sample fade from there, the last at 1/240.
         rig->render (340, notes ({ { 0, 60, 127 }, { 100, 60, 0 } }));
-        const auto& voice = processor->voices[0][0];
+        const auto& voice = processor->voicePool.voices[0][0];
         EXPECT_TRUE (voice.active);
         EXPECT_EQ (voice.fade, c.released ? 0 : -1);
         rig->render (1);
@@ -128,7 +128,7 @@ TEST_F (MidiInput, NoteOffFindsOnlyTheSelectedTracksVoices)
     rig->render (64, notes ({ { 0, 60, 127 } }));
     setParam ("instrumentType", 1.0f);
     rig->render (64, notes ({ { 0, 60, 0 } }));
-    EXPECT_GT (processor->voices[0][0].hold, 1000000);
+    EXPECT_GT (processor->voicePool.voices[0][0].hold, 1000000);
 }
 
 TEST_F (MidiInput, VelocityGivesTheSquaredGainOnAnyChannel)
@@ -138,8 +138,8 @@ TEST_F (MidiInput, VelocityGivesTheSquaredGainOnAnyChannel)
     midi.addEvent (juce::MidiMessage::noteOn (16, 60, (juce::uint8) 64), 0);
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 0), 1);  // ignored
     rig->render (64, midi);
-    EXPECT_NEAR (processor->voices[0][0].gain, (64.0f / 127.0f) * (64.0f / 127.0f), 1.0e-6f);
-    EXPECT_FALSE (processor->voices[0][1].active);
+    EXPECT_NEAR (processor->voicePool.voices[0][0].gain, (64.0f / 127.0f) * (64.0f / 127.0f), 1.0e-6f);
+    EXPECT_FALSE (processor->voicePool.voices[0][1].active);
 }
 
 TEST_F (MidiInput, FmSoundsInSliceModeTransposeOnlyOnChromaticTracks)
@@ -154,7 +154,7 @@ TEST_F (MidiInput, FmSoundsInSliceModeTransposeOnlyOnChromaticTracks)
         processor->setChromaticMask (chromatic ? 1 : 0);
         rig->prepare (48000.0, 512);
         rig->render (64, notes ({ { 0, 48, 127 } }));
-        ASSERT_TRUE (processor->voices[0][0].isFM);
-        EXPECT_DOUBLE_EQ (processor->voices[0][0].fm.semitones, chromatic ? 12.0 : 0.0);
+        ASSERT_TRUE (processor->voicePool.voices[0][0].isFM);
+        EXPECT_DOUBLE_EQ (processor->voicePool.voices[0][0].fm.semitones, chromatic ? 12.0 : 0.0);
     }
 }

@@ -49,7 +49,7 @@ TEST_F (OfflineRenderThreads, TheFirstBlockAfterAStretchChangePlaysTheStretchedR
     juce::AudioBuffer<float> out;
     host->render (out, kBlock);
     // By the time the first offline block returns, the slot plays its final render.
-    const auto playable = processor.getPlayableBuffer (0);
+    const auto playable = processor.slots.getPlayableBuffer (0);
     ASSERT_NE (playable, nullptr);
     EXPECT_EQ (playable->stretch, (double) processor.parameters.getRawParameterValue ("stretch0")->load());
     EXPECT_NEAR (playable->numSamples, 3 * 12000, 2);
@@ -73,7 +73,7 @@ TEST_F (OfflineRenderThreads, ASourceTooShortToRenderDoesNotHoldTheFirstBlock)
     host->render (out, kBlock);
     // A renderer that kept retrying the slot would hold the block for a full minute.
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0);
-    const auto playable = host->processor().getPlayableBuffer (0);
+    const auto playable = host->processor().slots.getPlayableBuffer (0);
     ASSERT_NE (playable, nullptr);
     EXPECT_EQ (playable->numSamples, 32);
     EXPECT_EQ (playable->stretch, 1.0) << "the source itself plays";

@@ -13,7 +13,7 @@ protected:
         keepOnlyTracks ({});
         // A short click: onsets closer than a step apart still stand apart.
         kelvotest::installSound (*processor, 0, kelvotest::makeBurst (400, 1000.0, 0.8f));
-        processor->patternLengths[0].store (4);
+        processor->pattern.patternLengths[0].store (4);
     }
 
     // Where the track's hits start in a render of numSamples frames whose cycle 0 begins at start.
@@ -41,35 +41,35 @@ TEST_F (OfflineTrackRender, HitsFollowThePatternRulesBeforeAndAfterCycleZero)
     };
     using P = KelvoProcessor&;
     const Case cases[] = {
-        { "every second cycle, counted back from cycle 0", [] (P p) { p.cycleFlags[0][0].store (0x201u); },
+        { "every second cycle, counted back from cycle 0", [] (P p) { p.pattern.cycleFlags[0][0].store (0x201u); },
           16 * kStep, 8 * kStep, { 0, 8 * kStep } },
-        { "a count of 1 plays on every cycle", [] (P p) { p.cycleFlags[0][0].store (0x100u); },
+        { "a count of 1 plays on every cycle", [] (P p) { p.pattern.cycleFlags[0][0].store (0x100u); },
           16 * kStep, 8 * kStep, { 0, 4 * kStep, 8 * kStep, 12 * kStep } },
         { "swing delays the second step by a quarter step", [] (P p) {
-              p.patternLengths[0].store (2);
-              p.activeMask[0].store (3u);
+              p.pattern.patternLengths[0].store (2);
+              p.pattern.activeMask[0].store (3u);
               p.parameters.getParameter ("shuffle")->setValueNotifyingHost (0.5f); },
           4 * kStep, 0, { 0, kStep + kStep / 4, 2 * kStep, 3 * kStep + kStep / 4 } },
         { "a swing lock of 0 takes it away", [] (P p) {
-              p.patternLengths[0].store (2);
-              p.activeMask[0].store (3u);
+              p.pattern.patternLengths[0].store (2);
+              p.pattern.activeMask[0].store (3u);
               p.parameters.getParameter ("shuffle")->setValueNotifyingHost (0.5f);
-              p.plShuffle[1].store (0.0f); },
+              p.pattern.plShuffle[1].store (0.0f); },
           4 * kStep, 0, { 0, kStep, 2 * kStep, 3 * kStep } },
-        { "a time lock before the span's start drops that hit", [] (P p) { p.plTime[0][0].store (-10.0f); },
+        { "a time lock before the span's start drops that hit", [] (P p) { p.pattern.plTime[0][0].store (-10.0f); },
           8 * kStep, 0, { 4 * kStep - 480 } },
-        { "ratchets split the step", [] (P p) { p.ratchets[0][0].store (3); },
+        { "ratchets split the step", [] (P p) { p.pattern.ratchets[0][0].store (3); },
           4 * kStep, 0, { 0, 2000, 4000 } },
     };
     for (const auto& c : cases)
     {
-        processor->patternLengths[0].store (4);
-        processor->activeMask[0].store (1u);
-        processor->cycleFlags[0][0].store (0);
+        processor->pattern.patternLengths[0].store (4);
+        processor->pattern.activeMask[0].store (1u);
+        processor->pattern.cycleFlags[0][0].store (0);
         processor->parameters.getParameter ("shuffle")->setValueNotifyingHost (0.0f);
-        processor->plShuffle[1].store (NAN);
-        processor->plTime[0][0].store (NAN);
-        processor->ratchets[0][0].store (1);
+        processor->pattern.plShuffle[1].store (NAN);
+        processor->pattern.plTime[0][0].store (NAN);
+        processor->pattern.ratchets[0][0].store (1);
         c.program (*processor);
         EXPECT_EQ (onsets (c.numSamples, c.start), c.expected) << c.name;
     }
@@ -78,9 +78,9 @@ TEST_F (OfflineTrackRender, HitsFollowThePatternRulesBeforeAndAfterCycleZero)
 TEST_F (OfflineTrackRender, AFailingCycleWithItsFlagPlaysWithoutLocks)
 {
     // Every second cycle plays with a trim lock that leaves nothing; the others play with their locks off.
-    processor->activeMask[0].store (1u);
-    processor->cycleFlags[0][0].store (0x1201u);
-    processor->plTrimE[0][0].store (0.0f);
+    processor->pattern.activeMask[0].store (1u);
+    processor->pattern.cycleFlags[0][0].store (0x1201u);
+    processor->pattern.plTrimE[0][0].store (0.0f);
     EXPECT_EQ (onsets (16 * kStep, 8 * kStep), (std::vector<int> { 4 * kStep, 12 * kStep }));
 }
 
@@ -89,19 +89,19 @@ TEST_F (OfflineTrackRender, NothingToPlayAddsNothing)
     std::vector<float> left (4 * kStep, 0.0f), right (4 * kStep, 0.0f);
     EXPECT_FALSE (processor->renderTrackInto (0, 120.0, 48000.0, 4 * kStep, 0, left.data(), right.data(), nullptr))
         << "no active step";
-    processor->activeMask[0].store (1u);
+    processor->pattern.activeMask[0].store (1u);
     EXPECT_FALSE (processor->renderTrackInto (1, 120.0, 48000.0, 4 * kStep, 0, left.data(), right.data(), nullptr))
         << "no sound";
 
     // A hit that falls outside the span still leaves a rendered, silent span.
-    processor->plTime[0][0].store (-10.0f);
+    processor->pattern.plTime[0][0].store (-10.0f);
     EXPECT_TRUE (processor->renderTrackInto (0, 120.0, 48000.0, kStep, 0, left.data(), right.data(), nullptr));
     EXPECT_EQ (*std::max_element (left.begin(), left.end()), 0.0f);
 }
 
 TEST_F (OfflineTrackRender, AStopRequestEndsTheRenderBetweenBlocks)
 {
-    processor->activeMask[0].store (1u);
+    processor->pattern.activeMask[0].store (1u);
     std::vector<float> left (100 * 512), right (100 * 512);
     int asked = 0;
     processor->renderTrackInto (0, 120.0, 48000.0, 100 * 512, 0, left.data(), right.data(), nullptr, [&] { return ++asked > 3; });

@@ -36,23 +36,23 @@ protected:
                 d.locks[k] = r.nextInt (3) == 0 ? NAN : decimal (r, lockLo[k], lockHi[k]);
             for (int k = 0; k < KelvoProcessor::kNumEqLocks; ++k)
                 d.eq[k] = r.nextInt (3) == 0 ? NAN : decimal (r, k == 3 || k == 5 ? -12.0f : 20.0f, k == 3 || k == 5 ? 12.0f : 20000.0f);
-            d.shuffle = processor->plShuffle[s].load();
-            d.fdbk = processor->plFdbk[s].load();
-            processor->setStepData (track, s, d);
+            d.shuffle = processor->pattern.plShuffle[s].load();
+            d.fdbk = processor->pattern.plFdbk[s].load();
+            processor->pattern.setStepData (track, s, d);
         }
-        processor->patternLengths[track].store (1 + r.nextInt (32));
+        processor->pattern.patternLengths[track].store (1 + r.nextInt (32));
     }
 
     static juce::String five (float v) { return std::isnan (v) ? juce::String ("n") : valueText::fixed (v, 5); }
 
     void expectSamePattern (int a, int b)
     {
-        EXPECT_EQ (processor->activeMask[a].load(), processor->activeMask[b].load());
-        EXPECT_EQ (processor->patternLengths[a].load(), processor->patternLengths[b].load());
+        EXPECT_EQ (processor->pattern.activeMask[a].load(), processor->pattern.activeMask[b].load());
+        EXPECT_EQ (processor->pattern.patternLengths[a].load(), processor->pattern.patternLengths[b].load());
         for (int s = 0; s < 32; ++s)
         {
-            const auto x = processor->getStepData (a, s);
-            const auto y = processor->getStepData (b, s);
+            const auto x = processor->pattern.getStepData (a, s);
+            const auto y = processor->pattern.getStepData (b, s);
             SCOPED_TRACE ("step " + juce::String (s));
             EXPECT_EQ (x.on, y.on);
             for (int h = 0; h < 3; ++h)
@@ -62,7 +62,7 @@ protected:
             EXPECT_EQ (five (x.pan), five (y.pan));
             EXPECT_EQ (x.cyc, y.cyc);
             for (int k = 0; k < KelvoProcessor::kNumTrackLocks; ++k)
-                EXPECT_EQ (five (x.locks[k]), five (y.locks[k])) << KelvoProcessor::kTrackLockNames[k];
+                EXPECT_EQ (five (x.locks[k]), five (y.locks[k])) << PatternModel::kTrackLockNames[k];
             for (int k = 0; k < KelvoProcessor::kNumEqLocks; ++k)
                 EXPECT_EQ (five (x.eq[k]), five (y.eq[k])) << "EQ lock " << k;
         }
@@ -86,20 +86,20 @@ TEST_F (PatternText, RandomPatternsCopyToAnotherTrackFieldByField)
         SCOPED_TRACE ("seed " + juce::String (seed));
         juce::Random r (seed);
         randomPattern (2, r);
-        processor->plShuffle[3].store (0.4f);
-        processor->plFdbk[7].store (0.6f);
+        processor->pattern.plShuffle[3].store (0.4f);
+        processor->pattern.plFdbk[7].store (0.6f);
 
-        processor->patternFromString (5, processor->patternToString (2));
+        processor->pattern.patternFromString (5, processor->pattern.patternToString (2));
         expectSamePattern (2, 5);
-        EXPECT_EQ (processor->patternToString (5), processor->patternToString (2));
-        EXPECT_EQ (processor->plShuffle[3].load(), 0.4f) << "the shared lanes are not part of the text";
-        EXPECT_EQ (processor->plFdbk[7].load(), 0.6f);
+        EXPECT_EQ (processor->pattern.patternToString (5), processor->pattern.patternToString (2));
+        EXPECT_EQ (processor->pattern.plShuffle[3].load(), 0.4f) << "the shared lanes are not part of the text";
+        EXPECT_EQ (processor->pattern.plFdbk[7].load(), 0.6f);
     }
 }
 
 TEST_F (PatternText, WritesItsHeaderStepsAndNumberForms)
 {
-    auto d = processor->getStepData (0, 0);
+    auto d = processor->pattern.getStepData (0, 0);
     d.on = true;
     d.vel[1] = 64.5f;
     d.ratchet = 2;
@@ -108,11 +108,11 @@ TEST_F (PatternText, WritesItsHeaderStepsAndNumberForms)
     d.cyc = 0xffffffffu;
     d.locks[10] = -6.0f;
     d.eq[5] = 2.5f;
-    processor->setStepData (0, 0, d);
-    processor->patternLengths[0].store (16);
+    processor->pattern.setStepData (0, 0, d);
+    processor->pattern.patternLengths[0].store (16);
 
     juce::StringArray parts;
-    parts.addTokens (processor->patternToString (0), ";", "");
+    parts.addTokens (processor->pattern.patternToString (0), ";", "");
     ASSERT_EQ (parts.size(), 33);
     EXPECT_EQ (parts[0], "p1 16");
     EXPECT_EQ (parts[1], "1 127.00000 64.50000 127.00000 2 3 -0.25000 -1 n n n n n n n n n n -6.00000 n n n n n n n n n n n 2.50000");
@@ -121,7 +121,7 @@ TEST_F (PatternText, WritesItsHeaderStepsAndNumberForms)
 
 TEST_F (PatternText, UnusableTextChangesNothing)
 {
-    const auto before = processor->patternToString (0);
+    const auto before = processor->pattern.patternToString (0);
     const auto good = textOf ("p1 8", "1");
     const juce::String cases[] = {
         "",
@@ -134,12 +134,12 @@ TEST_F (PatternText, UnusableTextChangesNothing)
     };
     for (const auto& text : cases)
     {
-        processor->patternFromString (0, text);
-        EXPECT_EQ (processor->patternToString (0), before) << text.substring (0, 40);
+        processor->pattern.patternFromString (0, text);
+        EXPECT_EQ (processor->pattern.patternToString (0), before) << text.substring (0, 40);
     }
-    processor->patternFromString (-1, good);
-    processor->patternFromString (8, good);
-    EXPECT_EQ (processor->patternToString (0), before);
+    processor->pattern.patternFromString (-1, good);
+    processor->pattern.patternFromString (8, good);
+    EXPECT_EQ (processor->pattern.patternToString (0), before);
 }
 
 TEST_F (PatternText, ItemsTakeDefaultsAndLimits)
@@ -236,9 +236,9 @@ TEST_F (PatternText, ItemsTakeDefaultsAndLimits)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        processor->plSlStr[3][7].store (0.9f);
-        processor->patternFromString (3, c.text);
-        c.check (processor->getStepData (3, 7));
+        processor->pattern.plSlStr[3][7].store (0.9f);
+        processor->pattern.patternFromString (3, c.text);
+        c.check (processor->pattern.getStepData (3, 7));
     }
 }
 
@@ -252,20 +252,20 @@ TEST_F (PatternText, LengthItemsAreHeldToOneToThirtyTwo)
                   { "p1 99999999999", 32 }, { "p1  12", 12 } };
     for (const auto& c : cases)
     {
-        processor->patternFromString (1, textOf (c.header, "1"));
-        EXPECT_EQ (processor->patternLengths[1].load(), c.length) << c.header;
+        processor->pattern.patternFromString (1, textOf (c.header, "1"));
+        EXPECT_EQ (processor->pattern.patternLengths[1].load(), c.length) << c.header;
     }
 }
 
 TEST_F (PatternText, StoresTheWholeStepMask)
 {
-    processor->activeMask[4].store (0xffffffffu);
+    processor->pattern.activeMask[4].store (0xffffffffu);
     juce::String text ("p1 32");
     for (int s = 0; s < 32; ++s)
         text << ";" << (s % 5 == 0 ? "1" : "0");
-    processor->patternFromString (4, text);
+    processor->pattern.patternFromString (4, text);
     juce::uint32 expected = 0;
     for (int s = 0; s < 32; s += 5)
         expected |= 1u << s;
-    EXPECT_EQ (processor->activeMask[4].load(), expected);
+    EXPECT_EQ (processor->pattern.activeMask[4].load(), expected);
 }

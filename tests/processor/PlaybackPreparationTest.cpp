@@ -8,9 +8,9 @@ TEST_F (PlaybackPreparation, TinyBlocksGetOneSampleBuffers)
     for (int block : { 0, 1 })
     {
         processor->prepareToPlay (48000.0, block);
-        EXPECT_EQ (processor->trackBuffer.getNumSamples(), 1);
-        EXPECT_EQ (processor->sidechainDb.getNumChannels(), 1);
-        EXPECT_EQ (processor->masterGainsCapacity, 1);
+        EXPECT_EQ (processor->chain.trackBuffer.getNumSamples(), 1);
+        EXPECT_EQ (processor->chain.sidechainDb.getNumChannels(), 1);
+        EXPECT_EQ (processor->chain.masterGainsCapacity, 1);
     }
 }
 
@@ -18,16 +18,16 @@ TEST_F (PlaybackPreparation, BuffersAndHistoriesFollowRateAndBlock)
 {
     processor->prepareToPlay (48000.0, 256);
     EXPECT_DOUBLE_EQ (processor->hostRate, 48000.0);
-    EXPECT_EQ (processor->historyBuffers[0].getNumSamples(), 192000);
-    EXPECT_EQ (processor->historyBuffers[7].getNumChannels(), 2);
-    EXPECT_EQ (processor->previewBuffer.getNumSamples(), 256);
-    EXPECT_EQ (processor->reverbSendBuffer.getNumChannels(), 2);
-    EXPECT_EQ (processor->masterGainsCapacity, 256);
-    EXPECT_FLOAT_EQ (processor->spectrumTap.sampleRate.load(), 48000.0f);
-    EXPECT_NEAR (processor->sidechainCoeffs[0], 1.0 - std::exp (-1.0 / 24.0), 1.0e-12);
+    EXPECT_EQ (processor->chain.historyBuffers[0].getNumSamples(), 192000);
+    EXPECT_EQ (processor->chain.historyBuffers[7].getNumChannels(), 2);
+    EXPECT_EQ (processor->chain.previewBuffer.getNumSamples(), 256);
+    EXPECT_EQ (processor->chain.reverbSendBuffer.getNumChannels(), 2);
+    EXPECT_EQ (processor->chain.masterGainsCapacity, 256);
+    EXPECT_FLOAT_EQ (processor->mailboxes.spectrumTap.sampleRate.load(), 48000.0f);
+    EXPECT_NEAR (processor->chain.sidechainCoeffs[0], 1.0 - std::exp (-1.0 / 24.0), 1.0e-12);
 
     processor->prepareToPlay (44100.0, 256);
-    EXPECT_EQ (processor->historyBuffers[0].getNumSamples(), 176400);
+    EXPECT_EQ (processor->chain.historyBuffers[0].getNumSamples(), 176400);
 }
 
 TEST_F (PlaybackPreparation, RatesNoInterfaceRunsAtAreNotFollowed)
@@ -51,13 +51,13 @@ TEST_F (PlaybackPreparation, RatesNoInterfaceRunsAtAreNotFollowed)
 
     // The fastest interfaces' rate is followed; a rate beyond it, or none, keeps the last preparation.
     processor->prepareToPlay (768000.0, 256);
-    EXPECT_EQ (processor->historyBuffers[0].getNumSamples(), 3072000);
+    EXPECT_EQ (processor->chain.historyBuffers[0].getNumSamples(), 3072000);
     processor->prepareToPlay (48000.0, 256);
     for (const double rate : { 768001.0, 5.0e7, 1.0e300, 0.0, -48000.0, (double) INFINITY, (double) NAN })
     {
         processor->prepareToPlay (rate, 256);
         EXPECT_DOUBLE_EQ (processor->hostRate, 48000.0) << rate;
-        EXPECT_EQ (processor->historyBuffers[0].getNumSamples(), 192000) << rate;
+        EXPECT_EQ (processor->chain.historyBuffers[0].getNumSamples(), 192000) << rate;
     }
     EXPECT_TRUE (playsABlock());
 }
@@ -65,16 +65,16 @@ TEST_F (PlaybackPreparation, RatesNoInterfaceRunsAtAreNotFollowed)
 TEST_F (PlaybackPreparation, RepeatedPrepareKeepsBlockMemoryButClearsHistory)
 {
     processor->prepareToPlay (48000.0, 512);
-    const float* trackMemory = processor->trackBuffer.getReadPointer (0);
-    const float* sendMemory = processor->delaySendBuffer.getReadPointer (1);
-    processor->historyBuffers[2].setSample (0, 100, 0.5f);
-    processor->historyPos = 1234;
+    const float* trackMemory = processor->chain.trackBuffer.getReadPointer (0);
+    const float* sendMemory = processor->chain.delaySendBuffer.getReadPointer (1);
+    processor->chain.historyBuffers[2].setSample (0, 100, 0.5f);
+    processor->chain.historyPos = 1234;
 
     processor->prepareToPlay (48000.0, 512);
-    EXPECT_EQ (processor->trackBuffer.getReadPointer (0), trackMemory);
-    EXPECT_EQ (processor->delaySendBuffer.getReadPointer (1), sendMemory);
-    EXPECT_EQ (processor->historyBuffers[2].getSample (0, 100), 0.0f);
-    EXPECT_EQ (processor->historyPos, 0);
+    EXPECT_EQ (processor->chain.trackBuffer.getReadPointer (0), trackMemory);
+    EXPECT_EQ (processor->chain.delaySendBuffer.getReadPointer (1), sendMemory);
+    EXPECT_EQ (processor->chain.historyBuffers[2].getSample (0, 100), 0.0f);
+    EXPECT_EQ (processor->chain.historyPos, 0);
 }
 
 TEST_F (PlaybackPreparation, FilterCutoffsAndLevelsAreLimited)
@@ -83,23 +83,23 @@ TEST_F (PlaybackPreparation, FilterCutoffsAndLevelsAreLimited)
     setParam ("level1", -60.0f);
     setParam ("level2", -6.0f);
     processor->prepareToPlay (48000.0, 128);
-    EXPECT_FLOAT_EQ (processor->trackFilters[0].lpCutoff, 20000.0f);
+    EXPECT_FLOAT_EQ (processor->chain.trackFilters[0].lpCutoff, 20000.0f);
     processor->prepareToPlay (32000.0, 128);
-    EXPECT_FLOAT_EQ (processor->trackFilters[0].lpCutoff, 0.49f * 32000.0f);
-    EXPECT_TRUE (std::isnan (processor->trackFilters[0].lpLock));
-    EXPECT_EQ (processor->levelGains[1].gain, 0.0f);
-    EXPECT_NEAR (processor->levelGains[2].gain, std::pow (10.0f, -6.0f / 20.0f), 1.0e-6f);
-    EXPECT_NEAR (processor->levelGains[0].gain, std::pow (10.0f, -4.0f / 20.0f), 1.0e-6f);
+    EXPECT_FLOAT_EQ (processor->chain.trackFilters[0].lpCutoff, 0.49f * 32000.0f);
+    EXPECT_TRUE (std::isnan (processor->chain.trackFilters[0].lpLock));
+    EXPECT_EQ (processor->chain.levelGains[1].gain, 0.0f);
+    EXPECT_NEAR (processor->chain.levelGains[2].gain, std::pow (10.0f, -6.0f / 20.0f), 1.0e-6f);
+    EXPECT_NEAR (processor->chain.levelGains[0].gain, std::pow (10.0f, -4.0f / 20.0f), 1.0e-6f);
 }
 
 TEST_F (PlaybackPreparation, ReportsNoLatencyAndReleaseKeepsBuffers)
 {
     processor->prepareToPlay (48000.0, 64);
     EXPECT_EQ (processor->getLatencySamples(), 0);
-    processor->historyBuffers[0].setSample (1, 5, 0.25f);
+    processor->chain.historyBuffers[0].setSample (1, 5, 0.25f);
     processor->releaseResources();
-    EXPECT_EQ (processor->historyBuffers[0].getSample (1, 5), 0.25f);
-    EXPECT_EQ (processor->trackBuffer.getNumSamples(), 64);
+    EXPECT_EQ (processor->chain.historyBuffers[0].getSample (1, 5), 0.25f);
+    EXPECT_EQ (processor->chain.trackBuffer.getNumSamples(), 64);
 }
 
 TEST_F (PlaybackPreparation, SmoothersStartAtTheirParameters)
@@ -107,7 +107,7 @@ TEST_F (PlaybackPreparation, SmoothersStartAtTheirParameters)
     setParam ("masterVolume", -6.0f);
     setParam ("shuffle", 0.4f);
     processor->prepareToPlay (48000.0, 64);
-    EXPECT_NEAR (processor->masterVolumeSmoothed.getCurrentValue(), std::pow (10.0f, -6.0f / 20.0f), 1.0e-6f);
-    EXPECT_FALSE (processor->masterVolumeSmoothed.isSmoothing());
-    EXPECT_NEAR (processor->shuffleSmoothed.getCurrentValue(), 0.4, 1.0e-6);
+    EXPECT_NEAR (processor->chain.masterVolumeSmoothed.getCurrentValue(), std::pow (10.0f, -6.0f / 20.0f), 1.0e-6f);
+    EXPECT_FALSE (processor->chain.masterVolumeSmoothed.isSmoothing());
+    EXPECT_NEAR (processor->sequencer.shuffleSmoothed.getCurrentValue(), 0.4, 1.0e-6);
 }

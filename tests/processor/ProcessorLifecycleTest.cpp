@@ -71,32 +71,32 @@ TEST_F (ProcessorAnswers, AcceptsExactlyAStereoMainOutput)
 TEST_F (ProcessorAnswers, MembersStartAtTheirDefaults)
 {
     auto& p = *processor;
-    EXPECT_EQ (p.bpmTimes100.load(), 12000);
+    EXPECT_EQ (p.readouts.bpmTimes100.load(), 12000);
     EXPECT_DOUBLE_EQ (p.hostRate, 44100.0);
     EXPECT_EQ (p.editorMode.load(), 0);
     EXPECT_EQ (p.chromaticMask.load(), 0);
     EXPECT_EQ (p.noteDiceMask, 0);
-    EXPECT_EQ (p.auditionSlot.load(), -1);
-    EXPECT_EQ (p.padHitTrack.load(), -1);
-    EXPECT_EQ (p.sliceAudition.load(), -1);
-    EXPECT_EQ (p.pendingAuditionSlot.load(), -1);
-    EXPECT_FALSE (p.releaseHeld.load());
-    EXPECT_FALSE (p.recordArmed.load());
-    EXPECT_FALSE (p.stopPreview.load());
-    EXPECT_EQ (p.spectrumTap.source.load(), -1);
-    EXPECT_FLOAT_EQ (p.spectrumTap.sampleRate.load(), 48000.0f);
-    EXPECT_FLOAT_EQ (p.playheadTap.position.load(), -1.0f);
-    EXPECT_FLOAT_EQ (p.playheadTap.blockSeconds.load(), 0.01f);
-    EXPECT_EQ (p.fxLinks.size(), 176u);
+    EXPECT_EQ (p.mailboxes.auditionSlot.load(), -1);
+    EXPECT_EQ (p.mailboxes.padHitTrack.load(), -1);
+    EXPECT_EQ (p.mailboxes.sliceAudition.load(), -1);
+    EXPECT_EQ (p.slots.pendingAuditionSlot.load(), -1);
+    EXPECT_FALSE (p.mailboxes.releaseHeld.load());
+    EXPECT_FALSE (p.mailboxes.recordArmed.load());
+    EXPECT_FALSE (p.mailboxes.stopPreview.load());
+    EXPECT_EQ (p.mailboxes.spectrumTap.source.load(), -1);
+    EXPECT_FLOAT_EQ (p.mailboxes.spectrumTap.sampleRate.load(), 48000.0f);
+    EXPECT_FLOAT_EQ (p.readouts.playheadTap.position.load(), -1.0f);
+    EXPECT_FLOAT_EQ (p.readouts.playheadTap.blockSeconds.load(), 0.01f);
+    EXPECT_EQ (p.effects.fxLinks.size(), 176u);
     for (int t = 0; t < 8; ++t)
     {
-        EXPECT_EQ (p.playStep[t].load(), -1);
-        EXPECT_EQ (p.lastVoicedStep[t].load(), -1);
-        EXPECT_EQ (p.loopStep[t].load(), -1);
-        EXPECT_EQ (p.firedUpTo[t], std::numeric_limits<juce::int64>::min());
-        EXPECT_FLOAT_EQ (p.sliceSettings[t].groove.load(), 1.0f);
-        EXPECT_EQ (p.sliceSettings[t].count.load(), 1);
-        EXPECT_TRUE (p.sliceSettings[t].flow.load());
+        EXPECT_EQ (p.readouts.playStep[t].load(), -1);
+        EXPECT_EQ (p.readouts.lastVoicedStep[t].load(), -1);
+        EXPECT_EQ (p.readouts.loopStep[t].load(), -1);
+        EXPECT_EQ (p.sequencer.firedUpTo[t], std::numeric_limits<juce::int64>::min());
+        EXPECT_FLOAT_EQ (p.effects.sliceSettings[t].groove.load(), 1.0f);
+        EXPECT_EQ (p.effects.sliceSettings[t].count.load(), 1);
+        EXPECT_TRUE (p.effects.sliceSettings[t].flow.load());
     }
 }
 
@@ -105,11 +105,11 @@ TEST_F (ProcessorAnswers, DefaultPatternAndEmptyLocks)
     auto& p = *processor;
     for (int t = 0; t < 8; ++t)
     {
-        EXPECT_EQ (p.activeMask[t].load(), KelvoProcessor::kDefaultPattern[t]);
-        EXPECT_EQ (p.patternLengths[t].load(), 32);
+        EXPECT_EQ (p.pattern.activeMask[t].load(), PatternModel::kDefaultPattern[t]);
+        EXPECT_EQ (p.pattern.patternLengths[t].load(), 32);
         for (int s = 0; s < 32; ++s)
         {
-            const auto d = p.getStepData (t, s);
+            const auto d = p.pattern.getStepData (t, s);
             EXPECT_EQ (d.vel[0], 127.0f);
             EXPECT_EQ (d.vel[2], 127.0f);
             EXPECT_EQ (d.ratchet, 1);
@@ -125,18 +125,18 @@ TEST_F (ProcessorAnswers, DefaultPatternAndEmptyLocks)
         }
     }
     // Kick on 1, 5, 9 ...; closed hat on 3, 7 ...; snare on 5, 13, 21, 29 (numbered from 1).
-    EXPECT_EQ (KelvoProcessor::kDefaultPattern[0], 0x11111111u);
-    EXPECT_EQ (KelvoProcessor::kDefaultPattern[1], 0x44444444u);
-    EXPECT_EQ (KelvoProcessor::kDefaultPattern[3], 0x10101010u);
+    EXPECT_EQ (PatternModel::kDefaultPattern[0], 0x11111111u);
+    EXPECT_EQ (PatternModel::kDefaultPattern[1], 0x44444444u);
+    EXPECT_EQ (PatternModel::kDefaultPattern[3], 0x10101010u);
 }
 
 TEST_F (ProcessorAnswers, EnvelopesStartFlatAtVersionOne)
 {
     for (int t = 0; t < 8; ++t)
     {
-        for (auto* env : { &processor->ampEnv[t], &processor->pitchEnv[t] })
+        for (auto* env : { &processor->effects.ampEnv[t], &processor->effects.pitchEnv[t] })
         {
-            const float level = env == &processor->ampEnv[t] ? 1.0f : 0.0f;
+            const float level = env == &processor->effects.ampEnv[t] ? 1.0f : 0.0f;
             EXPECT_EQ (env->version.load(), 1);
             EXPECT_EQ (env->count.load(), 2);
             EXPECT_FALSE (env->on.load());
@@ -152,8 +152,8 @@ TEST_F (ProcessorAnswers, WithoutFactorySoundsEverySlotIsEmptyAndTheFoldersExist
 {
     for (int s = 0; s < 8; ++s)
     {
-        EXPECT_EQ (processor->getSlotStatus (s), Status::empty);
-        EXPECT_TRUE (processor->getSlotRef (s).isEmpty());
+        EXPECT_EQ (processor->slots.getSlotStatus (s), Status::empty);
+        EXPECT_TRUE (processor->slots.getSlotRef (s).isEmpty());
     }
     for (int s = 0; s < 6; ++s)
         EXPECT_TRUE (SampleBank::factoryFolder (s).isDirectory()) << s;
@@ -174,16 +174,16 @@ TEST (ProcessorFactory, SlotsWithAValidFactorySoundStartLoading)
     const bool requested[8] = { true, false, false, false, true, false, false, false };
     for (int s = 0; s < 8; ++s)
     {
-        const auto status = processor.getSlotStatus (s);
+        const auto status = processor.slots.getSlotStatus (s);
         if (requested[s])
             EXPECT_TRUE (status == Status::loading || status == Status::ready) << "slot " << s;
         else
             EXPECT_EQ (status, Status::empty) << "slot " << s;
     }
-    EXPECT_EQ (processor.getSlotRef (0).rel, "Factory Sounds/Kick/kick.wav");
-    EXPECT_EQ (processor.getSlotRef (4).rel, "Factory Sounds/Clap/b.aif");
-    EXPECT_EQ (processor.getSlotRef (0).size, SampleBank::factoryFolder (0).getChildFile ("kick.wav").getSize());
-    EXPECT_DOUBLE_EQ (processor.getSlotRef (0).crop, -1.0);
+    EXPECT_EQ (processor.slots.getSlotRef (0).rel, "Factory Sounds/Kick/kick.wav");
+    EXPECT_EQ (processor.slots.getSlotRef (4).rel, "Factory Sounds/Clap/b.aif");
+    EXPECT_EQ (processor.slots.getSlotRef (0).size, SampleBank::factoryFolder (0).getChildFile ("kick.wav").getSize());
+    EXPECT_DOUBLE_EQ (processor.slots.getSlotRef (0).crop, -1.0);
     Sandbox::clearHome();
 }
 

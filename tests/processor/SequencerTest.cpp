@@ -44,20 +44,20 @@ protected:
     {
         setSteps (0, {});
         for (int s : setup.steps)
-            processor->activeMask[0].fetch_or (1u << s);
-        processor->patternLengths[0].store (setup.length);
+            processor->pattern.activeMask[0].fetch_or (1u << s);
+        processor->pattern.patternLengths[0].store (setup.length);
         setParam ("shuffle", setup.shuffle);
         setParam ("gate0", setup.gateSwitch ? 1.0f : 0.0f);
         for (auto [s, v] : setup.swingLocks)
-            processor->plShuffle[s].store (v);
+            processor->pattern.plShuffle[s].store (v);
         for (auto [s, v] : setup.timeLocks)
-            processor->plTime[0][s].store (v);
+            processor->pattern.plTime[0][s].store (v);
         for (auto [s, v] : setup.ratchets)
-            processor->ratchets[0][s].store (v);
+            processor->pattern.ratchets[0][s].store (v);
         for (auto [s, v] : setup.gates)
-            processor->gateLengths[0][s].store (v);
+            processor->pattern.gateLengths[0][s].store (v);
         for (auto [s, v] : setup.cycles)
-            processor->cycleFlags[0][s].store (v);
+            processor->pattern.cycleFlags[0][s].store (v);
         rig->prepare (48000.0, rig->blockSize);  // the shuffle smoother starts at its knob
     }
 
@@ -104,14 +104,14 @@ TEST_F (Sequencer, StepTimingFollowsSwingLocksAndRatchets)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        processor->velocities[0][2][1].store (64.0f);
+        processor->pattern.velocities[0][2][1].store (64.0f);
         apply (c.setup);
         rig->transport = {};
         expectHits (hits (30000), c.expected, c.name);
-        processor->plShuffle[1].store (kNoLock);
-        processor->plShuffle[3].store (kNoLock);
-        processor->plTime[0][4].store (kNoLock);
-        processor->ratchets[0][2].store (1);
+        processor->pattern.plShuffle[1].store (kNoLock);
+        processor->pattern.plShuffle[3].store (kNoLock);
+        processor->pattern.plTime[0][4].store (kNoLock);
+        processor->pattern.ratchets[0][2].store (1);
     }
 }
 
@@ -137,9 +137,9 @@ TEST_F (Sequencer, GatesTieToTheNextActiveStep)
         apply (c.setup);
         rig->transport = {};
         expectHits (hits (40000), c.expected, c.name);
-        processor->gateLengths[0][0].store (1);
-        processor->gateLengths[0][6].store (1);
-        processor->ratchets[0][0].store (1);
+        processor->pattern.gateLengths[0][0].store (1);
+        processor->pattern.gateLengths[0][6].store (1);
+        processor->pattern.ratchets[0][0].store (1);
     }
 }
 
@@ -165,8 +165,8 @@ TEST_F (Sequencer, CycleWordsChoosePassesAndLocks)
         setup.cycles = { { 0, c.word } };
         setup.gateSwitch = false;
         apply (setup);
-        processor->plPitch[0][0].store (12.0f);
-        processor->plTime[0][0].store (-10.0f);
+        processor->pattern.plPitch[0][0].store (12.0f);
+        processor->pattern.plTime[0][0].store (-10.0f);
 
         rig->transport = {};
         rig->transport.ppq = -0.5;
@@ -203,7 +203,7 @@ TEST_F (Sequencer, EveryHitFiresOnceWhateverTheBlockSize)
         rig->prepare (48000.0, blockSize);
         rig->transport = {};
         rig->transport.bpm = 121.0;
-        const int before = processor->triggerCount[0].load();
+        const int before = processor->readouts.triggerCount[0].load();
         VoiceCensus census (*processor);
         census.render (*rig, (int) (8 * rig->samplesPerBeat()) - 100);
 
@@ -211,7 +211,7 @@ TEST_F (Sequencer, EveryHitFiresOnceWhateverTheBlockSize)
         for (const auto& v : census.ofTrack (0))
             starts.push_back (v.start);
         EXPECT_EQ ((int) starts.size(), kHits) << "block " << blockSize;
-        EXPECT_EQ (processor->triggerCount[0].load() - before, kHits) << "block " << blockSize;
+        EXPECT_EQ (processor->readouts.triggerCount[0].load() - before, kHits) << "block " << blockSize;
         if (reference.empty())
             reference = starts;
         EXPECT_EQ (starts, reference) << "block " << blockSize;
@@ -225,13 +225,13 @@ TEST_F (Sequencer, SilencedHitsAreConsumedAndNotReplayed)
     VoiceCensus census (*processor);
     census.render (*rig, 36000);  // beats 0 and 1 pass while muted
     EXPECT_TRUE (census.started.empty());
-    EXPECT_EQ (processor->triggerCount[0].load(), 0);
+    EXPECT_EQ (processor->readouts.triggerCount[0].load(), 0);
 
     setParam ("mute0", 0.0f);
     census.render (*rig, 24000);
     ASSERT_EQ (census.started.size(), 1u);
     EXPECT_EQ (census.started[0].start, 48000);
-    EXPECT_EQ (processor->triggerCount[0].load(), 1);
+    EXPECT_EQ (processor->readouts.triggerCount[0].load(), 1);
 }
 
 TEST_F (Sequencer, PreRollCountsStepsAndPassesBackwards)
@@ -240,8 +240,8 @@ TEST_F (Sequencer, PreRollCountsStepsAndPassesBackwards)
     rig->transport.ppq = -0.25;  // sixteenth -1: the last step of pass -1
     VoiceCensus census (*processor);
     census.render (*rig, 512);
-    EXPECT_EQ (processor->playStep[0].load(), 31);
-    EXPECT_EQ (processor->playCycle[0].load(), -1);
+    EXPECT_EQ (processor->readouts.playStep[0].load(), 31);
+    EXPECT_EQ (processor->readouts.playCycle[0].load(), -1);
     ASSERT_EQ (census.started.size(), 1u);
     EXPECT_EQ (census.started[0].start, 0);
 }
@@ -256,10 +256,10 @@ TEST_F (Sequencer, PositionJumpsFireStepsAgain)
         rig->transport = {};
         rig->transport.ppq = -1.0;  // every case starts after a jump
         rig->render (24000 + 7200);  // up to beat 0.3: step 1 (beat 0.25) has fired
-        const int before = processor->triggerCount[0].load();
+        const int before = processor->readouts.triggerCount[0].load();
         rig->transport.ppq -= c.jumpBack + 1.0;
         rig->transport.ppq += 1.0;
         rig->render (4800);
-        EXPECT_EQ (processor->triggerCount[0].load() - before, c.triggers - 1) << "jump back " << c.jumpBack;
+        EXPECT_EQ (processor->readouts.triggerCount[0].load() - before, c.triggers - 1) << "jump back " << c.jumpBack;
     }
 }

@@ -39,7 +39,7 @@ TEST_F (SliceGroove, StepsLeanTowardTheirSlices)
     const auto sound = kelvotest::makeSound (48000 * 2, [] (int) { return 0.0f; });
     for (const auto& c : cases)
     {
-        auto& slices = processor->sliceSettings[0];
+        auto& slices = processor->effects.sliceSettings[0];
         const int grid = 16 * c.bars;
         slices.bars.store (c.bars);
         slices.groove.store (c.groove);
@@ -50,7 +50,7 @@ TEST_F (SliceGroove, StepsLeanTowardTheirSlices)
         for (size_t i = 0; i < c.strengths.size(); ++i)
             slices.strength[i].store (c.strengths[i]);
         setSteps (0, { c.step });
-        processor->plSlice[0][c.step].store (c.slice);
+        processor->pattern.plSlice[0][c.step].store (c.slice);
 
         EXPECT_NEAR (processor->grooveSteps (0, c.step, *sound, 120.0), c.expected, 1.0e-5) << c.name;
     }
@@ -71,7 +71,7 @@ TEST_F (SliceGroove, BarsFollowTheTempoWhenNotGiven)
         { 8.0, 120.0, 2.0, 0, 3, 0.2 },     // a render stretched twice holds 4 s of the sample
         { 2.0, 120.0, 1.0, 4, 6, 0.4 },     // bars the user set
     };
-    auto& slices = processor->sliceSettings[0];
+    auto& slices = processor->effects.sliceSettings[0];
     slices.count.store (2);
     slices.start[1].store (0.1f);
     for (const auto& c : cases)

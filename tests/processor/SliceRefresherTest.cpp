@@ -16,7 +16,7 @@ SampleBuffer::Ptr beatClicks()
 class SliceRefresherTest : public kelvotest::EngineTest
 {
 protected:
-    SliceSettings& slices() { return processor->sliceSettings[0]; }
+    SliceSettings& slices() { return processor->effects.sliceSettings[0]; }
 
     void handEdit (float start)
     {
@@ -59,9 +59,9 @@ TEST_F (SliceRefresherTest, HandEditsLastAsLongAsTheSoundDoes)
     stretched->source = sound.get();
     stretched->stretch = 2.0;
     {
-        const juce::SpinLock::ScopedLockType lock (processor->slotLock);
-        processor->slotRendered[0] = stretched;
-        processor->slotRenderedFrom[0] = sound.get();
+        const juce::SpinLock::ScopedLockType lock (processor->slots.slotLock);
+        processor->slots.slotRendered[0] = stretched;
+        processor->slots.slotRenderedFrom[0] = sound.get();
     }
     refresher.refresh (*processor, 0);
     EXPECT_FLOAT_EQ (slices().start[1].load(), 0.4f);

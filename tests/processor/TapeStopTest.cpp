@@ -15,7 +15,7 @@ protected:
     {
         EngineTest::SetUp();
         keepOnlyTracks ({ 0 });
-        processor->activeMask[0].store (0x11111111u);
+        processor->pattern.activeMask[0].store (0x11111111u);
         setParam ("sliceMode0", 1.0f);
         installSound (*processor, 0, sound (4000));
     }
@@ -43,13 +43,13 @@ protected:
     std::vector<const KelvoProcessor::VoiceState*> activeVoices()
     {
         std::vector<const KelvoProcessor::VoiceState*> out;
-        for (const auto& v : processor->voices[0])
+        for (const auto& v : processor->voicePool.voices[0])
             if (v.active)
                 out.push_back (&v);
         return out;
     }
 
-    bool tapeOn() const { return processor->loopers[0].tapeOn; }
+    bool tapeOn() const { return processor->chain.loopers[0].tapeOn; }
 };
 } // namespace
 
@@ -69,7 +69,7 @@ TEST_F (TapeStop, RestartsTheNextStepThatPlaysWithATailOfThreeAndAHalfTimesItsRe
         installSound (*processor, 0, sound (c.length));
         setParam ("pitch0", c.pitch);
         setParam ("tapeStop0", 0.0f);
-        const int hitsBefore = processor->triggerCount[0].load();
+        const int hitsBefore = processor->readouts.triggerCount[0].load();
         const double switchOn = 0.3, beforeBoundary = 0.99, inTail = 1.0 + 400.0 / kBeat,
                      tailEnding = 1.0 + (c.tail - 2.0) / kBeat, tailOver = 1.0 + (c.tail + 2.0) / kBeat;
         play ({ switchOn, beforeBoundary, inTail, tailEnding, tailOver }, [&] (double beat)
@@ -82,8 +82,8 @@ TEST_F (TapeStop, RestartsTheNextStepThatPlaysWithATailOfThreeAndAHalfTimesItsRe
                   else if (beat == inTail)
                   {
                       EXPECT_TRUE (tapeOn());
-                      EXPECT_EQ (processor->loopStep[0].load(), 4);
-                      EXPECT_EQ (processor->loopBeats[0].load(), -1.0f);
+                      EXPECT_EQ (processor->readouts.loopStep[0].load(), 4);
+                      EXPECT_EQ (processor->readouts.loopBeats[0].load(), -1.0f);
                       ASSERT_EQ (voices.size(), 1u) << "the step at beat 0 was cut by the restart";
                       const auto& v = *voices[0];
                       EXPECT_EQ (v.tapeLen, c.tail);
@@ -104,7 +104,7 @@ TEST_F (TapeStop, RestartsTheNextStepThatPlaysWithATailOfThreeAndAHalfTimesItsRe
                       EXPECT_TRUE (tapeOn());
                   }
               });
-        EXPECT_EQ (processor->triggerCount[0].load() - hitsBefore, 1) << "only beat 0 counts as a hit";
+        EXPECT_EQ (processor->readouts.triggerCount[0].load() - hitsBefore, 1) << "only beat 0 counts as a hit";
     }
 }
 
@@ -121,7 +121,7 @@ TEST_F (TapeStop, NothingSoundsUntilItIsSwitchedOffAtALaterBoundary)
     EXPECT_TRUE (tapeOn());
     census.render (*rig, (int) (1.3 * kBeat));  // to beat 3.5
     EXPECT_FALSE (tapeOn());
-    EXPECT_EQ (processor->loopStep[0].load(), -1);
+    EXPECT_EQ (processor->readouts.loopStep[0].load(), -1);
 
     std::vector<juce::int64> starts;
     for (const auto& v : census.ofTrack (0))
@@ -132,7 +132,7 @@ TEST_F (TapeStop, NothingSoundsUntilItIsSwitchedOffAtALaterBoundary)
     EXPECT_EQ (starts[0], 0);
     EXPECT_NEAR ((double) starts[1], kBeat, 8.0);
     EXPECT_EQ (starts[2], 3 * kBeat);
-    EXPECT_EQ (processor->triggerCount[0].load(), 2);
+    EXPECT_EQ (processor->readouts.triggerCount[0].load(), 2);
 }
 
 TEST_F (TapeStop, ALockEngagesOnlyOnAStepThatPlaysWithItsLocks)
@@ -148,9 +148,9 @@ TEST_F (TapeStop, ALockEngagesOnlyOnAStepThatPlaysWithItsLocks)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        processor->activeMask[0].store (c.mask);
-        processor->cycleFlags[0][c.step].store (c.cycle);
-        processor->plTape[0][c.step].store (1.0f);
+        processor->pattern.activeMask[0].store (c.mask);
+        processor->pattern.cycleFlags[0][c.step].store (c.cycle);
+        processor->pattern.plTape[0][c.step].store (1.0f);
         const double boundary = c.step / 4.0;
         play ({ boundary + 0.1, boundary + 0.3 }, [&] (double beat)
               {
@@ -159,8 +159,8 @@ TEST_F (TapeStop, ALockEngagesOnlyOnAStepThatPlaysWithItsLocks)
                   else
                       EXPECT_FALSE (tapeOn()) << "the next step has no lock: released at its boundary";
               });
-        processor->plTape[0][c.step].store (NAN);
-        processor->cycleFlags[0][c.step].store (0);
+        processor->pattern.plTape[0][c.step].store (NAN);
+        processor->pattern.cycleFlags[0][c.step].store (0);
     }
 }
 
@@ -173,15 +173,15 @@ TEST_F (TapeStop, EngagingEndsARunningReplayAtItsBoundary)
                   setParam ("repeat0", 0.15f);
               else if (beat == 0.8)
               {
-                  EXPECT_EQ (processor->loopers[0].replayFrom, 18000);
-                  EXPECT_EQ (processor->loopers[0].replayUntil, std::numeric_limits<juce::int64>::max());
+                  EXPECT_EQ (processor->chain.loopers[0].replayFrom, 18000);
+                  EXPECT_EQ (processor->chain.loopers[0].replayUntil, std::numeric_limits<juce::int64>::max());
                   setParam ("tapeStop0", 1.0f);
               }
               else
               {
                   EXPECT_TRUE (tapeOn());
-                  EXPECT_EQ (processor->loopers[0].replayUntil, kBeat);
-                  EXPECT_EQ (processor->loopStep[0].load(), 4) << "the tape's step is shown over the looper's";
+                  EXPECT_EQ (processor->chain.loopers[0].replayUntil, kBeat);
+                  EXPECT_EQ (processor->readouts.loopStep[0].load(), 4) << "the tape's step is shown over the looper's";
               }
           });
 }

@@ -27,13 +27,13 @@ protected:
     juce::AudioBuffer<float> hit (int n)
     {
         rig->prepare (kRate, 512);
-        processor->padHitTrack.store (0);
+        processor->mailboxes.padHitTrack.store (0);
         return rig->render (n);
     }
 
     void setBell (int track, int bell, float hz, float db)
     {
-        auto& eq = processor->trackEq[track];
+        auto& eq = processor->effects.trackEq[track];
         eq.bellCount.store (std::max (eq.bellCount.load(), bell + 1));
         eq.freq[bell].store (hz);
         eq.gain[bell].store (db);
@@ -49,7 +49,7 @@ protected:
         juce::AudioBuffer<float> block (2, n);
         block.copyFrom (0, 0, left.data(), n);
         block.copyFrom (1, 0, right.data(), n);
-        processor->runInserts (0, block, processor->insertDryBuffer, marks, markCount);
+        processor->runInserts (0, block, processor->chain.insertDryBuffer, marks, markCount);
         return block;
     }
 };
@@ -96,29 +96,29 @@ TEST_F (TrackInserts, EqStepLockChangesOnlyItsOwnStep)
         return rig->render (3 * kStep);
     };
     const auto plain = play();
-    processor->plEq[0][3][1].store (12.0f);
+    processor->pattern.plEq[0][3][1].store (12.0f);
     const auto locked = play();
 
     const auto stepRms = [] (const juce::AudioBuffer<float>& b, int step) { return rmsOf (b, 0, step * kStep + 1000, 4000); };
     EXPECT_NEAR (kelvotest::decibels (stepRms (locked, 1) / stepRms (plain, 1)), 12.0, 0.3);
     for (int step : { 0, 2 })
         EXPECT_NEAR (kelvotest::decibels (stepRms (locked, step) / stepRms (plain, step)), 0.0, 0.01) << step;
-    EXPECT_TRUE (std::isnan (processor->trackEqStages[0].stepLocks[3]));  // step 2 carried no lock
+    EXPECT_TRUE (std::isnan (processor->chain.trackEqStages[0].stepLocks[3]));  // step 2 carried no lock
 }
 
 TEST_F (TrackInserts, MarksInEmptySegmentsStillApplyTheirLocks)
 {
     rig->prepare (kRate, 512);
     setParam ("eq0", 1.0f);
-    processor->plEq[0][0][4].store (2000.0f);  // high-pass lock on step 4
-    processor->plEq[0][0][5].store (300.0f);   // and another on step 5
+    processor->pattern.plEq[0][0][4].store (2000.0f);  // high-pass lock on step 4
+    processor->pattern.plEq[0][0][5].store (300.0f);   // and another on step 5
     // A mark lying before the previous segment's end gives an empty segment but still applies its
     // locks.
     const StepMark marks[] = { { 0, 4, false, false }, { 300, 5, false, false }, { 200, 6, true, false } };
     inserts (std::vector<float> (512, 0.1f), std::vector<float> (512, 0.1f), marks, 2);
-    EXPECT_EQ (processor->trackEqStages[0].stepLocks[0], 300.0f);
+    EXPECT_EQ (processor->chain.trackEqStages[0].stepLocks[0], 300.0f);
     inserts (std::vector<float> (512, 0.1f), std::vector<float> (512, 0.1f), marks + 1, 2);
-    EXPECT_TRUE (std::isnan (processor->trackEqStages[0].stepLocks[0]));  // locks off clears them all
+    EXPECT_TRUE (std::isnan (processor->chain.trackEqStages[0].stepLocks[0]));  // locks off clears them all
 }
 
 TEST_F (TrackInserts, ZeroDriveIsTransparentAndDriveShapesTheWave)
@@ -158,7 +158,7 @@ TEST_F (TrackInserts, DriveToneFiltersAroundTheShaper)
     setParam ("drive0", 0.3f);
     rig->prepare (kRate, 9600);
     const auto neutral = inserts (low, low);
-    processor->driveFx[0].tone.store (1.0f);  // high-pass at 600 Hz before and after the shaper
+    processor->effects.driveFx[0].tone.store (1.0f);  // high-pass at 600 Hz before and after the shaper
     rig->prepare (kRate, 9600);
     const auto bright = inserts (low, low);
     EXPECT_LT (rmsOf (bright, 0, 4800, 4800), 0.1 * rmsOf (neutral, 0, 4800, 4800));
@@ -167,20 +167,20 @@ TEST_F (TrackInserts, DriveToneFiltersAroundTheShaper)
 TEST_F (TrackInserts, SpectrumTapShowsTheTrackAsItLeavesTheEq)
 {
     installSound (*processor, 0, tone (700.0, 24000));
-    processor->spectrumTap.source.store (0);
+    processor->mailboxes.spectrumTap.source.store (0);
     const auto tapped = [this]
     {
-        for (auto& v : processor->spectrumTap.ring)
+        for (auto& v : processor->mailboxes.spectrumTap.ring)
             v.store (0.0f);
-        processor->spectrumTap.writeIndex.store (0);
+        processor->mailboxes.spectrumTap.writeIndex.store (0);
         hit (1024);
         std::vector<float> ring (1024);
         for (int i = 0; i < 1024; ++i)
-            ring[(size_t) i] = processor->spectrumTap.ring[i].load();
+            ring[(size_t) i] = processor->mailboxes.spectrumTap.ring[i].load();
         return ring;
     };
     const auto dry = tapped();
-    EXPECT_EQ (processor->spectrumTap.writeIndex.load(), 1024);
+    EXPECT_EQ (processor->mailboxes.spectrumTap.writeIndex.load(), 1024);
     EXPECT_GT (kelvotest::rms (dry.data() + 512, 512), 0.05);
 
     // The drive comes after the tap: what the analyser sees does not change with it.

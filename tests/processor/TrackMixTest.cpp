@@ -18,7 +18,7 @@ protected:
     juce::AudioBuffer<float> hit (int t, int n)
     {
         rig->prepare (48000.0, 512);
-        processor->padHitTrack.store (t);
+        processor->mailboxes.padHitTrack.store (t);
         return rig->render (n);
     }
 
@@ -48,20 +48,20 @@ TEST_F (TrackMix, NonFiniteVoiceOutputIsSilencedBeforeTheFilters)
     const auto out = hit (0, 4800);
     for (int i = 0; i < 4800; ++i)
         ASSERT_TRUE (std::isfinite (out.getSample (0, i)) && std::abs (out.getSample (0, i)) < 2.0f) << i;
-    EXPECT_TRUE (processor->trackFilters[0].isFinite());
+    EXPECT_TRUE (processor->chain.trackFilters[0].isFinite());
     EXPECT_GT (out.getMagnitude (0, 1000, 1000), 0.1f);  // the track plays on
 }
 
 TEST_F (TrackMix, ABrokenFilterSilencesItsTrackForOneBlock)
 {
     installSound (*processor, 0, tone());
-    processor->padHitTrack.store (0);
+    processor->mailboxes.padHitTrack.store (0);
     rig->render (512);
-    processor->trackFilters[0].state[5] = NAN;
+    processor->chain.trackFilters[0].state[5] = NAN;
     const auto broken = rig->render (512);
     EXPECT_EQ (broken.getMagnitude (0, 0, 512), 0.0f);
-    EXPECT_TRUE (processor->trackFilters[0].isFinite());
-    EXPECT_TRUE (std::isnan (processor->trackFilters[0].lpLock));
+    EXPECT_TRUE (processor->chain.trackFilters[0].isFinite());
+    EXPECT_TRUE (std::isnan (processor->chain.trackFilters[0].lpLock));
     const auto after = rig->render (512);
     EXPECT_GT (after.getMagnitude (0, 0, 512), 0.05f);
 }
@@ -87,14 +87,14 @@ TEST_F (TrackMix, LevelLocksActFromTheirStepUntilTheNext)
     installSound (*processor, 0, makeSound (4 * 48000, [] (int i) { return 0.5f * (float) std::sin (i * 0.05); }));
     keepOnlyTracks ({ 0 });
     setSteps (0, { 0 });
-    processor->plLvl[0][2].store (-60.0f);  // step 2 (beat 0.5 to 0.75) is silent; the steps around it are not
+    processor->pattern.plLvl[0][2].store (-60.0f);  // step 2 (beat 0.5 to 0.75) is silent; the steps around it are not
     rig->transport.playing = true;
     rig->prepare (48000.0, 500);
     const auto out = rig->render (24000);
     EXPECT_GT (out.getMagnitude (0, 11000, 1000), 0.1f);
     EXPECT_LT (out.getMagnitude (0, 12000 + 2000, 2000), 1.0e-4f);  // 5 ms glides down to silence
     EXPECT_GT (out.getMagnitude (0, 18000 + 2000, 1000), 0.1f);
-    EXPECT_TRUE (std::isnan (processor->levelGains[0].lock));
+    EXPECT_TRUE (std::isnan (processor->chain.levelGains[0].lock));
 }
 
 // A step whose level lock is the knob's own level leaves the sound exactly as it is, and the lock
@@ -108,14 +108,14 @@ TEST_F (TrackMix, LevelLocksAtTheKnobLevelChangeNothing)
     rig->transport.playing = true;
     const auto play = [this] (float lock)
     {
-        processor->plLvl[0][2].store (lock);
+        processor->pattern.plLvl[0][2].store (lock);
         rig->transport.ppq = 0.0;
         rig->prepare (48000.0, 500);
         auto out = rig->render (15000);
-        EXPECT_EQ (processor->levelGains[0].lock, lock);  // inside step 2, its lock holds
+        EXPECT_EQ (processor->chain.levelGains[0].lock, lock);  // inside step 2, its lock holds
         return out;
     };
-    processor->plLvl[0][2].store (NAN);
+    processor->pattern.plLvl[0][2].store (NAN);
     rig->transport.ppq = 0.0;
     rig->prepare (48000.0, 500);
     const auto free = rig->render (15000);
@@ -147,7 +147,7 @@ TEST_F (TrackMix, WidthZeroLeavesOnlyTheMid)
         stereo->audio.setSample (1, i, 0.2f * (float) std::cos (i * 0.03));
     installSound (*processor, 0, stereo);
     const auto wide = hit (0, 2048);
-    processor->driveFx[0].width.store (0.0f);
+    processor->effects.driveFx[0].width.store (0.0f);
     const auto narrow = hit (0, 2048);
     for (int i = 0; i < 2048; ++i)
     {
@@ -170,13 +170,13 @@ TEST_F (TrackMix, TheKickDucksOtherTracks)
     const auto play = [this]
     {
         rig->prepare (48000.0, 512);
-        processor->padHitTrack.store (0);
+        processor->mailboxes.padHitTrack.store (0);
         rig->render (512);
-        processor->padHitTrack.store (2);
+        processor->mailboxes.padHitTrack.store (2);
         return rig->render (9600);
     };
     const auto free = play();
-    processor->driveFx[2].sidechain.store (1.0f);
+    processor->effects.driveFx[2].sidechain.store (1.0f);
     const auto ducked = play();
     const float db = 20.0f * std::log10 (ratioAt (ducked, free, 1, 4800, 9600));
     EXPECT_NEAR (db, -38.0f, 1.0f);
@@ -197,13 +197,13 @@ TEST_F (TrackMix, TheKickEnvelopeFollowsTheKickWhileNothingDucks)
     const auto play = [this] (int ducksAfter)
     {
         rig->prepare (48000.0, 512);
-        processor->driveFx[2].sidechain.store (ducksAfter == 0 ? 1.0f : 0.0f);
-        processor->padHitTrack.store (0);
+        processor->effects.driveFx[2].sidechain.store (ducksAfter == 0 ? 1.0f : 0.0f);
+        processor->mailboxes.padHitTrack.store (0);
         rig->render (512);
-        processor->padHitTrack.store (2);
+        processor->mailboxes.padHitTrack.store (2);
         if (ducksAfter > 0)
             rig->render (ducksAfter);
-        processor->driveFx[2].sidechain.store (1.0f);
+        processor->effects.driveFx[2].sidechain.store (1.0f);
         if (ducksAfter < 2048)
             rig->render (2048 - ducksAfter);
         return rig->render (4096);
@@ -211,11 +211,11 @@ TEST_F (TrackMix, TheKickEnvelopeFollowsTheKickWhileNothingDucks)
     const auto always = play (0);
     const auto late = play (2048);
     const auto lateByABlock = play (1536);
-    processor->driveFx[2].sidechain.store (0.0f);
+    processor->effects.driveFx[2].sidechain.store (0.0f);
     rig->prepare (48000.0, 512);
-    processor->padHitTrack.store (0);
+    processor->mailboxes.padHitTrack.store (0);
     rig->render (512);
-    processor->padHitTrack.store (2);
+    processor->mailboxes.padHitTrack.store (2);
     rig->render (2048);
     const auto free = rig->render (4096);
     ASSERT_LT (ratioAt (always, free, 1, 0, 4096), 0.1f);  // it does duck
@@ -231,10 +231,10 @@ TEST_F (TrackMix, LowPassLocksGlideFromTheirStep)
     installSound (*processor, 0, makeSound (4 * 48000, [] (int) { return 0.0f; }));
     keepOnlyTracks ({ 0 });
     setSteps (0, { 0 });
-    processor->plLP[0][0].store (500.0f);
+    processor->pattern.plLP[0][0].store (500.0f);
     rig->transport.playing = true;
     rig->prepare (48000.0, 16);
-    auto& filter = processor->trackFilters[0];
+    auto& filter = processor->chain.trackFilters[0];
 
     rig->render (16);  // the first update: one glide step of 4 ms per 16 samples
     const float glide = std::exp (-16.0f / (0.004f * 48000.0f));

@@ -28,7 +28,7 @@ protected:
     {
         Split s { std::vector<float> ((size_t) n, 1.0f), std::vector<float> ((size_t) n), std::vector<float> ((size_t) n) };
         std::vector<float> right ((size_t) n, 1.0f), delayRight ((size_t) n), reverbRight ((size_t) n);
-        processor->runSends (processor->sendRides[track], s.dry.data(), right.data(), s.delay.data(), delayRight.data(),
+        processor->runSends (processor->chain.sendRides[track], s.dry.data(), right.data(), s.delay.data(), delayRight.data(),
                              s.reverb.data(), reverbRight.data(), n, marks, markCount, track);
         for (int i = 0; i < n; ++i)
         {
@@ -44,7 +44,7 @@ protected:
     {
         installSound (*processor, 0, makeBurst (480));
         rig->prepare (kRate, 512);
-        processor->padHitTrack.store (0);
+        processor->mailboxes.padHitTrack.store (0);
         return rig->render (n);
     }
 };
@@ -95,16 +95,16 @@ TEST_F (TrackSends, SendsAtZeroLeaveTheTrackUntouched)
 
 TEST_F (TrackSends, LocksTakeHoldThirtyTwoSamplesBeforeTheirStep)
 {
-    processor->activeMask[0].store (0xffffffffu);
-    processor->plDly[0][3].store (0.25f);
-    processor->plRvb[0][3].store (0.4f);
+    processor->pattern.activeMask[0].store (0xffffffffu);
+    processor->pattern.plDly[0][3].store (0.25f);
+    processor->pattern.plRvb[0][3].store (0.4f);
     const StepMark marks[] = { { 40, 3, false, false } };
     const auto s = split (128, marks, 1);
     EXPECT_EQ (s.delay[7], 0.0f);
     EXPECT_GT (s.delay[8], 0.0f);  // the ramp starts at sample 8
     EXPECT_EQ (s.delay[39], 0.5f);
     EXPECT_EQ (s.reverb[39], 0.4f);
-    EXPECT_EQ (processor->sendRides[0].delayLock, 0.25f);
+    EXPECT_EQ (processor->chain.sendRides[0].delayLock, 0.25f);
 
     // Marks within the lead of the block start act at once.
     rig->prepare (kRate, 512);
@@ -114,9 +114,9 @@ TEST_F (TrackSends, LocksTakeHoldThirtyTwoSamplesBeforeTheirStep)
 
 TEST_F (TrackSends, LocksOfSilentStepsAreIgnoredAndLocksOffClearsThem)
 {
-    processor->activeMask[0].store (0x0000000fu);  // steps 0 to 3 on
+    processor->pattern.activeMask[0].store (0x0000000fu);  // steps 0 to 3 on
     for (int step = 0; step < 8; ++step)
-        processor->plDly[0][step].store (0.25f);
+        processor->pattern.plDly[0][step].store (0.25f);
     struct Case { StepMark mark; bool changes; };
     const Case cases[] = {
         { { 0, 2, false, false }, true },
@@ -132,10 +132,10 @@ TEST_F (TrackSends, LocksOfSilentStepsAreIgnoredAndLocksOffClearsThem)
 
     const StepMark on[] = { { 0, 2, false, false } }, off[] = { { 0, 3, true, false } };
     split (64, on, 1);
-    ASSERT_EQ (processor->sendRides[0].delayLock, 0.25f);
+    ASSERT_EQ (processor->chain.sendRides[0].delayLock, 0.25f);
     EXPECT_EQ (split (64, off, 1).delay[63], 0.0f);  // back to the knob
-    EXPECT_TRUE (std::isnan (processor->sendRides[0].delayLock));
-    EXPECT_TRUE (std::isnan (processor->sendRides[0].reverbLock));
+    EXPECT_TRUE (std::isnan (processor->chain.sendRides[0].delayLock));
+    EXPECT_TRUE (std::isnan (processor->chain.sendRides[0].reverbLock));
 }
 
 TEST_F (TrackSends, DelaySendEchoesAtTheSyncedDivision)

@@ -32,7 +32,7 @@ protected:
     // The envelope of the track, as the callback copies it for the voices.
     void setAmpEnvelope (std::initializer_list<std::pair<float, float>> points)
     {
-        auto& env = processor->ampEnv[0];
+        auto& env = processor->effects.ampEnv[0];
         int i = 0;
         for (auto [x, y] : points)
         {
@@ -112,7 +112,7 @@ TEST_F (VoiceRender, ReversedVoicesReadTheirEnvelopeFromTheEnd)
 TEST_F (VoiceRender, PitchEnvelopeBendsTheRate)
 {
     sound = makeSound (48000, [] (int) { return 1.0f; });
-    auto& env = processor->pitchEnv[0];
+    auto& env = processor->effects.pitchEnv[0];
     env.x[0].store (0.0f);
     env.y[0].store (0.5f);
     env.x[1].store (1.0f);
@@ -196,8 +196,8 @@ TEST_F (VoiceRender, StretchedSlicesKeepTheirStartThenLastLonger)
 {
     sound = makeSound (48000, [] (int i) { return (float) std::sin (i * 0.05); });
     setParam ("sliceMode0", 1.0f);
-    processor->sliceSettings[0].count.store (2);
-    processor->sliceSettings[0].start[1].store (0.1f);  // slice 0: 4,800 samples
+    processor->effects.sliceSettings[0].count.store (2);
+    processor->effects.sliceSettings[0].start[1].store (0.1f);  // slice 0: 4,800 samples
 
     struct Case { float stretch; int plainSamples; double speedAfter; };
     for (const auto& c : { Case { 0.0f, 100000, 1.0 }, Case { 1.0f, 720, 0.5 } })
@@ -261,7 +261,7 @@ TEST_F (VoiceRender, FmVoiceUnderCurvesRendersAlikeInAnyBlockSize)
     sound->fm.coreWidth = 0.6;
     sound->fm.feedback = 0.5;
     sound->fm.opIndex[2] = 3.0;
-    auto& env = processor->pitchEnv[0];
+    auto& env = processor->effects.pitchEnv[0];
     const float points[][2] = { { 0.0f, 0.8f }, { 0.3f, -0.4f }, { 0.6f, -0.4f }, { 1.0f, 0.3f } };
     for (int i = 0; i < 4; ++i)
     {

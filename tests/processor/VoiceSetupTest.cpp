@@ -7,7 +7,7 @@ namespace
 class VoiceSetup : public kelvotest::EngineTest
 {
 protected:
-    const KelvoProcessor::VoiceState& voice (int track, int index) { return processor->voices[track][index]; }
+    const KelvoProcessor::VoiceState& voice (int track, int index) { return processor->voicePool.voices[track][index]; }
 
     // A sequencer-like trigger at step `step` (or a pad-like one with step -1).
     void trigger (int track, int offset, int step = 0, KelvoProcessor::Trigger t = {})
@@ -50,7 +50,7 @@ TEST_F (VoiceSetup, MonoFadesThePreviousVoiceFromTheNewTriggersSample)
 
     // Rendered, the old voice fades from sample 100 and is gone 240 samples later.
     std::vector<float> left (400, 0.0f), right (400, 0.0f);
-    auto& old = processor->voices[0][0];
+    auto& old = processor->voicePool.voices[0][0];
     KelvoProcessor::renderVoice (old, *sound, left.data(), right.data(), 340);
     EXPECT_TRUE (old.active);
     EXPECT_NEAR (left[100], left[99], 1.0e-6f);             // the fade's first gain is 240/240
@@ -63,16 +63,16 @@ TEST_F (VoiceSetup, MonoFadesThePreviousVoiceFromTheNewTriggersSample)
     for (int i = 0; i < 40; ++i)
         trigger (0, 200);
     EXPECT_EQ (voice (0, 0).startOffset, 200);
-    EXPECT_EQ (voice (0, 0).stamp, processor->voiceCounter - 1);
+    EXPECT_EQ (voice (0, 0).stamp, processor->voicePool.voiceCounter - 1);
 }
 
 TEST_F (VoiceSetup, AMissingSliceStartsNothingButStillChokes)
 {
     setParam ("sliceMode0", 1.0f);
     setParam ("mono0", 1.0f);
-    processor->sliceSettings[0].count.store (4);
+    processor->effects.sliceSettings[0].count.store (4);
     trigger (0, 0, 1);
-    ASSERT_EQ (processor->lastVoicedStep[0].load(), 1);
+    ASSERT_EQ (processor->readouts.lastVoicedStep[0].load(), 1);
     const int stamp = voice (0, 0).stamp;
 
     KelvoProcessor::Trigger fifth;
@@ -81,13 +81,13 @@ TEST_F (VoiceSetup, AMissingSliceStartsNothingButStillChokes)
     EXPECT_FALSE (voice (0, 1).active);
     EXPECT_EQ (voice (0, 0).stamp, stamp);
     EXPECT_EQ (voice (0, 0).hold, 50);  // the choke came first
-    EXPECT_EQ (processor->lastVoicedStep[0].load(), 1);
+    EXPECT_EQ (processor->readouts.lastVoicedStep[0].load(), 1);
 }
 
 TEST_F (VoiceSetup, SlicesSetRegionFadesAndStart)
 {
     setParam ("sliceMode0", 1.0f);
-    auto& slices = processor->sliceSettings[0];
+    auto& slices = processor->effects.sliceSettings[0];
     slices.count.store (4);
     const float starts[] = { 0.0f, 0.25f, 1.0f / 3.0f, 0.75f };
     for (int i = 0; i < 4; ++i)
@@ -121,7 +121,7 @@ TEST_F (VoiceSetup, SlicesSetRegionFadesAndStart)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        processor->plSlice[0][0].store (c.lock);
+        processor->pattern.plSlice[0][0].store (c.lock);
         setParam ("reverse0", c.reverse ? 1.0f : 0.0f);
         setParam ("pitch0", c.pitch);
         KelvoProcessor::Trigger t;
@@ -138,7 +138,7 @@ TEST_F (VoiceSetup, SlicesSetRegionFadesAndStart)
         EXPECT_NEAR (v.sliceEnd, c.sliceEnd, 0.01);
         EXPECT_NEAR (v.fadeIn, c.fadeIn, 0.01);
         EXPECT_NEAR (v.fadeOut, c.fadeOut, 0.01);
-        processor->voices[0][0].active = false;
+        processor->voicePool.voices[0][0].active = false;
     }
 }
 
@@ -161,7 +161,7 @@ TEST_F (VoiceSetup, AttackAndDecayBecomeLengthsInBufferSamples)
         EXPECT_NEAR (v.attackLen, c.attackLen, 1.0e-6 * (1.0 + c.attackLen)) << c.attack;
         EXPECT_NEAR (v.decayLen, c.decayLen, 1.0e-6 * (1.0 + c.decayLen)) << c.decay;
         EXPECT_NEAR (v.decaySpan, c.decaySpan, 1.0e-6 * (1.0 + c.decaySpan)) << c.decay;
-        processor->voices[0][0].active = false;
+        processor->voicePool.voices[0][0].active = false;
     }
 }
 
@@ -179,15 +179,15 @@ TEST_F (VoiceSetup, TrimAndItsLocksSetTheRegion)
     {
         setParam ("trimStart0", c.start);
         setParam ("trimEnd0", c.end);
-        processor->plTrimS[0][3].store (c.lockStart);
-        processor->plTrimE[0][3].store (c.lockEnd);
+        processor->pattern.plTrimS[0][3].store (c.lockStart);
+        processor->pattern.plTrimE[0][3].store (c.lockEnd);
         KelvoProcessor::Trigger t;
         t.ignoreLocks = c.ignoreLocks;
         trigger (0, 0, 3, t);
         EXPECT_EQ (voice (0, 0).regionStart, c.regionStart) << c.start << " " << c.end;
         EXPECT_EQ (voice (0, 0).regionEnd, c.regionEnd) << c.start << " " << c.end;
         EXPECT_EQ (voice (0, 0).pos, c.regionStart);
-        processor->voices[0][0].active = false;
+        processor->voicePool.voices[0][0].active = false;
     }
 }
 
@@ -208,13 +208,13 @@ TEST_F (VoiceSetup, PitchDirectionAndRateOfASampleVoice)
         sound->pitch = c.baked;
         setParam ("pitch0", c.pitchKnob);
         setParam ("reverse0", c.reverse ? 1.0f : 0.0f);
-        processor->plPitch[0][0].store (c.pitchLock);
+        processor->pattern.plPitch[0][0].store (c.pitchLock);
         trigger (0, 0, 0);
         const auto& v = voice (0, 0);
         EXPECT_NEAR (v.rate, c.rate, 1.0e-9) << c.pitchKnob << " " << c.pitchLock;
         EXPECT_EQ (v.reverse, c.reverse);
         EXPECT_EQ (v.pos, c.reverse ? 999.0 : 0.0);
-        processor->voices[0][0].active = false;
+        processor->voicePool.voices[0][0].active = false;
     }
 }
 
@@ -228,13 +228,13 @@ TEST_F (VoiceSetup, PanLawsFollowTheChannelCount)
     for (const auto& c : cases)
     {
         sound = makeSound (1000, [] (int) { return 0.1f; }, c.channels);
-        processor->pans[0][6].store (c.pan);
+        processor->pattern.pans[0][6].store (c.pan);
         KelvoProcessor::Trigger t;
         t.ignoreLocks = true;  // the step pan is step data, not a lock: it is read anyway
         trigger (0, 0, 6, t);
         EXPECT_NEAR (voice (0, 0).panL, c.left, 1.0e-6f) << c.channels << " " << c.pan;
         EXPECT_NEAR (voice (0, 0).panR, c.right, 1.0e-6f) << c.channels << " " << c.pan;
-        processor->voices[0][0].active = false;
+        processor->voicePool.voices[0][0].active = false;
     }
     sound = makeSound (1000, [] (int) { return 0.1f; });
     trigger (0, 0, -1);  // no step: centred
@@ -261,7 +261,7 @@ TEST_F (VoiceSetup, GatesHoldAsTheTriggerAsks)
         trigger (0, 0, 0, t);
         EXPECT_EQ (voice (0, 0).hold, c.hold);
         EXPECT_EQ (voice (0, 0).note, c.note);
-        processor->voices[0][0].active = false;
+        processor->voicePool.voices[0][0].active = false;
     }
 }
 
@@ -294,17 +294,17 @@ TEST_F (VoiceSetup, LoopsNeedSixteenSamplesAndCountTheirPasses)
         EXPECT_EQ (v.loopPasses, c.passes);
         EXPECT_EQ (v.loopXfade, c.crossfade);
         EXPECT_EQ (v.decaySpan == 0.0, c.on);  // a loop replaces the end fade
-        processor->voices[0][0].active = false;
+        processor->voicePool.voices[0][0].active = false;
     }
 }
 
 TEST_F (VoiceSetup, MonoSlicesRingOnBeforeASilentStep)
 {
     setParam ("sliceMode0", 1.0f);
-    processor->sliceSettings[0].count.store (4);
+    processor->effects.sliceSettings[0].count.store (4);
     for (int i = 1; i < 4; ++i)
-        processor->sliceSettings[0].start[i].store (i * 0.25f);
-    processor->plSlice[0][0].store (1.0f);
+        processor->effects.sliceSettings[0].start[i].store (i * 0.25f);
+    processor->pattern.plSlice[0][0].store (1.0f);
 
     struct Case { bool mono; juce::uint32 mask; int nextStepPlays; bool ringsOn; };
     const Case cases[] = {
@@ -316,7 +316,7 @@ TEST_F (VoiceSetup, MonoSlicesRingOnBeforeASilentStep)
     for (const auto& c : cases)
     {
         setParam ("mono0", c.mono ? 1.0f : 0.0f);
-        processor->activeMask[0].store (c.mask);
+        processor->pattern.activeMask[0].store (c.mask);
         KelvoProcessor::Trigger t;
         t.nextStepPlays = c.nextStepPlays;
         trigger (0, 0, 0, t);
@@ -332,13 +332,13 @@ TEST_F (VoiceSetup, MonoSlicesRingOnBeforeASilentStep)
             EXPECT_EQ (v.ringOutEnd, -1);
             EXPECT_EQ (v.regionEnd, 24000 + 32);
         }
-        for (auto& each : processor->voices[0])
+        for (auto& each : processor->voicePool.voices[0])
             each.active = false;
     }
 
     // The next trigger cuts a ringing slice with a short fade.
     setParam ("mono0", 1.0f);
-    processor->activeMask[0].store (0x1);
+    processor->pattern.activeMask[0].store (0x1);
     trigger (0, 0, 0);
     trigger (0, 10, 0);
     EXPECT_EQ (voice (0, 0).fadeLen, 32);
@@ -378,7 +378,7 @@ TEST_F (VoiceSetup, FmSoundsRunTheLiveVoiceUnlessResynthesized)
             EXPECT_TRUE (v.fm.patch.valid);
             EXPECT_DOUBLE_EQ (v.fm.sampleRate, 48000.0);
         }
-        processor->voices[0][0].active = false;
+        processor->voicePool.voices[0][0].active = false;
     }
 }
 
@@ -400,12 +400,12 @@ TEST_F (VoiceSetup, FmVoicesTakeTheTracksKnobsAndLocks)
         setParam ("decay0", c.decay);
         setParam ("attack0", c.attack);
         setParam ("pitch0", c.pitchKnob);
-        processor->plPitch[0][2].store (c.pitchLock);
+        processor->pattern.plPitch[0][2].store (c.pitchLock);
         trigger (0, 0, 2);
         const auto& fm = voice (0, 0).fm;
         EXPECT_NEAR (fm.patch.decay, c.patchDecay, 1.0e-9) << c.decay;
         EXPECT_NEAR (fm.attack, c.attackSeconds, 1.0e-9) << c.attack;
         EXPECT_DOUBLE_EQ (fm.semitones, c.semitones);
-        processor->voices[0][0].active = false;
+        processor->voicePool.voices[0][0].active = false;
     }
 }

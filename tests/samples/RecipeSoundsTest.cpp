@@ -62,7 +62,7 @@ TEST (RecipeRendering, FmRecipesGetTheirPatchAndAGainThatPutsThePeakNineDecibels
     for (const double stretch : { 1.0, 1.5 })
     {
         KelvoProcessor::SampleBuffer buffer;
-        KelvoProcessor::attachFM (buffer, kFmRecipe, stretch);
+        SampleBank::attachFM (buffer, kFmRecipe, stretch);
         EXPECT_TRUE (buffer.hasFM);
         EXPECT_TRUE (buffer.fm.valid);
         EXPECT_NEAR (buffer.fm.decay, 0.3 * stretch, 1e-6) << "stretched";
@@ -73,7 +73,7 @@ TEST (RecipeRendering, FmRecipesGetTheirPatchAndAGainThatPutsThePeakNineDecibels
     for (const auto& other : { kSnareRecipe, juce::String ("not a recipe"), juce::String ("kvdrum 1\nkind=fm\n") })
     {
         KelvoProcessor::SampleBuffer buffer;
-        KelvoProcessor::attachFM (buffer, other, 1.0);
+        SampleBank::attachFM (buffer, other, 1.0);
         const bool fm = other.contains ("kind=fm");
         EXPECT_EQ (buffer.hasFM, fm) << other;
         if (! fm)
@@ -148,7 +148,7 @@ protected:
 TEST_F (RecipeSlotThreads, RecipeSoundFilesAndRecipeReferencesLoadReadyAtFortyEightKilohertz)
 {
     processor = std::make_unique<KelvoProcessor>();
-    ASSERT_TRUE (processor->samplesSettled.wait (10000));
+    ASSERT_TRUE (processor->slots.samplesSettled.wait (10000));
 
     const auto file = kelvotest::Sandbox::home().getChildFile ("k.KVDRUM");
     kelvotest::writeText (file, kKickRecipe);
@@ -158,7 +158,7 @@ TEST_F (RecipeSlotThreads, RecipeSoundFilesAndRecipeReferencesLoadReadyAtFortyEi
     fromText.recipe = kFmRecipe;
     processor->setSlotSample (0, fromFile, false);
     processor->setSlotSample (5, fromText, false);
-    ASSERT_TRUE (processor->samplesSettled.wait (10000));
+    ASSERT_TRUE (processor->slots.samplesSettled.wait (10000));
 
     const struct
     {
@@ -168,8 +168,8 @@ TEST_F (RecipeSlotThreads, RecipeSoundFilesAndRecipeReferencesLoadReadyAtFortyEi
     } cases[] = { { 0, kKickRecipe, false }, { 5, kFmRecipe, true } };
     for (const auto& c : cases)
     {
-        EXPECT_EQ (processor->getSlotStatus (c.slot), Status::ready) << c.slot;
-        const auto buffer = processor->getPlayableBuffer (c.slot);
+        EXPECT_EQ (processor->slots.getSlotStatus (c.slot), Status::ready) << c.slot;
+        const auto buffer = processor->slots.getPlayableBuffer (c.slot);
         ASSERT_NE (buffer, nullptr) << c.slot;
         EXPECT_EQ (buffer->sampleRate, 48000.0);
         EXPECT_EQ (buffer->recipe, c.recipe);
@@ -188,15 +188,16 @@ TEST_F (RecipeSlotThreads, AFactoryRecipeLoadsIntoItsSlot)
     kelvotest::writeText (SampleBank::factoryFolder (4).getChildFile ("a.kvdrum"), "not a recipe");
 
     processor = std::make_unique<KelvoProcessor>();
-    ASSERT_TRUE (processor->samplesSettled.wait (10000));
+    ASSERT_TRUE (processor->slots.samplesSettled.wait (10000));
     for (int slot : { 1, 3 })
     {
-        EXPECT_EQ (processor->getSlotStatus (slot), Status::ready) << slot;
-        EXPECT_EQ (processor->getSlotRef (slot).rel, "Factory Sounds/" + SampleBank::factoryFolder (slot).getFileName() + "/a.kvdrum");
-        const auto buffer = processor->getPlayableBuffer (slot);
+        EXPECT_EQ (processor->slots.getSlotStatus (slot), Status::ready) << slot;
+        EXPECT_EQ (processor->slots.getSlotRef (slot).rel,
+                   "Factory Sounds/" + SampleBank::factoryFolder (slot).getFileName() + "/a.kvdrum");
+        const auto buffer = processor->slots.getPlayableBuffer (slot);
         ASSERT_NE (buffer, nullptr);
         EXPECT_TRUE (kelvotest::sameSamples (buffer->audio, direct (kSnareRecipe))) << slot;
     }
-    EXPECT_EQ (processor->getSlotStatus (4), Status::empty) << "an invalid factory file is passed over";
+    EXPECT_EQ (processor->slots.getSlotStatus (4), Status::empty) << "an invalid factory file is passed over";
 }
 } // namespace

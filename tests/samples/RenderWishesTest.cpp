@@ -31,7 +31,7 @@ TEST_F (RenderWishes, EveryFieldComesFromItsSlotsParameter)
     setParam ("formant3", 5.0f);
     setParam ("pitch3", -7.0f);
 
-    const auto wish = processor->wantedRender (3);
+    const auto wish = processor->slots.wantedRender (3);
     EXPECT_EQ (wish.stretch, param ("stretch3"));
     EXPECT_TRUE (wish.on);
     EXPECT_EQ (wish.bodyAir, param ("bodyAir3"));
@@ -42,7 +42,7 @@ TEST_F (RenderWishes, EveryFieldComesFromItsSlotsParameter)
 
     // The neighbouring slots keep their defaults.
     for (int slot : { 2, 4 })
-        EXPECT_EQ (processor->wantedRender (slot), resynth::Settings()) << slot;
+        EXPECT_EQ (processor->slots.wantedRender (slot), resynth::Settings()) << slot;
 }
 
 TEST_F (RenderWishes, PitchCountsOnlyWithResynthesisOrForARecipe)
@@ -51,17 +51,17 @@ TEST_F (RenderWishes, PitchCountsOnlyWithResynthesisOrForARecipe)
     const auto audio = source (48000, 48000.0);
     const auto recipe = source (48000, 48000.0, "kvdrum 1\nkind=kick\n");
 
-    EXPECT_EQ (processor->wantedRender (5).pitch, 0.0);
-    EXPECT_EQ (processor->wantedRenderFor (5, nullptr).pitch, 0.0);
-    EXPECT_EQ (processor->wantedRenderFor (5, audio.get()).pitch, 0.0);
-    EXPECT_EQ (processor->wantedRenderFor (5, recipe.get()).pitch, param ("pitch5"));
+    EXPECT_EQ (processor->slots.wantedRender (5).pitch, 0.0);
+    EXPECT_EQ (processor->slots.wantedRenderFor (5, nullptr).pitch, 0.0);
+    EXPECT_EQ (processor->slots.wantedRenderFor (5, audio.get()).pitch, 0.0);
+    EXPECT_EQ (processor->slots.wantedRenderFor (5, recipe.get()).pitch, param ("pitch5"));
 
     // With resynthesis on, the recipe's audio is resynthesized and the pitch is the resynthesis pitch.
     setParam ("resynth5", 1.0f);
-    EXPECT_EQ (processor->wantedRender (5).pitch, param ("pitch5"));
-    EXPECT_EQ (processor->wantedRenderFor (5, audio.get()).pitch, param ("pitch5"));
-    EXPECT_EQ (processor->wantedRenderFor (5, recipe.get()).pitch, param ("pitch5"));
-    EXPECT_TRUE (processor->wantedRenderFor (5, recipe.get()).on);
+    EXPECT_EQ (processor->slots.wantedRender (5).pitch, param ("pitch5"));
+    EXPECT_EQ (processor->slots.wantedRenderFor (5, audio.get()).pitch, param ("pitch5"));
+    EXPECT_EQ (processor->slots.wantedRenderFor (5, recipe.get()).pitch, param ("pitch5"));
+    EXPECT_TRUE (processor->slots.wantedRenderFor (5, recipe.get()).on);
 }
 
 TEST_F (RenderWishes, StretchIsCappedByTheSourcesLength)
@@ -90,10 +90,10 @@ TEST_F (RenderWishes, StretchIsCappedByTheSourcesLength)
     {
         setParam ("stretch1", c.stretch);
         const auto buffer = source (c.frames, c.rate);
-        const auto wish = processor->wantedRenderFor (1, buffer.get());
+        const auto wish = processor->slots.wantedRenderFor (1, buffer.get());
         const double expected = std::isnan (c.expected) ? param ("stretch1") : c.expected;
         EXPECT_NEAR (wish.stretch, expected, 1.0e-12) << c.frames << " frames at " << c.rate << ", stretch " << c.stretch;
-        EXPECT_EQ (processor->wantedRender (1).stretch, param ("stretch1")) << "the plain wish is never capped";
+        EXPECT_EQ (processor->slots.wantedRender (1).stretch, param ("stretch1")) << "the plain wish is never capped";
     }
 }
 
@@ -102,6 +102,6 @@ TEST_F (RenderWishes, WithoutASourceOnlyTheLargestFactorApplies)
     for (float stretch : { 0.25f, 1.0f, 10.0f })
     {
         setParam ("stretch0", stretch);
-        EXPECT_EQ (processor->wantedRenderFor (0, nullptr).stretch, param ("stretch0")) << stretch;
+        EXPECT_EQ (processor->slots.wantedRenderFor (0, nullptr).stretch, param ("stretch0")) << stretch;
     }
 }

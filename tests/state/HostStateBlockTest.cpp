@@ -52,17 +52,17 @@ TEST_F (HostState, RestoredBlockGivesAnEqualStateAndTheSameBytes)
     EXPECT_TRUE (saveBlock (restored) == saved);
 
     // Spot checks that the tree really reached the engine, not only the tree.
-    EXPECT_EQ (restored.patternToString (6), processor->patternToString (6));
+    EXPECT_EQ (restored.pattern.patternToString (6), processor->pattern.patternToString (6));
     EXPECT_TRUE (restored.isFillOn (1));
     EXPECT_EQ (restored.chromaticMask.load(), 0x21);
     EXPECT_EQ (restored.getSlotName (6), "Toms");
-    EXPECT_EQ (restored.sliceSettings[2].count.load(), 4);
-    EXPECT_FLOAT_EQ (restored.ampEnv[1].y[1].load(), 0.5f);
-    EXPECT_TRUE (restored.ampEnv[1].on.load());
-    EXPECT_FALSE (restored.delayFx[5].sync.load());
-    EXPECT_FLOAT_EQ (restored.delayFx[5].beats.load(), 1.0f);
+    EXPECT_EQ (restored.effects.sliceSettings[2].count.load(), 4);
+    EXPECT_FLOAT_EQ (restored.effects.ampEnv[1].y[1].load(), 0.5f);
+    EXPECT_TRUE (restored.effects.ampEnv[1].on.load());
+    EXPECT_FALSE (restored.effects.delayFx[5].sync.load());
+    EXPECT_FLOAT_EQ (restored.effects.delayFx[5].beats.load(), 1.0f);
     EXPECT_NEAR (restored.parameters.getRawParameterValue ("level3")->load(), -20.0f, 1.0e-4f);
-    EXPECT_EQ (restored.getSlotRef (5).recipe, "kvdrum 3\nkind=fm\n");
+    EXPECT_EQ (restored.slots.getSlotRef (5).recipe, "kvdrum 3\nkind=fm\n");
 }
 
 TEST_F (HostState, BlockIsMagicLengthSingleLineXmlAndNul)
@@ -133,10 +133,10 @@ TEST_F (HostState, OtherCaseRootAndOverlongLengthAreApplied)
 
     for (const auto& c : cases)
     {
-        processor->patternLengths[0].store (32);
+        processor->pattern.patternLengths[0].store (32);
         processor->setStateInformation (c.block.getData(), (int) c.block.getSize());
-        EXPECT_EQ (processor->activeMask[0].load(), 3u) << c.name;
-        EXPECT_EQ (processor->patternLengths[0].load(), 5) << c.name;
+        EXPECT_EQ (processor->pattern.activeMask[0].load(), 3u) << c.name;
+        EXPECT_EQ (processor->pattern.patternLengths[0].load(), 5) << c.name;
     }
 }
 
@@ -201,18 +201,18 @@ TEST_F (HostState, StrayUtf8BytesReadAsTheDamagedItemsTheyAre)
     // A slot path whose folder names end in a stray byte still names its file.
     const auto path = blockAround ("samplePath6=\"/no/such\xaf/dir\xaf\"");
     processor->setStateInformation (path.getData(), (int) path.getSize());
-    EXPECT_TRUE (processor->getSlotRef (6).fileName().startsWith ("dir"));
+    EXPECT_TRUE (processor->slots.getSlotRef (6).fileName().startsWith ("dir"));
 
     // A fill's pattern text whose separators are stray bytes is refused as a damaged text.
-    auto fill = processor->patternToString (1).toStdString();
+    auto fill = processor->pattern.patternToString (1).toStdString();
     std::replace (fill.begin(), fill.end(), ';', '\xbb');
     const auto withFill = blockAround ("fillData4=\"" + fill + "\"");
     processor->setStateInformation (withFill.getData(), (int) withFill.getSize());
-    const auto before = processor->patternToString (4);
+    const auto before = processor->pattern.patternToString (4);
     processor->toggleFill (4);
     kelvotest::expectEngineRecordsSound (*processor);
     processor->toggleFill (4);
-    EXPECT_EQ (processor->patternToString (4), before);
+    EXPECT_EQ (processor->pattern.patternToString (4), before);
 }
 
 TEST_F (HostState, ThousandsOfUnknownAttributesAreCappedAndTensOfThousandsRefused)
@@ -234,7 +234,7 @@ TEST_F (HostState, ThousandsOfUnknownAttributesAreCappedAndTensOfThousandsRefuse
     // rest dropped; the writer adds the attributes of its own that the block lacked.
     const auto capped = withUnknown (10000);
     processor->setStateInformation (capped.getData(), (int) capped.getSize());
-    EXPECT_EQ (processor->patternLengths[0].load(), 5);
+    EXPECT_EQ (processor->pattern.patternLengths[0].load(), 5);
     const auto saved = saveBlock (*processor);
     juce::String error;
     const auto xml = HostStateBlock::read (saved.getData(), (int) saved.getSize(), "Parameters", error);

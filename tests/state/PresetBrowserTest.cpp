@@ -314,10 +314,10 @@ TEST_F (PresetBrowserTest, InitResetsEverythingButTheWidth)
     EXPECT_EQ (processor->getInstrumentType(), 0);
     for (int t = 0; t < KelvoProcessor::kNumTracks; ++t)
     {
-        EXPECT_EQ (processor->activeMask[t].load (relaxed), KelvoProcessor::kDefaultPattern[t]) << t;
-        EXPECT_TRUE (std::isnan (processor->plPitch[t][0].load (relaxed))) << t;
+        EXPECT_EQ (processor->pattern.activeMask[t].load (relaxed), PatternModel::kDefaultPattern[t]) << t;
+        EXPECT_TRUE (std::isnan (processor->pattern.plPitch[t][0].load (relaxed))) << t;
     }
-    EXPECT_TRUE (processor->getSlotRef (5).isEmpty());
+    EXPECT_TRUE (processor->slots.getSlotRef (5).isEmpty());
     EXPECT_NE (browser->openMenu().actions.front().id, PresetBrowser::kOverwriteId);
 }
 
@@ -355,13 +355,13 @@ TEST_F (PresetBrowserTest, SavingUnderANewNameIsAnUndoStepOverwritingIsNot)
     ASSERT_TRUE (browser->savePresetFile (folder.getChildFile ("Mine.kelvo")).wasOk());
     processor->undoWatch (true);
     processor->undoWatch (true);
-    ASSERT_EQ (processor->undoSteps.size(), 1u);
+    ASSERT_EQ (processor->undo.undoSteps.size(), 1u);
 
     browser->openMenu();
     ASSERT_TRUE (browser->pick (PresetBrowser::kOverwriteId).wasOk());
     processor->undoWatch (true);
     processor->undoWatch (true);
-    EXPECT_EQ (processor->undoSteps.size(), 1u);
+    EXPECT_EQ (processor->undo.undoSteps.size(), 1u);
 
     processor->performUndo();
     browser->readNameFromState();

@@ -64,7 +64,7 @@ void configureEverything (KelvoProcessor& p)
     {
         for (int s = 0; s < KelvoProcessor::kNumSteps; s += 3)
         {
-            auto d = p.getStepData (t, s);
+            auto d = p.pattern.getStepData (t, s);
             d.on = (s + t) % 2 == 0;
             d.vel[0] = (float) (1 + random.nextInt (127));
             d.vel[1] = (float) (1 + random.nextInt (127));
@@ -75,14 +75,14 @@ void configureEverything (KelvoProcessor& p)
             d.locks[0] = (float) (random.nextInt (48) - 24);
             d.locks[10] = -12.5f;
             d.eq[3] = 3.25f;
-            p.setStepData (t, s, d);
+            p.pattern.setStepData (t, s, d);
         }
-        p.patternLengths[t].store (16 + t, relaxed);
+        p.pattern.patternLengths[t].store (16 + t, relaxed);
     }
-    p.plShuffle[4].store (0.2f, relaxed);
-    p.plFdbk[9].store (0.75f, relaxed);
+    p.pattern.plShuffle[4].store (0.2f, relaxed);
+    p.pattern.plFdbk[9].store (0.75f, relaxed);
 
-    auto& env = p.ampEnv[1];
+    auto& env = p.effects.ampEnv[1];
     const float points[][2] = { { 0.0f, 1.0f }, { 0.25f, 0.5f }, { 1.0f, 0.0f } };
     for (int i = 0; i < 3; ++i)
     {
@@ -92,10 +92,10 @@ void configureEverything (KelvoProcessor& p)
     env.count.store (3, relaxed);
     env.on.store (true, relaxed);
     env.version.fetch_add (1, relaxed);
-    p.pitchEnv[2].y[1].store (-0.5f, relaxed);
-    p.pitchEnv[2].on.store (true, relaxed);
+    p.effects.pitchEnv[2].y[1].store (-0.5f, relaxed);
+    p.effects.pitchEnv[2].on.store (true, relaxed);
 
-    auto& slices = p.sliceSettings[2];
+    auto& slices = p.effects.sliceSettings[2];
     slices.sensitivity.store (0.7f, relaxed);
     slices.bars.store (4, relaxed);
     slices.handEdited.store (true, relaxed);
@@ -127,38 +127,38 @@ void expectEngineRecordsSound (const KelvoProcessor& p)
     for (int t = 0; t < KelvoProcessor::kNumTracks; ++t)
     {
         const juce::String track (t);
-        const int length = p.patternLengths[t].load (relaxed);
+        const int length = p.pattern.patternLengths[t].load (relaxed);
         EXPECT_TRUE (length >= 1 && length <= 32) << "patternLengths " << track << " = " << length;
         for (int s = 0; s < KelvoProcessor::kNumSteps; ++s)
         {
             const auto at = track + "/" + juce::String (s);
-            for (const auto& v : p.velocities[t][s])
+            for (const auto& v : p.pattern.velocities[t][s])
             {
                 const float vel = v.load (relaxed);
                 EXPECT_TRUE (vel >= 1.0f && vel <= 127.0f) << "velocity " << at << " = " << vel;
             }
-            const int ratchet = p.ratchets[t][s].load (relaxed);
+            const int ratchet = p.pattern.ratchets[t][s].load (relaxed);
             EXPECT_TRUE (ratchet >= 1 && ratchet <= 3) << "ratchet " << at;
-            EXPECT_GE (p.gateLengths[t][s].load (relaxed), 1) << "gate " << at;
-            const float pan = p.pans[t][s].load (relaxed);
+            EXPECT_GE (p.pattern.gateLengths[t][s].load (relaxed), 1) << "gate " << at;
+            const float pan = p.pattern.pans[t][s].load (relaxed);
             EXPECT_TRUE (pan >= -1.0f && pan <= 1.0f) << "pan " << at << " = " << pan;
             for (int k = 0; k < KelvoProcessor::kNumTrackLocks; ++k)
-                expectLockSound (p.trackLockLane (k)[t][s].load (relaxed), KelvoProcessor::kTrackLockNames[k] + at);
+                expectLockSound (p.pattern.trackLockLane (k)[t][s].load (relaxed), PatternModel::kTrackLockNames[k] + at);
             for (int k = 0; k < KelvoProcessor::kNumEqLocks; ++k)
-                expectLockSound (p.plEq[t][k][s].load (relaxed), "plEq" + juce::String (k) + " " + at);
+                expectLockSound (p.pattern.plEq[t][k][s].load (relaxed), "plEq" + juce::String (k) + " " + at);
         }
 
-        const auto& delay = p.delayFx[t];
+        const auto& delay = p.effects.delayFx[t];
         for (const auto* v : { &delay.beats, &delay.timeMs, &delay.feedback, &delay.hp, &delay.lp })
             expectFinite (v->load (relaxed), "delayFx " + track);
-        const auto& reverb = p.reverbFx[t];
+        const auto& reverb = p.effects.reverbFx[t];
         for (const auto* v : { &reverb.preDelayMs, &reverb.size, &reverb.hp, &reverb.lp })
             expectFinite (v->load (relaxed), "reverbFx " + track);
-        const auto& drive = p.driveFx[t];
+        const auto& drive = p.effects.driveFx[t];
         for (const auto* v : { &drive.tone, &drive.width, &drive.sidechain })
             expectFinite (v->load (relaxed), "driveFx " + track);
 
-        for (const auto* env : { &p.ampEnv[t], &p.pitchEnv[t] })
+        for (const auto* env : { &p.effects.ampEnv[t], &p.effects.pitchEnv[t] })
         {
             const int count = env->count.load (relaxed);
             EXPECT_TRUE (count >= 2 && count <= 32) << "envelope count " << track << " = " << count;
@@ -169,7 +169,7 @@ void expectEngineRecordsSound (const KelvoProcessor& p)
             }
         }
 
-        const auto& slices = p.sliceSettings[t];
+        const auto& slices = p.effects.sliceSettings[t];
         const int count = slices.count.load (relaxed);
         EXPECT_TRUE (count >= 1 && count <= 64) << "slice count " << track << " = " << count;
         for (const auto* v : { &slices.sensitivity, &slices.groove })
@@ -181,12 +181,12 @@ void expectEngineRecordsSound (const KelvoProcessor& p)
 
     for (int s = 0; s < KelvoProcessor::kNumSteps; ++s)
     {
-        expectLockSound (p.plShuffle[s].load (relaxed), "plShuffle");
-        expectLockSound (p.plFdbk[s].load (relaxed), "plFdbk");
+        expectLockSound (p.pattern.plShuffle[s].load (relaxed), "plShuffle");
+        expectLockSound (p.pattern.plFdbk[s].load (relaxed), "plFdbk");
     }
 
-    std::vector<const EqSettings*> eqs { &p.masterEq };
-    for (const auto& eq : p.trackEq)
+    std::vector<const EqSettings*> eqs { &p.effects.masterEq };
+    for (const auto& eq : p.effects.trackEq)
         eqs.push_back (&eq);
     for (const auto* eq : eqs)
     {

@@ -129,7 +129,7 @@ TEST_F (StateFuzz, DamagedAttributesNeverReachTheEngine)
 
 TEST_F (StateFuzz, DamagedPatternTextsNeverReachTheEngine)
 {
-    const auto text = processor->patternToString (1);
+    const auto text = processor->pattern.patternToString (1);
     for (const int seed : kSeeds)
     {
         juce::Random r (seed);
@@ -142,7 +142,7 @@ TEST_F (StateFuzz, DamagedPatternTextsNeverReachTheEngine)
                 items.set (r.nextInt (items.size()), randomItem (r));
             const auto damaged = items.joinIntoString (" ");
 
-            processor->patternFromString (3, damaged);
+            processor->pattern.patternFromString (3, damaged);
             processor->setStateProperty ("fillData4", damaged);
             processor->toggleFill (4);
             processor->toggleFill (4);

@@ -26,7 +26,7 @@ protected:
         processor->undoWatch (commit);
     }
 
-    size_t steps() const { return processor->undoSteps.size(); }
+    size_t steps() const { return processor->undo.undoSteps.size(); }
 };
 
 using UndoWatch = UndoFixture;
@@ -38,7 +38,7 @@ TEST_F (UndoWatch, FirstPollOnlyTakesTheBaseline)
     processor = std::make_unique<KelvoProcessor>();  // no poll yet
     setParam ("level2", -10.0f);
     processor->undoWatch (true);
-    EXPECT_TRUE (processor->undoBaseline.isValid());
+    EXPECT_TRUE (processor->undo.undoBaseline.isValid());
     settle();
     EXPECT_EQ (steps(), 0u) << "a change before the first poll is part of the baseline";
 }
@@ -54,7 +54,7 @@ TEST_F (UndoWatch, SettledEditBecomesOneStep)
         processor->undoWatch (true);
     EXPECT_EQ (steps(), 1u) << "a recorded change is the new baseline";
 
-    const auto& step = processor->undoSteps.back();
+    const auto& step = processor->undo.undoSteps.back();
     EXPECT_FLOAT_EQ ((float) step.before.getChildWithProperty ("id", "level2").getProperty ("value"), -4.0f);
     EXPECT_FLOAT_EQ ((float) step.after.getChildWithProperty ("id", "level2").getProperty ("value"), -10.0f);
 }
@@ -69,7 +69,7 @@ TEST_F (UndoWatch, ChangeStillMovingWaitsForTheNextPoll)
     EXPECT_EQ (steps(), 0u);
     processor->undoWatch (true);
     ASSERT_EQ (steps(), 1u);
-    EXPECT_FLOAT_EQ ((float) processor->undoSteps[0].before.getChildWithProperty ("id", "pitch1").getProperty ("value"), 0.0f);
+    EXPECT_FLOAT_EQ ((float) processor->undo.undoSteps[0].before.getChildWithProperty ("id", "pitch1").getProperty ("value"), 0.0f);
 }
 
 TEST_F (UndoWatch, ChangeWithoutRecentUserInputIsAbsorbed)
@@ -112,11 +112,11 @@ TEST_F (UndoWatch, KeepsTheNewestHundredSteps)
         setParam ("pitch0", (float) i * 0.2f);
         settle();
     }
-    ASSERT_EQ ((int) steps(), KelvoProcessor::kMaxUndoSteps);
-    EXPECT_NEAR ((float) processor->undoSteps.front().before.getChildWithProperty ("id", "pitch0").getProperty ("value"),
+    ASSERT_EQ ((int) steps(), UndoHistory::kMaxUndoSteps);
+    EXPECT_NEAR ((float) processor->undo.undoSteps.front().before.getChildWithProperty ("id", "pitch0").getProperty ("value"),
                  0.2f, 1.0e-4f) << "the step from 0 to the first value was dropped";
 
-    for (int i = 0; i < KelvoProcessor::kMaxUndoSteps; ++i)
+    for (int i = 0; i < UndoHistory::kMaxUndoSteps; ++i)
         EXPECT_GE (processor->performUndo(), 0) << "undo " << i + 1;
     EXPECT_NEAR (paramValue ("pitch0"), 0.2f, 1.0e-4f);
     EXPECT_EQ (processor->performUndo(), -1);
@@ -146,14 +146,14 @@ TEST_F (PerformUndo, RevertsTheNewestStepFirst)
 TEST_F (PerformUndo, UndoesAnEditNotYetPolled)
 {
     setParam ("level2", -10.0f);
-    auto d = processor->getStepData (3, 6);
+    auto d = processor->pattern.getStepData (3, 6);
     d.on = true;
-    processor->setStepData (3, 6, d);
+    processor->pattern.setStepData (3, 6, d);
 
     EXPECT_GE (processor->performUndo(), 0);
     EXPECT_FLOAT_EQ (paramValue ("level2"), -4.0f);
-    EXPECT_FALSE (processor->getStepData (3, 6).on);
-    EXPECT_TRUE (processor->undoSteps.empty());
+    EXPECT_FALSE (processor->pattern.getStepData (3, 6).on);
+    EXPECT_TRUE (processor->undo.undoSteps.empty());
 }
 
 TEST_F (PerformUndo, KeepsWhatChangedSinceElsewhere)
@@ -181,16 +181,16 @@ TEST_F (PerformUndo, RevertsAttributesTheStepChanged)
 {
     // A step that turns step 2 of track 6 on and names a user track, then a later change to the same
     // pattern that is absorbed: undo still returns the pattern to the step's earlier value.
-    const auto activeBefore = processor->activeMask[6].load (relaxed);
-    processor->activeMask[6].store (activeBefore | 0x2u, relaxed);
+    const auto activeBefore = processor->pattern.activeMask[6].load (relaxed);
+    processor->pattern.activeMask[6].store (activeBefore | 0x2u, relaxed);
     processor->setStateProperty ("slotName7", "Perc");
     settle();
-    processor->activeMask[6].store (activeBefore | 0x6u, relaxed);
+    processor->pattern.activeMask[6].store (activeBefore | 0x6u, relaxed);
     settle (false);
     ASSERT_EQ (steps(), 1u);
 
     EXPECT_GE (processor->performUndo(), 0);
-    EXPECT_EQ (processor->activeMask[6].load (relaxed), activeBefore);
+    EXPECT_EQ (processor->pattern.activeMask[6].load (relaxed), activeBefore);
     EXPECT_FALSE (processor->getStateProperty ("slotName7").isString()) << "an attribute the step added goes";
 }
 
@@ -235,12 +235,12 @@ TEST_F (PerformUndo, EditorShowsTheTrackTheStepWasMadeOn)
     setParam ("level3", -20.0f);
     settle();
     setParam ("instrumentType", 5.0f);
-    const int fxChanges = processor->fxChangeCount.load();
+    const int fxChanges = processor->effects.fxChangeCount.load();
 
     editor->performUndo();
     EXPECT_FLOAT_EQ (paramValue ("level3"), -4.0f);
     EXPECT_EQ (processor->getInstrumentType(), 3);
-    EXPECT_EQ (processor->fxChangeCount.load(), fxChanges + 1);
+    EXPECT_EQ (processor->effects.fxChangeCount.load(), fxChanges + 1);
 
     editor->performUndo();  // nothing left: the selection stays
     EXPECT_EQ (processor->getInstrumentType(), 3);
@@ -270,11 +270,11 @@ protected:
     // Ticks until a step appears; the number of ticks taken, or -1 within the limit.
     int ticksUntilStep (int limit)
     {
-        const auto before = processor->undoSteps.size();
+        const auto before = processor->undo.undoSteps.size();
         for (int i = 1; i <= limit; ++i)
         {
             poll->timerTick();
-            if (processor->undoSteps.size() != before)
+            if (processor->undo.undoSteps.size() != before)
                 return i;
         }
         return -1;
@@ -295,9 +295,9 @@ protected:
 TEST_F (UndoPollTest, PollsOnEverySixthTick)
 {
     ticks (5);
-    EXPECT_FALSE (processor->undoBaseline.isValid());
+    EXPECT_FALSE (processor->undo.undoBaseline.isValid());
     ticks (1);
-    EXPECT_TRUE (processor->undoBaseline.isValid());
+    EXPECT_TRUE (processor->undo.undoBaseline.isValid());
 
     poll->noteUserInput();
     setParam ("level0", -8.0f);
@@ -317,11 +317,11 @@ TEST_F (UndoPollTest, KnobDragIsOneStepAndUndoReturnsTheKnob)
         setParam ("shuffle", 0.2f + 0.02f * (float) i);
         ticks (2);
     }
-    EXPECT_TRUE (processor->undoSteps.empty()) << "no poll while the button is held";
+    EXPECT_TRUE (processor->undo.undoSteps.empty()) << "no poll while the button is held";
     mouseDown = false;
     poll->noteUserInput();
     ticks (60);
-    ASSERT_EQ (processor->undoSteps.size(), 1u);
+    ASSERT_EQ (processor->undo.undoSteps.size(), 1u);
 
     processor->performUndo();
     EXPECT_NEAR (paramValue ("shuffle"), 0.2f, 1.0e-6f);
@@ -353,10 +353,10 @@ TEST_F (UndoPollTest, OnlyChangesWithinThreeSecondsOfUserInputAreRecorded)
         poll->noteUserInput();
         nowMs += c.ageMs;
         setParam ("level0", level -= 1.0f);
-        const auto before = processor->undoSteps.size();
+        const auto before = processor->undo.undoSteps.size();
         ticks (12);
-        EXPECT_EQ (processor->undoSteps.size() - before, c.recorded ? 1u : 0u) << c.ageMs << " ms";
+        EXPECT_EQ (processor->undo.undoSteps.size() - before, c.recorded ? 1u : 0u) << c.ageMs << " ms";
         ticks (12);
-        EXPECT_EQ (processor->undoSteps.size() - before, c.recorded ? 1u : 0u) << c.ageMs << " ms, absorbed";
+        EXPECT_EQ (processor->undo.undoSteps.size() - before, c.recorded ? 1u : 0u) << c.ageMs << " ms, absorbed";
     }
 }

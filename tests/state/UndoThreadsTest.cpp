@@ -32,7 +32,7 @@ TEST_F (UndoThreads, AutomationDuringADragStaysOutOfTheStep)
     setParam ("shuffle", 0.2f);
     for (int i = 0; i < 6; ++i)
         poll.timerTick();
-    ASSERT_TRUE (processor->undoBaseline.isValid());
+    ASSERT_TRUE (processor->undo.undoBaseline.isValid());
 
     mouseDown = true;
     poll.noteUserInput();
@@ -50,8 +50,8 @@ TEST_F (UndoThreads, AutomationDuringADragStaysOutOfTheStep)
     for (int i = 0; i < 30; ++i)
         poll.timerTick();
 
-    ASSERT_EQ (processor->undoSteps.size(), 1u);
-    const auto& step = processor->undoSteps[0];
+    ASSERT_EQ (processor->undo.undoSteps.size(), 1u);
+    const auto& step = processor->undo.undoSteps[0];
     EXPECT_EQ (step.before.getChildWithProperty ("id", "level5").getProperty ("value"),
                step.after.getChildWithProperty ("id", "level5").getProperty ("value"))
         << "the automated parameter is not part of the step";
@@ -67,7 +67,7 @@ TEST_F (UndoThreads, AutomationAloneIsAbsorbedEvenRightAfterUserInput)
     automateFromAnotherThread ("level1", -4.0f, -9.0f);
     processor->undoWatch (true);
     processor->undoWatch (true);
-    EXPECT_TRUE (processor->undoSteps.empty());
+    EXPECT_TRUE (processor->undo.undoSteps.empty());
     EXPECT_EQ (processor->performUndo(), -1);
     EXPECT_FLOAT_EQ (paramValue ("level1"), -9.0f);
 }
@@ -84,7 +84,7 @@ TEST_F (UndoThreads, ParametersAnUndoSetAreNotCountedAsTheUsersNextEdit)
     setParam ("pitch4", 5.0f);
     processor->undoWatch (true);
     processor->undoWatch (true);
-    ASSERT_EQ (processor->undoSteps.size(), 1u);
+    ASSERT_EQ (processor->undo.undoSteps.size(), 1u);
     processor->performUndo();
     EXPECT_FLOAT_EQ (paramValue ("pitch4"), 0.0f);
     EXPECT_FLOAT_EQ (paramValue ("level1"), -16.0f) << "the automation is not part of the user's step";

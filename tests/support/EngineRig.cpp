@@ -108,8 +108,8 @@ void installSound (KelvoProcessor& processor, int slot, SampleBuffer::Ptr sound)
 {
     juce::uint32 generation;
     {
-        const juce::ScopedLock lock (processor.loaderLock);
-        generation = processor.slotRequestGen[slot];
+        const juce::ScopedLock lock (processor.slots.loaderLock);
+        generation = processor.slots.slotRequestGen[slot];
     }
     processor.installSample (slot, sound, generation, KelvoProcessor::SampleStatus::ready, {}, nullptr);
 }
@@ -157,7 +157,7 @@ void VoiceCensus::render (EngineRig& rig, int numSamples)
         {
             for (int v = 0; v < KelvoProcessor::kVoicesPerTrack; ++v)
             {
-                const auto& voice = kelvo.voices[t][v];
+                const auto& voice = kelvo.voicePool.voices[t][v];
                 if (voice.buffer == nullptr || voice.stamp <= lastStamp)
                     continue;  // never started, or seen after an earlier block
                 // Output samples played so far, from the distance read at the voice's own speed.
@@ -208,7 +208,7 @@ void EngineTest::TearDown()
     ProcessorTest::TearDown();
 }
 
-void EngineTest::clearPattern (int track) { processor->activeMask[track].store (0); }
+void EngineTest::clearPattern (int track) { processor->pattern.activeMask[track].store (0); }
 
 void EngineTest::keepOnlyTracks (std::initializer_list<int> tracks)
 {
@@ -222,6 +222,6 @@ void EngineTest::setSteps (int track, std::initializer_list<int> steps)
     juce::uint32 mask = 0;
     for (int s : steps)
         mask |= 1u << s;
-    processor->activeMask[track].store (mask);
+    processor->pattern.activeMask[track].store (mask);
 }
 } // namespace kelvotest

@@ -298,7 +298,7 @@ TEST_F (EditorWindow, SliceModeWithASampleLaysOutTheNineCellRow)
     const auto file = kelvotest::tempFile ("loop.wav");
     ASSERT_TRUE (kelvotest::writeSineFile (file, 48000.0, 1, 16, 1.0));
     processor->setSlotSample (0, SampleRef::fromFile (file, SampleBank::presetsFolder(), -1.0), true);
-    ASSERT_TRUE (processor->samplesSettled.wait (20000));
+    ASSERT_TRUE (processor->slots.samplesSettled.wait (20000));
     setParam ("sliceMode0", 1.0f);
     open();
     window->step();
@@ -512,13 +512,13 @@ TEST_F (EditorWindow, FramesStepByTheirTimeWithAShortStepAfterAStall)
 TEST_F (EditorWindow, TeardownReleasesWhatTheWindowHeldInTheProcessor)
 {
     open();
-    processor->holdRenders = true;
-    processor->spectrumTap.source = 3;
-    processor->recordArmed = true;
+    processor->slots.holdRenders = true;
+    processor->mailboxes.spectrumTap.source = 3;
+    processor->mailboxes.recordArmed = true;
     window.reset();
-    EXPECT_FALSE (processor->holdRenders.load());
-    EXPECT_EQ (processor->spectrumTap.source.load(), -1);
-    EXPECT_FALSE (processor->recordArmed.load());
+    EXPECT_FALSE (processor->slots.holdRenders.load());
+    EXPECT_EQ (processor->mailboxes.spectrumTap.source.load(), -1);
+    EXPECT_FALSE (processor->mailboxes.recordArmed.load());
 }
 
 namespace

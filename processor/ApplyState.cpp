@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "state/HostStateBlock.h"
 #include "state/StateText.h"
 
 // The one way a state becomes live (host restore, preset load, INIT, undo): older parameters are
@@ -119,4 +120,17 @@ void KelvoProcessor::applyState (juce::ValueTree state)
     parameters.replaceState (state);
     loadPatternsFromState();
     restoreSamplesFromState();
+}
+
+void KelvoProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    juce::String ignored;
+    // The root is compared with the live state's type, read under the state lock.
+    juce::Identifier type;
+    {
+        const juce::ScopedLock stateSection (stateLock);
+        type = parameters.state.getType();
+    }
+    if (auto xml = HostStateBlock::read (data, sizeInBytes, type.toString(), ignored))
+        applyState (juce::ValueTree::fromXml (*xml));
 }

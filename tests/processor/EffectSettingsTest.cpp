@@ -7,19 +7,19 @@ TEST_F (EffectLinks, FreshRecordsEqualTheirParameterDefaults)
 {
     for (int t = 0; t < 8; ++t)
     {
-        const auto& d = processor->delayFx[t];
+        const auto& d = processor->effects.delayFx[t];
         EXPECT_TRUE (d.sync.load());
         EXPECT_FLOAT_EQ (d.beats.load(), 0.75f);
         EXPECT_FLOAT_EQ (d.timeMs.load(), 375.0f);
         EXPECT_FLOAT_EQ (d.feedback.load(), 0.52f);
         EXPECT_FLOAT_EQ (d.hp.load(), 100.0f);
         EXPECT_FLOAT_EQ (d.lp.load(), 6000.0f);
-        EXPECT_FLOAT_EQ (processor->reverbFx[t].size.load(), 0.58f);
-        EXPECT_FLOAT_EQ (processor->reverbFx[t].hp.load(), 150.0f);
-        EXPECT_FLOAT_EQ (processor->reverbFx[t].lp.load(), 8000.0f);
-        EXPECT_FLOAT_EQ (processor->driveFx[t].width.load(), 1.0f);
+        EXPECT_FLOAT_EQ (processor->effects.reverbFx[t].size.load(), 0.58f);
+        EXPECT_FLOAT_EQ (processor->effects.reverbFx[t].hp.load(), 150.0f);
+        EXPECT_FLOAT_EQ (processor->effects.reverbFx[t].lp.load(), 8000.0f);
+        EXPECT_FLOAT_EQ (processor->effects.driveFx[t].width.load(), 1.0f);
     }
-    for (const auto* eq : { &processor->trackEq[3], &processor->masterEq })
+    for (const auto* eq : { &processor->effects.trackEq[3], &processor->effects.masterEq })
     {
         EXPECT_FLOAT_EQ (eq->hp.load(), 20.0f);
         EXPECT_FLOAT_EQ (eq->lp.load(), 20000.0f);
@@ -33,17 +33,17 @@ TEST_F (EffectLinks, FreshRecordsEqualTheirParameterDefaults)
 TEST_F (EffectLinks, LinkOrderAndLookups)
 {
     // Track t's item k has index 13t + k; EQ e's part j has index 104 + 8e + j.
-    EXPECT_EQ (processor->fxLinkById.at ("dlySync0"), 0);
-    EXPECT_EQ (processor->fxLinkById.at ("sc7"), 13 * 7 + 12);
-    EXPECT_EQ (processor->fxLinkById.at ("eqHp0"), 104);
-    EXPECT_EQ (processor->fxLinkById.at ("eq2Q7"), 104 + 8 * 7 + 7);
-    EXPECT_EQ (processor->fxLinkById.at ("masterEq1Gain"), 104 + 64 + 3);
-    EXPECT_EQ (processor->fxLinkByTarget.at (&processor->delayFx[2].sync), 26);
-    EXPECT_EQ (processor->fxLinkByTarget.at (&processor->reverbFx[1].size), 13 + 7);
-    const auto& master = processor->eqLinks.at (&processor->masterEq);
+    EXPECT_EQ (processor->effects.fxLinkById.at ("dlySync0"), 0);
+    EXPECT_EQ (processor->effects.fxLinkById.at ("sc7"), 13 * 7 + 12);
+    EXPECT_EQ (processor->effects.fxLinkById.at ("eqHp0"), 104);
+    EXPECT_EQ (processor->effects.fxLinkById.at ("eq2Q7"), 104 + 8 * 7 + 7);
+    EXPECT_EQ (processor->effects.fxLinkById.at ("masterEq1Gain"), 104 + 64 + 3);
+    EXPECT_EQ (processor->effects.fxLinkByTarget.at (&processor->effects.delayFx[2].sync), 26);
+    EXPECT_EQ (processor->effects.fxLinkByTarget.at (&processor->effects.reverbFx[1].size), 13 + 7);
+    const auto& master = processor->effects.eqLinks.at (&processor->effects.masterEq);
     ASSERT_EQ (master.size(), 8u);
     EXPECT_EQ (master.front(), 168);
-    EXPECT_EQ (processor->fxLinks[(size_t) master.back()].param->getParameterID(), "masterEq2Q");
+    EXPECT_EQ (processor->effects.fxLinks[(size_t) master.back()].param->getParameterID(), "masterEq2Q");
 }
 
 TEST_F (EffectLinks, DivisionChangesWriteBeats)
@@ -53,40 +53,40 @@ TEST_F (EffectLinks, DivisionChangesWriteBeats)
     for (const auto& [index, beats] : cases)
     {
         processor->parameterChanged ("dlyDiv2", index);
-        EXPECT_FLOAT_EQ (processor->delayFx[2].beats.load(), beats) << "index " << index;
+        EXPECT_FLOAT_EQ (processor->effects.delayFx[2].beats.load(), beats) << "index " << index;
     }
     setParam ("dlyDiv6", 7.0f);
-    EXPECT_FLOAT_EQ (processor->delayFx[6].beats.load(), 0.375f);
+    EXPECT_FLOAT_EQ (processor->effects.delayFx[6].beats.load(), 0.375f);
 }
 
 TEST_F (EffectLinks, SyncSwitchesAboveOneHalf)
 {
     processor->parameterChanged ("dlySync1", 0.5f);
-    EXPECT_FALSE (processor->delayFx[1].sync.load());
+    EXPECT_FALSE (processor->effects.delayFx[1].sync.load());
     processor->parameterChanged ("dlySync1", 0.51f);
-    EXPECT_TRUE (processor->delayFx[1].sync.load());
+    EXPECT_TRUE (processor->effects.delayFx[1].sync.load());
 }
 
 TEST_F (EffectLinks, EqChangeBumpsItsVersionAndTheChangeCount)
 {
-    const int before = processor->fxChangeCount.load();
+    const int before = processor->effects.fxChangeCount.load();
     setParam ("eqHp3", 80.0f);
-    EXPECT_NEAR (processor->trackEq[3].hp.load(), 80.0f, 1.0e-3f);
-    EXPECT_EQ (processor->trackEq[3].version.load(), 1);
-    EXPECT_EQ (processor->trackEq[2].version.load(), 0);
-    EXPECT_EQ (processor->fxChangeCount.load(), before + 1);
+    EXPECT_NEAR (processor->effects.trackEq[3].hp.load(), 80.0f, 1.0e-3f);
+    EXPECT_EQ (processor->effects.trackEq[3].version.load(), 1);
+    EXPECT_EQ (processor->effects.trackEq[2].version.load(), 0);
+    EXPECT_EQ (processor->effects.fxChangeCount.load(), before + 1);
 
     setParam ("rvbSize4", 0.25f);
-    EXPECT_FLOAT_EQ (processor->reverbFx[4].size.load(), 0.25f);
-    EXPECT_EQ (processor->fxChangeCount.load(), before + 2);
+    EXPECT_FLOAT_EQ (processor->effects.reverbFx[4].size.load(), 0.25f);
+    EXPECT_EQ (processor->effects.fxChangeCount.load(), before + 2);
 }
 
 TEST_F (EffectLinks, UnlinkedParametersChangeNoRecord)
 {
-    const int before = processor->fxChangeCount.load();
+    const int before = processor->effects.fxChangeCount.load();
     setParam ("level0", -10.0f);
     setParam ("drive3", 0.5f);
-    EXPECT_EQ (processor->fxChangeCount.load(), before);
+    EXPECT_EQ (processor->effects.fxChangeCount.load(), before);
 }
 
 TEST_F (EffectLinks, PushEqToParamsSetsOnlyChangedPartsInOneGesture)
@@ -102,19 +102,19 @@ TEST_F (EffectLinks, PushEqToParamsSetsOnlyChangedPartsInOneGesture)
     gain->addListener (&counter);
     freq->addListener (&counter);
 
-    auto& eq = processor->trackEq[2];
+    auto& eq = processor->effects.trackEq[2];
     std::vector<juce::RangedAudioParameter*> gestures;
-    processor->pushEqToParams (eq, gestures);
+    processor->effects.pushEqToParams (eq, gestures);
     EXPECT_TRUE (gestures.empty());
 
     eq.gain[0].store (6.0f);
-    processor->pushEqToParams (eq, gestures);
+    processor->effects.pushEqToParams (eq, gestures);
     ASSERT_EQ (gestures.size(), 1u);
     EXPECT_EQ (gestures[0], gain);
     EXPECT_NEAR (paramValue ("eq1Gain2"), 6.0f, 1.0e-4f);
 
     eq.gain[0].store (7.5f);
-    processor->pushEqToParams (eq, gestures);
+    processor->effects.pushEqToParams (eq, gestures);
     EXPECT_EQ (gestures.size(), 1u);
     EXPECT_EQ (counter.begins, 1);
     EXPECT_NEAR (paramValue ("eq1Gain2"), 7.5f, 1.0e-4f);

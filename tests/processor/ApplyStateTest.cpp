@@ -163,7 +163,7 @@ TEST_F (ApplyState, AnEmptyTreeGetsEveryParameterAtItsDefault)
     EXPECT_EQ (order[0], "trkPan0");
     EXPECT_EQ (order[31], "slStretch7");
     EXPECT_NEAR (processor->parameters.getRawParameterValue ("level3")->load(), -4.0f, 1.0e-5f);
-    EXPECT_EQ (processor->activeMask[0].load(), KelvoProcessor::kDefaultPattern[0]);
+    EXPECT_EQ (processor->pattern.activeMask[0].load(), PatternModel::kDefaultPattern[0]);
     EXPECT_FALSE (processor->isFillOn (1));
     EXPECT_EQ (processor->chromaticMask.load(), 0);
 }
@@ -194,10 +194,10 @@ TEST_F (ApplyState, SlotsAreRequestedFromTheAppliedState)
     state.setProperty ("samplePath4", "/nowhere/x.wav", nullptr);
     state.setProperty ("sampleCrop4", "2.5", nullptr);
     processor->applyState (state);
-    EXPECT_EQ (processor->getSlotRef (2).recipe, "kvdrum 3\nkind=snare\n");
-    EXPECT_EQ (processor->getSlotRef (4).path, "/nowhere/x.wav");
-    EXPECT_DOUBLE_EQ (processor->getSlotRef (4).crop, 2.5);
-    EXPECT_TRUE (processor->getSlotRef (6).isEmpty());
+    EXPECT_EQ (processor->slots.getSlotRef (2).recipe, "kvdrum 3\nkind=snare\n");
+    EXPECT_EQ (processor->slots.getSlotRef (4).path, "/nowhere/x.wav");
+    EXPECT_DOUBLE_EQ (processor->slots.getSlotRef (4).crop, 2.5);
+    EXPECT_TRUE (processor->slots.getSlotRef (6).isEmpty());
 }
 
 TEST_F (ApplyState, AnInvalidTreeChangesNothing)

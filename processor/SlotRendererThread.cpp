@@ -66,13 +66,13 @@ void KelvoProcessor::runRenderer()
 
         if (loop.settled)
         {
-            renderGeneration.fetch_add (1);
-            rendersSettled.signal();
-            renderWake.wait (kSettledSleepMs);
+            slots.renderGeneration.fetch_add (1);
+            slots.rendersSettled.signal();
+            slots.renderWake.wait (kSettledSleepMs);
         }
         else if (loop.deferred)
         {
-            renderWake.wait (kDeferredSleepMs);
+            slots.renderWake.wait (kDeferredSleepMs);
         }
         // else a render was abandoned: the next pass starts at once, with the newer wish or source.
     }
@@ -82,11 +82,11 @@ void KelvoProcessor::renderSlot (int slot, RenderLoop& loop)
 {
     SampleBufferPtr source;
     {
-        const juce::SpinLock::ScopedLockType lock (slotLock);
-        source = slotSource[slot];
+        const juce::SpinLock::ScopedLockType lock (slots.slotLock);
+        source = slots.slotSource[slot];
     }
 
-    const auto wish = wantedRenderFor (slot, source.get());
+    const auto wish = slots.wantedRenderFor (slot, source.get());
     if (source == loop.doneSource[slot] && wish == loop.doneWish[slot])
         return;
 
@@ -101,7 +101,7 @@ void KelvoProcessor::renderSlot (int slot, RenderLoop& loop)
     }
 
     // A recipe render cannot be stopped once started, so it waits until the knob has come to rest.
-    if (recipe && (now - loop.wishChangedAt[slot] < kRecipeDebounceMs || holdRenders.load()))
+    if (recipe && (now - loop.wishChangedAt[slot] < kRecipeDebounceMs || slots.holdRenders.load()))
     {
         loop.settled = false;
         loop.deferred = true;
@@ -111,7 +111,7 @@ void KelvoProcessor::renderSlot (int slot, RenderLoop& loop)
     SampleBufferPtr made;
     if (source != nullptr && source->numSamples > 0 && needed)
     {
-        rendersSettled.reset();
+        slots.rendersSettled.reset();
         if (! makeRender (slot, source, wish, recipe, made))
         {
             loop.settled = false;  // abandoned: nothing published, done wish and source unchanged
@@ -129,10 +129,10 @@ bool KelvoProcessor::makeRender (int slot, const SampleBufferPtr& source, const 
 {
     const std::function<bool()> shouldStop = [this, slot, &source, &wish]
     {
-        if (slotRenderer.threadShouldExit() || wantedRenderFor (slot, source.get()) != wish)
+        if (slotRenderer.threadShouldExit() || slots.wantedRenderFor (slot, source.get()) != wish)
             return true;
-        const juce::SpinLock::ScopedLockType lock (slotLock);
-        return slotSource[slot].get() != source.get();
+        const juce::SpinLock::ScopedLockType lock (slots.slotLock);
+        return slots.slotSource[slot].get() != source.get();
     };
 
     juce::AudioBuffer<float> audio;
@@ -164,7 +164,7 @@ bool KelvoProcessor::makeRender (int slot, const SampleBufferPtr& source, const 
     made->source = source.get();
     made->resynth = wish.on;
     if (recipe)
-        attachFM (*made, source->recipe, wish.stretch);
+        SampleBank::attachFM (*made, source->recipe, wish.stretch);
     return true;
 }
 
@@ -173,10 +173,10 @@ void KelvoProcessor::publishRender (int slot, RenderLoop& loop, SampleBufferPtr 
 {
     SampleBufferPtr replaced;
     {
-        const juce::SpinLock::ScopedLockType lock (slotLock);
-        replaced = std::move (slotRendered[slot]);
-        slotRendered[slot] = std::move (made);
-        slotRenderedFrom[slot] = source.get();
+        const juce::SpinLock::ScopedLockType lock (slots.slotLock);
+        replaced = std::move (slots.slotRendered[slot]);
+        slots.slotRendered[slot] = std::move (made);
+        slots.slotRenderedFrom[slot] = source.get();
     }
     if (replaced != nullptr)
         loop.releaseList.addIfNotAlreadyThere (replaced.get());

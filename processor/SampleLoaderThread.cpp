@@ -89,22 +89,23 @@ void KelvoProcessor::runSampleLoader()
 
 bool KelvoProcessor::pickLoadJob (LoadJob& job, bool& anyMissing)
 {
-    const juce::ScopedLock lock (loaderLock);
+    const juce::ScopedLock lock (slots.loaderLock);
     for (int s = 0; s < kNumTracks; ++s)
     {
-        if (slotRequestGen[s] != slotLoadedGen[s])
+        if (slots.slotRequestGen[s] != slots.slotLoadedGen[s])
         {
             job.slot = s;
-            job.generation = slotRequestGen[s];
-            job.ref = slotRefs[s];
+            job.generation = slots.slotRequestGen[s];
+            job.ref = slots.slotRefs[s];
             return true;
         }
     }
 
     // Signalled under the same lock every new request resets it under: a waiter that sees it knows
     // that every request made before has been served.
-    anyMissing = std::find (std::begin (slotStatus), std::end (slotStatus), SampleStatus::missing) != std::end (slotStatus);
-    samplesSettled.signal();
+    const auto& statuses = slots.slotStatus;
+    anyMissing = std::find (std::begin (statuses), std::end (statuses), SampleStatus::missing) != std::end (statuses);
+    slots.samplesSettled.signal();
     return false;
 }
 
@@ -117,7 +118,7 @@ void KelvoProcessor::serveRecipeJob (const LoadJob& job)
         return;
     }
     auto buffer = makeBuffer (std::move (audio), SampleBank::kTargetRate, job.ref.recipe);
-    attachFM (*buffer, job.ref.recipe, 1.0);
+    SampleBank::attachFM (*buffer, job.ref.recipe, 1.0);
     installSample (job.slot, buffer, job.generation, SampleStatus::ready, {}, nullptr);
 }
 
@@ -147,7 +148,7 @@ void KelvoProcessor::serveFileJob (const LoadJob& job)
 
     auto buffer = makeBuffer (std::move (decoded.audio), decoded.sampleRate, decoded.recipe);
     if (decoded.recipe.isNotEmpty())
-        attachFM (*buffer, decoded.recipe, 1.0);
+        SampleBank::attachFM (*buffer, decoded.recipe, 1.0);
     // The slot's reference now records where the file is: new path, new rel, its size.
     const auto resolved = SampleRef::fromFile (found, presets, job.ref.crop);
     installSample (job.slot, buffer, job.generation, SampleStatus::ready, {}, &resolved);
@@ -156,11 +157,11 @@ void KelvoProcessor::serveFileJob (const LoadJob& job)
 void KelvoProcessor::runLoaderIdleStep (bool anyMissing)
 {
     // Replaced buffers die here once nobody else holds them, so the audio thread never frees one.
-    for (int i = retiredBuffers.size(); --i >= 0;)
-        if (retiredBuffers.getObjectPointerUnchecked (i)->getReferenceCount() == 1)
-            retiredBuffers.remove (i);
+    for (int i = slots.retiredBuffers.size(); --i >= 0;)
+        if (slots.retiredBuffers.getObjectPointerUnchecked (i)->getReferenceCount() == 1)
+            slots.retiredBuffers.remove (i);
 
-    const int waitMs = (anyMissing || ! retiredBuffers.isEmpty()) ? kIdleRecheckMs : -1;
+    const int waitMs = (anyMissing || ! slots.retiredBuffers.isEmpty()) ? kIdleRecheckMs : -1;
     const bool woken = sampleLoader.wait (waitMs);
     if (anyMissing && ! woken && ! sampleLoader.threadShouldExit())
         retryMissingSlots();
@@ -175,22 +176,22 @@ void KelvoProcessor::retryMissingSlots()
     {
         SampleRef ref;
         {
-            const juce::ScopedLock lock (loaderLock);
-            if (slotStatus[s] != SampleStatus::missing)
+            const juce::ScopedLock lock (slots.loaderLock);
+            if (slots.slotStatus[s] != SampleStatus::missing)
                 continue;
-            ref = slotRefs[s];
+            ref = slots.slotRefs[s];
         }
         // Only the file's own places are tried here; the walk through the search roots is left to
         // a new request.
         if (ref.isEmpty() || ref.resolveDirect (presets, moves) == juce::File())
             continue;
 
-        const juce::ScopedLock lock (loaderLock);
-        if (slotStatus[s] == SampleStatus::missing && SampleRef::sameSound (slotRefs[s], ref))
+        const juce::ScopedLock lock (slots.loaderLock);
+        if (slots.slotStatus[s] == SampleStatus::missing && SampleRef::sameSound (slots.slotRefs[s], ref))
         {
-            ++slotRequestGen[s];
-            slotStatus[s] = SampleStatus::loading;
-            samplesSettled.reset();
+            ++slots.slotRequestGen[s];
+            slots.slotStatus[s] = SampleStatus::loading;
+            slots.samplesSettled.reset();
         }
     }
 }

@@ -20,7 +20,7 @@ protected:
         for (int s = 0; s < 3; ++s)
             ASSERT_TRUE (kelvotest::writeSineFile (SampleBank::factoryFolder (s).getChildFile ("f.wav"), 48000, 1, 16, 0.1));
         processor = std::make_unique<KelvoProcessor>();
-        ASSERT_TRUE (processor->samplesSettled.wait (10000));
+        ASSERT_TRUE (processor->slots.samplesSettled.wait (10000));
         processor->sampleLoader.stopThread (2000);
     }
 
@@ -32,8 +32,8 @@ protected:
 
     juce::uint32 generation (int slot)
     {
-        const juce::ScopedLock lock (processor->loaderLock);
-        return processor->slotRequestGen[slot];
+        const juce::ScopedLock lock (processor->slots.loaderLock);
+        return processor->slots.slotRequestGen[slot];
     }
 
     void set (const juce::String& key, const juce::var& value) { processor->parameters.state.setProperty (key, value, nullptr); }
@@ -52,16 +52,16 @@ TEST_F (SampleRestore, SlotsWithoutASoundFallBackToTheirFactorySound)
     set ("sampleCrop0", "12.5");
     processor->restoreSamplesFromState();
 
-    const auto kick = processor->getSlotRef (0);
+    const auto kick = processor->slots.getSlotRef (0);
     EXPECT_EQ (kick.path, "/elsewhere/kick.wav");
     EXPECT_EQ (kick.size, 4321);
     EXPECT_EQ (kick.crop, 12.5);
 
-    const auto recipe = processor->getSlotRef (1);
+    const auto recipe = processor->slots.getSlotRef (1);
     EXPECT_EQ (recipe.recipe, "kvdrum 3\nkind=snare\n");
     EXPECT_TRUE (recipe.path.isEmpty());
 
-    const auto factory = processor->getSlotRef (2);
+    const auto factory = processor->slots.getSlotRef (2);
     const auto file = SampleBank::factoryFolder (2).getChildFile ("f.wav");
     EXPECT_EQ (factory.path, file.getFullPathName());
     EXPECT_EQ (factory.rel, "Factory Sounds/Open hh/f.wav");
@@ -70,11 +70,11 @@ TEST_F (SampleRestore, SlotsWithoutASoundFallBackToTheirFactorySound)
 
     // Slot 2 already holds its factory sound from construction, so it is not requested again.
     for (int s = 0; s < 3; ++s)
-        EXPECT_EQ (processor->getSlotStatus (s), s == 2 ? Status::ready : Status::loading) << s;
+        EXPECT_EQ (processor->slots.getSlotStatus (s), s == 2 ? Status::ready : Status::loading) << s;
     for (int s = 3; s < 8; ++s)
     {
-        EXPECT_EQ (processor->getSlotStatus (s), Status::empty) << s;
-        EXPECT_TRUE (processor->getSlotRef (s).isEmpty()) << s;
+        EXPECT_EQ (processor->slots.getSlotStatus (s), Status::empty) << s;
+        EXPECT_TRUE (processor->slots.getSlotRef (s).isEmpty()) << s;
     }
 }
 

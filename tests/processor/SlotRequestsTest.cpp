@@ -33,8 +33,8 @@ protected:
 
     juce::uint32 generation (int slot)
     {
-        const juce::ScopedLock lock (processor->loaderLock);
-        return processor->slotRequestGen[slot];
+        const juce::ScopedLock lock (processor->slots.loaderLock);
+        return processor->slots.slotRequestGen[slot];
     }
 };
 } // namespace
@@ -42,7 +42,7 @@ protected:
 TEST_F (SlotRequests, SameSoundIsIgnoredUnlessEmptyOrForced)
 {
     processor->setSlotSample (2, file ("/x/a.wav", 12.0), false);
-    EXPECT_EQ (processor->getSlotStatus (2), Status::loading);
+    EXPECT_EQ (processor->slots.getSlotStatus (2), Status::loading);
     const auto g = generation (2);
 
     processor->setSlotSample (2, file ("/x/a.wav", 12.0004), false);
@@ -65,7 +65,7 @@ TEST_F (SlotRequests, StatusesAfterResultsAndTheSameSoundRule)
     {
         processor->setSlotSample (1, file ("/x/b.wav"), true);
         processor->installSample (1, status == Status::ready ? buffer() : nullptr, generation (1), status, "msg", nullptr);
-        EXPECT_EQ (processor->getSlotStatus (1), status);
+        EXPECT_EQ (processor->slots.getSlotStatus (1), status);
         const auto g = generation (1);
         processor->setSlotSample (1, file ("/x/b.wav"), false);
         EXPECT_EQ (generation (1), g) << (int) status;
@@ -105,7 +105,7 @@ TEST_F (SlotRequests, SlotsOutsideTheRangeAreIgnored)
     processor->setSlotSample (8, file ("/a.wav"), true);
     processor->setSlotSample (-1, file ("/a.wav"), true);
     for (int s = 0; s < 8; ++s)
-        EXPECT_EQ (processor->getSlotStatus (s), Status::empty);
+        EXPECT_EQ (processor->slots.getSlotStatus (s), Status::empty);
 }
 
 TEST_F (SlotRequests, OnlyTheNewestGenerationIsInstalled)
@@ -116,15 +116,15 @@ TEST_F (SlotRequests, OnlyTheNewestGenerationIsInstalled)
     const auto newer = generation (0);
 
     processor->installSample (0, buffer(), older, Status::ready, {}, nullptr);
-    EXPECT_EQ (processor->getSlotStatus (0), Status::loading);
-    EXPECT_EQ (processor->getPlayableBuffer (0), nullptr);
+    EXPECT_EQ (processor->slots.getSlotStatus (0), Status::loading);
+    EXPECT_EQ (processor->slots.getPlayableBuffer (0), nullptr);
 
     auto fresh = buffer();
     SampleRef resolved = file ("/moved/b.wav");
     processor->installSample (0, fresh, newer, Status::ready, {}, &resolved);
-    EXPECT_EQ (processor->getSlotStatus (0), Status::ready);
-    EXPECT_EQ (processor->getPlayableBuffer (0), fresh);
-    EXPECT_EQ (processor->getSlotRef (0).path, "/moved/b.wav");
+    EXPECT_EQ (processor->slots.getSlotStatus (0), Status::ready);
+    EXPECT_EQ (processor->slots.getPlayableBuffer (0), fresh);
+    EXPECT_EQ (processor->slots.getSlotRef (0).path, "/moved/b.wav");
 }
 
 TEST_F (SlotRequests, EmptyRequestKeepsTheOldBufferUntilInstalled)
@@ -134,12 +134,12 @@ TEST_F (SlotRequests, EmptyRequestKeepsTheOldBufferUntilInstalled)
     processor->installSample (4, old, generation (4), Status::ready, {}, nullptr);
 
     processor->setSlotSample (4, {}, false);
-    EXPECT_EQ (processor->getSlotStatus (4), Status::empty);
-    EXPECT_EQ (processor->getPlayableBuffer (4), old);
+    EXPECT_EQ (processor->slots.getSlotStatus (4), Status::empty);
+    EXPECT_EQ (processor->slots.getPlayableBuffer (4), old);
 
     processor->installSample (4, nullptr, generation (4), Status::empty, {}, nullptr);
-    EXPECT_EQ (processor->getPlayableBuffer (4), nullptr);
-    EXPECT_EQ (processor->retiredBuffers.size(), 1);  // the replaced buffer waits for the loader to free it
+    EXPECT_EQ (processor->slots.getPlayableBuffer (4), nullptr);
+    EXPECT_EQ (processor->slots.retiredBuffers.size(), 1);  // the replaced buffer waits for the loader to free it
 }
 
 TEST_F (SlotRequests, PendingAuditionFiresOnlyWhenItsLoadSucceeds)
@@ -148,28 +148,28 @@ TEST_F (SlotRequests, PendingAuditionFiresOnlyWhenItsLoadSucceeds)
     for (const auto status : { Status::missing, Status::failed, Status::empty })
     {
         processor->setSlotSample (6, file ("/a.wav"), true);
-        processor->pendingAuditionSlot.store (6);
+        processor->slots.pendingAuditionSlot.store (6);
         processor->installSample (6, nullptr, generation (6), status, "gone", nullptr);
-        EXPECT_EQ (processor->pendingAuditionSlot.load(), -1) << (int) status;
-        EXPECT_EQ (processor->getSlotMessage (6), "gone");
+        EXPECT_EQ (processor->slots.pendingAuditionSlot.load(), -1) << (int) status;
+        EXPECT_EQ (processor->slots.getSlotMessage (6), "gone");
 
         processor->setSlotSample (6, file ("/b.wav"), true);
         processor->installSample (6, buffer(), generation (6), Status::ready, {}, nullptr);
-        EXPECT_EQ (processor->auditionSlot.load(), -1) << (int) status;
+        EXPECT_EQ (processor->mailboxes.auditionSlot.load(), -1) << (int) status;
     }
 
     // A ready install of another slot leaves the pending audition alone; its own ready install fires it.
     processor->setSlotSample (6, file ("/c.wav"), true);
-    processor->pendingAuditionSlot.store (6);
+    processor->slots.pendingAuditionSlot.store (6);
     processor->setSlotSample (7, file ("/d.wav"), false);
     processor->installSample (7, buffer(), generation (7), Status::ready, {}, nullptr);
-    EXPECT_EQ (processor->auditionSlot.load(), -1);
-    EXPECT_EQ (processor->pendingAuditionSlot.load(), 6);
+    EXPECT_EQ (processor->mailboxes.auditionSlot.load(), -1);
+    EXPECT_EQ (processor->slots.pendingAuditionSlot.load(), 6);
 
-    EXPECT_EQ (processor->getSlotMessage (6), "");
+    EXPECT_EQ (processor->slots.getSlotMessage (6), "");
     processor->installSample (6, buffer(), generation (6), Status::ready, {}, nullptr);
-    EXPECT_EQ (processor->auditionSlot.load(), 6);
-    EXPECT_EQ (processor->pendingAuditionSlot.load(), -1);
+    EXPECT_EQ (processor->mailboxes.auditionSlot.load(), 6);
+    EXPECT_EQ (processor->slots.pendingAuditionSlot.load(), -1);
 }
 
 TEST_F (SlotRequests, PlayableBufferPrefersARenderOfTheCurrentSource)
@@ -179,13 +179,13 @@ TEST_F (SlotRequests, PlayableBufferPrefersARenderOfTheCurrentSource)
     processor->installSample (3, source, generation (3), Status::ready, {}, nullptr);
     auto render = buffer();
     {
-        const juce::SpinLock::ScopedLockType lock (processor->slotLock);
-        processor->slotRendered[3] = render;
-        processor->slotRenderedFrom[3] = source.get();
+        const juce::SpinLock::ScopedLockType lock (processor->slots.slotLock);
+        processor->slots.slotRendered[3] = render;
+        processor->slots.slotRenderedFrom[3] = source.get();
     }
-    EXPECT_EQ (processor->getPlayableBuffer (3), render);
+    EXPECT_EQ (processor->slots.getPlayableBuffer (3), render);
 
     processor->setSlotSample (3, file ("/b.wav"), false);
     processor->installSample (3, buffer(), generation (3), Status::ready, {}, nullptr);
-    EXPECT_NE (processor->getPlayableBuffer (3), render);
+    EXPECT_NE (processor->slots.getPlayableBuffer (3), render);
 }

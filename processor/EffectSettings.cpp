@@ -1,13 +1,25 @@
-#include "processor/PluginProcessor.h"
+#include "processor/EffectSettings.h"
 #include <cmath>
 
-// The effects read plain records of atomics; these links keep the records equal to their parameters
-// (parameter to record through parameterChanged, and record to parameter for the EQ graphs).
+// The settings' defaults and the effect links. The effects read plain records of atomics; the
+// links keep the records equal to their parameters (parameter to record through the processor's
+// parameterChanged, and record to parameter for the EQ graphs).
 
-void KelvoProcessor::linkFxParams()
+EffectSettings::EffectSettings()
 {
-    const auto linkParam = [this] (const juce::String& id, std::atomic<float>* floatTarget,
-                                   std::atomic<bool>* boolTarget, bool isDivision)
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        sliceSettings[t].start[0].exchange (0.0f);
+        ampEnv[t].setFlat (1.0f);
+        pitchEnv[t].setFlat (0.0f);
+    }
+}
+
+void EffectSettings::linkFxParams (juce::AudioProcessorValueTreeState& parameters,
+                                  juce::AudioProcessorValueTreeState::Listener& listener)
+{
+    const auto linkParam = [this, &parameters, &listener] (const juce::String& id, std::atomic<float>* floatTarget,
+                                                           std::atomic<bool>* boolTarget, bool isDivision)
     {
         const int index = (int) fxLinks.size();
         fxLinkById[id] = index;
@@ -15,7 +27,7 @@ void KelvoProcessor::linkFxParams()
         auto* param = parameters.getParameter (id);
         jassert (param != nullptr);
         fxLinks.push_back ({ param, floatTarget, boolTarget, isDivision, nullptr });
-        parameters.addParameterListener (id, this);
+        parameters.addParameterListener (id, &listener);
     };
 
     for (int t = 0; t < kNumTracks; ++t)
@@ -62,7 +74,7 @@ void KelvoProcessor::linkFxParams()
     linkEq (masterEq, "masterEq", {});
 }
 
-void KelvoProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+void EffectSettings::takeParameterChange (const juce::String& parameterID, float newValue)
 {
     const auto found = fxLinkById.find (parameterID);
     if (found == fxLinkById.end())
@@ -90,7 +102,7 @@ void KelvoProcessor::parameterChanged (const juce::String& parameterID, float ne
     fxChangeCount.fetch_add (1, std::memory_order_relaxed);
 }
 
-void KelvoProcessor::pushEqToParams (EqSettings& eq, std::vector<juce::RangedAudioParameter*>& gestures)
+void EffectSettings::pushEqToParams (EqSettings& eq, std::vector<juce::RangedAudioParameter*>& gestures)
 {
     const auto found = eqLinks.find (&eq);
     if (found == eqLinks.end())

@@ -84,10 +84,12 @@ void KelvoProcessor::writeFxState (juce::ValueTree& tree) const
 
     for (int t = 0; t < kNumTracks; ++t)
     {
-        const auto& delay = delayFx[t];
-        const auto& reverb = reverbFx[t];
-        const auto& drive = driveFx[t];
-        const auto& slices = sliceSettings[t];
+        const auto& delay = effects.delayFx[t];
+        const auto& reverb = effects.reverbFx[t];
+        const auto& drive = effects.driveFx[t];
+        const auto& slices = effects.sliceSettings[t];
+        const auto& ampEnv = effects.ampEnv[t];
+        const auto& pitchEnv = effects.pitchEnv[t];
 
         tree.setProperty (track ("dlyFx", t),
                           joinFloats ({ flag (delay.sync.load (relaxed)), delay.beats.load (relaxed),
@@ -103,12 +105,11 @@ void KelvoProcessor::writeFxState (juce::ValueTree& tree) const
                           joinFloats ({ 20.0f, 20000.0f, drive.width.load (relaxed), drive.tone.load (relaxed),
                                         drive.sidechain.load (relaxed) }),
                           nullptr);
-        tree.setProperty (track ("eqFx", t), eqList (trackEq[t]), nullptr);
-        tree.setProperty (track ("envA", t), envelopeList (ampEnv[t]), nullptr);
-        tree.setProperty (track ("envP", t), envelopeList (pitchEnv[t]), nullptr);
+        tree.setProperty (track ("eqFx", t), eqList (effects.trackEq[t]), nullptr);
+        tree.setProperty (track ("envA", t), envelopeList (ampEnv), nullptr);
+        tree.setProperty (track ("envP", t), envelopeList (pitchEnv), nullptr);
         tree.setProperty (track ("envOn", t),
-                          joinFloats ({ flag (ampEnv[t].on.load (relaxed)), flag (pitchEnv[t].on.load (relaxed)) }),
-                          nullptr);
+                          joinFloats ({ flag (ampEnv.on.load (relaxed)), flag (pitchEnv.on.load (relaxed)) }), nullptr);
         tree.setProperty (track ("slices", t), sliceList (slices), nullptr);
         // Marks the present sensitivity scale.
         tree.setProperty ("sensRange", 2, nullptr);
@@ -125,5 +126,5 @@ void KelvoProcessor::writeFxState (juce::ValueTree& tree) const
         tree.setProperty (track ("sliceStr", t), strengthList (slices), nullptr);
     }
 
-    tree.setProperty ("masterEq", eqList (masterEq), nullptr);
+    tree.setProperty ("masterEq", eqList (effects.masterEq), nullptr);
 }

@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         ProcessorTest::SetUp();
-        ASSERT_TRUE (processor->samplesSettled.wait (10000));
+        ASSERT_TRUE (processor->slots.samplesSettled.wait (10000));
         processor->sampleLoader.stopThread (2000);
         ASSERT_TRUE (settle());
     }
@@ -73,26 +73,26 @@ protected:
     {
         BufferPtr replaced;
         {
-            const juce::SpinLock::ScopedLockType lock (processor->slotLock);
-            replaced = processor->slotSource[slot];
-            processor->slotSource[slot] = buffer;
+            const juce::SpinLock::ScopedLockType lock (processor->slots.slotLock);
+            replaced = processor->slots.slotSource[slot];
+            processor->slots.slotSource[slot] = buffer;
         }
         if (replaced != nullptr)
             retired.add (replaced);
-        processor->renderWake.signal();
+        processor->slots.renderWake.signal();
     }
 
     // Waits, as an offline start does, until the renderer has finished two whole passes.
     bool settle (int timeoutMs = kSettleMs)
     {
-        const int target = processor->renderGeneration.load() + 2;
+        const int target = processor->slots.renderGeneration.load() + 2;
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (processor->renderGeneration.load() < target)
+        while (processor->slots.renderGeneration.load() < target)
         {
             if (juce::Time::getMillisecondCounter() > end)
                 return false;
-            processor->renderWake.signal();
-            processor->rendersSettled.wait (20);
+            processor->slots.renderWake.signal();
+            processor->slots.rendersSettled.wait (20);
         }
         return true;
     }
@@ -101,7 +101,7 @@ protected:
     bool renderStarted (int timeoutMs = 10000)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (processor->rendersSettled.wait (0))
+        while (processor->slots.rendersSettled.wait (0))
         {
             if (juce::Time::getMillisecondCounter() > end)
                 return false;
@@ -112,14 +112,14 @@ protected:
 
     BufferPtr sourceOf (int slot)
     {
-        const juce::SpinLock::ScopedLockType lock (processor->slotLock);
-        return processor->slotSource[slot];
+        const juce::SpinLock::ScopedLockType lock (processor->slots.slotLock);
+        return processor->slots.slotSource[slot];
     }
 
     BufferPtr rendered (int slot)
     {
-        const juce::SpinLock::ScopedLockType lock (processor->slotLock);
-        return processor->slotRendered[slot];
+        const juce::SpinLock::ScopedLockType lock (processor->slots.slotLock);
+        return processor->slots.slotRendered[slot];
     }
 
     // A long resynthesis of slot 0: stereo, at the longest length the stretch allows, with a formant
@@ -178,7 +178,7 @@ TEST_F (RendererThreads, RendersFollowTheWishAndItsCaps)
         SCOPED_TRACE (slot);
         const auto& c = cases[slot];
         const auto& source = *sources[slot];
-        const auto playable = processor->getPlayableBuffer (slot);
+        const auto playable = processor->slots.getPlayableBuffer (slot);
         if (c.renderedStretch == 0.0)
         {
             EXPECT_EQ (rendered (slot), nullptr);
@@ -218,7 +218,7 @@ TEST_F (RendererThreads, ARenderIsWithdrawnOnceItIsNoLongerWished)
     setParam ("stretch4", 1.0f);
     ASSERT_TRUE (settle());
     EXPECT_EQ (rendered (4), nullptr);
-    EXPECT_EQ (processor->getPlayableBuffer (4), source);
+    EXPECT_EQ (processor->slots.getPlayableBuffer (4), source);
 
     // Without a source nothing is rendered and any earlier render goes.
     setParam ("stretch4", 3.0f);
@@ -227,7 +227,7 @@ TEST_F (RendererThreads, ARenderIsWithdrawnOnceItIsNoLongerWished)
     install (4, nullptr);
     ASSERT_TRUE (settle());
     EXPECT_EQ (rendered (4), nullptr);
-    EXPECT_EQ (processor->getPlayableBuffer (4), nullptr);
+    EXPECT_EQ (processor->slots.getPlayableBuffer (4), nullptr);
 }
 
 TEST_F (RendererThreads, ANewSourcesOldRenderNeverPlays)
@@ -241,15 +241,15 @@ TEST_F (RendererThreads, ANewSourcesOldRenderNeverPlays)
     // Until the renderer has handled the new source, the slot plays that source as it is.
     const auto second = makeSource (0.25);
     {
-        const juce::SpinLock::ScopedLockType lock (processor->slotLock);
-        retired.add (processor->slotSource[2]);
-        processor->slotSource[2] = second;
+        const juce::SpinLock::ScopedLockType lock (processor->slots.slotLock);
+        retired.add (processor->slots.slotSource[2]);
+        processor->slots.slotSource[2] = second;
     }
-    EXPECT_EQ (processor->getPlayableBuffer (2), second);
+    EXPECT_EQ (processor->slots.getPlayableBuffer (2), second);
 
-    processor->renderWake.signal();
+    processor->slots.renderWake.signal();
     ASSERT_TRUE (settle());
-    const auto playable = processor->getPlayableBuffer (2);
+    const auto playable = processor->slots.getPlayableBuffer (2);
     EXPECT_EQ (playable->source, second.get());
     EXPECT_EQ (playable->sourceNumSamples, second->numSamples);
 }
@@ -262,21 +262,21 @@ TEST_F (RendererThreads, TurningAKnobMidRenderAbandonsTheRender)
     const float wanted = paramValue ("pitch0");
 
     // The render for the first pitch is never published; the one for the second is.
-    const int target = processor->renderGeneration.load() + 2;
+    const int target = processor->slots.renderGeneration.load() + 2;
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) kSettleMs;
-    while (processor->renderGeneration.load() < target && juce::Time::getMillisecondCounter() < end)
+    while (processor->slots.renderGeneration.load() < target && juce::Time::getMillisecondCounter() < end)
     {
         if (const auto r = rendered (0))
             ASSERT_EQ (r->pitch, wanted) << "a render of a superseded wish was published";
-        processor->renderWake.signal();
+        processor->slots.renderWake.signal();
         juce::Thread::sleep (1);
     }
-    ASSERT_GE (processor->renderGeneration.load(), target);
+    ASSERT_GE (processor->slots.renderGeneration.load(), target);
     const auto r = rendered (0);
     ASSERT_NE (r, nullptr);
     EXPECT_EQ (r->pitch, wanted);
     EXPECT_TRUE (r->resynth);
-    EXPECT_EQ (processor->getPlayableBuffer (0), r);
+    EXPECT_EQ (processor->slots.getPlayableBuffer (0), r);
 }
 
 TEST_F (RendererThreads, ANewSourceMidRenderAbandonsTheRender)
@@ -287,16 +287,16 @@ TEST_F (RendererThreads, ANewSourceMidRenderAbandonsTheRender)
     const auto second = makeSource (0.5, 2);
     install (0, second);
 
-    const int target = processor->renderGeneration.load() + 2;
+    const int target = processor->slots.renderGeneration.load() + 2;
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) kSettleMs;
-    while (processor->renderGeneration.load() < target && juce::Time::getMillisecondCounter() < end)
+    while (processor->slots.renderGeneration.load() < target && juce::Time::getMillisecondCounter() < end)
     {
         if (const auto r = rendered (0))
             ASSERT_NE (r->source, first.get()) << "a render of a replaced source was published";
-        processor->renderWake.signal();
+        processor->slots.renderWake.signal();
         juce::Thread::sleep (1);
     }
-    ASSERT_GE (processor->renderGeneration.load(), target);
+    ASSERT_GE (processor->slots.renderGeneration.load(), target);
     const auto r = rendered (0);
     ASSERT_NE (r, nullptr);
     EXPECT_EQ (r->source, second.get());
@@ -318,10 +318,10 @@ TEST_F (RendererThreads, RendersThatGiveNothingSettleWithoutSpinning)
 
     // Once recorded as done, the slots are left alone: the renderer is back at its idle rate of one
     // pass per 100 ms sleep.
-    const int before = processor->renderGeneration.load();
+    const int before = processor->slots.renderGeneration.load();
     juce::Thread::sleep (500);
-    EXPECT_LE (processor->renderGeneration.load() - before, 8);
-    EXPECT_TRUE (processor->rendersSettled.wait (0));
+    EXPECT_LE (processor->slots.renderGeneration.load() - before, 8);
+    EXPECT_TRUE (processor->slots.rendersSettled.wait (0));
 }
 
 TEST_F (RendererThreads, RecipeRendersWaitWhileAKnobIsHeld)
@@ -329,15 +329,15 @@ TEST_F (RendererThreads, RecipeRendersWaitWhileAKnobIsHeld)
     install (3, makeSource (0.2, 1, kRate, kUnrenderableRecipe));
     ASSERT_TRUE (settle());
 
-    processor->holdRenders.store (true);
+    processor->slots.holdRenders.store (true);
     setParam ("pitch3", 4.0f);
-    processor->renderWake.signal();
+    processor->slots.renderWake.signal();
     juce::Thread::sleep (50);
-    const int held = processor->renderGeneration.load();
+    const int held = processor->slots.renderGeneration.load();
     juce::Thread::sleep (300);
-    EXPECT_EQ (processor->renderGeneration.load(), held) << "a deferred pass is not a settled one";
+    EXPECT_EQ (processor->slots.renderGeneration.load(), held) << "a deferred pass is not a settled one";
 
-    processor->holdRenders.store (false);
+    processor->slots.holdRenders.store (false);
     EXPECT_TRUE (settle (5000));
 }
 
@@ -350,21 +350,21 @@ TEST_F (RendererThreads, RecipeRendersWaitForTheWishToRest)
     // counted are those ending after the change: the second of them had to wait for it to rest.
     const auto changed = juce::Time::getMillisecondCounterHiRes();
     setParam ("stretch3", 2.0f);
-    const int target = processor->renderGeneration.load() + 2;
-    processor->renderWake.signal();
-    while (processor->renderGeneration.load() < target
+    const int target = processor->slots.renderGeneration.load() + 2;
+    processor->slots.renderWake.signal();
+    while (processor->slots.renderGeneration.load() < target
            && juce::Time::getMillisecondCounterHiRes() - changed < 10000.0)
-        processor->rendersSettled.wait (1);
-    ASSERT_GE (processor->renderGeneration.load(), target);
+        processor->slots.rendersSettled.wait (1);
+    ASSERT_GE (processor->slots.renderGeneration.load(), target);
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - changed, 80.0);
 
     // Audio sources are not held back: their renders can be stopped at any time.
     install (4, makeSource (0.2));
-    processor->holdRenders.store (true);
+    processor->slots.holdRenders.store (true);
     setParam ("stretch4", 2.0f);
     EXPECT_TRUE (settle (kSettleMs));
     EXPECT_NE (rendered (4), nullptr);
-    processor->holdRenders.store (false);
+    processor->slots.holdRenders.store (false);
 }
 
 TEST_F (RendererThreads, AReplacedRenderIsHeldUntilNobodyElseHoldsIt)
@@ -372,7 +372,7 @@ TEST_F (RendererThreads, AReplacedRenderIsHeldUntilNobodyElseHoldsIt)
     setParam ("stretch5", 2.0f);
     install (5, makeSource (0.5));
     ASSERT_TRUE (settle());
-    auto firstRender = processor->getPlayableBuffer (5);  // as the audio thread holds it for a block
+    auto firstRender = processor->slots.getPlayableBuffer (5);  // as the audio thread holds it for a block
     ASSERT_NE (firstRender, nullptr);
 
     setParam ("stretch5", 3.0f);
@@ -402,8 +402,8 @@ TEST_F (RendererThreads, AReplacedSourceLivesWhileARenderNamesIt)
     const auto* address = first.get();
     first = nullptr;
     {
-        const juce::SpinLock::ScopedLockType lock (processor->slotLock);
-        ASSERT_EQ (processor->slotRenderedFrom[3], address) << "the renderer reached slot 3 too soon";
+        const juce::SpinLock::ScopedLockType lock (processor->slots.slotLock);
+        ASSERT_EQ (processor->slots.slotRenderedFrom[3], address) << "the renderer reached slot 3 too soon";
     }
     EXPECT_FALSE (destroyed.load());
 

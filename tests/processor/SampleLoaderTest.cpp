@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE (settle());
     }
 
-    bool settle (int timeoutMs = 10000) { return processor->samplesSettled.wait (timeoutMs); }
+    bool settle (int timeoutMs = 10000) { return processor->slots.samplesSettled.wait (timeoutMs); }
 
     static juce::File home() { return kelvotest::Sandbox::home(); }
 
@@ -66,7 +66,7 @@ protected:
 
     int frames (int slot)
     {
-        const auto buffer = processor->getPlayableBuffer (slot);
+        const auto buffer = processor->slots.getPlayableBuffer (slot);
         return buffer == nullptr ? -1 : buffer->numSamples;
     }
 
@@ -85,17 +85,17 @@ TEST_F (LoaderThreads, FactorySoundsFillSlotsZeroToFive)
     for (int s = 0; s < 6; ++s)
     {
         const auto file = SampleBank::factoryFolder (s).getChildFile ("sound.wav");
-        EXPECT_EQ (processor->getSlotStatus (s), Status::ready) << s;
-        EXPECT_EQ (processor->getSlotRef (s).rel, juce::String ("Factory Sounds/") + folders[s] + "/sound.wav");
-        EXPECT_EQ (processor->getSlotRef (s).path, file.getFullPathName());
-        EXPECT_EQ (processor->getSlotRef (s).size, file.getSize());
+        EXPECT_EQ (processor->slots.getSlotStatus (s), Status::ready) << s;
+        EXPECT_EQ (processor->slots.getSlotRef (s).rel, juce::String ("Factory Sounds/") + folders[s] + "/sound.wav");
+        EXPECT_EQ (processor->slots.getSlotRef (s).path, file.getFullPathName());
+        EXPECT_EQ (processor->slots.getSlotRef (s).size, file.getSize());
         EXPECT_EQ (frames (s), 1000 * (s + 1)) << s;
-        EXPECT_EQ (processor->getPlayableBuffer (s)->sampleRate, 48000.0);
+        EXPECT_EQ (processor->slots.getPlayableBuffer (s)->sampleRate, 48000.0);
     }
     for (int s : { 6, 7 })
     {
-        EXPECT_EQ (processor->getSlotStatus (s), Status::empty);
-        EXPECT_EQ (processor->getPlayableBuffer (s), nullptr);
+        EXPECT_EQ (processor->slots.getSlotStatus (s), Status::empty);
+        EXPECT_EQ (processor->slots.getPlayableBuffer (s), nullptr);
     }
 }
 
@@ -104,8 +104,8 @@ TEST_F (LoaderThreads, WithoutFactorySoundsEverySlotStaysEmpty)
     start();
     for (int s = 0; s < 8; ++s)
     {
-        EXPECT_EQ (processor->getSlotStatus (s), Status::empty) << s;
-        EXPECT_EQ (processor->getPlayableBuffer (s), nullptr) << s;
+        EXPECT_EQ (processor->slots.getSlotStatus (s), Status::empty) << s;
+        EXPECT_EQ (processor->slots.getPlayableBuffer (s), nullptr) << s;
     }
     for (int s = 0; s < 6; ++s)
         EXPECT_TRUE (SampleBank::factoryFolder (s).isDirectory()) << s;
@@ -119,12 +119,12 @@ TEST_F (LoaderThreads, OnlyTheNewestRequestOfASlotIsServed)
 
     {
         // Both requests land before the loader can pick either.
-        const juce::ScopedLock lock (processor->loaderLock);
+        const juce::ScopedLock lock (processor->slots.loaderLock);
         processor->setSlotSample (3, ref (first.getFullPathName()), false);
         processor->setSlotSample (3, ref (second.getFullPathName()), false);
     }
     ASSERT_TRUE (settle());
-    EXPECT_EQ (processor->getSlotRef (3).path, second.getFullPathName());
+    EXPECT_EQ (processor->slots.getSlotRef (3).path, second.getFullPathName());
     EXPECT_EQ (frames (3), 2000);
 
     // However the loader's work and the requests interleave, the last request wins.
@@ -134,7 +134,7 @@ TEST_F (LoaderThreads, OnlyTheNewestRequestOfASlotIsServed)
         processor->setSlotSample (3, ref (second.getFullPathName()), false);
         ASSERT_TRUE (settle());
         ASSERT_EQ (frames (3), 2000) << round;
-        ASSERT_EQ (processor->getSlotStatus (3), Status::ready);
+        ASSERT_EQ (processor->slots.getSlotStatus (3), Status::ready);
     }
 }
 
@@ -144,17 +144,17 @@ TEST_F (LoaderThreads, SettledOnlyOnceEveryRequestIsServed)
     start();
 
     {
-        const juce::ScopedLock lock (processor->loaderLock);
+        const juce::ScopedLock lock (processor->slots.loaderLock);
         for (int s = 0; s < 8; ++s)
             processor->setSlotSample (s, ref (file.getFullPathName()), true);
-        EXPECT_FALSE (processor->samplesSettled.wait (0));
+        EXPECT_FALSE (processor->slots.samplesSettled.wait (0));
     }
     ASSERT_TRUE (settle());
-    const juce::ScopedLock lock (processor->loaderLock);
+    const juce::ScopedLock lock (processor->slots.loaderLock);
     for (int s = 0; s < 8; ++s)
     {
-        EXPECT_EQ (processor->slotLoadedGen[s], processor->slotRequestGen[s]) << s;
-        EXPECT_EQ (processor->slotStatus[s], Status::ready) << s;
+        EXPECT_EQ (processor->slots.slotLoadedGen[s], processor->slots.slotRequestGen[s]) << s;
+        EXPECT_EQ (processor->slots.slotStatus[s], Status::ready) << s;
     }
 }
 
@@ -164,16 +164,17 @@ TEST_F (LoaderThreads, LowerSlotsAreServedFirst)
     const auto file = sineFile (home().getChildFile ("long.wav"), 48000 * 20);
     start();
     {
-        const juce::ScopedLock lock (processor->loaderLock);
+        const juce::ScopedLock lock (processor->slots.loaderLock);
         processor->setSlotSample (6, ref (file.getFullPathName()), false);
         processor->setSlotSample (2, ref (file.getFullPathName()), false);
     }
     bool sixBeforeTwo = false;
     ASSERT_TRUE (waitUntil ([&]
     {
-        const juce::ScopedLock lock (processor->loaderLock);
-        sixBeforeTwo = sixBeforeTwo || (processor->slotStatus[6] == Status::ready && processor->slotStatus[2] == Status::loading);
-        return processor->slotStatus[6] == Status::ready && processor->slotStatus[2] == Status::ready;
+        const juce::ScopedLock lock (processor->slots.loaderLock);
+        const auto& status = processor->slots.slotStatus;
+        sixBeforeTwo = sixBeforeTwo || (status[6] == Status::ready && status[2] == Status::loading);
+        return status[6] == Status::ready && status[2] == Status::ready;
     }, 20000));
     EXPECT_FALSE (sixBeforeTwo);
 }
@@ -218,9 +219,9 @@ TEST_F (LoaderThreads, MovedFilesAreFoundAgain)
     for (int s = 0; s < (int) std::size (cases); ++s)
     {
         const auto& c = cases[s];
-        EXPECT_EQ (processor->getSlotStatus (s), c.status) << c.what;
-        EXPECT_EQ (processor->getSlotMessage (s), "") << c.what;
-        const auto now = processor->getSlotRef (s);
+        EXPECT_EQ (processor->slots.getSlotStatus (s), c.status) << c.what;
+        EXPECT_EQ (processor->slots.getSlotMessage (s), "") << c.what;
+        const auto now = processor->slots.getSlotRef (s);
         if (c.status == Status::ready)
         {
             EXPECT_EQ (now.path, c.found.getFullPathName()) << c.what;
@@ -230,7 +231,7 @@ TEST_F (LoaderThreads, MovedFilesAreFoundAgain)
         else
         {
             EXPECT_EQ (now.path, c.request.path) << c.what;  // a missing slot keeps its request
-            EXPECT_EQ (processor->getPlayableBuffer (s), nullptr) << c.what;
+            EXPECT_EQ (processor->slots.getPlayableBuffer (s), nullptr) << c.what;
         }
     }
 }
@@ -245,8 +246,8 @@ TEST_F (LoaderThreads, RecordedFolderMovesAreFollowed)
     start();
     processor->setSlotSample (0, ref ("/volumes/old/samples/Kit/kick.wav"), false);
     ASSERT_TRUE (settle());
-    EXPECT_EQ (processor->getSlotStatus (0), Status::ready);
-    EXPECT_EQ (processor->getSlotRef (0).path, moved.getFullPathName());
+    EXPECT_EQ (processor->slots.getSlotStatus (0), Status::ready);
+    EXPECT_EQ (processor->slots.getSlotRef (0).path, moved.getFullPathName());
 }
 
 TEST_F (LoaderThreads, AMissingFileIsPutBackOnlyByTheRetry)
@@ -257,16 +258,16 @@ TEST_F (LoaderThreads, AMissingFileIsPutBackOnlyByTheRetry)
     processor->setSlotSample (0, ref (gone.getFullPathName(), 9600 * 2 + 44), false);
     processor->setSlotSample (1, ref (wandered.getFullPathName(), 9600 * 2 + 44), false);
     ASSERT_TRUE (settle());
-    ASSERT_EQ (processor->getSlotStatus (0), Status::missing);
-    ASSERT_EQ (processor->getSlotStatus (1), Status::missing);
+    ASSERT_EQ (processor->slots.getSlotStatus (0), Status::missing);
+    ASSERT_EQ (processor->slots.getSlotStatus (1), Status::missing);
 
     // One file comes back where it was; the other only where a search would find it.
     sineFile (gone, 9600);
     sineFile (home().getChildFile ("Music/Gone/wandered.wav"), 9600);
-    ASSERT_TRUE (waitUntil ([&] { return processor->getSlotStatus (0) == Status::ready; }, 12000));
+    ASSERT_TRUE (waitUntil ([&] { return processor->slots.getSlotStatus (0) == Status::ready; }, 12000));
     EXPECT_EQ (frames (0), 9600);
     ASSERT_TRUE (settle());
-    EXPECT_EQ (processor->getSlotStatus (1), Status::missing);
+    EXPECT_EQ (processor->slots.getSlotStatus (1), Status::missing);
 }
 
 TEST_F (LoaderThreads, FailedAndEmptyResults)
@@ -314,12 +315,12 @@ TEST_F (LoaderThreads, FailedAndEmptyResults)
     for (int s = 0; s < (int) std::size (cases); ++s)
     {
         const auto& c = cases[s];
-        EXPECT_EQ (processor->getSlotStatus (s), c.status) << c.what;
-        EXPECT_EQ (processor->getSlotMessage (s), c.message) << c.what;
+        EXPECT_EQ (processor->slots.getSlotStatus (s), c.status) << c.what;
+        EXPECT_EQ (processor->slots.getSlotMessage (s), c.message) << c.what;
         EXPECT_EQ (frames (s), c.frames) << c.what;
     }
-    EXPECT_EQ (processor->getSlotRef (0).recipe, "not a recipe");
-    EXPECT_DOUBLE_EQ (processor->getSlotRef (2).crop, 40.0);
+    EXPECT_EQ (processor->slots.getSlotRef (0).recipe, "not a recipe");
+    EXPECT_DOUBLE_EQ (processor->slots.getSlotRef (2).crop, 40.0);
 }
 
 TEST_F (LoaderThreads, ReplacedBuffersAreFreedOnceNobodyHoldsThem)
@@ -340,7 +341,11 @@ TEST_F (LoaderThreads, ReplacedBuffersAreFreedOnceNobodyHoldsThem)
     const auto install = [&] (KelvoProcessor::SampleBufferPtr buffer)
     {
         processor->setSlotSample (7, ref ("/any.wav"), true);
-        const juce::uint32 generation = [&] { const juce::ScopedLock l (processor->loaderLock); return processor->slotRequestGen[7]; }();
+        const juce::uint32 generation = [&]
+        {
+            const juce::ScopedLock l (processor->slots.loaderLock);
+            return processor->slots.slotRequestGen[7];
+        }();
         processor->installSample (7, buffer, generation, Status::ready, {}, nullptr);
     };
     install (held);

@@ -35,11 +35,11 @@ struct FxReader
     // value, so a restored state plays exactly as the one that was saved.
     void storeLinked (std::atomic<float>& field, float v) const
     {
-        const auto found = p.fxLinkByTarget.find (&field);
+        const auto found = p.effects.fxLinkByTarget.find (&field);
         jassert (found != p.fxLinkByTarget.end());
-        if (found != p.fxLinkByTarget.end())
+        if (found != p.effects.fxLinkByTarget.end())
         {
-            const auto& link = p.fxLinks[(size_t) found->second];
+            const auto& link = p.effects.fxLinks[(size_t) found->second];
             const float exact = p.parameters.getRawParameterValue (link.param->getParameterID())->load (relaxed);
             if (link.isDivision)
                 v = DelayFxSettings::kDivisionBeats[DelayFxSettings::nearestDivision (v)];
@@ -199,18 +199,18 @@ void KelvoProcessor::readFxState (const juce::ValueTree& state)
 
     for (int t = 0; t < kNumTracks; ++t)
     {
-        reader.readDelay (delayFx[t], splitFloats (get ("dlyFx", t)));
-        reader.readReverb (reverbFx[t], splitFloats (get ("rvbFx", t)));
-        reader.readDrive (driveFx[t], splitFloats (get ("drvFx", t)));
-        reader.readEq (trackEq[t], splitFloats (get ("eqFx", t)));
-        FxReader::readEnvelope (ampEnv[t], splitFloats (get ("envA", t)), 1.0f, kAmpLevels);
-        FxReader::readEnvelope (pitchEnv[t], splitFloats (get ("envP", t)), 0.0f, kPitchLevels);
+        reader.readDelay (effects.delayFx[t], splitFloats (get ("dlyFx", t)));
+        reader.readReverb (effects.reverbFx[t], splitFloats (get ("rvbFx", t)));
+        reader.readDrive (effects.driveFx[t], splitFloats (get ("drvFx", t)));
+        reader.readEq (effects.trackEq[t], splitFloats (get ("eqFx", t)));
+        FxReader::readEnvelope (effects.ampEnv[t], splitFloats (get ("envA", t)), 1.0f, kAmpLevels);
+        FxReader::readEnvelope (effects.pitchEnv[t], splitFloats (get ("envP", t)), 0.0f, kPitchLevels);
 
         const auto onFlags = splitFloats (get ("envOn", t));
-        FxReader::readOnFlag (ampEnv[t], itemOr (onFlags, 0, 0.0f) > 0.5f);
-        FxReader::readOnFlag (pitchEnv[t], itemOr (onFlags, 1, 0.0f) > 0.5f);
+        FxReader::readOnFlag (effects.ampEnv[t], itemOr (onFlags, 0, 0.0f) > 0.5f);
+        FxReader::readOnFlag (effects.pitchEnv[t], itemOr (onFlags, 1, 0.0f) > 0.5f);
 
-        auto& slices = sliceSettings[t];
+        auto& slices = effects.sliceSettings[t];
         FxReader::readSlices (slices, splitFloats (get ("slices", t)), state.getProperty ("sensRange"));
         slices.groove.exchange (
             (float) juce::jlimit (0.0, 1.0, stateText::readDouble (get ("sliceGroove", t)).value_or (1.0)), relaxed);
@@ -219,5 +219,5 @@ void KelvoProcessor::readFxState (const juce::ValueTree& state)
         FxReader::readFades (slices, splitFloats (get ("sliceFade", t)));
     }
 
-    reader.readEq (masterEq, splitFloats (state.getProperty ("masterEq")));
+    reader.readEq (effects.masterEq, splitFloats (state.getProperty ("masterEq")));
 }

@@ -39,10 +39,10 @@ struct TrackReader
 
     void stepMaskAndVelocities()
     {
-        auto& vel = p.velocities[t];
+        auto& vel = p.pattern.velocities[t];
         const auto pattern = list ("pattern");
         const int n = juce::jmin (pattern.size(), kSteps);
-        juce::uint32 mask = KelvoProcessor::kDefaultPattern[t];
+        juce::uint32 mask = PatternModel::kDefaultPattern[t];
 
         const bool hasPattern = has ("pattern");
         if (has ("active"))
@@ -69,25 +69,27 @@ struct TrackReader
             for (int s = 0; s < kSteps; ++s)
                 vel[s][0].store (kFullVelocity, relaxed);
         }
-        p.activeMask[t].store (mask, relaxed);
+        p.pattern.activeMask[t].store (mask, relaxed);
     }
 
     void gatesRatchetsAndSubHits()
     {
         const auto gates = list ("gateLen");
         for (int s = 0; s < kSteps; ++s)
-            p.gateLengths[t][s].store (s < gates.size() ? juce::jlimit (1, kSteps, stateText::readIntItem (gates[s])) : 1,
-                                       relaxed);
+        {
+            const int gate = s < gates.size() ? juce::jlimit (1, kSteps, stateText::readIntItem (gates[s])) : 1;
+            p.pattern.gateLengths[t][s].store (gate, relaxed);
+        }
 
         const auto ratchets = list ("ratchet");
         const auto subHits = list ("velSub");
-        auto& vel = p.velocities[t];
+        auto& vel = p.pattern.velocities[t];
         for (int s = 0; s < kSteps; ++s)
         {
-            p.ratchets[t][s].store (s < ratchets.size()
-                                        ? juce::jlimit (1, KelvoProcessor::kMaxRatchets, stateText::readIntItem (ratchets[s]))
-                                        : 1,
-                                    relaxed);
+            const int hits = s < ratchets.size()
+                                 ? juce::jlimit (1, KelvoProcessor::kMaxRatchets, stateText::readIntItem (ratchets[s]))
+                                 : 1;
+            p.pattern.ratchets[t][s].store (hits, relaxed);
             const float first = vel[s][0].load (relaxed);
             for (int h = 1; h < KelvoProcessor::kMaxRatchets; ++h)
             {
@@ -103,10 +105,10 @@ struct TrackReader
         for (int s = 0; s < kSteps; ++s)
         {
             const float v = s < pans.size() ? stateText::toFloat (stateText::readNumberItem (pans[s])) : 0.0f;
-            p.pans[t][s].store (std::isfinite (v) ? juce::jlimit (-1.0f, 1.0f, v) : 0.0f, relaxed);
+            p.pattern.pans[t][s].store (std::isfinite (v) ? juce::jlimit (-1.0f, 1.0f, v) : 0.0f, relaxed);
         }
-        p.patternLengths[t].store (juce::jlimit (1, kSteps, stateText::readInt (get ("patLen")).value_or (kSteps)),
-                                   relaxed);
+        const int length = juce::jlimit (1, kSteps, stateText::readInt (get ("patLen")).value_or (kSteps));
+        p.pattern.patternLengths[t].store (length, relaxed);
     }
 
     // An older state kept one bipolar lane: above 0 an attack, below 0 a shortened decay.
@@ -115,8 +117,8 @@ struct TrackReader
         if (has ("plAtk") || ! has ("plAD"))
             return;
         const auto items = list ("plAD");
-        auto& attack = p.plAtk[t];
-        auto& decay = p.plDec[t];
+        auto& attack = p.pattern.plAtk[t];
+        auto& decay = p.pattern.plDec[t];
         for (int s = 0; s < juce::jmin (items.size(), kSteps); ++s)
         {
             const float v = stateText::readLockItem (items[s]);
@@ -131,9 +133,9 @@ struct TrackReader
     // Before the timing marker, a slice-mode track's time locks meant something else: they are dropped.
     void dropOlderSliceTimeLocks()
     {
-        if (state.hasProperty ("sliceTiming") || p.trackParams[t].sliceMode->load (relaxed) <= 0.5f)
+        if (state.hasProperty ("sliceTiming") || p.paramPtrs.tracks[t].sliceMode->load (relaxed) <= 0.5f)
             return;
-        for (auto& lock : p.plTime[t])
+        for (auto& lock : p.pattern.plTime[t])
             lock.store (NAN, relaxed);
     }
 
@@ -141,14 +143,14 @@ struct TrackReader
     {
         for (const int lane : stateKeys::kLaneOrder)
         {
-            readLane (get (KelvoProcessor::kTrackLockNames[lane]), p.trackLockLane (lane)[t], ranges.track[lane]);
+            readLane (get (PatternModel::kTrackLockNames[lane]), p.pattern.trackLockLane (lane)[t], ranges.track[lane]);
             if (lane == stateKeys::kDecayLane)
                 convertAttackDecayLane();
             else if (lane == stateKeys::kTimeLane)
                 dropOlderSliceTimeLocks();
         }
         for (int k = 0; k < KelvoProcessor::kNumEqLocks; ++k)
-            readLane (state.getProperty (stateKeys::eqLane (k, t)), p.plEq[t][k], ranges.eq[k]);
+            readLane (state.getProperty (stateKeys::eqLane (k, t)), p.pattern.plEq[t][k], ranges.eq[k]);
     }
 };
 
@@ -158,7 +160,7 @@ struct TrackReader
 // rounded copy of what the field holds.
 void pushLinkedParameters (KelvoProcessor& p)
 {
-    for (const auto& link : p.fxLinks)
+    for (const auto& link : p.effects.fxLinks)
     {
         float value = 0.0f;
         if (link.boolTarget != nullptr)
@@ -182,7 +184,7 @@ void KelvoProcessor::loadPatternsFromState()
 {
     const juce::ScopedLock stateSection (stateLock);
     const auto& state = parameters.state;
-    const LockRanges ranges (*this);
+    const auto& ranges = pattern.lockRanges;
 
     for (int t = 0; t < kNumTracks; ++t)
     {
@@ -193,17 +195,19 @@ void KelvoProcessor::loadPatternsFromState()
         reader.lockLanes();
     }
 
-    readLane (state.getProperty ("plFdbk"), plFdbk, ranges.feedback);
+    readLane (state.getProperty ("plFdbk"), pattern.plFdbk, ranges.feedback);
     chromaticMask.store (stateText::readInt (state.getProperty ("chromaticMask")).value_or (0), relaxed);
     for (int t = 0; t < kNumTracks; ++t)
     {
         // Cycle words are kept as stored; the signed and the unsigned spelling give the same bits.
         const auto words = stateText::splitList (state.getProperty (track ("cyc", t)));
         for (int s = 0; s < kSteps; ++s)
-            cycleFlags[t][s].store (s < words.size() ? (juce::uint32) (stateText::readInt64Item (words[s]) & 0xffffffff) : 0u,
-                                    relaxed);
+        {
+            const auto word = s < words.size() ? (juce::uint32) (stateText::readInt64Item (words[s]) & 0xffffffff) : 0u;
+            pattern.cycleFlags[t][s].store (word, relaxed);
+        }
     }
-    readLane (state.getProperty ("plShuffle"), plShuffle, ranges.shuffle);
+    readLane (state.getProperty ("plShuffle"), pattern.plShuffle, ranges.shuffle);
 
     readFxState (state);
     pushLinkedParameters (*this);

@@ -1,0 +1,69 @@
+#pragma once
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <memory>
+
+#include "processor/AsymmetricDrive.h"
+#include "processor/DottedDelay.h"
+#include "processor/DriveTone.h"
+#include "processor/EngineSizes.h"
+#include "processor/EqStage.h"
+#include "processor/LevelGain.h"
+#include "processor/LooperState.h"
+#include "processor/MasterComp.h"
+#include "processor/MasterDrive.h"
+#include "processor/RoomReverb.h"
+#include "processor/SendRide.h"
+#include "processor/TrackFilter.h"
+
+// Everything a track's summed voices pass through, and the master bus: the block buffers, each
+// track's filters, looper history, inserts, sends, level, pan, mute timing and ducking, then the
+// master EQ, compressor, drive and volume.
+//
+// Audio thread only: prepareToPlay sizes and resets it, the callback runs it. The editor reads the
+// compressor's gain reduction without a lock.
+struct SignalChain : EngineSizes
+{
+    // Block buffers, grown only when the host sends a larger block than announced
+    juce::AudioBuffer<float> previewBuffer;
+    juce::AudioBuffer<float> trackBuffer, partnerTrackBuffer, insertDryBuffer, partnerInsertDryBuffer,
+        delaySendBuffer, reverbSendBuffer, sidechainBuffer, sidechainDb;
+
+    // Per track, in signal order
+    TrackFilter trackFilters[kNumTracks];
+    juce::AudioBuffer<float> historyBuffers[kNumTracks];  // the looper's and the tape stop's 4 s
+    juce::int64 historyPos = 0;
+    LooperState loopers[kNumTracks];
+    EqStage trackEqStages[kNumTracks];
+    DriveTone driveTones[kNumTracks];
+    AsymmetricDrive drives[kNumTracks];
+    SendRide sendRides[kNumTracks];
+    DottedDelay delays[kNumTracks];
+    RoomReverb reverbs[kNumTracks];
+    LevelGain levelGains[kNumTracks];
+    float panNow[kNumTracks] = {};
+    double sidechainCoeffs[2] = { 1.0, 1.0 };
+    double sidechainEnv = 0.0;
+
+    // Mute and solo, which switch on the sixteenth grid while playing
+    float muteGains[kNumTracks];
+    bool silenced[kNumTracks] = {};
+    int silenceChangeAt[kNumTracks];
+    bool pendingSilenced[kNumTracks] = {};
+
+    // Master
+    EqStage masterEqStage;
+    MasterComp masterComp;
+    MasterDrive masterDriveStage;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> masterVolumeSmoothed;
+    std::unique_ptr<float[]> masterGains;
+    int masterGainsCapacity = 0;
+
+    SignalChain()
+    {
+        for (int t = 0; t < kNumTracks; ++t)
+        {
+            muteGains[t] = 1.0f;
+            silenceChangeAt[t] = -1;
+        }
+    }
+};
