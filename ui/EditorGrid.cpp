@@ -30,13 +30,13 @@ float clampVelocity (float v) { return juce::jlimit (1.0f, kFullVelocity, v); }
 
 // Clears the locks of the track's own lanes at a step: every per-track lane but the slice, and the EQ lanes. The
 // slice lock and the lanes all tracks share stay.
-void clearTrackLanes (KelvoProcessor& k, int track, int step)
+void clearTrackLanes (PatternModel& p, int track, int step)
 {
-    for (int lane = 0; lane < KelvoProcessor::kNumTrackLocks; ++lane)
-        if (&k.trackLockLane (lane) != &k.plSlice)
-            k.trackLockLane (lane)[track][step].store (NAN, relaxed);
-    for (int band = 0; band < KelvoProcessor::kNumEqLocks; ++band)
-        k.plEq[track][band][step].store (NAN, relaxed);
+    for (int lane = 0; lane < PatternModel::kNumTrackLocks; ++lane)
+        if (&p.trackLockLane (lane) != &p.plSlice)
+            p.trackLockLane (lane)[track][step].store (NAN, relaxed);
+    for (int band = 0; band < PatternModel::kNumEqLocks; ++band)
+        p.plEq[track][band][step].store (NAN, relaxed);
 }
 
 // What a moved step leaves behind: off, its velocities and shared-lane values kept, everything else at rest.
@@ -53,11 +53,11 @@ StepData vacated (StepData d)
 }
 
 // A step written to another place: the shared lanes belong to the place, not to the step.
-void transplant (KelvoProcessor& k, int track, int to, StepData d)
+void transplant (PatternModel& p, int track, int to, StepData d)
 {
-    d.shuffle = k.plShuffle[to].load (relaxed);
-    d.fdbk = k.plFdbk[to].load (relaxed);
-    k.setStepData (track, to, d);
+    d.shuffle = p.plShuffle[to].load (relaxed);
+    d.fdbk = p.plFdbk[to].load (relaxed);
+    p.setStepData (track, to, d);
 }
 
 bool validStep (int step) { return step >= 0 && step < StepGrid::kSteps; }
@@ -79,12 +79,12 @@ void KelvoEditor::toggleStep (int step, bool on)
     // In slice mode a step stands for its slice: a new one starts clean on the first slice and takes the focus.
     const int s = step - 1;
     autoSliceLayout[t] = false;
-    clearTrackLanes (*k, t, s);
+    clearTrackLanes (k->pattern, t, s);
     if (on)
     {
-        for (auto& v : k->velocities[t][s])
+        for (auto& v : k->pattern.velocities[t][s])
             v.store (kFullVelocity, relaxed);
-        k->plSlice[t][s].store (0.0f, relaxed);
+        k->pattern.plSlice[t][s].store (0.0f, relaxed);
         onSelectionChanged (1u << s, s);
     }
     else if ((selectedSteps >> s) & 1u)
@@ -99,7 +99,7 @@ void KelvoEditor::setStepVelocity (int step, float velocity)
     auto* k = kelvo();
     if (k == nullptr || ! validStep (step - 1))
         return;
-    for (auto& v : k->velocities[selectedTrack()][step - 1])
+    for (auto& v : k->pattern.velocities[selectedTrack()][step - 1])
         v.store (clampVelocity (velocity), relaxed);
 }
 
@@ -109,7 +109,7 @@ void KelvoEditor::setSubVelocity (int step, int sub, float velocity)
     if (k == nullptr || ! validStep (step))
         return;
     const int hit = juce::jlimit (0, KelvoProcessor::kMaxRatchets - 1, sub);
-    k->velocities[selectedTrack()][step][hit].store (clampVelocity (velocity), relaxed);
+    k->pattern.velocities[selectedTrack()][step][hit].store (clampVelocity (velocity), relaxed);
 }
 
 void KelvoEditor::cycleRatchet (int step)
@@ -118,13 +118,13 @@ void KelvoEditor::cycleRatchet (int step)
     if (k == nullptr || ! validStep (step))
         return;
     const int t = selectedTrack();
-    auto& count = k->ratchets[t][step];
+    auto& count = k->pattern.ratchets[t][step];
     const int r = count.load (relaxed);
     if (r < KelvoProcessor::kMaxRatchets)
     {
         // A new hit starts at the first hit's velocity.
         const int added = std::max (r, 1);
-        k->velocities[t][step][added].store (k->velocities[t][step][0].load (relaxed), relaxed);
+        k->pattern.velocities[t][step][added].store (k->pattern.velocities[t][step][0].load (relaxed), relaxed);
         count.store (added + 1, relaxed);
     }
     else
@@ -145,7 +145,7 @@ void KelvoEditor::setGateLength (int step, int length)
     auto* k = kelvo();
     if (k == nullptr || ! validStep (step))
         return;
-    k->gateLengths[selectedTrack()][step].store (juce::jlimit (1, StepGrid::kSteps, length), relaxed);
+    k->pattern.gateLengths[selectedTrack()][step].store (juce::jlimit (1, StepGrid::kSteps, length), relaxed);
 }
 
 void KelvoEditor::setPatternLength (int length)
@@ -155,7 +155,7 @@ void KelvoEditor::setPatternLength (int length)
         return;
     const int t = selectedTrack();
     if (t >= 0 && t < KelvoProcessor::kNumTracks)
-        k->patternLengths[t].store (juce::jlimit (1, StepGrid::kSteps, length), relaxed);
+        k->pattern.patternLengths[t].store (juce::jlimit (1, StepGrid::kSteps, length), relaxed);
 }
 
 void KelvoEditor::setStepPan (int step, float pan)
@@ -163,7 +163,7 @@ void KelvoEditor::setStepPan (int step, float pan)
     auto* k = kelvo();
     if (k == nullptr || ! validStep (step))
         return;
-    k->pans[selectedTrack()][step].store (juce::jlimit (-1.0f, 1.0f, pan), relaxed);
+    k->pattern.pans[selectedTrack()][step].store (juce::jlimit (-1.0f, 1.0f, pan), relaxed);
 }
 
 void KelvoEditor::setStepPitch (int step, float semitones)
@@ -172,7 +172,7 @@ void KelvoEditor::setStepPitch (int step, float semitones)
     if (k == nullptr || ! validStep (step))
         return;
     // NaN removes the note; the grid keeps its notes within two octaves, so the value is stored as it comes.
-    k->plPitch[selectedTrack()][step].store (semitones, relaxed);
+    k->pattern.plPitch[selectedTrack()][step].store (semitones, relaxed);
     refreshPLockMask();
     syncLockDots();
 }
@@ -184,9 +184,9 @@ void KelvoEditor::nudgeSelection (int, float delta)
     if (k == nullptr)
         return;
     // 98 % of a sixteenth at the stored tempo: a nudged step stays before the next one.
-    const double bpm = std::max (k->bpmTimes100.load (relaxed) / 100.0, kSlowestNudgeTempo);
+    const double bpm = std::max (k->readouts.bpmTimes100.load (relaxed) / 100.0, kSlowestNudgeTempo);
     const auto limit = (float) (60000.0 / bpm * 0.25 * kNudgeShareOfSixteenth);
-    auto& lane = k->plTime[selectedTrack()];
+    auto& lane = k->pattern.plTime[selectedTrack()];
     for (int s = 0; s < StepGrid::kSteps; ++s)
     {
         if (((selectedSteps >> s) & 1u) == 0)
@@ -206,7 +206,7 @@ void KelvoEditor::resetNudge (int)
     auto* k = kelvo();
     if (k == nullptr)
         return;
-    auto& lane = k->plTime[selectedTrack()];
+    auto& lane = k->pattern.plTime[selectedTrack()];
     for (int s = 0; s < StepGrid::kSteps; ++s)
         if ((selectedSteps >> s) & 1u)
             lane[s].store (NAN, relaxed);
@@ -221,10 +221,10 @@ void KelvoEditor::moveStep (int from, int to, bool copy)
     if (k == nullptr || ! validStep (from) || ! validStep (to) || from == to)
         return;
     const int t = selectedTrack();
-    const auto source = k->getStepData (t, from);
-    transplant (*k, t, to, source);
+    const auto source = k->pattern.getStepData (t, from);
+    transplant (k->pattern, t, to, source);
     if (! copy)
-        k->setStepData (t, from, vacated (source));
+        k->pattern.setStepData (t, from, vacated (source));
     if (inSlice (t))
         autoSliceLayout[t] = false;
 
@@ -257,11 +257,11 @@ void KelvoEditor::moveSelection (juce::uint32 mask, int delta, bool copy)
     StepData moved[StepGrid::kSteps];
     for (int s = 0; s < StepGrid::kSteps; ++s)
         if ((mask >> s) & 1u)
-            moved[s] = k->getStepData (t, s);
+            moved[s] = k->pattern.getStepData (t, s);
     if (! copy)
         for (int s = 0; s < StepGrid::kSteps; ++s)
             if ((mask >> s) & 1u)
-                k->setStepData (t, s, vacated (moved[s]));
+                k->pattern.setStepData (t, s, vacated (moved[s]));
 
     // Steps pushed past either end of the pattern are dropped.
     juce::uint32 landed = 0;
@@ -270,7 +270,7 @@ void KelvoEditor::moveSelection (juce::uint32 mask, int delta, bool copy)
         const int d = s + delta;
         if (((mask >> s) & 1u) == 0 || ! validStep (d))
             continue;
-        transplant (*k, t, d, moved[s]);
+        transplant (k->pattern, t, d, moved[s]);
         landed |= 1u << d;
     }
 
@@ -311,14 +311,14 @@ void KelvoEditor::paintSliceLane (int step, int lane, bool painting)
     }
 
     const juce::uint32 bit = 1u << step;
-    if ((k->activeMask[t].load (relaxed) & bit) == 0)
+    if ((k->pattern.activeMask[t].load (relaxed) & bit) == 0)
     {
-        clearTrackLanes (*k, t, step);
-        k->activeMask[t].fetch_or (bit, relaxed);
-        for (auto& v : k->velocities[t][step])
+        clearTrackLanes (k->pattern, t, step);
+        k->pattern.activeMask[t].fetch_or (bit, relaxed);
+        for (auto& v : k->pattern.velocities[t][step])
             v.store (kFullVelocity, relaxed);
     }
-    k->plSlice[t][step].store ((float) slice, relaxed);
+    k->pattern.plSlice[t][step].store ((float) slice, relaxed);
     autoSliceLayout[t] = false;
 
     reloadGridMask();
@@ -333,11 +333,11 @@ void KelvoEditor::followStepSlice (int step)
     if (k == nullptr || ! validStep (step))
         return;
     const int t = selectedTrack();
-    if (((k->activeMask[t].load (relaxed) >> step) & 1u) == 0)
+    if (((k->pattern.activeMask[t].load (relaxed) >> step) & 1u) == 0)
         return;
-    const float lock = k->plSlice[t][step].load (relaxed);
+    const float lock = k->pattern.plSlice[t][step].load (relaxed);
     const int slice = std::isnan (lock) ? 0 : juce::roundToInt (lock);
-    k->sliceAudition.store ((t << 8) | juce::jlimit (0, kMostAuditionedSlice, slice), relaxed);
+    k->mailboxes.sliceAudition.store ((t << 8) | juce::jlimit (0, kMostAuditionedSlice, slice), relaxed);
     currentSlice[t] = slice;
     followSlice (t, slice);
     syncSampleEditor();
@@ -348,12 +348,12 @@ int KelvoEditor::sliceForLane (int track, int step, int lane, bool strongOnly)
     auto* k = kelvo();
     if (k == nullptr || track < 0 || track >= KelvoProcessor::kNumTracks)
         return -1;
-    const auto buffer = k->getPlayableBuffer (track);
+    const auto buffer = k->slots.getPlayableBuffer (track);
     if (buffer == nullptr)
         return -1;
 
     const auto& lanes = sliceLanes (track);
-    const auto& slices = k->sliceSettings[track];
+    const auto& slices = k->effects.sliceSettings[track];
     const int n = juce::jlimit (1, SliceSettings::kMaxSlices, slices.count.load (relaxed));
 
     // The loop's length in bars: as set, or the power of two nearest to the sample's length at the tempo.
@@ -363,7 +363,7 @@ int KelvoEditor::sliceForLane (int track, int step, int lane, bool strongOnly)
         const double seconds = buffer->sampleRate > 0.0
                                    ? buffer->numSamples / buffer->sampleRate / std::max (buffer->stretch, 0.01)
                                    : 0.0;
-        double bpm = k->bpmTimes100.load (relaxed) / 100.0;
+        double bpm = k->readouts.bpmTimes100.load (relaxed) / 100.0;
         if (bpm <= 1.0)
             bpm = kFallbackTempo;
         const auto power = std::lround (std::log2 (std::max (seconds * bpm / 240.0, 1.0)));
@@ -433,7 +433,7 @@ void KelvoEditor::refreshTimingData()
     auto* k = kelvo();
     if (k == nullptr)
         return;
-    const auto& lane = k->plTime[selectedTrack()];
+    const auto& lane = k->pattern.plTime[selectedTrack()];
     bool changed = false;
     for (int s = 0; s < StepGrid::kSteps; ++s)
     {

@@ -35,7 +35,7 @@ protected:
         editor().focusStep = grid().selection.primaryStep = grid().selection.anchorStep = focus;
         grid().repaint();
     }
-    bool stepOn (int track, int step) { return ((processor->activeMask[track].load() >> step) & 1u) != 0; }
+    bool stepOn (int track, int step) { return ((processor->pattern.activeMask[track].load() >> step) & 1u) != 0; }
 
     // A two-second sample on the track, at 120 BPM one bar, cut in four slices at its quarters whose lanes are
     // kick, snare, kick and hat.
@@ -46,16 +46,16 @@ protected:
         buffer->sampleRate = 48000.0;
         buffer->numSamples = 96000;
         {
-            const juce::SpinLock::ScopedLockType lock (k.slotLock);
-            k.slotSource[track] = buffer;
+            const juce::SpinLock::ScopedLockType lock (k.slots.slotLock);
+            k.slots.slotSource[track] = buffer;
         }
-        auto& slices = k.sliceSettings[track];
+        auto& slices = k.effects.sliceSettings[track];
         slices.count.store (4);
         const float starts[] = { 0.0f, 0.25f, 0.5f, 0.75f };
         for (int i = 0; i < 4; ++i)
             slices.start[i].store (starts[i]);
         editor().sliceLaneCache[track] = { 0, 1, 0, 2 };
-        k.bpmTimes100.store (12000);
+        k.readouts.bpmTimes100.store (12000);
     }
 };
 } // namespace
@@ -65,37 +65,37 @@ TEST_F (EditorGrid, ClickOnStepFiveTogglesBitFourOfTheSelectedTracksMask)
 {
     selectTrack (2);
     MouseGestures m (grid());
-    const auto before0 = processor->activeMask[0].load();
-    processor->velocities[2][4][1].store (40.0f);
+    const auto before0 = processor->pattern.activeMask[0].load();
+    processor->pattern.velocities[2][4][1].store (40.0f);
 
     m.press ({ middleX (4), kCellY });
     EXPECT_TRUE (stepOn (2, 4)) << "on at the press";
     for (int hit = 0; hit < 3; ++hit)
-        EXPECT_EQ (processor->velocities[2][4][hit].load(), 127.0f) << "hit " << hit;
+        EXPECT_EQ (processor->pattern.velocities[2][4][hit].load(), 127.0f) << "hit " << hit;
     m.release ({ middleX (4), kCellY });
     EXPECT_TRUE (stepOn (2, 4));
 
     m.click ({ middleX (4), kCellY });
     EXPECT_FALSE (stepOn (2, 4)) << "off at the release of a click on an on step";
-    EXPECT_EQ (processor->activeMask[0].load(), before0) << "other tracks keep their steps";
+    EXPECT_EQ (processor->pattern.activeMask[0].load(), before0) << "other tracks keep their steps";
 }
 
 TEST_F (EditorGrid, RightClicksCycleTheProcessorsRatchets)
 {
     selectTrack (0);  // the kick is on at step 0
     MouseGestures m (grid());
-    processor->velocities[0][0][0].store (80.0f);
-    processor->velocities[0][0][1].store (5.0f);
-    processor->velocities[0][0][2].store (5.0f);
+    processor->pattern.velocities[0][0][0].store (80.0f);
+    processor->pattern.velocities[0][0][1].store (5.0f);
+    processor->pattern.velocities[0][0][2].store (5.0f);
     const int expected[] = { 2, 3, 1 };
     for (int count : expected)
     {
         m.click ({ middleX (0), kCellY }, MouseGestures::right);
-        EXPECT_EQ (processor->ratchets[0][0].load(), count);
+        EXPECT_EQ (processor->pattern.ratchets[0][0].load(), count);
         EXPECT_EQ (grid().ratchets[0], count) << "the grid reloads the counts";
     }
-    EXPECT_EQ (processor->velocities[0][0][1].load(), 80.0f) << "hit 1 starts at hit 0's velocity";
-    EXPECT_EQ (processor->velocities[0][0][2].load(), 80.0f);
+    EXPECT_EQ (processor->pattern.velocities[0][0][1].load(), 80.0f) << "hit 1 starts at hit 0's velocity";
+    EXPECT_EQ (processor->pattern.velocities[0][0][2].load(), 80.0f);
     EXPECT_TRUE (stepOn (0, 0));
 }
 
@@ -103,19 +103,19 @@ TEST_F (EditorGrid, HeaderDragMovesTheWholeStepAndLeavesASharedLanesAtTheirSteps
 {
     selectTrack (0);
     auto& k = *processor;
-    k.ratchets[0][0].store (2);
-    k.gateLengths[0][0].store (3);
-    k.pans[0][0].store (0.5f);
-    k.velocities[0][0][0].store (90.0f);
-    k.velocities[0][0][1].store (80.0f);
-    k.plPitch[0][0].store (5.0f);
-    k.plTime[0][0].store (20.0f);
-    k.plSlice[0][0].store (2.0f);
-    k.plEq[0][1][0].store (0.25f);
-    k.cycleFlags[0][0].store (3u);
-    k.plShuffle[0].store (0.3f);
-    k.plShuffle[3].store (0.7f);
-    k.plFdbk[3].store (0.2f);
+    k.pattern.ratchets[0][0].store (2);
+    k.pattern.gateLengths[0][0].store (3);
+    k.pattern.pans[0][0].store (0.5f);
+    k.pattern.velocities[0][0][0].store (90.0f);
+    k.pattern.velocities[0][0][1].store (80.0f);
+    k.pattern.plPitch[0][0].store (5.0f);
+    k.pattern.plTime[0][0].store (20.0f);
+    k.pattern.plSlice[0][0].store (2.0f);
+    k.pattern.plEq[0][1][0].store (0.25f);
+    k.pattern.cycleFlags[0][0].store (3u);
+    k.pattern.plShuffle[0].store (0.3f);
+    k.pattern.plShuffle[3].store (0.7f);
+    k.pattern.plFdbk[3].store (0.2f);
     MouseGestures m (grid());
 
     m.press ({ middleX (0), kHeaderY });
@@ -123,27 +123,27 @@ TEST_F (EditorGrid, HeaderDragMovesTheWholeStepAndLeavesASharedLanesAtTheirSteps
     m.release ({ middleX (3), kHeaderY });
 
     EXPECT_TRUE (stepOn (0, 3));
-    EXPECT_EQ (k.ratchets[0][3].load(), 2);
-    EXPECT_EQ (k.gateLengths[0][3].load(), 3);
-    EXPECT_EQ (k.pans[0][3].load(), 0.5f);
-    EXPECT_EQ (k.velocities[0][3][1].load(), 80.0f);
-    EXPECT_EQ (k.plPitch[0][3].load(), 5.0f);
-    EXPECT_EQ (k.plEq[0][1][3].load(), 0.25f);
-    EXPECT_EQ (k.cycleFlags[0][3].load(), 3u);
+    EXPECT_EQ (k.pattern.ratchets[0][3].load(), 2);
+    EXPECT_EQ (k.pattern.gateLengths[0][3].load(), 3);
+    EXPECT_EQ (k.pattern.pans[0][3].load(), 0.5f);
+    EXPECT_EQ (k.pattern.velocities[0][3][1].load(), 80.0f);
+    EXPECT_EQ (k.pattern.plPitch[0][3].load(), 5.0f);
+    EXPECT_EQ (k.pattern.plEq[0][1][3].load(), 0.25f);
+    EXPECT_EQ (k.pattern.cycleFlags[0][3].load(), 3u);
     EXPECT_EQ (grid().nudgeMs[3], 20.0f) << "the grid shows the moved nudge";
 
     EXPECT_FALSE (stepOn (0, 0)) << "the source is vacated";
-    EXPECT_EQ (k.velocities[0][0][0].load(), 90.0f) << "its velocities are kept";
-    EXPECT_EQ (k.ratchets[0][0].load(), 1);
-    EXPECT_EQ (k.gateLengths[0][0].load(), 1);
-    EXPECT_EQ (k.pans[0][0].load(), 0.0f);
-    EXPECT_TRUE (std::isnan (k.plPitch[0][0].load()));
-    EXPECT_TRUE (std::isnan (k.plSlice[0][0].load()));
-    EXPECT_TRUE (std::isnan (k.plEq[0][1][0].load()));
-    EXPECT_EQ (k.cycleFlags[0][0].load(), 0u);
-    EXPECT_EQ (k.plShuffle[0].load(), 0.3f) << "shared lanes stay at their steps";
-    EXPECT_EQ (k.plShuffle[3].load(), 0.7f);
-    EXPECT_EQ (k.plFdbk[3].load(), 0.2f);
+    EXPECT_EQ (k.pattern.velocities[0][0][0].load(), 90.0f) << "its velocities are kept";
+    EXPECT_EQ (k.pattern.ratchets[0][0].load(), 1);
+    EXPECT_EQ (k.pattern.gateLengths[0][0].load(), 1);
+    EXPECT_EQ (k.pattern.pans[0][0].load(), 0.0f);
+    EXPECT_TRUE (std::isnan (k.pattern.plPitch[0][0].load()));
+    EXPECT_TRUE (std::isnan (k.pattern.plSlice[0][0].load()));
+    EXPECT_TRUE (std::isnan (k.pattern.plEq[0][1][0].load()));
+    EXPECT_EQ (k.pattern.cycleFlags[0][0].load(), 0u);
+    EXPECT_EQ (k.pattern.plShuffle[0].load(), 0.3f) << "shared lanes stay at their steps";
+    EXPECT_EQ (k.pattern.plShuffle[3].load(), 0.7f);
+    EXPECT_EQ (k.pattern.plFdbk[3].load(), 0.2f);
 
     // With Alt the source stays as it is.
     m.press ({ middleX (3), kHeaderY });
@@ -151,8 +151,8 @@ TEST_F (EditorGrid, HeaderDragMovesTheWholeStepAndLeavesASharedLanesAtTheirSteps
     m.release ({ middleX (6), kHeaderY }, MouseGestures::alt);
     EXPECT_TRUE (stepOn (0, 3));
     EXPECT_TRUE (stepOn (0, 6));
-    EXPECT_EQ (k.ratchets[0][3].load(), 2);
-    EXPECT_EQ (k.plPitch[0][6].load(), 5.0f);
+    EXPECT_EQ (k.pattern.ratchets[0][3].load(), 2);
+    EXPECT_EQ (k.pattern.plPitch[0][6].load(), 5.0f);
 }
 
 TEST_F (EditorGrid, NudgeClicksMoveTheTimingLockWithinASixteenth)
@@ -160,24 +160,24 @@ TEST_F (EditorGrid, NudgeClicksMoveTheTimingLockWithinASixteenth)
     selectTrack (1);
     selectSteps (1u << 4, 4);
     MouseGestures m (grid());
-    processor->bpmTimes100.store (12000);
+    processor->readouts.bpmTimes100.store (12000);
     for (int click = 0; click < 13; ++click)
         m.click ({ rightHalfX (4), kNudgeY });
-    EXPECT_FLOAT_EQ (processor->plTime[1][4].load(), 122.5f) << "98 % of a sixteenth at 120 BPM, not 130";
+    EXPECT_FLOAT_EQ (processor->pattern.plTime[1][4].load(), 122.5f) << "98 % of a sixteenth at 120 BPM, not 130";
     EXPECT_FLOAT_EQ (grid().nudgeMs[4], 122.5f);
 
     m.click ({ middleX (4), kNudgeY }, MouseGestures::right);
-    EXPECT_TRUE (std::isnan (processor->plTime[1][4].load())) << "a popup click resets";
+    EXPECT_TRUE (std::isnan (processor->pattern.plTime[1][4].load())) << "a popup click resets";
 
     m.click ({ rightHalfX (4), kNudgeY });
     m.click ({ leftHalfX (4), kNudgeY });
-    EXPECT_TRUE (std::isnan (processor->plTime[1][4].load())) << "back at 0 ms the lock is gone, not 0";
+    EXPECT_TRUE (std::isnan (processor->pattern.plTime[1][4].load())) << "back at 0 ms the lock is gone, not 0";
     EXPECT_EQ (grid().nudgeMs[4], 0.0f);
 
-    processor->bpmTimes100.store (1000);
-    processor->plTime[1][4].store (730.0f);
+    processor->readouts.bpmTimes100.store (1000);
+    processor->pattern.plTime[1][4].store (730.0f);
     m.click ({ rightHalfX (4), kNudgeY });
-    EXPECT_FLOAT_EQ (processor->plTime[1][4].load(), 735.0f) << "below 20 BPM the limit is that of 20 BPM";
+    EXPECT_FLOAT_EQ (processor->pattern.plTime[1][4].load(), 735.0f) << "below 20 BPM the limit is that of 20 BPM";
 }
 
 TEST_F (EditorGrid, GridDragsWriteLengthGateVelocityPanAndNote)
@@ -190,29 +190,29 @@ TEST_F (EditorGrid, GridDragsWriteLengthGateVelocityPanAndNote)
     m.press ({ 12.0f + 31.0f * kP + kE, 108.0f });
     m.drag ({ 12.0f + 11.0f * kP + 4.0f, 108.0f });
     m.release ({ 12.0f + 11.0f * kP + 4.0f, 108.0f });
-    EXPECT_EQ (k.patternLengths[0].load(), 12);
-    EXPECT_EQ (k.patternLengths[1].load(), 32) << "the selected track's length alone";
+    EXPECT_EQ (k.pattern.patternLengths[0].load(), 12);
+    EXPECT_EQ (k.pattern.patternLengths[1].load(), 32) << "the selected track's length alone";
 
     // Step 4 is on, step 8 is the next one: a gate dragged from step 4's tail stops at 4 steps.
-    k.gateLengths[0][4].store (2);
+    k.pattern.gateLengths[0][4].store (2);
     grid().gateLengths[4] = 2;
     m.press ({ middleX (5), kCellY });
     m.drag ({ middleX (9), kCellY });
     m.release ({ middleX (9), kCellY });
-    EXPECT_EQ (k.gateLengths[0][4].load(), 4);
+    EXPECT_EQ (k.pattern.gateLengths[0][4].load(), 4);
 
     // A vertical drag on step 8 sets its first hit.
     m.press ({ middleX (8), kCellY });
     m.drag ({ middleX (8), kCellY + 40.0f });
     m.release ({ middleX (8), kCellY + 40.0f });
-    EXPECT_FLOAT_EQ (k.velocities[0][8][0].load(), 127.0f - 63.5f);
+    EXPECT_FLOAT_EQ (k.pattern.velocities[0][8][0].load(), 127.0f - 63.5f);
     EXPECT_TRUE (stepOn (0, 8));
 
     // The pan lane: the top of an on step's cell pans fully up.
     editor().panLaneShown = true;
     editor().refreshPanPreview();
     m.click ({ middleX (8), 34.0f });
-    EXPECT_EQ (k.pans[0][8].load(), 1.0f);
+    EXPECT_EQ (k.pattern.pans[0][8].load(), 1.0f);
     editor().panLaneShown = false;
     editor().refreshPanPreview();
 
@@ -222,9 +222,9 @@ TEST_F (EditorGrid, GridDragsWriteLengthGateVelocityPanAndNote)
     m.press (knob);
     m.drag (knob.translated (0.0f, -10.0f));
     m.release (knob.translated (0.0f, -10.0f));
-    EXPECT_EQ (k.plPitch[0][6].load(), 2.0f);
+    EXPECT_EQ (k.pattern.plPitch[0][6].load(), 2.0f);
     m.doubleClick (knob);
-    EXPECT_TRUE (std::isnan (k.plPitch[0][6].load()));
+    EXPECT_TRUE (std::isnan (k.pattern.plPitch[0][6].load()));
 }
 
 TEST_F (EditorGrid, EditsStoreClampedValues)
@@ -237,11 +237,11 @@ TEST_F (EditorGrid, EditsStoreClampedValues)
     e.setGateLength (9, 99);
     e.setPatternLength (0);
     e.setStepPan (9, -3.0f);
-    EXPECT_EQ (k.velocities[5][2][0].load(), 127.0f) << "steps from 1 in setStepVelocity";
-    EXPECT_EQ (k.velocities[5][3][2].load(), 1.0f) << "a hit above 2 is hit 2";
-    EXPECT_EQ (k.gateLengths[5][9].load(), 32);
-    EXPECT_EQ (k.patternLengths[5].load(), 1);
-    EXPECT_EQ (k.pans[5][9].load(), -1.0f);
+    EXPECT_EQ (k.pattern.velocities[5][2][0].load(), 127.0f) << "steps from 1 in setStepVelocity";
+    EXPECT_EQ (k.pattern.velocities[5][3][2].load(), 1.0f) << "a hit above 2 is hit 2";
+    EXPECT_EQ (k.pattern.gateLengths[5][9].load(), 32);
+    EXPECT_EQ (k.pattern.patternLengths[5].load(), 1);
+    EXPECT_EQ (k.pattern.pans[5][9].load(), -1.0f);
 }
 
 TEST_F (EditorGrid, SliceModeStepsStartCleanOnTheFirstSlice)
@@ -249,20 +249,20 @@ TEST_F (EditorGrid, SliceModeStepsStartCleanOnTheFirstSlice)
     selectTrack (6);
     setParam ("sliceMode6", 1.0f);
     auto& k = *processor;
-    k.plLvl[6][5].store (0.5f);
-    k.plSlice[6][5].store (7.0f);
-    k.velocities[6][5][0].store (20.0f);
+    k.pattern.plLvl[6][5].store (0.5f);
+    k.pattern.plSlice[6][5].store (7.0f);
+    k.pattern.velocities[6][5][0].store (20.0f);
     editor().toggleStep (6, true);
     EXPECT_TRUE (stepOn (6, 5));
-    EXPECT_EQ (k.velocities[6][5][0].load(), 127.0f);
-    EXPECT_TRUE (std::isnan (k.plLvl[6][5].load())) << "the track lanes are cleared";
-    EXPECT_EQ (k.plSlice[6][5].load(), 0.0f);
+    EXPECT_EQ (k.pattern.velocities[6][5][0].load(), 127.0f);
+    EXPECT_TRUE (std::isnan (k.pattern.plLvl[6][5].load())) << "the track lanes are cleared";
+    EXPECT_EQ (k.pattern.plSlice[6][5].load(), 0.0f);
 
-    k.plLvl[6][5].store (0.5f);
+    k.pattern.plLvl[6][5].store (0.5f);
     editor().toggleStep (6, false);
     EXPECT_FALSE (stepOn (6, 5));
-    EXPECT_TRUE (std::isnan (k.plLvl[6][5].load()));
-    EXPECT_EQ (k.plSlice[6][5].load(), 0.0f) << "switching off keeps the slice";
+    EXPECT_TRUE (std::isnan (k.pattern.plLvl[6][5].load()));
+    EXPECT_EQ (k.pattern.plSlice[6][5].load(), 0.0f) << "switching off keeps the slice";
 }
 
 TEST_F (EditorGrid, FollowingAStepsSliceAuditionsIt)
@@ -270,14 +270,14 @@ TEST_F (EditorGrid, FollowingAStepsSliceAuditionsIt)
     selectTrack (3);  // the snare is on at step 4
     auto& k = *processor;
     editor().followStepSlice (4);
-    EXPECT_EQ (k.sliceAudition.load(), (3 << 8) | 0) << "no slice lock plays slice 0";
-    k.plSlice[3][4].store (300.0f);
+    EXPECT_EQ (k.mailboxes.sliceAudition.load(), (3 << 8) | 0) << "no slice lock plays slice 0";
+    k.pattern.plSlice[3][4].store (300.0f);
     editor().followStepSlice (4);
-    EXPECT_EQ (k.sliceAudition.load(), (3 << 8) | 255);
+    EXPECT_EQ (k.mailboxes.sliceAudition.load(), (3 << 8) | 255);
     EXPECT_EQ (editor().currentSlice[3], 300) << "kept unclamped";
-    k.sliceAudition.store (-1);
+    k.mailboxes.sliceAudition.store (-1);
     editor().followStepSlice (5);
-    EXPECT_EQ (k.sliceAudition.load(), -1) << "an off step plays nothing";
+    EXPECT_EQ (k.mailboxes.sliceAudition.load(), -1) << "an off step plays nothing";
 }
 
 TEST_F (EditorGrid, SliceForLaneTakesTheLanesSliceNearestTheStepsPlaceInTheLoop)
@@ -287,7 +287,7 @@ TEST_F (EditorGrid, SliceForLaneTakesTheLanesSliceNearestTheStepsPlaceInTheLoop)
     constexpr int track = 7;
     EXPECT_EQ (e.sliceForLane (track, 0, 0, false), -1) << "no buffer, no slice";
     loadFourSlices (track);
-    auto& slices = k.sliceSettings[track];
+    auto& slices = k.effects.sliceSettings[track];
 
     struct Case
     {
@@ -328,7 +328,7 @@ TEST_F (EditorGrid, TimerTicksRepaintNothingOnAnUnchangedGrid)
 TEST_F (EditorGrid, TheWindowShowsTheDefaultPattern)
 {
     window->settle();
-    EXPECT_EQ (grid().activeMask, processor->activeMask[processor->getInstrumentType()].load());
+    EXPECT_EQ (grid().activeMask, processor->pattern.activeMask[processor->getInstrumentType()].load());
     const auto image = window->paint();
     const float scale = (float) image.getWidth() / 600.0f;
     // The kick's step 0 is on: its bar lights the bottom of its cell; step 1 is off and dark there.
@@ -347,7 +347,7 @@ TEST_F (EditorGrid, AStepClickedOnBecomesAnUndoStepAndUndoShowsTheStepOffAgain)
     ASSERT_TRUE (stepOn (2, 9));
     k.undoWatch (true);
     k.undoWatch (true);  // two equal snapshots that differ from the baseline make a step
-    ASSERT_EQ (k.undoSteps.size(), 1u);
+    ASSERT_EQ (k.undo.undoSteps.size(), 1u);
 
     editor().performUndo();
     EXPECT_FALSE (stepOn (2, 9));
@@ -370,24 +370,24 @@ TEST_F (EditorGrid, SliceLaneStrokesPutOneSliceOnEveryPaintedStep)
     EXPECT_FALSE (grid().isOn (2)) << "and the grid takes its step back";
 
     loadFourSlices (track);
-    k.velocities[track][1][0].store (30.0f);
-    k.plLvl[track][1].store (0.5f);
+    k.pattern.velocities[track][1][0].store (30.0f);
+    k.pattern.plLvl[track][1].store (0.5f);
     m.press ({ middleX (0), hatRowY });
     m.drag ({ middleX (2), hatRowY });
     m.release ({ middleX (2), hatRowY });
     for (int s = 0; s <= 2; ++s)
     {
         EXPECT_TRUE (stepOn (track, s)) << "step " << s;
-        EXPECT_EQ (k.plSlice[track][s].load(), 3.0f) << "the hat slice chosen at the press, step " << s;
+        EXPECT_EQ (k.pattern.plSlice[track][s].load(), 3.0f) << "the hat slice chosen at the press, step " << s;
     }
-    EXPECT_EQ (k.velocities[track][1][0].load(), 127.0f);
-    EXPECT_TRUE (std::isnan (k.plLvl[track][1].load())) << "a new step starts without locks";
-    EXPECT_EQ (k.sliceAudition.load(), (track << 8) | 3) << "the pressed step's slice is auditioned";
+    EXPECT_EQ (k.pattern.velocities[track][1][0].load(), 127.0f);
+    EXPECT_TRUE (std::isnan (k.pattern.plLvl[track][1].load())) << "a new step starts without locks";
+    EXPECT_EQ (k.mailboxes.sliceAudition.load(), (track << 8) | 3) << "the pressed step's slice is auditioned";
 
     // A slice picked in the sample editor wins over the lane under the pointer.
     editor().currentSlice[track] = 1;
     m.click ({ middleX (8), kickRowY });
-    EXPECT_EQ (k.plSlice[track][8].load(), 1.0f);
+    EXPECT_EQ (k.pattern.plSlice[track][8].load(), 1.0f);
 }
 
 TEST_F (EditorGrid, SliceModeDragMovesTheSelectedStepsAndAltCopiesThem)
@@ -398,8 +398,8 @@ TEST_F (EditorGrid, SliceModeDragMovesTheSelectedStepsAndAltCopiesThem)
     auto& k = *processor;
     for (int s : { 2, 3 })
     {
-        k.activeMask[track].fetch_or (1u << s);
-        k.plSlice[track][s].store ((float) s);
+        k.pattern.activeMask[track].fetch_or (1u << s);
+        k.pattern.plSlice[track][s].store ((float) s);
     }
     editor().reloadGridSteps();
     grid().sliceMode = true;
@@ -411,14 +411,14 @@ TEST_F (EditorGrid, SliceModeDragMovesTheSelectedStepsAndAltCopiesThem)
     m.press ({ middleX (2), snareRowY });
     m.drag ({ middleX (5), snareRowY });
     m.release ({ middleX (5), snareRowY });
-    EXPECT_EQ (k.activeMask[track].load(), (1u << 5) | (1u << 6)) << "both selected steps moved by three";
-    EXPECT_EQ (k.plSlice[track][5].load(), 2.0f);
-    EXPECT_EQ (k.plSlice[track][6].load(), 3.0f);
-    EXPECT_TRUE (std::isnan (k.plSlice[track][2].load())) << "the places left are vacated";
+    EXPECT_EQ (k.pattern.activeMask[track].load(), (1u << 5) | (1u << 6)) << "both selected steps moved by three";
+    EXPECT_EQ (k.pattern.plSlice[track][5].load(), 2.0f);
+    EXPECT_EQ (k.pattern.plSlice[track][6].load(), 3.0f);
+    EXPECT_TRUE (std::isnan (k.pattern.plSlice[track][2].load())) << "the places left are vacated";
 
     editor().moveSelection (1u << 6, 1, true);
-    EXPECT_EQ (k.activeMask[track].load(), (1u << 5) | (1u << 6) | (1u << 7)) << "a copy leaves the source";
+    EXPECT_EQ (k.pattern.activeMask[track].load(), (1u << 5) | (1u << 6) | (1u << 7)) << "a copy leaves the source";
 
     editor().moveSelection (1u << 7, 30, false);
-    EXPECT_EQ (k.activeMask[track].load(), (1u << 5) | (1u << 6)) << "a step moved past the end is lost";
+    EXPECT_EQ (k.pattern.activeMask[track].load(), (1u << 5) | (1u << 6)) << "a step moved past the end is lost";
 }
