@@ -1,5 +1,6 @@
 #include "Bench.h"
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -31,9 +32,12 @@ double medianMs (int count, Work&& work)
 
 void runEditorBenches (const char* filter)
 {
-    const auto wanted = [filter] (const char* name) { return std::strncmp (name, filter, std::strlen (filter)) == 0; };
+    // "editor" names the whole group, whatever its figures are called; any other filter is a name prefix.
+    const bool group = std::strcmp (filter, "editor") == 0;
+    const auto wanted = [filter, group] (const char* name)
+    { return group || std::strncmp (name, filter, std::strlen (filter)) == 0; };
     if (! wanted ("editor_paint_ms") && ! wanted ("editor_idle_tick_us") && ! wanted ("editor_frame_us")
-        && ! wanted ("editor_bezel_us") && ! wanted ("editor_undo_poll_us"))
+        && ! wanted ("editor_bezel_us") && ! wanted ("editor_undo_poll_us") && ! wanted ("grid_paint_ms"))
         return;
 
     const juce::ScopedJuceInitialiser_GUI framework;
@@ -103,5 +107,50 @@ void runEditorBenches (const char* filter)
             bezel.computeField (time += 0.05);
             bezel.shade();
         }));
+    }
+
+    // A full paint of the step grid at the window's scale with everything it can draw: every step on, ratchets,
+    // gates, locks, nudges, a selection with its arrows, the playhead, the note lane and a tip card.
+    if (wanted ("grid_paint_ms"))
+    {
+        StepGrid& grid = snapshot.editor().stepGrid;
+        const float scale = (float) snapshot.editor().getWidth() / 600.0f;
+        juce::Image image (juce::Image::ARGB, (int) std::ceil (grid.getWidth() * scale),
+                           (int) std::ceil (grid.getHeight() * scale), true);
+        const auto paintGrid = [&]
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            grid.paintEntireComponent (g, false);
+        };
+        // The default pattern as a new window shows it.
+        std::printf ("grid_paint_default_ms=%.3f\n", medianMs (kPaints, paintGrid));
+
+        grid.activeMask = 0xffffffffu;
+        grid.lockMask = 0xffffffffu;
+        for (int s = 0; s < StepGrid::kSteps; ++s)
+        {
+            grid.ratchets[s] = 1 + s % 3;
+            grid.gateLengths[s] = 1;
+            grid.nudgeMs[s] = (float) (s % 5) * 10.0f - 20.0f;
+            grid.pitches[s] = (float) (s % 7) - 3.0f;
+            for (int h = 0; h < StepGrid::kHits; ++h)
+                grid.velocities[s][h] = 40.0f + (float) ((s * 7 + h * 23) % 88);
+        }
+        // Gates need room: every fourth step off, the step before it held over it.
+        for (int s = 3; s < StepGrid::kSteps; s += 4)
+        {
+            grid.activeMask &= ~(1u << s);
+            grid.gateLengths[s - 1] = 2;
+        }
+        grid.selection.mask = 0x0f0f0f0fu;
+        grid.selection.primaryStep = 0;
+        grid.playStep = 9;
+        grid.pitchLaneOpen = 1.0f;
+        grid.gateHintStep = 2;
+        grid.gateHintAmount = 1.0f;
+        grid.nudgeHintStep = 5;
+        grid.nudgeHintAmount = 1.0f;
+        std::printf ("grid_paint_ms=%.3f\n", medianMs (kPaints, paintGrid));
     }
 }

@@ -210,6 +210,8 @@ public:
     void followStepSlice (int step);  // StepGrid::onFollowSlice
     // Pushes the selected track's on-steps, velocities, ratchets and gates into the grid.
     void reloadGridSteps();
+    void reloadGridMask();
+    void reloadGridVelocities();
     void refreshTimingData();
     void refreshPanPreview();
     int sliceForLane (int track, int step, int lane, bool strongOnly);
@@ -595,6 +597,8 @@ public:
     float velocityScaleSnapshot[StepGrid::kSteps * StepGrid::kHits] = {};
     float panDiceTargets[StepGrid::kSteps] = {};
     bool panLaneShown = false;
+    // The slice chosen at the press of a slice-lane stroke, kept while the stroke paints on (EditorGrid.cpp)
+    int laneStrokeSlice = -1;
 
     // Each track's sample view and slices (EditorSampleView.cpp)
     float zoom[8] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };

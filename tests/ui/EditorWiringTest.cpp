@@ -2,28 +2,12 @@
 
 #include "host/EditorSnapshot.h"
 #include "processor/PluginProcessor.h"
-#include "support/ProcessorFixture.h"
+#include "support/EditorFixture.h"
 
 namespace
 {
 // A processor and its window: what the constructor installed into the views.
-class EditorWiring : public kelvotest::ProcessorTest
-{
-protected:
-    void SetUp() override
-    {
-        ProcessorTest::SetUp();
-        window = std::make_unique<EditorSnapshot> (*processor);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        ProcessorTest::TearDown();
-    }
-    KelvoEditor& editor() { return window->editor(); }
-
-    std::unique_ptr<EditorSnapshot> window;
-};
+using EditorWiring = kelvotest::EditorTest;
 
 struct Installed
 {
