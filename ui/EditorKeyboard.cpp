@@ -8,12 +8,36 @@ bool KelvoEditor::keyPressed (const juce::KeyPress&)
     return false;
 }
 
-void KelvoEditor::mouseDown (const juce::MouseEvent&)
+void KelvoEditor::mouseDown (const juce::MouseEvent& e)
 {
-    // Not built yet: disarms the confirmations armed elsewhere and closes the pan lane on a press outside it
+    // The pressed control has had the press already; a confirmation armed anywhere else is dropped.
+    auto* pressed = e.eventComponent;
+    const auto* dot = dynamic_cast<LockDot*> (pressed);
+    if (dot == nullptr || ! dot->armed)
+        disarmDots();
+    if (cycleBox.armedClear >= 0 && pressed != &cycleBox)
+    {
+        cycleBox.armedClear = -1;
+        cycleBox.repaint();
+    }
+    // Not built yet: the action bar's CLEAR PATTERN confirmation and its pan lane close on a press elsewhere
 }
 
 void KelvoEditor::clickAway()
 {
-    // Not built yet: drops the armed dots, the step selection, the current slice and RECORD
+    disarmDots();
+    if (selectedSteps != 0)
+        onSelectionChanged (0, -1);
+    const int t = selectedTrack();
+    if (kelvo() != nullptr && currentSlice[t] >= 0)
+    {
+        currentSlice[t] = -1;
+        syncSampleEditor();
+    }
+    if (recordOn)
+    {
+        recordButton.setToggleState (false, juce::dontSendNotification);
+        if (recordButton.onClick)
+            recordButton.onClick();
+    }
 }

@@ -251,6 +251,16 @@ public:
     void recordClicked();
     void stretchDragStarted();
     void stretchDragEnded();
+    // What a knob of the track panel or the sends is to its drags: its dragging flag, its label updater and the
+    // selected track's lane of its locks (indexed by step; null for PAN and DRIVE, which have none).
+    struct KnobRole
+    {
+        bool* dragging;
+        void (KelvoEditor::*updateLabel) (bool live);
+        std::atomic<float>* steps;
+    };
+    KnobRole knobRole (juce::Slider& knob);
+    int attachmentBuilds = 0;  // how many times the track's attachments were built; a track change builds once
 
     // Small widgets (EditorWidgets.cpp)
     void auditionPressed();
