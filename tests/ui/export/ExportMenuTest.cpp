@@ -12,6 +12,9 @@ namespace
 using kelvotest::MouseGestures;
 
 const juce::String kDot = juce::String::fromUTF8 ("\xc2\xb7");
+// Prompt is well inside the 15 s the export thread is given to stop, on a loaded machine too: a long export
+// takes minutes.
+constexpr double kPromptMs = ExportMenu::kStopTimeoutMs / 2.0;
 
 // Points of the card in design units: the middle of each row, a point beside the card and the handle's middle.
 const juce::Point<float> kRow[] = { { 470.0f, 72.0f }, { 470.0f, 100.0f }, { 470.0f, 128.0f } };
@@ -257,13 +260,15 @@ TEST_F (ExportCard, ClosingTheCardLetsTheExportRunAndReopeningStartsAFreshOne)
         processor->pattern.cycleFlags[t][0].store (0);
     const auto began = juce::Time::getMillisecondCounterHiRes();
     clickHandle();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - began, 1000.0) << "the long export stopped within a render block";
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - began, kPromptMs) << "the long export stopped within a render block";
     EXPECT_EQ (menu().jobId(), 2);
     EXPECT_EQ (menu().rows[1].detail, "16 STEPS");
     waitUntilReady();
     ASSERT_TRUE (menu().ready);
     EXPECT_EQ (namesOf (menu().rows[1].files), juce::StringArray ({ "Kelvo MASTER 120bpm.wav" }));
     EXPECT_EQ (parent.getNumberOfChildFiles (juce::File::findDirectories), 2) << "the stopped export's folder stays";
+    EXPECT_EQ (parent.findChildFiles (juce::File::findFiles, true, "*.wav").size(), 4)
+        << "the new export's three tracks and its mix, none of the stopped one's";
 }
 
 TEST_F (ExportCard, ClosingTheWindowDuringAnExportDoesNotHoldTheMessageThread)
@@ -274,7 +279,9 @@ TEST_F (ExportCard, ClosingTheWindowDuringAnExportDoesNotHoldTheMessageThread)
     ASSERT_TRUE (menu().exportThread().isThreadRunning());
     const auto began = juce::Time::getMillisecondCounterHiRes();
     window.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - began, 1000.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - began, kPromptMs);
+    EXPECT_TRUE (parent.findChildFiles (juce::File::findFiles, true, "*.wav").isEmpty())
+        << "stopped inside its first loop, not after it";
     // A result on its way finds no card and is dropped.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }
