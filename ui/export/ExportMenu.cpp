@@ -51,7 +51,7 @@ void ExportMenu::show()
 {
     if (isVisible())
     {
-        setVisible (false);  // the export goes on; its files are there when the card opens again
+        setVisible (false);  // the export goes on; the next opening stops it and starts afresh
         return;
     }
     if (processor == nullptr)
