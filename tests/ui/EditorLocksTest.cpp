@@ -281,3 +281,26 @@ TEST_F (EditorLocks, SnapshotShowsAmberDotsAndTheDeletePill)
     const auto inside = pixelAt ({ pill.getX() + 3, pill.getY() + 3 });
     EXPECT_LT (inside.getBrightness(), 0.2f) << inside.toDisplayString (true);
 }
+
+// Snapshot of the window with two steps selected: the cycle box stands over the sample area with its rule.
+TEST_F (EditorLocks, SnapshotShowsTheCycleBoxOfTheSelectedSteps)
+{
+    auto& e = editor();
+    processor->pattern.cycleFlags[kTrack][2].store (0x140du);  // 4 cycles, 1, 3 and 4 play, AUTOMATION
+    processor->pattern.cycleFlags[kTrack][5].store (0x140du);
+    e.onSelectionChanged (0x24u, 2);
+    window->settle (30);
+    const auto image = window->paint();
+    kelvotest::writeSnapshot (image, "cycle-box.png");
+
+    ASSERT_TRUE (e.cycleBox.isVisible());
+    const float scale = (float) image.getWidth() / 600.0f;
+    const auto box = e.cycleBox.getBounds();
+    // The first square is lit amber; the second is dark.
+    const auto at = [&] (float x, float y)
+    { return image.getPixelAt (juce::roundToInt (((float) box.getX() + x) * scale), juce::roundToInt (((float) box.getY() + y) * scale)); };
+    const auto lit = at (66.0f, 21.0f), dark = at (81.0f, 21.0f);
+    EXPECT_GT (lit.getRed(), 200) << lit.toDisplayString (true);
+    EXPECT_LT (lit.getBlue(), 60) << lit.toDisplayString (true);
+    EXPECT_LT (dark.getBrightness(), 0.25f) << dark.toDisplayString (true);
+}
