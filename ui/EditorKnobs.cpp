@@ -247,7 +247,12 @@ void KelvoEditor::lockSwitchClicked (juce::Button&)
 
 void KelvoEditor::recordClicked()
 {
-    // Not built yet: RECORD on or off in the editor and the processor; arming clears the step selection
+    recordOn = recordButton.getToggleState();
+    if (auto* k = kelvo())
+        k->mailboxes.recordArmed.store (recordOn);
+    if (recordOn && selectedSteps != 0)
+        onSelectionChanged (0, -1);
+    syncSampleEditor();
 }
 
 void KelvoEditor::stretchDragStarted()

@@ -3,9 +3,14 @@
 // The step selection and the parameter locks it shows: the grid's lock marks, the lock dots beside the
 // lockable controls with their two-click clearing, and clearing the selected steps' automation.
 
-void KelvoEditor::onSelectionChanged (juce::uint32, int)
+void KelvoEditor::onSelectionChanged (juce::uint32 mask, int focus)
 {
-    // Not built yet: stores selection and focus, shows the focused step's locks and the cycle box
+    // The least the keyboard and click-away need until the lock editing comes: the selection, mirrored in the grid.
+    selectedSteps = mask;
+    focusStep = focus;
+    stepGrid.selection.mask = mask;
+    stepGrid.selection.primaryStep = stepGrid.selection.anchorStep = focus;
+    stepGrid.repaint();
 }
 
 void KelvoEditor::refreshPLockMask()
