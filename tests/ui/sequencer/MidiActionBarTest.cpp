@@ -3,6 +3,7 @@
 #include <vector>
 #include "ui/OrvaneLookAndFeel.h"
 #include "ui/sequencer/MidiActionBar.h"
+#include "support/Mouse.h"
 #include "support/MouseGestures.h"
 
 namespace
@@ -221,6 +222,21 @@ TEST_F (ActionBar, ArmedClearTurnsItsArrowRedAndAsksTheQuestion)
     EXPECT_GT (armed.getRed(), 150);
     EXPECT_LT (armed.getGreen(), 100);
     EXPECT_TRUE (textLineHasRed (bar));
+
+    // The bar in its lit states, to be looked at: armed clear, lit fill, the velocity meter, the pan meter.
+    bar.fillLit = true;
+    bar.hoverAction = MidiActionBar::randomVelocity;
+    bar.velocityAmount = 0.6f;
+    bar.panLaneShown = true;
+    bar.panAmount = 0.3f;
+    juce::Image image (juce::Image::ARGB, 600 * 2, 64 * 2, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff151515));
+    g.addTransform (juce::AffineTransform::scale (2.0f));
+    bar.paintEntireComponent (g, false);
+    kelvotest::writeSnapshot (image, "action-bar-lit.png");
+    EXPECT_GT (image.getPixelAt (juce::roundToInt (MidiActionBar::iconCentreX (MidiActionBar::pan) * 2), 50 * 2).getRed(), 200)
+        << "the pan meter's level";
 }
 
 TEST_F (ActionBar, ALitFillPaintsItsBarsAmber)
