@@ -278,6 +278,8 @@ public:
     void randomPanStart();
     void randomPanAmount (float amount);
     void setPanLaneShown (bool shown);
+    // Eases the bar's hover amounts and hover label once per frame.
+    void animateActionBar (double dt);
 
     // The dice (EditorDice.cpp)
     void rollRandomPattern();
