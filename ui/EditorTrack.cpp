@@ -29,36 +29,6 @@ void KelvoEditor::syncInstrumentButton (int track)
     repaint();
 }
 
-void KelvoEditor::syncSampleEditor()
-{
-    const int track = selectedTrack();
-    const bool slicing = inSlice (track);
-
-    // The envelope toggle shows only over an uncovered, unsliced sample area.
-    const bool toggleWanted = ! slicing && mode == 0 && drawerAmount < 0.01f;
-    if (envToggle.isVisible() != toggleWanted)
-    {
-        envToggle.setVisible (toggleWanted);
-        repaint();
-    }
-
-    // A sliced sample (an FM sound is never sliced) gets the nine-cell knob row.
-    bool holdsSample = false;
-    if (auto* k = kelvo(); k != nullptr && slicing)
-    {
-        const auto buffer = k->slots.getPlayableBuffer (track);
-        holdsSample = buffer != nullptr && ! buffer->hasFM;
-    }
-    const bool wantsSliceRow = slicing && holdsSample;
-    if (wantsSliceRow != sliceKnobRow)
-    {
-        sliceKnobRow = wantsSliceRow;
-        if (hasSize)
-            resized();
-        repaint();
-    }
-}
-
 void KelvoEditor::loadGridSteps()
 {
     auto* k = kelvo();

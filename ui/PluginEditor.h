@@ -163,7 +163,9 @@ public:
     // The selected track, the sample area's sync and undo (EditorTrack.cpp)
     int selectedTrack() const;
     bool inSlice (int track) const;
-    // Follows the selected track's sound: for now the envelope toggle's visibility and the slice knob row.
+    // Pushes the selected track's sound, trims, envelopes, loop and slices into the sample editor, the step
+    // grid's slice display, the envelope toggle and the info strip; finishes a load's tempo guess
+    // (EditorSampleSync.cpp).
     void syncSampleEditor();
     void syncInstrumentButton (int track);
     // Reverts the newest undo step and shows the track that was selected when it was made.
@@ -620,6 +622,7 @@ public:
     const SampleBuffer* slicedBuffer[8] = {};  // the buffer the stored slices came from; compared only
     std::vector<int> sliceLaneCache[8];
     juce::uint64 sliceLaneStamp[8] = {};
+    SampleBuffer::Ptr sliceLaneBuffer[8];  // held while its stamp is cached, so its address cannot be reused
 
     // Crops, locating and the user's samples (EditorCrop.cpp, EditorLoading.cpp, EditorBrowser.cpp)
     juce::Array<juce::File> cropQueue;
