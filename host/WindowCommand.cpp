@@ -6,15 +6,19 @@
 #include "host/CommandLine.h"
 #include "host/Commands.h"
 #include "host/HeadlessHost.h"
+#include "host/SessionOptions.h"
 
 namespace
 {
 const char* const kWindowHelp =
-    "usage: kelvo-host window [--state FILE] [--save-state FILE] [--bpm B] [--play]\n"
+    "usage: kelvo-host window [--state FILE] [--sample SLOT=FILE]... [--set ID=VALUE]... [--save-state FILE]\n"
+    "                         [--bpm B] [--play]\n"
     "Opens the editor in a real top-level window, as a DAW shows it (a display is needed), while the processor\n"
     "runs in real time under a host play head with no audio device; with --play the transport runs at the tempo\n"
-    "(120 BPM unless --bpm), so the sequencer and everything that follows it move. Runs until the window is\n"
-    "closed or the process gets SIGTERM, then writes the state block to --save-state.\n";
+    "(120 BPM unless --bpm), so the sequencer and everything that follows it move. --state, --sample and --set\n"
+    "are applied first, as for render (the samples are loaded before the window opens). Runs until the window\n"
+    "is closed or the process gets SIGTERM, then writes the state block to --save-state. Loops exported from\n"
+    "the window go to the temporary folder ($TMPDIR, else /tmp).\n";
 
 constexpr double kSampleRate = 48000.0;
 constexpr int kBlockSize = 512;
@@ -29,7 +33,8 @@ extern "C" int ignoreXError (Display*, XErrorEvent*) { return 0; }
 
 struct WindowOptions
 {
-    juce::File state, saveState;
+    SessionOptions session;
+    juce::File saveState;
     double bpm = 120.0;
     bool play = false;
 };
@@ -41,8 +46,15 @@ bool parseWindowOptions (const juce::StringArray& raw, WindowOptions& o, juce::S
     while (! args.done())
     {
         const auto flag = args.next();
-        if (! args.once (flag, error))
+        if (! SessionOptions::isRepeatable (flag) && ! args.once (flag, error))
             return false;
+        bool ok = true;
+        if (o.session.take (flag, args, ok, error))
+        {
+            if (! ok)
+                return false;
+            continue;
+        }
         juce::String v;
         if (flag == "--play")
         {
@@ -51,9 +63,7 @@ bool parseWindowOptions (const juce::StringArray& raw, WindowOptions& o, juce::S
         }
         if (! args.value (flag, v, error))
             return false;
-        if (flag == "--state")
-            o.state = cwd.getChildFile (v);
-        else if (flag == "--save-state")
+        if (flag == "--save-state")
             o.saveState = cwd.getChildFile (v);
         else if (flag == "--bpm")
         {
@@ -143,7 +153,7 @@ int runWindowCommand (const juce::StringArray& raw)
         return cli::fail ("window needs a display (set DISPLAY, or run it under xvfb-run)");
 
     HeadlessHost host;
-    if (o.state != juce::File() && ! host.loadState (o.state, error))
+    if (! o.session.apply (host, true, error))
         return cli::fail (error);
 
     HeadlessHost::Transport transport;

@@ -51,7 +51,10 @@ juce::AudioBuffer<float> KelvoProcessor::renderLoop (const juce::Array<int>& tra
     std::vector<float> duckDb;
     try
     {
-        mix.setSize (2, span);
+        // Asked for zeroed, the span's memory arrives untouched and is filled in as the render reaches
+        // it, between the render blocks that look at the stop request; clearing it here would hold a
+        // stop up for the whole span.
+        mix.setSize (2, span, false, true);
         if (plan.sidechain)
             duckDb.resize ((size_t) span);
     }
@@ -59,7 +62,6 @@ juce::AudioBuffer<float> KelvoProcessor::renderLoop (const juce::Array<int>& tra
     {
         return {};  // no memory for this loop: refused like one too long
     }
-    mix.clear();
     float* mixLeft = mix.getWritePointer (0);
     float* mixRight = mix.getWritePointer (1);
 

@@ -42,6 +42,7 @@ KelvoEditor::KelvoEditor (KelvoProcessor& processorToEdit, std::unique_ptr<Frame
     buildControls();
     badge.prepareImages();
     installCallbacks();
+    exportMenu.processor = kelvo();
 
     tabs.hint = &tabHint;
     syncInstrumentButton (selectedTrack());

@@ -4,5 +4,6 @@
 
 void KelvoEditor::openExportMenu()
 {
-    // Not built yet: fills the export menu with the track names and shows it in front
+    // The card renders and writes the loops itself; a second click closes it.
+    exportMenu.show();
 }

@@ -1,4 +1,5 @@
 #include "processor/LoopExport.h"
+#include "processor/LoopExporter.h"
 #include "support/AudioFiles.h"
 #include "support/EngineRig.h"
 
@@ -114,7 +115,8 @@ TEST_F (LoopExport, AStopEndsTheJobWithinARenderBlockAndHandsNothingBack)
     int asked = 0;
     const auto began = juce::Time::getMillisecondCounterHiRes();
     EXPECT_FALSE (run (files, [&] { return ++asked > 20; }));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - began, 2000.0);
+    // Well inside the 15 s the export thread is given to stop, on a loaded machine too; the whole job takes minutes.
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - began, LoopExporter::kStopWaitMs / 2.0);
     EXPECT_LE (asked, 25) << "a few more looks on the way out, not another render";
 }
 

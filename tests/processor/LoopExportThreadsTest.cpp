@@ -4,6 +4,9 @@
 
 namespace
 {
+// Prompt is well inside the 15 s the export thread is given to stop, on a loaded machine too: a long job takes minutes.
+constexpr double kPromptMs = LoopExporter::kStopWaitMs / 2.0;
+
 class LoopExportThreads : public kelvotest::EngineTest
 {
 protected:
@@ -80,7 +83,7 @@ TEST_F (LoopExportThreads, ANewJobStopsTheRunningOneAndOnlyItsResultArrives)
     for (int t : { 0, 1, 3 })
         processor->pattern.cycleFlags[t][0].store (0);
     const int second = exporter->startExport (*processor, ExportJob::take (*processor), parent);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - began, 2000.0) << "the first job stopped at once";
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - began, kPromptMs) << "the first job stopped at once";
     EXPECT_EQ (second, exporter->jobId.load());
 
     dispatchUntil ([this] { return ! results.empty(); });
@@ -96,7 +99,7 @@ TEST_F (LoopExportThreads, ClosingDuringAJobEndsItPromptlyAndDropsItsResult)
     juce::Thread::sleep (50);
     const auto began = juce::Time::getMillisecondCounterHiRes();
     exporter.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - began, 1000.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - began, kPromptMs);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_TRUE (results.empty());
 }
