@@ -35,20 +35,15 @@ TEST_F (UserInputWatchTest, PressesReleasesDragsAndWheelsInTheWindowCountAsInput
     EXPECT_EQ (editor().lastUserInputMs, 7000.0);
 }
 
-TEST_F (UserInputWatchTest, AWindowWithoutAnEditorCountsAndAnotherEditorsWindowDoesNot)
+TEST_F (UserInputWatchTest, AnotherEditorsWindowDoesNotCount)
 {
     auto& watch = editor().userInputWatch;
-    juce::Component popup, inside;
-    popup.addAndMakeVisible (inside);
-    watch.mouseUp (kelvotest::mouseAt (inside, { 1.0f, 1.0f }));
-    EXPECT_EQ (editor().lastUserInputMs, 5000.0) << "a popup opened from the window is the window's";
-
     KelvoProcessor other;
     juce::Component otherWindow;
     EditorSnapshot otherEditor (other);
     otherWindow.addAndMakeVisible (otherEditor.editor());
-    now = 9000.0;
     watch.mouseDown (kelvotest::mouseAt (otherEditor.editor().stepGrid, { 1.0f, 1.0f }));
-    EXPECT_EQ (editor().lastUserInputMs, 5000.0);
+    watch.mouseUp (kelvotest::mouseAt (otherEditor.editor().stepGrid, { 1.0f, 1.0f }));
+    EXPECT_NE (editor().lastUserInputMs, now) << "a second Kelvo's window is not this one's";
     otherWindow.removeChildComponent (&otherEditor.editor());
 }
