@@ -163,7 +163,9 @@ public:
     // The selected track, the sample area's sync and undo (EditorTrack.cpp)
     int selectedTrack() const;
     bool inSlice (int track) const;
-    // Follows the selected track's sound: for now the envelope toggle's visibility and the slice knob row.
+    // Pushes the selected track's sound, trims, envelopes, loop and slices into the sample editor, the step
+    // grid's slice display, the envelope toggle and the info strip; finishes a load's tempo guess
+    // (EditorSampleSync.cpp).
     void syncSampleEditor();
     void syncInstrumentButton (int track);
     // Reverts the newest undo step and shows the track that was selected when it was made.
@@ -278,6 +280,8 @@ public:
     void randomPanStart();
     void randomPanAmount (float amount);
     void setPanLaneShown (bool shown);
+    // Eases the bar's hover amounts and hover label once per frame.
+    void animateActionBar (double dt);
 
     // The dice (EditorDice.cpp)
     void rollRandomPattern();
@@ -364,6 +368,18 @@ public:
 
     // The effects drawer and the info strip (EditorEffects.cpp)
     void resetSlices();                   // InfoStrip::onResetSlices
+    void stripSlicesChanged();            // InfoStrip::onSlicesChanged
+    int drawerPrimaryStep();              // FxDrawer::getPrimaryStep
+    // The timer's part: the info strip's sound length, and a SENS drag's slicing, at most once a tick while it
+    // lasts and laid on the steps once when it ends.
+    void syncInfoStrip();
+    void settleSensDrag();
+    // The animation's part: the spectrum tap's source and the drawer's analyser, and the EQ page's step.
+    void animateSpectrum (double dt);
+    // Runs the slicer for a track (refreshSlices); tests count the runs.
+    std::function<void (int track, bool layout)> runSlicer = [this] (int t, bool layout) { refreshSlices (t, layout); };
+    int sensSliceTrack = -1;              // a SENS drag step waits for the next tick
+    int sensLayoutTrack = -1;             // a SENS drag sliced: lay out when it ends
 
     // Master box, effect names, drawer header and arrows, OUTPUT, level meter (EditorMaster.cpp)
     void fxNameClicked (int page);
@@ -618,6 +634,7 @@ public:
     const SampleBuffer* slicedBuffer[8] = {};  // the buffer the stored slices came from; compared only
     std::vector<int> sliceLaneCache[8];
     juce::uint64 sliceLaneStamp[8] = {};
+    SampleBuffer::Ptr sliceLaneBuffer[8];  // held while its stamp is cached, so its address cannot be reused
 
     // Crops, locating and the user's samples (EditorCrop.cpp, EditorLoading.cpp, EditorBrowser.cpp)
     juce::Array<juce::File> cropQueue;
