@@ -220,22 +220,20 @@ TEST_F (EditorKnobs, ATrackChangeBuildsTheAttachmentsOnce)
 }
 
 //==============================================================================
-TEST_F (EditorKnobs, PitchDragHoldsTheSlotRendererAndItsReleaseWakesIt)
+TEST_F (EditorKnobs, PitchAndStretchDragsHoldTheSlotRendererUntilTheirRelease)
 {
     auto& e = editor();
+    // The slot renderer's own thread takes the wake-up event, so the test reads the hold only.
     auto& slots = processor->slots;
-    slots.renderWake.reset();
     e.pitchKnob.onDragStart();
     EXPECT_TRUE (slots.holdRenders.load());
     e.pitchKnob.onDragEnd();  // the value never changed
     EXPECT_FALSE (slots.holdRenders.load());
-    EXPECT_TRUE (slots.renderWake.wait (0));
 
     e.stretchKnob.onDragStart();
     EXPECT_TRUE (slots.holdRenders.load());
     e.stretchKnob.onDragEnd();
     EXPECT_FALSE (slots.holdRenders.load());
-    EXPECT_TRUE (slots.renderWake.wait (0));
 }
 
 TEST_F (EditorKnobs, RevWithStepsSelectedButNoneFocusedWritesWhatItShows)
