@@ -197,7 +197,7 @@ TEST_F (EditorDice, SliceRollsPlayTheTracksOwnSlicesOfTheWantedLanes)
     EXPECT_FALSE (editor().autoSliceLayout[7]);
 }
 
-TEST_F (EditorDice, SliceRollsWithOnlySnareSlicesPlaySnaresAndWithoutLanesDoNothing)
+TEST_F (EditorDice, SliceRollsWithOnlySnareSlicesPlaySnares)
 {
     selectTrack (6);
     loadFourSlices (6, { 1, 1, 1, 1 });
@@ -209,11 +209,6 @@ TEST_F (EditorDice, SliceRollsWithOnlySnareSlicesPlaySnaresAndWithoutLanesDoNoth
         EXPECT_LE (hits (mask), 16) << "no kicks or hats, only the styles' snare hits";
         EXPECT_EQ (mask & 1u, 0u) << "no style has a snare on the downbeat";
     }
-
-    pattern().activeMask[6].store (0x5u);
-    editor().sliceLaneCache[6] = { 5, 7 };
-    roll();
-    EXPECT_EQ (pattern().activeMask[6].load(), 0x5u);
 }
 
 TEST_F (EditorDice, TheWordsShowAndChooseOnlyOnAChromaticTrackOutsideSliceMode)

@@ -200,18 +200,17 @@ TEST_F (EditorKeyboard, LeftAndRightStepTheSlicesOfTheSelectedStepsWithinTheTrac
     EXPECT_EQ (processor->mailboxes.sliceAudition.load(), -1);
 }
 
-TEST_F (EditorKeyboard, WithoutASelectionTheArrowsStepTheCurrentSliceFromTheFirst)
+TEST_F (EditorKeyboard, WithoutASelectionTheArrowsStartTheCurrentSliceAtTheFirst)
 {
+    // Without a sample the track has no slices to step through: the sample area drops the current slice again,
+    // and every press starts over at the first.
     selectTrack (3);
     slice (3);
-    EXPECT_TRUE (press (juce::KeyPress::rightKey));
-    EXPECT_EQ (editor().currentSlice[3], 0) << "no current slice: the first";
-    EXPECT_EQ (processor->mailboxes.sliceAudition.exchange (-1), (3 << 8) | 0);
-    EXPECT_TRUE (press (juce::KeyPress::rightKey));
-    EXPECT_EQ (editor().currentSlice[3], 1);
-    EXPECT_TRUE (press (juce::KeyPress::leftKey));
-    EXPECT_TRUE (press (juce::KeyPress::leftKey));
-    EXPECT_EQ (editor().currentSlice[3], 0) << "no wrap";
+    for (int key : { juce::KeyPress::rightKey, juce::KeyPress::leftKey })
+    {
+        EXPECT_TRUE (press (key));
+        EXPECT_EQ (processor->mailboxes.sliceAudition.exchange (-1), (3 << 8) | 0) << "no current slice: the first";
+    }
 }
 
 TEST_F (EditorKeyboard, ClickAwayDropsTheSelectionTheCurrentSliceAndRecord)

@@ -35,15 +35,22 @@ TEST_F (UserInputWatchTest, PressesReleasesDragsAndWheelsInTheWindowCountAsInput
     EXPECT_EQ (editor().lastUserInputMs, 7000.0);
 }
 
-TEST_F (UserInputWatchTest, AnotherEditorsWindowDoesNotCount)
+TEST_F (UserInputWatchTest, PressesInOtherWindowsAreNotTheWindowsInput)
 {
     auto& watch = editor().userInputWatch;
+    juce::Component popup, inside;
+    popup.addAndMakeVisible (inside);
+    watch.mouseUp (kelvotest::mouseAt (inside, { 1.0f, 1.0f }));
+    EXPECT_LT (editor().lastUserInputMs, 0.0) << "a window of its own, even without an editor, is not this window";
+
     KelvoProcessor other;
     juce::Component otherWindow;
     EditorSnapshot otherEditor (other);
     otherWindow.addAndMakeVisible (otherEditor.editor());
     watch.mouseDown (kelvotest::mouseAt (otherEditor.editor().stepGrid, { 1.0f, 1.0f }));
-    watch.mouseUp (kelvotest::mouseAt (otherEditor.editor().stepGrid, { 1.0f, 1.0f }));
-    EXPECT_NE (editor().lastUserInputMs, now) << "a second Kelvo's window is not this one's";
+    EXPECT_LT (editor().lastUserInputMs, 0.0) << "nor is another editor's window";
     otherWindow.removeChildComponent (&otherEditor.editor());
+
+    watch.mouseDown (kelvotest::mouseAt (editor().tabs, { 1.0f, 1.0f }));
+    EXPECT_EQ (editor().lastUserInputMs, 5000.0);
 }
