@@ -37,7 +37,8 @@ void runEditorBenches (const char* filter)
     const auto wanted = [filter, group] (const char* name)
     { return group || std::strncmp (name, filter, std::strlen (filter)) == 0; };
     if (! wanted ("editor_paint_ms") && ! wanted ("editor_idle_tick_us") && ! wanted ("editor_frame_us")
-        && ! wanted ("editor_bezel_us") && ! wanted ("editor_undo_poll_us") && ! wanted ("grid_paint_ms"))
+        && ! wanted ("editor_bezel_us") && ! wanted ("editor_undo_poll_us") && ! wanted ("grid_paint_ms")
+        && ! wanted ("analyser_frame_us"))
         return;
 
     const juce::ScopedJuceInitialiser_GUI framework;
@@ -152,5 +153,32 @@ void runEditorBenches (const char* filter)
         grid.nudgeHintStep = 5;
         grid.nudgeHintAmount = 1.0f;
         std::printf ("grid_paint_ms=%.3f\n", medianMs (kPaints, paintGrid));
+    }
+
+    // One frame of the EQ page's spectrum: the analyser's update from a busy tap and the repaint of its graph at
+    // the window's scale, as the animation asks for it.
+    if (wanted ("analyser_frame_us"))
+    {
+        auto& drawer = snapshot.editor().fxDrawer;
+        auto& tap = kelvo.mailboxes.spectrumTap;
+        std::vector<float> noise (SpectrumTap::kRingSize);
+        juce::Random random (7);
+        for (auto& v : noise)
+            v = random.nextFloat() * 2.0f - 1.0f;
+        tap.append (noise.data(), nullptr, (int) noise.size());
+        drawer.page = 3;
+        drawer.openAmount = 1.0f;
+        const float scale = (float) snapshot.editor().getWidth() / KelvoEditor::kDesignWidth;
+        const auto area = drawer.graphArea.expanded (2.0f);
+        juce::Image image (juce::Image::ARGB, (int) std::ceil (drawer.getWidth() * scale), (int) std::ceil (drawer.getHeight() * scale), true);
+        const double ms = medianMs (kPaints * 4, [&]
+        {
+            drawer.analyzer.update (tap, drawer.graphArea, 1.0f / 60.0f);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            g.reduceClipRegion (area.getSmallestIntegerContainer());
+            drawer.paint (g);
+        });
+        std::printf ("analyser_frame_us=%.1f\n", ms * 1000.0);
     }
 }

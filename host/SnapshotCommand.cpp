@@ -9,11 +9,12 @@
 namespace
 {
 const char* const kSnapshotHelp =
-    "usage: kelvo-host snapshot -o OUT.png [--state FILE] [--width W] [--mode 0-3] [--set ID=VALUE]...\n"
+    "usage: kelvo-host snapshot -o OUT.png [--state FILE] [--width W] [--mode 0-3] [--fx-page 0-3] [--set ID=VALUE]...\n"
     "Builds the processor and its editor as a host would, lets the editor's timer and frame animation settle,\n"
     "and writes the window at its pixel size as a PNG. --width opens the window at W pixels (400 to 1000; the\n"
     "height follows the design's aspect), --mode switches to SAMPLE 0, EFFECTS 1, RESYNTHESIS 2 or MASTER 3,\n"
-    "--set takes a parameter's own units, --state loads a host state block first.\n";
+    "--fx-page shows the effects drawer's DELAY 0, REVERB 1, DRIVE 2 or EQ 3 page in EFFECTS, --set takes a\n"
+    "parameter's own units, --state loads a host state block first.\n";
 
 constexpr int kSampleWaitMs = 60000;
 
@@ -22,6 +23,7 @@ struct SnapshotOptions
     juce::File output;
     int width = -1;
     int mode = -1;
+    int fxPage = -1;
     SessionOptions session;
 };
 
@@ -62,6 +64,14 @@ bool parseSnapshotOptions (const juce::StringArray& raw, SnapshotOptions& o, juc
                 return false;
             }
         }
+        else if (flag == "--fx-page")
+        {
+            if (! cli::parseInt (v, o.fxPage) || o.fxPage < 0 || o.fxPage > 3)
+            {
+                error = "--fx-page needs 0, 1, 2 or 3, not \"" + v + "\"";
+                return false;
+            }
+        }
         else
         {
             error = "unknown option \"" + flag + "\" (try snapshot --help)";
@@ -98,6 +108,8 @@ int runSnapshotCommand (const juce::StringArray& raw)
     host.waitForSamples (kSampleWaitMs);
 
     EditorSnapshot snapshot (host.processor());
+    if (o.fxPage >= 0)
+        snapshot.editor().fxPage = o.fxPage;
     if (o.mode >= 0)
         snapshot.editor().setMode (o.mode);
     snapshot.settle();

@@ -60,6 +60,9 @@ KelvoEditor::KelvoEditor (KelvoProcessor& processorToEdit, std::unique_ptr<Frame
         updateSampleDisplay();
         loadGridSteps();
         shuffleAttachment = std::make_unique<SliderAttachment> (k->parameters, "shuffle", shuffleKnob);
+        // The effects drawer and the info strip show and edit the processor's own records.
+        fxDrawer.processor = k;
+        infoStrip.processor = k;
     }
     updatePitchAttachment (selectedTrack());
     // LEVEL's arc starts at 0 dB, which only the attached range can place.

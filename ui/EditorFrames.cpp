@@ -190,6 +190,8 @@ void KelvoEditor::timerCallback()
     }
     syncSampleEditor();
     refreshPLockMask();
+    syncInfoStrip();
+    settleSensDrag();
 }
 
 void KelvoEditor::applyPostLoad (KelvoProcessor& k, int s, int selected)
@@ -411,6 +413,7 @@ void KelvoEditor::animate (double frameMs)
     if (k != nullptr)
         animateSampleSide (*k, sel, dt);
     syncRandSwitch();
+    animateActionBar (dt);
 
     // The badge lights up while the pointer rests on it.
     EasedAmount::ease (badgeGlow, badge.isMouseOver (false) ? 1.0f : 0.0f, dt, kBadgeRise, kBadgeFall);
@@ -418,6 +421,7 @@ void KelvoEditor::animate (double frameMs)
         badge.repaint();
 
     animateDrawer (dt);
+    animateSpectrum (dt);
 
     // The master box's faders show which tracks are silenced and which is selected.
     if (k != nullptr && masterLayer.isVisible())
@@ -683,7 +687,7 @@ void KelvoEditor::animateSampleSide (KelvoProcessor& k, int sel, double dt)
         repaint();
     }
 
-    const bool sensShown = infoStrip.sensDragging || infoStrip.hoverKey == "sens";
+    const bool sensShown = infoStrip.dragSens || infoStrip.hover == "sens";
     if (EasedAmount::ease (sensAmount, sensShown ? 1.0f : 0.0f, dt))
     {
         const float line = 0.9f - 0.51f * k.effects.sliceSettings[sel].sensitivity.load (std::memory_order_relaxed);

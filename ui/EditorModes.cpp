@@ -66,7 +66,7 @@ void KelvoEditor::layoutMode()
     modeSquares.setInterceptsMouseClicks (synthPage.track < 0, false);
 
     infoStrip.setBounds (61, 75, right - 69, 12);
-    infoStrip.alpha = 1.0f - a;
+    infoStrip.opacity = 1.0f - a;
     infoStrip.setVisible (a < 0.99f);
     infoStrip.setInterceptsMouseClicks (a < 0.03f, false);
     infoStrip.repaint();

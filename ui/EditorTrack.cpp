@@ -43,23 +43,35 @@ void KelvoEditor::performUndo()
     auto* k = kelvo();
     if (k == nullptr || synthPage.track >= 0)
         return;
+    if (cropFile != juce::File())
+        cancelAllCrops();
     const int track = k->performUndo();
     if (track < 0)
         return;
 
     // Show the track the step was made on, the way picking its tab does.
     if (track != k->getInstrumentType())
-    {
-        if (auto* selected = k->parameters.getParameter ("instrumentType"))
-        {
-            selected->beginChangeGesture();
-            selected->setValueNotifyingHost (selected->convertTo0to1 ((float) track));
-            selected->endChangeGesture();
-        }
-    }
-    syncInstrumentButton (selectedTrack());
+        setInstrument (track);
+    const int t = selectedTrack();
+    syncInstrumentButton (t);
+    updateSampleDisplay();
 
+    // Everything the step may have changed: the grid's steps, length, pans, notes, nudges and lock marks, the
+    // fill's light, and the locks the selection shows.
     loadGridSteps();
+    k->getPans (stepGrid.pans);
+    stepGrid.panLane = panLaneShown;
+    for (int s = 0; s < StepGrid::kSteps; ++s)
+        stepGrid.pitches[s] = k->pattern.plPitch[t][s].load (std::memory_order_relaxed);
+    if (const auto* pitch = k->parameters.getRawParameterValue ("pitch" + juce::String (t)))
+        stepGrid.defaultPitch = pitch->load (std::memory_order_relaxed);
+    stepGrid.repaint();
+    refreshTimingData();
+    refreshPLockMask();
+    actionBar.fillLit = k->isFillOn (t);
+    actionBar.repaint();
+    onSelectionChanged (selectedSteps, focusStep);
+    syncLockDots();
     syncSampleEditor();
 
     k->effects.fxChangeCount.fetch_add (1, std::memory_order_relaxed);

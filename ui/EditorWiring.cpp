@@ -114,6 +114,7 @@ void KelvoEditor::installCallbacks()
     stretchKnob.onDragEnd = [this] { stretchDragEnded(); };
 
     // Cycle box, envelope toggle and the sample area's views
+    cycleBox.processor = kelvo();
     cycleBox.getTrack = [this] { return selectedTrack(); };
     cycleBox.getSelection = [this] { return (unsigned) selectedSteps; };
     cycleBox.getPrimaryStep = [this] { return focusStep; };
@@ -131,7 +132,7 @@ void KelvoEditor::installCallbacks()
     slicePrompt.onGenerateSlices = [this] (int track) { generateSlices (track); };
     slicePrompt.onReplaceSample = [this] (int track) { replaceSample (track); };
     slicePrompt.onLeaveSliceMode = [this] (int track) { leaveSliceMode (track); };
-    infoStrip.onSlicesChanged = [this] { refreshSlices (selectedTrack(), true); };
+    infoStrip.onSlicesChanged = [this] { stripSlicesChanged(); };
     infoStrip.onBarsChanged = [this]
     {
         resliceFromScratch (selectedTrack());
@@ -169,7 +170,7 @@ void KelvoEditor::installCallbacks()
     exportHandle.onClick = [this] { openExportMenu(); };
     undoButton.onClick = [this] { performUndo(); };
     fxDrawer.getSelection = [this] { return (unsigned) selectedSteps; };
-    fxDrawer.getPrimaryStep = [this] { return focusStep; };
+    fxDrawer.getPrimaryStep = [this] { return drawerPrimaryStep(); };
     fxDrawer.onStepLocksChanged = [this]
     {
         refreshPLockMask();

@@ -253,6 +253,16 @@ public:
     void recordClicked();
     void stretchDragStarted();
     void stretchDragEnded();
+    // What a knob of the track panel or the sends is to its drags: its dragging flag, its label updater and the
+    // selected track's lane of its locks (indexed by step; null for PAN and DRIVE, which have none).
+    struct KnobRole
+    {
+        bool* dragging;
+        void (KelvoEditor::*updateLabel) (bool live);
+        std::atomic<float>* steps;
+    };
+    KnobRole knobRole (juce::Slider& knob);
+    int attachmentBuilds = 0;  // how many times the track's attachments were built; a track change builds once
 
     // Small widgets (EditorWidgets.cpp)
     void auditionPressed();
@@ -270,6 +280,8 @@ public:
     void randomPanStart();
     void randomPanAmount (float amount);
     void setPanLaneShown (bool shown);
+    // Eases the bar's hover amounts and hover label once per frame.
+    void animateActionBar (double dt);
 
     // The dice (EditorDice.cpp)
     void rollRandomPattern();
@@ -356,6 +368,18 @@ public:
 
     // The effects drawer and the info strip (EditorEffects.cpp)
     void resetSlices();                   // InfoStrip::onResetSlices
+    void stripSlicesChanged();            // InfoStrip::onSlicesChanged
+    int drawerPrimaryStep();              // FxDrawer::getPrimaryStep
+    // The timer's part: the info strip's sound length, and a SENS drag's slicing, at most once a tick while it
+    // lasts and laid on the steps once when it ends.
+    void syncInfoStrip();
+    void settleSensDrag();
+    // The animation's part: the spectrum tap's source and the drawer's analyser, and the EQ page's step.
+    void animateSpectrum (double dt);
+    // Runs the slicer for a track (refreshSlices); tests count the runs.
+    std::function<void (int track, bool layout)> runSlicer = [this] (int t, bool layout) { refreshSlices (t, layout); };
+    int sensSliceTrack = -1;              // a SENS drag step waits for the next tick
+    int sensLayoutTrack = -1;             // a SENS drag sliced: lay out when it ends
 
     // Master box, effect names, drawer header and arrows, OUTPUT, level meter (EditorMaster.cpp)
     void fxNameClicked (int page);

@@ -200,7 +200,7 @@ TEST_F (EditorWindow, DrawerTakesClicksOnlyWhenAlmostOpenAndTheInfoStripOnlyWhen
         EXPECT_EQ (children, drawerClicks) << "drawer at " << amount;
         editor().infoStrip.getInterceptsMouseClicks (self, children);
         EXPECT_EQ (self, stripClicks) << "drawer at " << amount;
-        EXPECT_NEAR (editor().infoStrip.alpha, 1.0f - amount, 1e-6);
+        EXPECT_NEAR (editor().infoStrip.opacity, 1.0f - amount, 1e-6);
     }
 }
 

@@ -187,8 +187,8 @@ TEST (TextMeasures, LaneColoursAreCreamAmberAndTeal)
 
 TEST (TextMeasures, FrequenciesReadAsThePanelsPrintThem)
 {
-    const std::pair<float, const char*> cases[] = { { 850.0f, "850" }, { 999.4f, "999" },  { 1000.0f, "1k" },
-                                                    { 1234.0f, "1.2k" }, { 2000.0f, "2k" }, { 9940.0f, "9.9k" },
+    const std::pair<float, const char*> cases[] = { { 850.0f, "850" }, { 999.4f, "999" },  { 999.6f, "1k" }, { 1000.0f, "1k" },
+                                                    { 1234.0f, "1.2k" }, { 2000.0f, "2k" }, { 9940.0f, "9.9k" }, { 9949.0f, "9.9k" },
                                                     { 9950.0f, "10k" },  { 12000.0f, "12k" } };
     for (const auto& [hz, text] : cases)
         EXPECT_EQ (boxgfx::hzText (hz), text) << hz << " Hz";
