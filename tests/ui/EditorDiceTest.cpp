@@ -33,6 +33,14 @@ protected:
         processor->setChromaticMask (1 << track);
         processor->noteDiceMask = notes ? (1 << track) : 0;
     }
+    // Gives the track's slices these lanes: the lane cache is computed once for the sound and its starts, then
+    // its entries are replaced (the cache is kept while the sound, the starts and the count stay).
+    void stampLanes (int track, std::vector<int> lanes)
+    {
+        editor().sliceLanes (track);
+        editor().sliceLaneCache[track] = std::move (lanes);
+    }
+
     // A one-bar sample cut in four slices at its quarters, of the given lanes.
     void loadFourSlices (int track, std::vector<int> lanes)
     {
@@ -49,7 +57,7 @@ protected:
         const float starts[] = { 0.0f, 0.25f, 0.5f, 0.75f };
         for (int i = 0; i < 4; ++i)
             slices.start[i].store (starts[i]);
-        editor().sliceLaneCache[track] = std::move (lanes);
+        stampLanes (track, std::move (lanes));
         k.readouts.bpmTimes100.store (12000);
         setParam ("sliceMode" + juce::String (track), 1.0f);
     }
@@ -211,7 +219,8 @@ TEST_F (EditorDice, SliceRollsWithOnlySnareSlicesPlaySnaresAndWithoutLanesDoNoth
     }
 
     pattern().activeMask[6].store (0x5u);
-    editor().sliceLaneCache[6] = { 5, 7 };
+    processor->effects.sliceSettings[6].count.store (2);
+    stampLanes (6, { 5, 7 });
     roll();
     EXPECT_EQ (pattern().activeMask[6].load(), 0x5u);
 }

@@ -27,7 +27,19 @@ protected:
     // Four slices on the track, in slice mode.
     void slice (int track)
     {
-        processor->effects.sliceSettings[track].count.store (4);
+        // A sound to slice: slices are picked by lane, and a track without a sound has none.
+        auto sound = juce::ReferenceCountedObjectPtr<SampleBuffer> (new SampleBuffer());
+        sound->sampleRate = 48000.0;
+        sound->numSamples = 96000;
+        {
+            const juce::SpinLock::ScopedLockType lock (processor->slots.slotLock);
+            processor->slots.slotSource[track] = sound;
+        }
+        auto& slices = processor->effects.sliceSettings[track];
+        for (int i = 0; i < 4; ++i)
+            slices.start[i].store (0.25f * (float) i);
+        slices.count.store (4);
+        slices.handEdited.store (true);  // kept as they are: the silent sound would give one slice
         setParam ("sliceMode" + juce::String (track), 1.0f);
     }
 };
