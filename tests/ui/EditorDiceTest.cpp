@@ -33,6 +33,14 @@ protected:
         processor->setChromaticMask (1 << track);
         processor->noteDiceMask = notes ? (1 << track) : 0;
     }
+    // Gives the track's slices these lanes: the lane cache is computed once for the sound and its starts, then
+    // its entries are replaced (the cache is kept while the sound, the starts and the count stay).
+    void stampLanes (int track, std::vector<int> lanes)
+    {
+        editor().sliceLanes (track);
+        editor().sliceLaneCache[track] = std::move (lanes);
+    }
+
     // A one-bar sample cut in four slices at its quarters, of the given lanes.
     void loadFourSlices (int track, std::vector<int> lanes)
     {
@@ -49,7 +57,7 @@ protected:
         const float starts[] = { 0.0f, 0.25f, 0.5f, 0.75f };
         for (int i = 0; i < 4; ++i)
             slices.start[i].store (starts[i]);
-        editor().sliceLaneCache[track] = std::move (lanes);
+        stampLanes (track, std::move (lanes));
         k.readouts.bpmTimes100.store (12000);
         setParam ("sliceMode" + juce::String (track), 1.0f);
     }
@@ -197,7 +205,7 @@ TEST_F (EditorDice, SliceRollsPlayTheTracksOwnSlicesOfTheWantedLanes)
     EXPECT_FALSE (editor().autoSliceLayout[7]);
 }
 
-TEST_F (EditorDice, SliceRollsWithOnlySnareSlicesPlaySnares)
+TEST_F (EditorDice, SliceRollsWithOnlySnareSlicesPlaySnaresAndWithoutLanesDoNothing)
 {
     selectTrack (6);
     loadFourSlices (6, { 1, 1, 1, 1 });
@@ -209,6 +217,12 @@ TEST_F (EditorDice, SliceRollsWithOnlySnareSlicesPlaySnares)
         EXPECT_LE (hits (mask), 16) << "no kicks or hats, only the styles' snare hits";
         EXPECT_EQ (mask & 1u, 0u) << "no style has a snare on the downbeat";
     }
+
+    pattern().activeMask[6].store (0x5u);
+    processor->effects.sliceSettings[6].count.store (2);
+    stampLanes (6, { 5, 7 });
+    roll();
+    EXPECT_EQ (pattern().activeMask[6].load(), 0x5u);
 }
 
 TEST_F (EditorDice, TheWordsShowAndChooseOnlyOnAChromaticTrackOutsideSliceMode)

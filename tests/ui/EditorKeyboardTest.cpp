@@ -27,7 +27,19 @@ protected:
     // Four slices on the track, in slice mode.
     void slice (int track)
     {
-        processor->effects.sliceSettings[track].count.store (4);
+        // A sound to slice: slices are picked by lane, and a track without a sound has none.
+        auto sound = juce::ReferenceCountedObjectPtr<SampleBuffer> (new SampleBuffer());
+        sound->sampleRate = 48000.0;
+        sound->numSamples = 96000;
+        {
+            const juce::SpinLock::ScopedLockType lock (processor->slots.slotLock);
+            processor->slots.slotSource[track] = sound;
+        }
+        auto& slices = processor->effects.sliceSettings[track];
+        for (int i = 0; i < 4; ++i)
+            slices.start[i].store (0.25f * (float) i);
+        slices.count.store (4);
+        slices.handEdited.store (true);  // kept as they are: the silent sound would give one slice
         setParam ("sliceMode" + juce::String (track), 1.0f);
     }
 };
@@ -200,17 +212,18 @@ TEST_F (EditorKeyboard, LeftAndRightStepTheSlicesOfTheSelectedStepsWithinTheTrac
     EXPECT_EQ (processor->mailboxes.sliceAudition.load(), -1);
 }
 
-TEST_F (EditorKeyboard, WithoutASelectionTheArrowsStartTheCurrentSliceAtTheFirst)
+TEST_F (EditorKeyboard, WithoutASelectionTheArrowsStepTheCurrentSliceFromTheFirst)
 {
-    // Without a sample the track has no slices to step through: the sample area drops the current slice again,
-    // and every press starts over at the first.
     selectTrack (3);
     slice (3);
-    for (int key : { juce::KeyPress::rightKey, juce::KeyPress::leftKey })
-    {
-        EXPECT_TRUE (press (key));
-        EXPECT_EQ (processor->mailboxes.sliceAudition.exchange (-1), (3 << 8) | 0) << "no current slice: the first";
-    }
+    EXPECT_TRUE (press (juce::KeyPress::rightKey));
+    EXPECT_EQ (editor().currentSlice[3], 0) << "no current slice: the first";
+    EXPECT_EQ (processor->mailboxes.sliceAudition.exchange (-1), (3 << 8) | 0);
+    EXPECT_TRUE (press (juce::KeyPress::rightKey));
+    EXPECT_EQ (editor().currentSlice[3], 1);
+    EXPECT_TRUE (press (juce::KeyPress::leftKey));
+    EXPECT_TRUE (press (juce::KeyPress::leftKey));
+    EXPECT_EQ (editor().currentSlice[3], 0) << "no wrap";
 }
 
 TEST_F (EditorKeyboard, ClickAwayDropsTheSelectionTheCurrentSliceAndRecord)
