@@ -15,3 +15,4 @@ void runGenerateBenches (const char* filter);
 void runBoxBenches (const char* filter);
 void runExportBenches (const char* filter);
 void runEditorBenches (const char* filter);
+void runSampleEditorBenches (const char* filter);

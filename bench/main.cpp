@@ -18,5 +18,6 @@ int main (int argc, char** argv)
     runBoxBenches (filter);
     runExportBenches (filter);
     runEditorBenches (filter);
+    runSampleEditorBenches (filter);
     return 0;
 }

@@ -413,6 +413,7 @@ void KelvoEditor::animate (double frameMs)
     if (k != nullptr)
         animateSampleSide (*k, sel, dt);
     syncRandSwitch();
+    animateActionBar (dt);
 
     // The badge lights up while the pointer rests on it.
     EasedAmount::ease (badgeGlow, badge.isMouseOver (false) ? 1.0f : 0.0f, dt, kBadgeRise, kBadgeFall);

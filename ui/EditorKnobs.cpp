@@ -48,6 +48,7 @@ void KelvoEditor::updatePitchAttachment (int track)
     auto* k = kelvo();
     if (k == nullptr)
         return;
+    ++attachmentBuilds;
 
     attach (pitchAttachment, *k, "pitch", track, pitchKnob);
     attach (attackAttachment, *k, "attack", track, attackKnob);
@@ -225,37 +226,123 @@ void KelvoEditor::updateRepeatLabel (bool live)
 }
 
 //==============================================================================
-void KelvoEditor::knobDragStarted (juce::Slider&)
+KelvoEditor::KnobRole KelvoEditor::knobRole (juce::Slider& knob)
 {
-    // Not built yet: the knob's dragging flag on, its label live; PITCH also holds the slot renderer
+    auto* k = kelvo();
+    const int t = selectedTrack();
+    const auto lane = [k, t] (PatternModel::LockLane& l) { return k != nullptr ? l[t] : nullptr; };
+    auto* p = k != nullptr ? &k->pattern : nullptr;
+    using Label = void (KelvoEditor::*) (bool);
+    const auto role = [] (bool& flag, Label label, std::atomic<float>* steps) { return KnobRole { &flag, label, steps }; };
+    if (&knob == &levelKnob)        return role (levelDragging, &KelvoEditor::updateLevelLabel, p ? lane (p->plLvl) : nullptr);
+    if (&knob == &panKnob)          return role (panDragging, &KelvoEditor::updatePanLabel, nullptr);
+    if (&knob == &driveKnob)        return role (driveDragging, &KelvoEditor::updateDriveLabel, nullptr);
+    if (&knob == &delayKnob)        return role (delayDragging, &KelvoEditor::updateDelayLabel, p ? lane (p->plDly) : nullptr);
+    if (&knob == &reverbKnob)       return role (reverbDragging, &KelvoEditor::updateReverbLabel, p ? lane (p->plRvb) : nullptr);
+    if (&knob == &pitchKnob)        return role (pitchDragging, &KelvoEditor::updatePitchLabel, p ? lane (p->plPitch) : nullptr);
+    if (&knob == &hpKnob)           return role (hpDragging, &KelvoEditor::updateHpLabel, p ? lane (p->plHP) : nullptr);
+    if (&knob == &lpKnob)           return role (lpDragging, &KelvoEditor::updateLpLabel, p ? lane (p->plLP) : nullptr);
+    if (&knob == &shuffleKnob)      return role (shuffleDragging, &KelvoEditor::updateShuffleLabel, p ? p->plShuffle : nullptr);
+    if (&knob == &attackKnob)       return role (attackDragging, &KelvoEditor::updateAttackLabel, p ? lane (p->plAtk) : nullptr);
+    if (&knob == &decayKnob)        return role (decayDragging, &KelvoEditor::updateDecayLabel, p ? lane (p->plDec) : nullptr);
+    if (&knob == &looperKnob)       return role (looperDragging, &KelvoEditor::updateRepeatLabel, p ? lane (p->plRep) : nullptr);
+    if (&knob == &sliceStretchKnob) return role (sliceStretchDragging, &KelvoEditor::updateSlStretchLabel, p ? lane (p->plSlStr) : nullptr);
+    jassert (&knob == &timbreKnob);
+    return role (timbreDragging, &KelvoEditor::updateBrightLabel, p ? lane (p->plBrt) : nullptr);
 }
 
-void KelvoEditor::knobValueChanged (juce::Slider&)
+void KelvoEditor::knobDragStarted (juce::Slider& knob)
 {
-    // Not built yet: while dragging, the label live and the value written as the knob's lock into the selected steps
+    const auto role = knobRole (knob);
+    *role.dragging = true;
+    (this->*role.updateLabel) (true);
+    // A recipe sound is not re-rendered at every step of a pitch drag, only once it ends.
+    if (&knob == &pitchKnob)
+        if (auto* k = kelvo())
+            k->slots.holdRenders.store (true);
 }
 
-void KelvoEditor::knobDragEnded (juce::Slider&)
+void KelvoEditor::knobValueChanged (juce::Slider& knob)
 {
-    // Not built yet: the knob's dragging flag off, its label at rest; PITCH also releases and wakes the slot renderer
+    const auto role = knobRole (knob);
+    // Only the user's own drags write locks: the attachment, the host and the selection move knobs too.
+    if (! *role.dragging)
+        return;
+    (this->*role.updateLabel) (true);
+    if (role.steps == nullptr || selectedSteps == 0)
+        return;  // PAN and DRIVE have no lane; without a selection the knob has just moved its parameter
+
+    const float v = (float) knob.getValue();
+    for (int s = 0; s < StepGrid::kSteps; ++s)
+        if ((selectedSteps >> s) & 1u)
+            role.steps[s].store (v, std::memory_order_relaxed);
+    refreshPLockMask();
+    if (&knob == &looperKnob || &knob == &sliceStretchKnob)
+        syncLockDots();
 }
 
-void KelvoEditor::lockSwitchClicked (juce::Button&)
+void KelvoEditor::knobDragEnded (juce::Slider& knob)
 {
-    // Not built yet: writes the REV or TAPE STOP lock into the selected steps, or at the playing step while recording
+    const auto role = knobRole (knob);
+    *role.dragging = false;
+    (this->*role.updateLabel) (false);
+    if (&knob == &pitchKnob)
+        stretchDragEnded();  // the same release of the held renders
+}
+
+void KelvoEditor::lockSwitchClicked (juce::Button& button)
+{
+    auto* k = kelvo();
+    if (k == nullptr)
+        return;
+    const int t = selectedTrack();
+    const float v = button.getToggleState() ? 1.0f : 0.0f;
+    auto& lane = &button == &tapeStopButton ? k->pattern.plTape : k->pattern.plRev;
+
+    if (selectedSteps != 0)
+    {
+        // Detached while steps are selected, the button stands for their locks, focused or not: whatever it
+        // now shows is stored.
+        for (int s = 0; s < StepGrid::kSteps; ++s)
+            if ((selectedSteps >> s) & 1u)
+                lane[t][s].store (v, std::memory_order_relaxed);
+    }
+    else
+    {
+        // Attached, the click has toggled the parameter; while recording it also lands on the playing step.
+        const int s = k->readouts.playStep[t].load (std::memory_order_relaxed);
+        if (! recordOn || s < 0 || s >= StepGrid::kSteps)
+            return;
+        lane[t][s].store (v, std::memory_order_relaxed);
+    }
+    refreshPLockMask();
+    if (&button == &tapeStopButton)
+        syncLockDots();
 }
 
 void KelvoEditor::recordClicked()
 {
-    // Not built yet: RECORD on or off in the editor and the processor; arming clears the step selection
+    const bool on = recordButton.getToggleState();
+    recordOn = on;
+    if (auto* k = kelvo())
+        k->mailboxes.recordArmed.store (on);
+    // Recording follows the playing step, not a selection.
+    if (on && selectedSteps != 0)
+        onSelectionChanged (0, -1);
+    syncSampleEditor();
 }
 
 void KelvoEditor::stretchDragStarted()
 {
-    // Not built yet: holds the slot renderer while STRETCH is dragged
+    if (auto* k = kelvo())
+        k->slots.holdRenders.store (true);
 }
 
 void KelvoEditor::stretchDragEnded()
 {
-    // Not built yet: releases the slot renderer and wakes it
+    if (auto* k = kelvo())
+    {
+        k->slots.holdRenders.store (false);
+        k->slots.renderWake.signal();
+    }
 }

@@ -41,7 +41,7 @@ void KelvoEditor::layoutMode()
         sampleEditor.covered = covered;
         if (covered)
         {
-            sampleEditor.hoverHandle = -1;
+            sampleEditor.clearHover();
             sampleEditor.dragHandle = -1;
             sampleEditor.setMouseCursor (juce::MouseCursor::NormalCursor);
         }

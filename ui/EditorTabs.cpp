@@ -15,7 +15,6 @@ void KelvoEditor::setInstrument (int track)
     actionBar.fillLit = k != nullptr && k->isFillOn (track);
     actionBar.repaint();
     updateSampleDisplay();
-    updatePitchAttachment (track);
 
     // A new track starts with no step selection; the grid hears of it without a selection callback.
     focusStep = -1;
@@ -24,6 +23,7 @@ void KelvoEditor::setInstrument (int track)
     stepGrid.repaint();
     cycleBox.setVisible (false);
 
+    // Rebuilds the track's attachments, once.
     reconnectPLockKnobs();
     refreshPLockMask();
     refreshTimingData();

@@ -29,36 +29,6 @@ void KelvoEditor::syncInstrumentButton (int track)
     repaint();
 }
 
-void KelvoEditor::syncSampleEditor()
-{
-    const int track = selectedTrack();
-    const bool slicing = inSlice (track);
-
-    // The envelope toggle shows only over an uncovered, unsliced sample area.
-    const bool toggleWanted = ! slicing && mode == 0 && drawerAmount < 0.01f;
-    if (envToggle.isVisible() != toggleWanted)
-    {
-        envToggle.setVisible (toggleWanted);
-        repaint();
-    }
-
-    // A sliced sample (an FM sound is never sliced) gets the nine-cell knob row.
-    bool holdsSample = false;
-    if (auto* k = kelvo(); k != nullptr && slicing)
-    {
-        const auto buffer = k->slots.getPlayableBuffer (track);
-        holdsSample = buffer != nullptr && ! buffer->hasFM;
-    }
-    const bool wantsSliceRow = slicing && holdsSample;
-    if (wantsSliceRow != sliceKnobRow)
-    {
-        sliceKnobRow = wantsSliceRow;
-        if (hasSize)
-            resized();
-        repaint();
-    }
-}
-
 void KelvoEditor::loadGridSteps()
 {
     auto* k = kelvo();
@@ -73,23 +43,35 @@ void KelvoEditor::performUndo()
     auto* k = kelvo();
     if (k == nullptr || synthPage.track >= 0)
         return;
+    if (cropFile != juce::File())
+        cancelAllCrops();
     const int track = k->performUndo();
     if (track < 0)
         return;
 
     // Show the track the step was made on, the way picking its tab does.
     if (track != k->getInstrumentType())
-    {
-        if (auto* selected = k->parameters.getParameter ("instrumentType"))
-        {
-            selected->beginChangeGesture();
-            selected->setValueNotifyingHost (selected->convertTo0to1 ((float) track));
-            selected->endChangeGesture();
-        }
-    }
-    syncInstrumentButton (selectedTrack());
+        setInstrument (track);
+    const int t = selectedTrack();
+    syncInstrumentButton (t);
+    updateSampleDisplay();
 
+    // Everything the step may have changed: the grid's steps, length, pans, notes, nudges and lock marks, the
+    // fill's light, and the locks the selection shows.
     loadGridSteps();
+    k->getPans (stepGrid.pans);
+    stepGrid.panLane = panLaneShown;
+    for (int s = 0; s < StepGrid::kSteps; ++s)
+        stepGrid.pitches[s] = k->pattern.plPitch[t][s].load (std::memory_order_relaxed);
+    if (const auto* pitch = k->parameters.getRawParameterValue ("pitch" + juce::String (t)))
+        stepGrid.defaultPitch = pitch->load (std::memory_order_relaxed);
+    stepGrid.repaint();
+    refreshTimingData();
+    refreshPLockMask();
+    actionBar.fillLit = k->isFillOn (t);
+    actionBar.repaint();
+    onSelectionChanged (selectedSteps, focusStep);
+    syncLockDots();
     syncSampleEditor();
 
     k->effects.fxChangeCount.fetch_add (1, std::memory_order_relaxed);

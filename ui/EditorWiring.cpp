@@ -114,6 +114,7 @@ void KelvoEditor::installCallbacks()
     stretchKnob.onDragEnd = [this] { stretchDragEnded(); };
 
     // Cycle box, envelope toggle and the sample area's views
+    cycleBox.processor = kelvo();
     cycleBox.getTrack = [this] { return selectedTrack(); };
     cycleBox.getSelection = [this] { return (unsigned) selectedSteps; };
     cycleBox.getPrimaryStep = [this] { return focusStep; };

@@ -163,7 +163,9 @@ public:
     // The selected track, the sample area's sync and undo (EditorTrack.cpp)
     int selectedTrack() const;
     bool inSlice (int track) const;
-    // Follows the selected track's sound: for now the envelope toggle's visibility and the slice knob row.
+    // Pushes the selected track's sound, trims, envelopes, loop and slices into the sample editor, the step
+    // grid's slice display, the envelope toggle and the info strip; finishes a load's tempo guess
+    // (EditorSampleSync.cpp).
     void syncSampleEditor();
     void syncInstrumentButton (int track);
     // Reverts the newest undo step and shows the track that was selected when it was made.
@@ -251,6 +253,16 @@ public:
     void recordClicked();
     void stretchDragStarted();
     void stretchDragEnded();
+    // What a knob of the track panel or the sends is to its drags: its dragging flag, its label updater and the
+    // selected track's lane of its locks (indexed by step; null for PAN and DRIVE, which have none).
+    struct KnobRole
+    {
+        bool* dragging;
+        void (KelvoEditor::*updateLabel) (bool live);
+        std::atomic<float>* steps;
+    };
+    KnobRole knobRole (juce::Slider& knob);
+    int attachmentBuilds = 0;  // how many times the track's attachments were built; a track change builds once
 
     // Small widgets (EditorWidgets.cpp)
     void auditionPressed();
@@ -268,6 +280,8 @@ public:
     void randomPanStart();
     void randomPanAmount (float amount);
     void setPanLaneShown (bool shown);
+    // Eases the bar's hover amounts and hover label once per frame.
+    void animateActionBar (double dt);
 
     // The dice (EditorDice.cpp)
     void rollRandomPattern();
@@ -620,6 +634,7 @@ public:
     const SampleBuffer* slicedBuffer[8] = {};  // the buffer the stored slices came from; compared only
     std::vector<int> sliceLaneCache[8];
     juce::uint64 sliceLaneStamp[8] = {};
+    SampleBuffer::Ptr sliceLaneBuffer[8];  // held while its stamp is cached, so its address cannot be reused
 
     // Crops, locating and the user's samples (EditorCrop.cpp, EditorLoading.cpp, EditorBrowser.cpp)
     juce::Array<juce::File> cropQueue;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include "host/EditorSnapshot.h"
 #include "processor/PluginProcessor.h"
+#include "support/DrumLoop.h"
 #include "support/MouseGestures.h"
 #include "support/EditorFixture.h"
 #include "support/RepaintProbe.h"
@@ -42,9 +43,8 @@ protected:
     void loadFourSlices (int track)
     {
         auto& k = *processor;
-        auto buffer = juce::ReferenceCountedObjectPtr<SampleBuffer> (new SampleBuffer());
-        buffer->sampleRate = 48000.0;
-        buffer->numSamples = 96000;
+        using kelvotest::Hit;
+        auto buffer = kelvotest::drumLoop ({ Hit::kick, Hit::snare, Hit::kick, Hit::hat }, 96000);
         {
             const juce::SpinLock::ScopedLockType lock (k.slots.slotLock);
             k.slots.slotSource[track] = buffer;
@@ -54,7 +54,7 @@ protected:
         const float starts[] = { 0.0f, 0.25f, 0.5f, 0.75f };
         for (int i = 0; i < 4; ++i)
             slices.start[i].store (starts[i]);
-        editor().sliceLaneCache[track] = { 0, 1, 0, 2 };
+        ASSERT_EQ (editor().sliceLanes (track), (std::vector<int> { 0, 1, 0, 2 }));
         k.readouts.bpmTimes100.store (12000);
     }
 };
@@ -274,7 +274,7 @@ TEST_F (EditorGrid, FollowingAStepsSliceAuditionsIt)
     k.pattern.plSlice[3][4].store (300.0f);
     editor().followStepSlice (4);
     EXPECT_EQ (k.mailboxes.sliceAudition.load(), (3 << 8) | 255);
-    EXPECT_EQ (editor().currentSlice[3], 300) << "kept unclamped";
+    EXPECT_EQ (editor().currentSlice[3], -1) << "the sample view's sync drops a slice the track does not have";
     k.mailboxes.sliceAudition.store (-1);
     editor().followStepSlice (5);
     EXPECT_EQ (k.mailboxes.sliceAudition.load(), -1) << "an off step plays nothing";

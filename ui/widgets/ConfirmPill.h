@@ -1,8 +1,10 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The "DELETE AUTOMATION?" pill shown while a lock dot is armed: a label whose text, font and colour the editor
-// sets. Stand-in: it draws as a plain label until the lock dots give it its pill.
+// The "DELETE AUTOMATION?" pill shown above an armed lock dot: a label on a dark rounded card with an amber rim.
+// The editor sets its text, font and colour.
 class ConfirmPill : public juce::Label
 {
+public:
+    void paint (juce::Graphics& g) override;
 };

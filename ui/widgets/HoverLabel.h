@@ -2,7 +2,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A text that fades in while another control is hovered ("EXPORT LOOPS", "RANDOM PATTERN", "SYNTHESIZE").
-// Stand-in: its settings only; it paints nothing until the small widgets draw it.
 class HoverLabel : public juce::Component
 {
 public:
@@ -10,4 +9,6 @@ public:
     juce::Component* source = nullptr;  // the control whose hover shows the label (not owned)
     float fontSize = 12.0f;
     juce::Justification justification = juce::Justification::centredRight;
+
+    void paint (juce::Graphics& g) override;
 };

@@ -3,11 +3,28 @@
 
 class KelvoEditor;
 
-// The editor's global mouse listener, which will tell the undo watch when the user last touched the window.
-// Stand-in: it knows its editor; the editor adds it to the desktop and removes it in its teardown.
+// The editor's global mouse listener: it tells the undo watch when the user last worked this editor's window
+// (a press, drag, release or wheel turn) and shows a hidden cursor again when the pointer moves. Only events
+// in the editor's own window count: clicks in a host's or another plug-in's window never decide when an undo
+// step is made.
 class UserInputWatch : public juce::MouseListener
 {
 public:
     explicit UserInputWatch (KelvoEditor& owner) : editor (&owner) {}
+    ~UserInputWatch() override;
     KelvoEditor* editor;  // not owned
+
+    // Whether an event of this component comes from the editor's own window.
+    bool countsAsInput (const juce::Component* eventComponent) const;
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails&) override;
+
+private:
+    void touched (const juce::MouseEvent& e);
+    void pointerSeen (const juce::MouseEvent& e);
 };
