@@ -115,3 +115,26 @@ TEST_F (EditorEffects, InfoStripReadsTheSoundsLengthAtStretchOne)
     editor().timerCallback();
     EXPECT_FLOAT_EQ (editor().infoStrip.seconds, 2.0f);
 }
+
+TEST_F (EditorEffects, ResetInSliceModeForgetsTheFillAndTheGroove)
+{
+    setParam ("instrumentType", 2.0f);
+    auto& strip = editor().infoStrip;
+    strip.setBounds (0, 0, 413, 12);
+    processor->effects.sliceSettings[2].groove = 0.3f;
+    processor->setStateProperty ("fillOn2", "1");
+    ASSERT_TRUE (processor->isFillOn (2));
+    editor().resetSlices();
+    EXPECT_FLOAT_EQ (processor->effects.sliceSettings[2].groove.load(), 0.3f) << "outside slice mode RESET does nothing";
+
+    setParam ("sliceMode2", 1.0f);
+    const InfoStrip::Item* reset = nullptr;
+    const auto words = strip.items();
+    for (const auto& word : words)
+        if (word.key == "reset")
+            reset = &word;
+    ASSERT_NE (reset, nullptr);
+    MouseGestures (strip).click ({ reset->x + 2.0f, 6.0f });
+    EXPECT_FLOAT_EQ (processor->effects.sliceSettings[2].groove.load(), 1.0f) << "TIGHT back to 0 %";
+    EXPECT_FALSE (processor->isFillOn (2));
+}

@@ -24,12 +24,46 @@ void boxgfx::Analyzer::clear()
     visible = false;
 }
 
+void boxgfx::Analyzer::placeColumns (juce::Rectangle<float> area, float binHz)
+{
+    placedArea = area;
+    placedBinHz = binHz;
+    for (size_t i = 0; i < bins.size(); ++i)
+    {
+        auto& column = bins[i];
+        const float px = area.getX() + (float) i;
+        const float hz = frequencyAt (area, px);
+        const float lo = frequencyAt (area, px - 0.5f) / binHz, hi = frequencyAt (area, px + 0.5f) / binHz;
+        column.tiltDb = kTiltDbPerOctave * std::log2 (hz / 1000.0f);
+        if (hi - lo < 1.0f)
+        {
+            // A column narrower than a bin: between the two bins around its centre.
+            const float position = hz / binHz;
+            column.below = juce::jlimit (0, kBins - 1, (int) position);
+            column.fraction = juce::jlimit (0.0f, 1.0f, position - (float) column.below);
+        }
+        else
+        {
+            column.below = -1;
+            column.first = juce::jmax (0, (int) std::ceil (lo));
+            column.last = juce::jmin (kBins, (int) std::floor (hi));
+        }
+    }
+}
+
 bool boxgfx::Analyzer::update (const SpectrumTap& tap, juce::Rectangle<float> area, float dt)
 {
     constexpr auto relaxed = std::memory_order_relaxed;
     const size_t count = (size_t) (int) area.getWidth() + 1;
+    const float binHz = juce::jmax (tap.sampleRate.load (relaxed), kLowestRate) / (float) kSize;
     if (columns.size() != count)
+    {
         columns.assign (count, kClearedDb);
+        bins.resize (count);
+        placedBinHz = 0.0f;
+    }
+    if (area != placedArea || binHz != placedBinHz)
+        placeColumns (area, binHz);
 
     // The newest samples, oldest first; the audio thread may write on meanwhile, which only blurs a frame.
     const int start = (tap.writeIndex.load (relaxed) - kSize + SpectrumTap::kRingSize) & (SpectrumTap::kRingSize - 1);
@@ -40,30 +74,18 @@ bool boxgfx::Analyzer::update (const SpectrumTap& tap, juce::Rectangle<float> ar
     std::fill (fftData.begin() + kBins + 1, fftData.end(), 0.0f);
     const float* magnitude = fftData.data();
 
-    const float binHz = juce::jmax (tap.sampleRate.load (relaxed), kLowestRate) / (float) kSize;
     const float fall = kFallDbPerSecond * juce::jmin (juce::jmax (dt, 0.0f), kLongestStep);
     bool showing = false;
     for (size_t i = 0; i < count; ++i)
     {
-        const float px = area.getX() + (float) i;
-        const float hz = frequencyAt (area, px);
-        const float lo = frequencyAt (area, px - 0.5f) / binHz, hi = frequencyAt (area, px + 0.5f) / binHz;
+        const auto& place = bins[i];
         float m = 0.0f;
-        if (hi - lo < 1.0f)
-        {
-            // A column narrower than a bin: between the two bins around its centre.
-            const float position = hz / binHz;
-            const int k = juce::jlimit (0, kBins - 1, (int) position);
-            const float fraction = juce::jlimit (0.0f, 1.0f, position - (float) k);
-            m = magnitude[k] + (magnitude[k + 1] - magnitude[k]) * fraction;
-        }
+        if (place.below >= 0)
+            m = magnitude[place.below] + (magnitude[place.below + 1] - magnitude[place.below]) * place.fraction;
         else
-        {
-            const int first = juce::jmax (0, (int) std::ceil (lo)), last = juce::jmin (kBins, (int) std::floor (hi));
-            for (int k = first; k <= last; ++k)
+            for (int k = place.first; k <= place.last; ++k)
                 m = juce::jmax (m, magnitude[k]);
-        }
-        const float level = 20.0f * std::log10 (m / kFullScale + 1.0e-9f) + kTiltDbPerOctave * std::log2 (hz / 1000.0f);
+        const float level = 20.0f * std::log10 (m / kFullScale + 1.0e-9f) + place.tiltDb;
         auto& column = columns[i];
         column = juce::jmax (column - fall, level);
         showing = showing || column > kFloorDb;

@@ -30,5 +30,19 @@ public:
     std::vector<float> fftData;  // the real-only transform's work buffer, twice the size
     std::vector<float> columns;
     bool visible = false;
+
+private:
+    // Where each column reads the spectrum, worked out again only when the area or the tap's rate changes.
+    struct ColumnBins
+    {
+        int first = 0, last = -1;   // the bins a wide column takes the largest of
+        int below = -1;             // a narrow column: between this bin and the next
+        float fraction = 0.0f;
+        float tiltDb = 0.0f;
+    };
+    void placeColumns (juce::Rectangle<float> area, float binHz);
+    std::vector<ColumnBins> bins;
+    juce::Rectangle<float> placedArea;
+    float placedBinHz = 0.0f;
 };
 } // namespace boxgfx

@@ -143,3 +143,37 @@ TEST_F (FxDrawerPaint, LockedEqHandlesOfTheFocusedStepAreSolid)
     const juce::Point<float> bell (boxgfx::xOfFrequency (drawer.graphArea, 1000.0f), boxgfx::eqLevelY (drawer.graphArea, 0.0f, 12.0f));
     EXPECT_FALSE (amber (open.getPixelAt ((int) (bell.x * kScale), (int) (bell.y * kScale)))) << "an unlocked bell is hollow";
 }
+
+TEST_F (FxDrawerPaint, EqPageDrawsTheSpectrumUnderItsCurveAndDimsWhenSwitchedOff)
+{
+    drawer.page = 3;
+    auto& eq = processor->effects.trackEq[0];
+    eq.bellCount = 2;
+    eq.freq[0] = 150.0f;
+    eq.gain[0] = 5.0f;
+    eq.freq[1] = 6000.0f;
+    eq.gain[1] = -4.0f;
+    eq.hp = 40.0f;
+    auto tap = std::make_unique<SpectrumTap>();
+    std::vector<float> tone (SpectrumTap::kRingSize);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = std::sin (juce::MathConstants<float>::twoPi * 1000.0f * (float) i / 48000.0f);
+    tap->append (tone.data(), nullptr, (int) tone.size());
+    drawer.analyzer.update (*tap, drawer.graphArea, 0.016f);
+    const auto image = paint ("fx-eq-spectrum.png");
+
+    // The tone's column reaches the top of the graph; a column a decade below stays dark there.
+    const float top = drawer.graphArea.getY() + 2.0f;
+    const auto brightness = [&] (float hz)
+    { return image.getPixelAt ((int) (boxgfx::xOfFrequency (drawer.graphArea, hz) * kScale), (int) (top * kScale)).getBrightness(); };
+    EXPECT_GT (brightness (1000.0f), brightness (100.0f) + 0.05f);
+
+    drawer.eqOffFade = 1.0f;
+    const auto off = paint ("fx-eq-off.png");
+    const auto handle = [&] (const juce::Image& im)
+    {
+        const juce::Point<float> bell (boxgfx::xOfFrequency (drawer.graphArea, 150.0f), boxgfx::eqLevelY (drawer.graphArea, 5.0f, 12.0f));
+        return im.getPixelAt ((int) ((bell.x + 2.5f) * kScale) - 1, (int) (bell.y * kScale)).getRed();
+    };
+    EXPECT_LT (handle (off), handle (image)) << "a switched-off EQ draws its handles dimmer";
+}

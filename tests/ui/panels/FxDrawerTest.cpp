@@ -272,3 +272,39 @@ TEST_F (FxDrawerTest, DoubleClicksResetTheDelayAndReverbToTheirDefaults)
     m.release ({ 110.0f, 70.0f });
     EXPECT_TRUE (drawer().gestures.empty()) << "the click's release ends what the double-click opened";
 }
+
+TEST_F (FxDrawerTest, HitTestFindsEachPagesAreas)
+{
+    setParam ("dlyHp0", 100.0f);
+    setParam ("dlyLp0", 6000.0f);
+    const auto lowBall = [this] (bool gentle, float low, float high)
+    {
+        const auto& area = drawer().toneArea;
+        return juce::Point<float> (boxgfx::xOfFrequency (area, low), boxgfx::toneLevelY (area, boxgfx::toneShapeDb (low, low, high, gentle)));
+    };
+    const std::tuple<int, int, juce::Point<float>, int> cases[] = {
+        { 0, 0, { 70.0f, 10.0f }, FxDrawer::kSyncWord },
+        { 0, 0, { 20.0f, 70.0f }, FxDrawer::kTimeText },
+        { 0, 0, { 80.0f, 70.0f }, FxDrawer::kFeedbackText },
+        { 0, 0, { 170.0f, 70.0f }, FxDrawer::kHighText },
+        { 0, 0, { 9.0f, 40.0f }, FxDrawer::kEchoBox },
+        { 0, 0, lowBall (false, 100.0f, 6000.0f), 0 },
+        { 0, 0, { 140.0f, 55.0f }, FxDrawer::kBandBody },
+        { 0, 0, { 186.0f, 55.0f }, -1 },
+        { 1, 0, { 20.0f, 70.0f }, FxDrawer::kPreDelayText },
+        { 1, 0, { 85.0f, 70.0f }, FxDrawer::kSizeText },
+        { 1, 0, { 70.0f, 30.0f }, FxDrawer::kSizeBox },
+        { 1, 0, { 20.0f, 30.0f }, FxDrawer::kPreDelayBox },
+        { 1, 0, { 70.0f, 10.0f }, -1 },
+        { 2, 0, { 40.0f, 40.0f }, FxDrawer::kToneCell },
+        { 2, 0, { 120.0f, 20.0f }, FxDrawer::kWidthCell },
+        { 2, 0, { 170.0f, 40.0f }, -1 },  // the kick has no sidechain
+        { 2, 5, { 170.0f, 40.0f }, FxDrawer::kSidechainCell },
+        { 2, 5, { 170.0f, 70.0f }, -1 },
+    };
+    for (const auto& [page, track, at, key] : cases)
+    {
+        openOn (page, track);
+        EXPECT_EQ (drawer().keyAt (at), key) << "page " << page << " track " << track << " at " << at.toString();
+    }
+}
