@@ -28,10 +28,11 @@ using Float8 = float __attribute__ ((vector_size (32)));
 using Double2 = double __attribute__ ((vector_size (16)));
 using Double4 = double __attribute__ ((vector_size (32)));
 using Double8 = double __attribute__ ((vector_size (64)));
-using Int4 = std::int32_t __attribute__ ((vector_size (16)));
-using Int8 = std::int32_t __attribute__ ((vector_size (32)));
-using Long2 = std::int64_t __attribute__ ((vector_size (16)));
-using Long4 = std::int64_t __attribute__ ((vector_size (32)));
+// The masks, as the compiler's own comparisons give them (whole numbers of the lanes' width).
+using Int4 = decltype (Float4 {} < Float4 {});
+using Int8 = decltype (Float8 {} < Float8 {});
+using Long2 = decltype (Double2 {} < Double2 {});
+using Long4 = decltype (Double4 {} < Double4 {});
 using Words4 = std::uint32_t __attribute__ ((vector_size (16)));
 using Words8 = std::uint32_t __attribute__ ((vector_size (32)));
 
@@ -137,15 +138,21 @@ template <typename To, typename V>
 [[gnu::always_inline]] inline Double2 highHalf (Double4 v) { return __builtin_shufflevector (v, v, 2, 3); }
 
 // One bit a lane (lane 0 lowest), set where the lane's top bit is: a mask read as a number.
+template <typename M>
+[[gnu::always_inline]] inline int laneBitsByLane (M mask)
+{
+    int bits = 0;
+    for (int k = 0; k < kLaneCount<M>; ++k)
+        bits |= (mask[k] < 0 ? 1 : 0) << k;
+    return bits;
+}
+
 [[gnu::always_inline]] inline int laneBits (Int4 mask)
 {
 #if KELVO_SIMD_X86
     return _mm_movemask_ps ((__m128) mask);
 #else
-    int bits = 0;
-    for (int k = 0; k < 4; ++k)
-        bits |= (mask[k] < 0 ? 1 : 0) << k;
-    return bits;
+    return laneBitsByLane (mask);
 #endif
 }
 
@@ -154,7 +161,7 @@ template <typename To, typename V>
 #if KELVO_SIMD_X86
     return _mm_movemask_pd ((__m128d) mask);
 #else
-    return (mask[0] < 0 ? 1 : 0) | (mask[1] < 0 ? 2 : 0);
+    return laneBitsByLane (mask);
 #endif
 }
 
@@ -165,10 +172,7 @@ inline KELVO_WIDE_TARGET int laneBits (Int8 mask)
 #if KELVO_SIMD_X86
     return _mm256_movemask_ps ((__m256) mask);
 #else
-    int bits = 0;
-    for (int k = 0; k < 8; ++k)
-        bits |= (mask[k] < 0 ? 1 : 0) << k;
-    return bits;
+    return laneBitsByLane (mask);
 #endif
 }
 
@@ -177,10 +181,7 @@ inline KELVO_WIDE_TARGET int laneBits (Long4 mask)
 #if KELVO_SIMD_X86
     return _mm256_movemask_pd ((__m256d) mask);
 #else
-    int bits = 0;
-    for (int k = 0; k < 4; ++k)
-        bits |= (mask[k] < 0 ? 1 : 0) << k;
-    return bits;
+    return laneBitsByLane (mask);
 #endif
 }
 
