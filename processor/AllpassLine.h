@@ -1,7 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <vector>
-#include "processor/VectorMath.h"
+#include "platform/simd/LaneMath.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -41,7 +41,7 @@ struct AllpassLine
     // A run of samples in place, with the same results as one process call per sample. Up to the
     // line's wrap each sample reads and rewrites its own slot, written a full line length earlier,
     // so the samples of a pass do not depend on each other and run four at a time.
-    void process (float* data, int numSamples, float gain) { processLanes<vec::Float4> (data, numSamples, gain); }
+    void process (float* data, int numSamples, float gain) { processLanes<simd::Float4> (data, numSamples, gain); }
 
     // The same, a vector of V at a time; always inlined, so a wider V compiles into its caller's
     // instruction set.
@@ -57,10 +57,10 @@ struct AllpassLine
             int i = 0;
             for (; i + lanes <= count; i += lanes)
             {
-                const V delayed = vec::loadLanes<V> (line + i);
-                const V v = vec::loadLanes<V> (x + i) + gain * delayed;
-                vec::storeLanes (line + i, v);
-                vec::storeLanes (x + i, delayed - gain * v);
+                const V delayed = simd::load<V> (line + i);
+                const V v = simd::load<V> (x + i) + gain * delayed;
+                simd::store (line + i, v);
+                simd::store (x + i, delayed - gain * v);
             }
             for (; i < count; ++i)
             {

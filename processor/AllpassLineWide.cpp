@@ -1,7 +1,7 @@
 #include "processor/AllpassLineWide.h"
-#include "processor/WideFloat.h"
+#include "platform/simd/LaneMath.h"
 
-__attribute__ ((target ("avx2"))) void allpassRunWide (AllpassLine& line, float* data, int numSamples, float gain)
+KELVO_WIDE_TARGET void allpassRunWide (AllpassLine& line, float* data, int numSamples, float gain)
 {
-    line.processLanes<wide::Float8> (data, numSamples, gain);
+    line.processLanes<simd::Float8> (data, numSamples, gain);
 }

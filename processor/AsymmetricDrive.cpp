@@ -3,8 +3,7 @@
 #include "processor/ChannelsTogether.h"
 #include "processor/FastTanh.h"
 #include "processor/GainRamp.h"
-#include "processor/TanhByForm.h"
-#include "processor/VectorMath.h"
+#include "platform/simd/LaneMath.h"
 #include <cmath>
 
 namespace
@@ -101,24 +100,24 @@ void AsymmetricDrive::shapeRun (float* data, const float* dry, const float* w, i
     for (int i = 0; i < numSamples; i += 4)
     {
         const int lanes = std::min (4, numSamples - i);
-        const vec::Float4 x = lanes == 4 ? vec::load (data + i) : vec::loadPartial (data + i, lanes);
-        const vec::Float4 original = dry == nullptr ? x : lanes == 4 ? vec::load (dry + i) : vec::loadPartial (dry + i, lanes);
-        const vec::Float4 ws = vec::load (w + i);
-        vec::Float4 y = ws;
+        const simd::Float4 x = lanes == 4 ? simd::load (data + i) : simd::loadPartial (data + i, lanes);
+        const simd::Float4 original = dry == nullptr ? x : lanes == 4 ? simd::load (dry + i) : simd::loadPartial (dry + i, lanes);
+        const simd::Float4 ws = simd::load (w + i);
+        simd::Float4 y = ws;
         if (shaping)
         {
             const auto negative = ws < 0.0f;
-            const vec::Float4 k = negative ? vec::splat (kNegative) : vec::splat (kPositive);
-            const vec::Float4 norm = negative ? vec::splat (normNegative) : vec::splat (normPositive);
-            y = vec::tanhByForm (k * ws) / norm;
+            const simd::Float4 k = negative ? simd::splat (kNegative) : simd::splat (kPositive);
+            const simd::Float4 norm = negative ? simd::splat (normNegative) : simd::splat (normPositive);
+            y = simd::tanhByForm (k * ws) / norm;
             if (blending)
                 y = ws + (y - ws) * (u - kShaperOff) / kShaperBlendSpan;
         }
-        const vec::Float4 out = original + (y - original) * o;
+        const simd::Float4 out = original + (y - original) * o;
         if (lanes == 4)
-            vec::store (data + i, out);
+            simd::store (data + i, out);
         else
-            vec::storePartial (data + i, out, lanes);
+            simd::storePartial (data + i, out, lanes);
     }
 }
 
@@ -213,7 +212,7 @@ void AsymmetricDrive::processTogether (AsymmetricDrive& first, float* const* fir
     // Four independent recursions (two drives, two channels each) run in the lanes of one vector,
     // each lane doing exactly the arithmetic of its channel's own filter, so one step of the
     // recursion serves all four.
-    using vec::Float4;
+    using simd::Float4;
     const auto lanes = [&first, &second] (float AsymmetricDrive::*c)
     { return Float4 { first.*c, first.*c, second.*c, second.*c }; };
     const Float4 b0 = lanes (&AsymmetricDrive::b0), b1 = lanes (&AsymmetricDrive::b1), b2 = lanes (&AsymmetricDrive::b2);

@@ -1,7 +1,7 @@
 #include "processor/DelayInputSaturator.h"
 #include "processor/ChannelsTogether.h"
-#include "processor/VectorMath.h"
-#include "platform/CpuFeatures.h"
+#include "platform/simd/LaneMath.h"
+#include "platform/simd/InstructionSet.h"
 #include <algorithm>
 #include <cmath>
 
@@ -42,7 +42,7 @@ void DelayInputSaturator::prepare (double sampleRate)
     wetAmount.reset ((int) std::floor (kWetRampSeconds * sampleRate));
     driveAmount.setCurrentAndTargetValue (kDrive);
     wetAmount.setCurrentAndTargetValue (kWet);
-    wideShaper = cpuHasAvx2();
+    wideShaper = simd::wideLanes();
     reset();
 }
 
@@ -148,27 +148,27 @@ void DelayInputSaturator::shapeRun (float* x, const float* w, int count, bool sh
     for (int i = 0; i < count; i += 4)
     {
         const int lanes = std::min (4, count - i);
-        const vec::Float4 xs = lanes == 4 ? vec::load (x + i) : vec::loadPartial (x + i, lanes);
-        const vec::Float4 ws = vec::load (w + i);
-        vec::Float4 y = ws;
+        const simd::Float4 xs = lanes == 4 ? simd::load (x + i) : simd::loadPartial (x + i, lanes);
+        const simd::Float4 ws = simd::load (w + i);
+        simd::Float4 y = ws;
         if (shaping)
         {
-            const vec::Float4 z = hardness * ws;
-            const vec::Float4 e = vec::exp (z >= 0.0f ? -z : kNegativeRate * z);
-            const vec::Float4 s = z >= 0.0f ? 1.0f - e : -kNegativeScale * (1.0f - e);
+            const simd::Float4 z = hardness * ws;
+            const simd::Float4 e = simd::exp (z >= 0.0f ? -z : kNegativeRate * z);
+            const simd::Float4 s = z >= 0.0f ? 1.0f - e : -kNegativeScale * (1.0f - e);
             y = ws + (s * 2.0f / norm - ws) * u;
         }
-        const vec::Float4 mixed = (xs + (y - xs) * o) * kMakeUp;
+        const simd::Float4 mixed = (xs + (y - xs) * o) * kMakeUp;
         if (lanes == 4)
-            vec::store (x + i, mixed);
+            simd::store (x + i, mixed);
         else
-            vec::storePartial (x + i, mixed, lanes);
+            simd::storePartial (x + i, mixed, lanes);
     }
 }
 
 bool DelayInputSaturator::useWideShaper (bool wanted)
 {
-    wideShaper = wanted && cpuHasAvx2();
+    wideShaper = wanted && simd::wideLanes();
     return wideShaper;
 }
 

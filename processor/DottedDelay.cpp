@@ -3,7 +3,7 @@
 #include "processor/AllpassLineWide.h"
 #include "processor/SilenceScan.h"
 #include "processor/TanhRun.h"
-#include "platform/CpuFeatures.h"
+#include "platform/simd/InstructionSet.h"
 
 const float DottedDelay::kDiffMs[2][4] = { { 0.34f, 0.69f, 1.11f, 1.76f }, { 0.39f, 0.8f, 1.23f, 1.89f } };
 
@@ -49,7 +49,7 @@ void DottedDelay::prepare (double sampleRate, float amount, double bpm)
             diffusers[c][k].resize ((int) std::lround (kDiffMs[c][k] * 0.001 * sampleRate));
 
     dcPole = (float) (1.0 - 2.0 * kPi * kDcCornerHz / sampleRate);
-    wideForms = cpuHasAvx2();
+    wideForms = simd::wideLanes();
     fadeFor = -1.0f;
     reset();
 }
@@ -60,7 +60,7 @@ void DottedDelay::reset()
     for (auto& channel : diffusers)
         for (auto& diffuser : channel)
             diffuser.clear();
-    dcIn = dcOut = vec::Float4 {};
+    dcIn = dcOut = simd::Float4 {};
     writeIndex = 0;
     silentWrites = lineLength;
     resting = false;
@@ -85,8 +85,8 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
     float* out[2] = { wetOut.getWritePointer (0), wetOut.getWritePointer (1) };
     const bool stereo = numChannels > 1;
     // The DC blockers' states stay in locals over the block: the only recursion of a run.
-    vec::Float4 lastIn = dcIn, lastOut = dcOut;
-    const vec::Float4 feedback4 = vec::splat (feedback);
+    simd::Float4 lastIn = dcIn, lastOut = dcOut;
+    const simd::Float4 feedback4 = simd::splat (feedback);
     for (int start = 0; start < numSamples;)
     {
         const int count = runLength (numSamples - start);
@@ -115,23 +115,23 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
         // The echo between frame i0 and the next, `frac` of the way.
         const auto echoAt = [this, &nextFrame] (int i0, float frac)
         {
-            const vec::Float4 y0 = vec::load (lines.data() + (size_t) i0 * kLanes);
-            return y0 + (vec::load (lines.data() + (size_t) nextFrame (i0) * kLanes) - y0) * frac;
+            const simd::Float4 y0 = simd::load (lines.data() + (size_t) i0 * kLanes);
+            return y0 + (simd::load (lines.data() + (size_t) nextFrame (i0) * kLanes) - y0) * frac;
         };
         // What one echo y does at sample i of the run: line A takes the input and line B's echo,
         // line B line A's echo, so echoes alternate; the feeds are DC-blocked into `blocked`, and
         // the send fades while the echoes come out. The feed's lanes are the sums where there is
         // an input and the products alone where there is none (0 + -0 would lose the sign).
-        const auto echo = [&] (int i, vec::Float4 y)
+        const auto echo = [&] (int i, simd::Float4 y)
         {
             const int at = start + i;
-            const vec::Float4 crossed = feedback4 * __builtin_shuffle (y, vec::Int4 { bLeft, aLeft, bRight, aRight });
-            const vec::Float4 summed = vec::Float4 { in[0][at], 0.0f, in[1][at], 0.0f } + crossed;
-            const vec::Float4 feed = __builtin_shuffle (summed, crossed, vec::Int4 { 0, 5, 2, 7 });
-            const vec::Float4 b = feed - lastIn + dcPole * lastOut;
+            const simd::Float4 crossed = feedback4 * simd::shuffle<bLeft, aLeft, bRight, aRight> (y, y);
+            const simd::Float4 summed = simd::Float4 { in[0][at], 0.0f, in[1][at], 0.0f } + crossed;
+            const simd::Float4 feed = simd::shuffle<0, 5, 2, 7> (summed, crossed);
+            const simd::Float4 b = feed - lastIn + dcPole * lastOut;
             lastIn = feed;
             lastOut = b;
-            vec::store (blocked + i * kLanes, b);
+            simd::store (blocked + i * kLanes, b);
 
             send[0][at] *= sendGain;
             if (stereo)
@@ -174,7 +174,7 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
 
         // The saturated feeds go into the run's frames, which lie side by side in the lines.
         float* frames = lines.data() + (size_t) writeIndex * kLanes;
-        const auto tanhRun = wideForms ? vec::tanhRunWide : vec::tanhRun;
+        const auto tanhRun = wideForms ? simd::tanhRunWide : simd::tanhRun;
         if (stereo)
         {
             tanhRun (blocked, frames, count * kLanes);
@@ -190,7 +190,7 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
         }
         const auto sounds = [frames] (int i)
         {
-            const vec::Int4 nonZero = vec::load (frames + i * kLanes) != 0.0f;
+            const simd::Int4 nonZero = simd::load (frames + i * kLanes) != 0.0f;
             return (nonZero[0] | nonZero[1] | nonZero[2] | nonZero[3]) != 0;
         };
         int lastSounding = count - 1;
@@ -205,8 +205,8 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
     }
 
     // With one channel only the left pair runs: the right lanes are put back as they were.
-    dcIn = stereo ? lastIn : vec::Float4 { lastIn[aLeft], lastIn[bLeft], dcIn[aRight], dcIn[bRight] };
-    dcOut = stereo ? lastOut : vec::Float4 { lastOut[aLeft], lastOut[bLeft], dcOut[aRight], dcOut[bRight] };
+    dcIn = stereo ? lastIn : simd::Float4 { lastIn[aLeft], lastIn[bLeft], dcIn[aRight], dcIn[bRight] };
+    dcOut = stereo ? lastOut : simd::Float4 { lastOut[aLeft], lastOut[bLeft], dcOut[aRight], dcOut[bRight] };
 }
 
 bool DottedDelay::skipSilence (juce::AudioBuffer<float>& buffer, int numChannels, int n)

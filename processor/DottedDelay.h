@@ -6,7 +6,7 @@
 #include "processor/DelayInputSaturator.h"
 #include "processor/EqSettings.h"
 #include "processor/EqStage.h"
-#include "processor/VectorMath.h"
+#include "platform/simd/LaneMath.h"
 
 // A track's tempo-synced stereo echo on its delay send: an input saturator, two cross-fed line
 // pairs (line A carries echoes 1, 3, 5 ..., line B echoes 2, 4, 6 ...), a saturating feedback path,
@@ -54,7 +54,7 @@ private:
     float dcPole = 1.0f;
     bool wideForms = false;  // the processor runs the eight-wide tanh and diffusers
     // The DC blockers of the four line feeds, lane by lane: previous input and previous output.
-    vec::Float4 dcIn = {}, dcOut = {};
+    simd::Float4 dcIn = {}, dcOut = {};
     DelayInputSaturator saturator;
     EqSettings band;
     EqStage bandStage;

@@ -19,11 +19,7 @@ constexpr int kMaxDepth = 6;
 // run's input, packed by the first section as it takes each sample in.
 using Stages = Pair[kMaxDepth + 1][kMaxRun];
 
-inline Pair single (Pair v)
-{
-    using FloatPair = float __attribute__ ((vector_size (8)));
-    return __builtin_convertvector (__builtin_convertvector (v, FloatPair), Pair);
-}
+inline Pair single (Pair v) { return simd::roundToFloat (v); }
 
 // The samples and fades of one run. A mono run (right null) sends silence through the right side.
 struct Run
@@ -63,9 +59,8 @@ constexpr int depth (std::size_t index) { return hpCount (index) + lpCount (inde
 template <bool stereo>
 [[gnu::always_inline]] inline void emit (const Run& run, const Stages& stages, int i, Pair y)
 {
-    using FloatPair = float __attribute__ ((vector_size (8)));
     const Pair x = stages[0][i];
-    const FloatPair out = __builtin_convertvector (x + (y - x) * run.enableMix[i & run.mixMask], FloatPair);
+    const simd::Float2 out = simd::convert<simd::Float2> (x + (y - x) * run.enableMix[i & run.mixMask]);
     run.left[i] = out[0];
     if constexpr (stereo)
         run.right[i] = out[1];

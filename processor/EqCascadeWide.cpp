@@ -1,6 +1,5 @@
 #include "processor/EqCascadeWide.h"
-#include "processor/WideFloat.h"
-#include <immintrin.h>
+#include "platform/simd/Lanes.h"
 #include <utility>
 
 // The wavefront of EqCascade.h with the sections taking part paired in cascade order: the first
@@ -16,18 +15,15 @@ using eqcascade::Pair;
 using eqcascade::Run;
 using eqcascade::Stages;
 using Response = EqSection::Response;
-using Quad = double __attribute__ ((vector_size (32)));
-using QuadLanes = long long __attribute__ ((vector_size (32)));
+using Quad = simd::Double4;
+using simd::join;
 
 // The first section's lanes from a, the second's from b.
-constexpr QuadLanes kFirstFromASecondFromB = { 0, 1, 6, 7 };
+KELVO_WIDE Quad firstFromASecondFromB (Quad a, Quad b) { return simd::shuffle<0, 1, 6, 7> (a, b); }
+KELVO_WIDE Pair firstHalf (Quad v) { return simd::lowHalf (v); }
+KELVO_WIDE Pair secondHalf (Quad v) { return simd::highHalf (v); }
 
-KELVO_WIDE Quad join (Pair first, Pair second) { return __builtin_shufflevector (first, second, 0, 1, 2, 3); }
-KELVO_WIDE Pair firstHalf (Quad v) { return __builtin_shufflevector (v, v, 0, 1); }
-KELVO_WIDE Pair secondHalf (Quad v) { return __builtin_shufflevector (v, v, 2, 3); }
-
-// The conversions spelt out: GCC otherwise widens the four floats back in two halves through memory.
-KELVO_WIDE Quad single (Quad v) { return (Quad) _mm256_cvtps_pd (_mm256_cvtpd_ps ((__m256d) v)); }
+KELVO_WIDE Quad single (Quad v) { return simd::roundToFloat (v); }
 using eqcascade::single;
 
 // Two sections' coefficients and states, the first's in the low lanes.
@@ -72,7 +68,7 @@ KELVO_WIDE Quad tick (SectionPair& s, Quad x)
         high = band - lowFromStates;
     Quad fromStates = partFromStates<first> (lowFromStates, band, high);
     if constexpr (first != second)
-        fromStates = __builtin_shuffle (fromStates, partFromStates<second> (lowFromStates, band, high), kFirstFromASecondFromB);
+        fromStates = firstFromASecondFromB (fromStates, partFromStates<second> (lowFromStates, band, high));
     const Quad t = x - q;
     s.s1 = 2.0 * (s.a1 * p + s.a2 * t) - p;
     s.s2 = 2.0 * (q + a2p + s.a3 * t) - q;
@@ -178,11 +174,11 @@ struct Wavefront
         {
             // Near the run's ends a section with no sample to work on keeps its states.
             if (! firstIn)
-                s.s1 = __builtin_shuffle (keptS1, s.s1, kFirstFromASecondFromB),
-                s.s2 = __builtin_shuffle (keptS2, s.s2, kFirstFromASecondFromB);
+                s.s1 = firstFromASecondFromB (keptS1, s.s1),
+                s.s2 = firstFromASecondFromB (keptS2, s.s2);
             if (! secondIn)
-                s.s1 = __builtin_shuffle (s.s1, keptS1, kFirstFromASecondFromB),
-                s.s2 = __builtin_shuffle (s.s2, keptS2, kFirstFromASecondFromB);
+                s.s1 = firstFromASecondFromB (s.s1, keptS1),
+                s.s2 = firstFromASecondFromB (s.s2, keptS2);
         }
         if (firstIn)
             leave<first> (i, firstHalf (y));
@@ -242,7 +238,7 @@ struct Wavefront
 };
 
 template <bool stereo, int hpCount, int lpCount, bool bell1On, bool bell2On>
-__attribute__ ((target ("avx2"))) void runWide (EqSection* sections, Stages& stages, const Run& samples)
+KELVO_WIDE_TARGET void runWide (EqSection* sections, Stages& stages, const Run& samples)
 {
     Wavefront<stereo, hpCount, lpCount, bell1On, bell2On> wavefront (sections, stages, samples);
     wavefront.run();

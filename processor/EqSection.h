@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/simd/Lanes.h"
 
 // One state-variable section of the EQ in double precision, left and right side by side in the
 // lanes of one vector so both channels run through one instruction stream. The mix
@@ -6,7 +7,7 @@
 // in both lanes, ready to multiply a left-right pair.
 struct EqSection
 {
-    using Pair = double __attribute__ ((vector_size (16)));
+    using Pair = simd::Double2;
 
     Pair a1 = {}, a2 = {}, a3 = {}, m1 = {}, m2 = {};
     Pair direct = {};  // m0 + m1 a2 + m2 a3: how much of the input reaches the output at once

@@ -1,6 +1,6 @@
 #include "processor/EqStage.h"
 #include "processor/EqCascadeWide.h"
-#include "platform/CpuFeatures.h"
+#include "platform/simd/InstructionSet.h"
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -58,13 +58,13 @@ void EqStage::prepare (double sampleRate, float enableAmount)
     fresh = true;
     enable = enableAmount;
     coefficientsStale = true;
-    wideCascades = cpuHasAvx2();
+    wideCascades = simd::wideLanes();
     clearAllStates();
 }
 
 bool EqStage::useWideCascades (bool wanted)
 {
-    wideCascades = wanted && cpuHasAvx2();
+    wideCascades = wanted && simd::wideLanes();
     return wideCascades;
 }
 

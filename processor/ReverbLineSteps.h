@@ -1,7 +1,7 @@
 #pragma once
-#include "processor/VectorMath.h"
+#include "platform/simd/LaneMath.h"
 
-// The per-sample steps the reverb's lines take, written once for a group of four lines (vec::Float4)
+// The per-sample steps the reverb's lines take, written once for a group of four lines (simd::Float4)
 // and for all eight in one AVX2 vector: each lane does the same operations in the same order, so both
 // widths give the same bits. Always inlined, so the eight-lane form is compiled into its AVX2 caller.
 #pragma GCC diagnostic push
@@ -20,7 +20,7 @@ template <typename Float, typename Int>
     c = nextCos;
     Float delay = depth * (1.0f + s) + lengths * spread;
     delay = longest < delay ? longest : delay;
-    delay = 1.0f < delay ? delay : vec::fillLanes<Float> (1.0f);
+    delay = 1.0f < delay ? delay : simd::splat<Float> (1.0f);
     Float pos = (float) lineWrite - delay;
     pos = pos < 0.0f ? pos + (float) lineStride : pos;
 
@@ -32,7 +32,7 @@ template <typename Float, typename Int>
 
 // The two outputs from the lines summed in pairs (l with l + 4, which always meet with the same sign);
 // a mono output takes their mean.
-[[gnu::always_inline]] inline void writeOutputs (vec::Float4 pairs, float gain, float* left, float* right, int i)
+[[gnu::always_inline]] inline void writeOutputs (simd::Float4 pairs, float gain, float* left, float* right, int i)
 {
     const float outL = (pairs[0] - pairs[1]) + (pairs[2] - pairs[3]);
     const float outR = (pairs[0] + pairs[1]) - (pairs[2] + pairs[3]);

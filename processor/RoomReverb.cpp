@@ -1,5 +1,5 @@
 #include "processor/RoomReverb.h"
-#include "platform/CpuFeatures.h"
+#include "platform/simd/InstructionSet.h"
 #include "processor/ReverbLineSteps.h"
 #include "processor/SilenceScan.h"
 #include <algorithm>
@@ -30,8 +30,8 @@ constexpr float kDepthMs = 0.35f, kDepthSpanMs = 0.25f;
 constexpr float kDiffusion = 0.62f, kDiffusionDecay = 0.4f, kMinDiffusionShare = 0.25f;
 constexpr float kOutputLevel = 1.40917313f;
 
-using vec::Float4;
-using Int4 = vec::Int4;
+using simd::Float4;
+using Int4 = simd::Int4;
 
 float decayFor (float size) { return kMinDecaySeconds * std::pow (kDecaySpan, size); }
 } // namespace
@@ -71,13 +71,13 @@ void RoomReverb::prepare (double sampleRate)
     bandStage.order = 1;
     bandStage.prepare (sampleRate, 1.0f);
     constantsSize = constantsSpread = std::numeric_limits<float>::quiet_NaN();
-    wideLines = cpuHasAvx2();
+    wideLines = simd::wideLanes();
     reset();
 }
 
 bool RoomReverb::useWideLines (bool wanted)
 {
-    wideLines = wanted && cpuHasAvx2();
+    wideLines = wanted && simd::wideLanes();
     return wideLines;
 }
 
@@ -189,7 +189,7 @@ void RoomReverb::runNetwork (float* left, float* right, int numSamples, const Bl
         cosines[l] = (float) std::cos (phase[l]);
         sines[l] = (float) std::sin (phase[l]);
     }
-    Lines modCos { vec::load (cosines), vec::load (cosines + 4) }, modSin { vec::load (sines), vec::load (sines + 4) };
+    Lines modCos { simd::load (cosines), simd::load (cosines + 4) }, modSin { simd::load (sines), simd::load (sines + 4) };
 
     for (int start = 0; start < numSamples; start += kRun)
     {
@@ -224,11 +224,11 @@ void RoomReverb::runNetwork (float* left, float* right, int numSamples, const Bl
 void RoomReverb::runLines (const float* inLeft, const float* inRight, const float* spreads, float* left, float* right,
                            int numSamples, const BlockConstants& k, Lines& modCos, Lines& modSin)
 {
-    const Lines rotCos { vec::load (rotationCos), vec::load (rotationCos + 4) };
-    const Lines rotSin { vec::load (rotationSin), vec::load (rotationSin + 4) };
-    const Lines base { vec::load (baseLength), vec::load (baseLength + 4) };
-    const Lines gain { vec::load (k.lineGain), vec::load (k.lineGain + 4) };
-    const Lines maxDelay { vec::load (longestDelay), vec::load (longestDelay + 4) };
+    const Lines rotCos { simd::load (rotationCos), simd::load (rotationCos + 4) };
+    const Lines rotSin { simd::load (rotationSin), simd::load (rotationSin + 4) };
+    const Lines base { simd::load (baseLength), simd::load (baseLength + 4) };
+    const Lines gain { simd::load (k.lineGain), simd::load (k.lineGain + 4) };
+    const Lines maxDelay { simd::load (longestDelay), simd::load (longestDelay + 4) };
     float* const lines = network.data();
 
     // One group of four lines: modulated read position, interpolated read, damping.
@@ -260,10 +260,10 @@ void RoomReverb::runLines (const float* inLeft, const float* inRight, const floa
         const float mean = 0.25f * sum;
         const float yL = inLeft[i], yR = inRight[i];
         const Float4 injection = { 0.5f * yL, 0.5f * yR, -0.5f * yL, -0.5f * yR };
-        const auto safe = [] (Float4 v) { return vec::abs (v) < kMaxLineValue ? v : vec::splat (0.0f); };
+        const auto safe = [] (Float4 v) { return simd::abs (v) < kMaxLineValue ? v : simd::splat (0.0f); };
         float* frame = lines + (size_t) lineWrite * kNumLines;
-        vec::store (frame, safe (gain.low * (oLow - mean) + injection));
-        vec::store (frame + 4, safe (gain.high * (oHigh - mean) + injection));
+        simd::store (frame, safe (gain.low * (oLow - mean) + injection));
+        simd::store (frame + 4, safe (gain.high * (oHigh - mean) + injection));
         if (lineWrite == 0)
             std::copy (frame, frame + kNumLines, lines + (size_t) lineStride * kNumLines);
         if (++lineWrite == lineStride)

@@ -7,7 +7,7 @@
 #include "processor/EqStage.h"
 #include "processor/PreDelayLine.h"
 #include "processor/ReverbFxSettings.h"
-#include "processor/VectorMath.h"
+#include "platform/simd/LaneMath.h"
 
 // A track's room on its reverb send: a gliding pre-delay, four allpass diffusers per channel, an
 // eight-line feedback network with a Householder matrix, per-line damping and slow modulation, and
@@ -44,7 +44,7 @@ private:
     // The eight lines as two groups of four (lines 0 to 3, lines 4 to 7), worked on side by side.
     struct Lines
     {
-        vec::Float4 low, high;
+        simd::Float4 low, high;
     };
 
     BlockConstants blockConstants (float size, float decaySeconds) const;

@@ -1,58 +1,32 @@
 #include "processor/RoomReverb.h"
 #include "processor/ReverbLineSteps.h"
-#include "processor/WideFloat.h"
+#include "platform/simd/LaneMath.h"
 
 // The network's lines eight wide: runLines with lines 0 to 3 in the low half of one vector and
 // lines 4 to 7 in the high half, every operation the one runLines does on each group of four.
 
 namespace
 {
-using wide::Float8;
-using wide::Int8;
+using simd::Float8;
+using simd::Int8;
+using simd::highHalf;
+using simd::join;
+using simd::lowHalf;
 constexpr int kFrame = RoomReverb::kNumLines;  // floats from one frame to the next
-
-KELVO_WIDE Float8 join (vec::Float4 low, vec::Float4 high)
-{
-    Float8 v;
-    std::memcpy (&v, &low, sizeof low);
-    std::memcpy (reinterpret_cast<char*> (&v) + sizeof low, &high, sizeof high);
-    return v;
-}
-
-KELVO_WIDE vec::Float4 lowHalf (Float8 v)
-{
-    vec::Float4 h;
-    std::memcpy (&h, &v, sizeof h);
-    return h;
-}
-
-KELVO_WIDE vec::Float4 highHalf (Float8 v)
-{
-    vec::Float4 h;
-    std::memcpy (&h, reinterpret_cast<const char*> (&v) + sizeof h, sizeof h);
-    return h;
-}
 
 // The value of every line at its own frame: `at` holds each lane's frame as a float index into the
 // network. Each line's whole frame is loaded and its own lane blended in, which costs far less than
 // putting the eight floats together one by one.
 KELVO_WIDE Float8 gather (const float* lines, const std::int32_t* at)
 {
-    Float8 v = wide::load (lines + at[0]);
-    v = __builtin_shuffle (v, wide::load (lines + at[1]), Int8 { 0, 9, 2, 3, 4, 5, 6, 7 });
-    v = __builtin_shuffle (v, wide::load (lines + at[2]), Int8 { 0, 1, 10, 3, 4, 5, 6, 7 });
-    v = __builtin_shuffle (v, wide::load (lines + at[3]), Int8 { 0, 1, 2, 11, 4, 5, 6, 7 });
-    v = __builtin_shuffle (v, wide::load (lines + at[4]), Int8 { 0, 1, 2, 3, 12, 5, 6, 7 });
-    v = __builtin_shuffle (v, wide::load (lines + at[5]), Int8 { 0, 1, 2, 3, 4, 13, 6, 7 });
-    v = __builtin_shuffle (v, wide::load (lines + at[6]), Int8 { 0, 1, 2, 3, 4, 5, 14, 7 });
-    return __builtin_shuffle (v, wide::load (lines + at[7]), Int8 { 0, 1, 2, 3, 4, 5, 6, 15 });
-}
-
-// Whether every lane is zero, in one test of the whole vector.
-KELVO_WIDE bool noLaneSet (Int8 v)
-{
-    using Bits = long long __attribute__ ((vector_size (32)));
-    return __builtin_ia32_ptestz256 ((Bits) v, (Bits) v) != 0;
+    Float8 v = simd::load<simd::Float8> (lines + at[0]);
+    v = simd::shuffle<0, 9, 2, 3, 4, 5, 6, 7> (v, simd::load<simd::Float8> (lines + at[1]));
+    v = simd::shuffle<0, 1, 10, 3, 4, 5, 6, 7> (v, simd::load<simd::Float8> (lines + at[2]));
+    v = simd::shuffle<0, 1, 2, 11, 4, 5, 6, 7> (v, simd::load<simd::Float8> (lines + at[3]));
+    v = simd::shuffle<0, 1, 2, 3, 12, 5, 6, 7> (v, simd::load<simd::Float8> (lines + at[4]));
+    v = simd::shuffle<0, 1, 2, 3, 4, 13, 6, 7> (v, simd::load<simd::Float8> (lines + at[5]));
+    v = simd::shuffle<0, 1, 2, 3, 4, 5, 14, 7> (v, simd::load<simd::Float8> (lines + at[6]));
+    return simd::shuffle<0, 1, 2, 3, 4, 5, 6, 15> (v, simd::load<simd::Float8> (lines + at[7]));
 }
 
 // The interpolated read of every line: its two neighbouring frames weighed by the fraction.
@@ -74,16 +48,16 @@ struct Feedback
     KELVO_WIDE void step (Float8 read, Float8& state, int& write, float yL, float yR, float* left, float* right, int i) const
     {
         state += (read - state) * dampingFactor;
-        const vec::Float4 pairs = lowHalf (state) + highHalf (state);
+        const simd::Float4 pairs = lowHalf (state) + highHalf (state);
         const float sum = (pairs[0] + pairs[1]) + (pairs[2] + pairs[3]);
         const float mean = 0.25f * sum;
         const Float8 injection = { 0.5f * yL, 0.5f * yR, -0.5f * yL, -0.5f * yR,
                                    0.5f * yL, 0.5f * yR, -0.5f * yL, -0.5f * yR };
         const Float8 fed = gain * (state - mean) + injection;
-        const Float8 kept = wide::abs (fed) < RoomReverb::kMaxLineValue ? fed : wide::splat (0.0f);
-        wide::store (lines + (size_t) write * kFrame, kept);
+        const Float8 kept = simd::absLanes (fed) < RoomReverb::kMaxLineValue ? fed : simd::splat<simd::Float8> (0.0f);
+        simd::store (lines + (size_t) write * kFrame, kept);
         if (write == 0)
-            wide::store (lines + (size_t) stride * kFrame, kept);
+            simd::store (lines + (size_t) stride * kFrame, kept);
         if (++write == stride)
             write = 0;
         reverb::writeOutputs (pairs, outputGain, left, right, i);
@@ -91,15 +65,15 @@ struct Feedback
 };
 } // namespace
 
-__attribute__ ((target ("avx2"))) void RoomReverb::runLinesWide (const float* inLeft, const float* inRight,
+KELVO_WIDE_TARGET void RoomReverb::runLinesWide (const float* inLeft, const float* inRight,
                                                                  const float* spreads, float* left, float* right,
                                                                  int numSamples, const BlockConstants& k,
                                                                  Lines& modCos, Lines& modSin)
 {
     static_assert (kNumLines == 8, "one line per lane");
-    const Float8 rotCos = wide::load (rotationCos), rotSin = wide::load (rotationSin);
-    const Float8 base = wide::load (baseLength), gain = wide::load (k.lineGain);
-    const Float8 longest = wide::load (longestDelay);
+    const Float8 rotCos = simd::load<simd::Float8> (rotationCos), rotSin = simd::load<simd::Float8> (rotationSin);
+    const Float8 base = simd::load<simd::Float8> (baseLength), gain = simd::load<simd::Float8> (k.lineGain);
+    const Float8 longest = simd::load<simd::Float8> (longestDelay);
     float* const lines = network.data();
     const int runStart = lineWrite, stride = lineStride;
 
@@ -124,14 +98,14 @@ __attribute__ ((target ("avx2"))) void RoomReverb::runLinesWide (const float* in
         sample += 1;
         j0 <<= 3;
         std::memcpy (at[i], &j0, sizeof j0);
-        wide::store (fracs[i], frac);
+        simd::store (fracs[i], frac);
         if (++w == stride)
             w = 0;
     }
 
     // Where no read sees this run's writes (every line longer than the run, the usual case), all the
     // reads come before the feedback loop, which then carries only the damping from one sample on.
-    const bool readAhead = noLaneSet (overtaken);
+    const bool readAhead = simd::noLaneSet (overtaken);
     alignas (32) float reads[kRun][kNumLines];
     if (readAhead)
     {
@@ -145,9 +119,9 @@ __attribute__ ((target ("avx2"))) void RoomReverb::runLinesWide (const float* in
             std::memcpy (&here, at[i], sizeof here);
             const Int8 moved = here - last;
             last = here;
-            const Float8 v0 = noLaneSet (moved - kFrame) ? next : gather (lines, at[i]);
+            const Float8 v0 = simd::noLaneSet (moved - kFrame) ? next : gather (lines, at[i]);
             next = gather (lines + kFrame, at[i]);
-            wide::store (reads[i], v0 + (next - v0) * wide::load (fracs[i]));
+            simd::store (reads[i], v0 + (next - v0) * simd::load<simd::Float8> (fracs[i]));
         }
     }
 
@@ -157,10 +131,10 @@ __attribute__ ((target ("avx2"))) void RoomReverb::runLinesWide (const float* in
     Float8 state = join (damping.low, damping.high);
     if (readAhead)
         for (int i = 0; i < numSamples; ++i)
-            feedback.step (wide::load (reads[i]), state, write, inLeft[i], inRight[i], left, right, i);
+            feedback.step (simd::load<simd::Float8> (reads[i]), state, write, inLeft[i], inRight[i], left, right, i);
     else
         for (int i = 0; i < numSamples; ++i)
-            feedback.step (readLines (lines, at[i], wide::load (fracs[i])), state, write, inLeft[i], inRight[i], left, right, i);
+            feedback.step (readLines (lines, at[i], simd::load<simd::Float8> (fracs[i])), state, write, inLeft[i], inRight[i], left, right, i);
     lineWrite = write;
 
     modCos = { lowHalf (c), highHalf (c) };

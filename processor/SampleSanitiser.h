@@ -1,6 +1,6 @@
 #pragma once
 #include <cmath>
-#include "processor/VectorMath.h"
+#include "platform/simd/LaneMath.h"
 
 // Replaces every sample that is not finite or whose magnitude is 64 or more by silence: runaway
 // voices and effects must not reach the filters, the feedback paths or the host. Four at a time:
@@ -11,8 +11,8 @@ inline void sanitiseSamples (float* samples, int numSamples)
     int i = 0;
     for (; i + 4 <= numSamples; i += 4)
     {
-        const vec::Float4 x = vec::load (samples + i);
-        vec::store (samples + i, vec::abs (x) < kRunaway ? x : vec::splat (0.0f));
+        const simd::Float4 x = simd::load (samples + i);
+        simd::store (samples + i, simd::abs (x) < kRunaway ? x : simd::splat (0.0f));
     }
     for (; i < numSamples; ++i)
         if (! (std::abs (samples[i]) < kRunaway))

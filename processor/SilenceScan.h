@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include "platform/simd/Lanes.h"
 #include <cstring>
 
 namespace silence
@@ -9,14 +9,13 @@ namespace silence
 // lanes wide, and the scan stops at the first sixteen that hold sound.
 inline bool allZero (const float* samples, int n)
 {
-    using Bits4 = std::uint32_t __attribute__ ((vector_size (16)));
     constexpr int kChunk = 16;
     int i = 0;
     for (; i + kChunk <= n; i += kChunk)
     {
-        Bits4 q[4];
+        simd::Words4 q[4];
         std::memcpy (q, samples + i, sizeof q);
-        const Bits4 any = ((q[0] | q[1]) | (q[2] | q[3])) << 1;
+        const simd::Words4 any = ((q[0] | q[1]) | (q[2] | q[3])) << 1;
         if ((any[0] | any[1] | any[2] | any[3]) != 0)
             return false;
     }

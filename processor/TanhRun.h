@@ -1,11 +1,11 @@
 #pragma once
 
-// tanh over a run of floats, from one array into another, exactly as vec::tanh gives it value by
+// tanh over a run of floats, from one array into another, exactly as simd::tanh gives it value by
 // value. The eight-wide form takes twice the values per instruction on processors that have AVX2
-// and gives the same bits; it runs only where cpuHasAvx2() says so, asked once when an effect is
+// and gives the same bits; it runs only where simd::wideLanes() says so, asked once when an effect is
 // prepared, never per sample.
-namespace vec
+namespace simd
 {
 void tanhRun (const float* in, float* out, int n);
 void tanhRunWide (const float* in, float* out, int n);
-} // namespace vec
+} // namespace simd

@@ -1,5 +1,5 @@
 #include "processor/TrackFilter.h"
-#include "processor/VectorMath.h"
+#include "platform/simd/LaneMath.h"
 #include <algorithm>
 #include <iterator>
 
@@ -57,8 +57,8 @@ void TrackFilter::process (float* left, float* right, int numSamples)
 
 namespace
 {
-using vec::Float4;
-using vec::Int4;
+using simd::Float4;
+using simd::Int4;
 using Gains = TrackFilter::Gains;
 using GainChange = TrackFilter::GainChange;
 
@@ -148,8 +148,8 @@ struct Wave
         const auto inRun = [numSamples] (int i) { return i >= 0 && i < numSamples ? -1 : 0; };
         const bool entering = ! edge || j < numSamples;
         const Float4 entered = { entering ? left[j] : 0.0f, entering ? right[j] : 0.0f };
-        const Float4 lowIn = __builtin_shuffle (entered, lowOut, Int4 { 0, 1, 4, 5 });
-        const Float4 highIn = __builtin_shuffle (lowOut, highOut, Int4 { 2, 3, 4, 5 });
+        const Float4 lowIn = simd::shuffle<0, 1, 4, 5> (entered, lowOut);
+        const Float4 highIn = simd::shuffle<2, 3, 4, 5> (lowOut, highOut);
         Float4 ls1 = lowS1, ls2 = lowS2, hs1 = highS1, hs2 = highS2, lp, unused;
         stage (lowIn, g.lg, g.lgk, g.la, ls1, ls2, lp);
         const Float4 hp = stage (highIn, g.hg, g.hgk, g.ha, hs1, hs2, unused);

@@ -1,5 +1,5 @@
 #include "processor/PluginProcessor.h"
-#include "platform/CpuFeatures.h"
+#include "platform/simd/InstructionSet.h"
 #include <cmath>
 
 // Starting a voice: triggerVoice chooses one of the track's 32 voices and fades out the ones the new
@@ -309,7 +309,7 @@ bool KelvoProcessor::setupVoice (VoiceState& voice, int track, int step, const S
         }
 
         setPan (voice, (float) pan, buffer.numChannels >= 2);
-        voice.wideReads = cpuHasAvx2();
+        voice.wideReads = simd::wideLanes();
 
         voice.attackLen = attack > 0.0f ? kAttackShortest * sr * std::pow (kAttackRange, (double) attack) : 0.0;
         const double openness = 1.0 - decay;

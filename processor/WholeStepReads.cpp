@@ -1,12 +1,11 @@
 #include "processor/WholeStepReads.h"
-#include "processor/VectorMath.h"
-#include "processor/WideFloat.h"
+#include "platform/simd/Lanes.h"
 
 namespace
 {
 #pragma GCC diagnostic ignored "-Wpsabi"
-using Double4 = double __attribute__ ((vector_size (32)));
-using Double8 = double __attribute__ ((vector_size (64)));
+using simd::Double4;
+using simd::Double8;
 
 float readOne (const float* a, int k) { return a[k] + 0.0f * a[k + 1]; }
 
@@ -14,14 +13,14 @@ float readOne (const float* a, int k) { return a[k] + 0.0f * a[k + 1]; }
 template <typename F, typename D>
 [[gnu::always_inline]] inline int addLanes (const float* a, double gain, float* out, int count)
 {
-    constexpr int lanes = (int) (sizeof (F) / sizeof (float));
-    const D g = vec::fillLanes<D> (gain);
+    constexpr int lanes = simd::kLaneCount<F>;
+    const D g = simd::splat<D> (gain);
     int k = 0;
     for (; k + lanes <= count; k += lanes)
     {
-        const F s = vec::loadLanes<F> (a + k) + 0.0f * vec::loadLanes<F> (a + k + 1);
-        const D scaled = __builtin_convertvector (s, D) * g;
-        vec::storeLanes (out + k, vec::loadLanes<F> (out + k) + __builtin_convertvector (scaled, F));
+        const F s = simd::load<F> (a + k) + 0.0f * simd::load<F> (a + k + 1);
+        const D scaled = simd::convert<D> (s) * g;
+        simd::store (out + k, simd::load<F> (out + k) + simd::convert<F> (scaled));
     }
     return k;
 }
@@ -30,15 +29,15 @@ template <typename F, typename D>
 [[gnu::always_inline]] inline int addBothLanes (const float* a, double gainLeft, float* left, double gainRight,
                                                 float* right, int count)
 {
-    constexpr int lanes = (int) (sizeof (F) / sizeof (float));
-    const D gl = vec::fillLanes<D> (gainLeft), gr = vec::fillLanes<D> (gainRight);
+    constexpr int lanes = simd::kLaneCount<F>;
+    const D gl = simd::splat<D> (gainLeft), gr = simd::splat<D> (gainRight);
     int k = 0;
     for (; k + lanes <= count; k += lanes)
     {
-        const F s = vec::loadLanes<F> (a + k) + 0.0f * vec::loadLanes<F> (a + k + 1);
-        const D wide = __builtin_convertvector (s, D);
-        vec::storeLanes (left + k, vec::loadLanes<F> (left + k) + __builtin_convertvector (wide * gl, F));
-        vec::storeLanes (right + k, vec::loadLanes<F> (right + k) + __builtin_convertvector (wide * gr, F));
+        const F s = simd::load<F> (a + k) + 0.0f * simd::load<F> (a + k + 1);
+        const D wide = simd::convert<D> (s);
+        simd::store (left + k, simd::load<F> (left + k) + simd::convert<F> (wide * gl));
+        simd::store (right + k, simd::load<F> (right + k) + simd::convert<F> (wide * gr));
     }
     return k;
 }
@@ -64,24 +63,24 @@ namespace wholesteps
 {
 void add (const float* a, double gain, float* out, int count)
 {
-    addRest (a, gain, out, addLanes<vec::Float4, Double4> (a, gain, out, count), count);
+    addRest (a, gain, out, addLanes<simd::Float4, Double4> (a, gain, out, count), count);
 }
 
-__attribute__ ((target ("avx2"))) void addWide (const float* a, double gain, float* out, int count)
+KELVO_WIDE_TARGET void addWide (const float* a, double gain, float* out, int count)
 {
-    addRest (a, gain, out, addLanes<wide::Float8, Double8> (a, gain, out, count), count);
+    addRest (a, gain, out, addLanes<simd::Float8, Double8> (a, gain, out, count), count);
 }
 
 void addBoth (const float* a, double gainLeft, float* left, double gainRight, float* right, int count)
 {
-    const int k = addBothLanes<vec::Float4, Double4> (a, gainLeft, left, gainRight, right, count);
+    const int k = addBothLanes<simd::Float4, Double4> (a, gainLeft, left, gainRight, right, count);
     addBothRest (a, gainLeft, left, gainRight, right, k, count);
 }
 
-__attribute__ ((target ("avx2"))) void addBothWide (const float* a, double gainLeft, float* left, double gainRight,
+KELVO_WIDE_TARGET void addBothWide (const float* a, double gainLeft, float* left, double gainRight,
                                                     float* right, int count)
 {
-    const int k = addBothLanes<wide::Float8, Double8> (a, gainLeft, left, gainRight, right, count);
+    const int k = addBothLanes<simd::Float8, Double8> (a, gainLeft, left, gainRight, right, count);
     addBothRest (a, gainLeft, left, gainRight, right, k, count);
 }
 } // namespace wholesteps

@@ -1,4 +1,5 @@
 #include "samples/SpectralTransform.h"
+#include "platform/simd/Lanes.h"
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -87,19 +88,8 @@ const FftPlan& planFor (int n)
 // One complex value as a pair of lanes (real, imaginary), so that a butterfly's additions and products
 // work on both parts at once where the compiler offers two-lane vectors; the arithmetic, and so every
 // rounding, is the same as part by part.
-#if defined(__GNUC__) || defined(__clang__)
-typedef double Lanes __attribute__ ((vector_size (16)));
-inline Lanes swapped (Lanes v) { return __builtin_shufflevector (v, v, 1, 0); }
-#else
-struct Lanes
-{
-    double v[2];
-    friend Lanes operator+ (Lanes a, Lanes b) { return { { a.v[0] + b.v[0], a.v[1] + b.v[1] } }; }
-    friend Lanes operator- (Lanes a, Lanes b) { return { { a.v[0] - b.v[0], a.v[1] - b.v[1] } }; }
-    friend Lanes operator* (Lanes a, Lanes b) { return { { a.v[0] * b.v[0], a.v[1] * b.v[1] } }; }
-};
-inline Lanes swapped (Lanes a) { return { { a.v[1], a.v[0] } }; }
-#endif
+using Lanes = simd::Double2;
+inline Lanes swapped (Lanes v) { return simd::shuffle<1, 0> (v, v); }
 
 inline Lanes load (const double* p)
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include "synthesis/Biquad.h"
-#include "synthesis/DrumMathPair.h"
+#include "synthesis/DrumMathLanes.h"
 
 namespace drum
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include "synthesis/AudibleEnd.h"
-#include "synthesis/DrumMathPair.h"
+#include "synthesis/DrumMathLanes.h"
 #include "synthesis/DrumSound.h"
 #include "synthesis/SynthBlocks.h"
 

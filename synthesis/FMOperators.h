@@ -1,7 +1,7 @@
 #pragma once
 #include "synthesis/DrumMath.h"
-#include "synthesis/DrumMathPair.h"
-#include "synthesis/DrumMathQuad.h"
+#include "synthesis/DrumMathLanes.h"
+#include "synthesis/DrumMathLanes.h"
 #include "synthesis/FMTableSine.h"
 #include "synthesis/FMVoice.h"
 
@@ -14,7 +14,7 @@
 // through the anti-alias stages. The narrow cores run on any processor; the wide ones use AVX2 and give
 // the same numbers. The helpers here are written once for one core (double), two cores side by side
 // (Double2) or four lanes (Double4), and inlined into each core, the AVX2 clones included.
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+#if KELVO_SIMD_X86
 #define KELVO_FM_WIDE_OPERATORS 1
 #else
 #define KELVO_FM_WIDE_OPERATORS 0
@@ -29,30 +29,13 @@ namespace drum::fmdetail
 {
 constexpr int kSubSteps = 4;
 
-using math::Double2;
-using math::Double4;
-using Bits2 = int64_t __attribute__ ((vector_size (16)));
-using Bits4 = int64_t __attribute__ ((vector_size (32)));
-
-// The lane masks of a vector of doubles: what its comparisons give, all ones where true.
-template <typename V>
-using MaskOf = decltype (V {} < V {});
-
-template <typename V>
-__attribute__ ((always_inline)) inline V splat (double x) noexcept
-{
-    V v;
-    for (int lane = 0; lane < static_cast<int> (sizeof (V) / sizeof (double)); ++lane)
-        v[lane] = x;
-    return v;
-}
-
-// `x` where the mask is set, else 0 (lane by lane).
-template <typename V>
-__attribute__ ((always_inline)) inline V where (const MaskOf<V>& mask, const V& x) noexcept
-{
-    return (V) ((MaskOf<V>) x & mask);
-}
+using simd::Double2;
+using simd::Double4;
+using simd::Long2;
+using simd::Long4;
+using simd::MaskOf;
+using simd::splat;
+using simd::where;
 
 // What the operators need for one output sample, computed once per output sample.
 struct OperatorInputs
@@ -95,7 +78,7 @@ __attribute__ ((always_inline)) inline V stepWithinTurn (const V& phase, const V
 inline void advancePair (Double2& phase, Double2 increment) noexcept
 {
     phase += increment;
-    const Bits2 usual = phase < splat<Double2> (2.0 * kTwoPi);
+    const Long2 usual = phase < splat<Double2> (2.0 * kTwoPi);
     if (! (usual[0] & usual[1]))
     {
         double lanes[2] = { phase[0], phase[1] };
@@ -122,12 +105,12 @@ struct PairState
 {
     Double2 z1, z2;
 
-    explicit PairState (const FMVoice::FilterState& s) noexcept : z1 (math::loadPair (s.z1)), z2 (math::loadPair (s.z2)) {}
+    explicit PairState (const FMVoice::FilterState& s) noexcept : z1 (simd::load<simd::Double2> (s.z1)), z2 (simd::load<simd::Double2> (s.z2)) {}
 
     void storeTo (FMVoice::FilterState& s) const noexcept
     {
-        math::storePair (s.z1, z1);
-        math::storePair (s.z2, z2);
+        simd::store (s.z1, z1);
+        simd::store (s.z2, z2);
     }
 };
 
@@ -137,8 +120,8 @@ struct PairFilter
     Double2 b0, b1, b2, a1, a2;
 
     explicit PairFilter (const FMVoice::FilterLanes& lanes) noexcept
-        : b0 (math::loadPair (lanes.b0)), b1 (math::loadPair (lanes.b1)), b2 (math::loadPair (lanes.b2)), a1 (math::loadPair (lanes.a1)),
-          a2 (math::loadPair (lanes.a2))
+        : b0 (simd::load<simd::Double2> (lanes.b0)), b1 (simd::load<simd::Double2> (lanes.b1)), b2 (simd::load<simd::Double2> (lanes.b2)), a1 (simd::load<simd::Double2> (lanes.a1)),
+          a2 (simd::load<simd::Double2> (lanes.a2))
     {
     }
 
@@ -152,7 +135,7 @@ inline double laneStep (const FMVoice::FilterLanes& f, double& z1, double& z2, d
 }
 
 // The table values and slopes at the given byte offsets into the step rows, two or four lanes.
-__attribute__ ((always_inline)) inline void gatherSteps (const unsigned char* bytes, Bits2 offset, Double2& value, Double2& slope) noexcept
+__attribute__ ((always_inline)) inline void gatherSteps (const unsigned char* bytes, Long2 offset, Double2& value, Double2& slope) noexcept
 {
     Double2 left, right;
     std::memcpy (&left, bytes + offset[0], sizeof (Double2));
@@ -161,7 +144,7 @@ __attribute__ ((always_inline)) inline void gatherSteps (const unsigned char* by
     slope = __builtin_shufflevector (left, right, 1, 3);
 }
 
-__attribute__ ((always_inline)) inline void gatherSteps (const unsigned char* bytes, const Bits4& offset, Double4& value, Double4& slope) noexcept
+__attribute__ ((always_inline)) inline void gatherSteps (const unsigned char* bytes, const Long4& offset, Double4& value, Double4& slope) noexcept
 {
     Double2 e0, e1, e2, e3;
     std::memcpy (&e0, bytes + offset[0], sizeof (Double2));
@@ -200,8 +183,8 @@ inline Double2 pairSin (const SineSteps& steps, Double2 x) noexcept
     if constexpr (checked)
     {
         const Double2 k = x * kTableStepsPerRadian;
-        const Double2 magnitude = (Double2) ((Bits2) k & std::numeric_limits<int64_t>::max());
-        const Bits2 inRange = magnitude < splat<Double2> (kLargestShifted);
+        const Double2 magnitude = (Double2) ((Long2) k & std::numeric_limits<int64_t>::max());
+        const Long2 inRange = magnitude < splat<Double2> (kLargestShifted);
         if (! (inRange[0] & inRange[1]))
             return Double2 { wideTableSin (steps, k[0]), wideTableSin (steps, k[1]) };
     }
@@ -220,8 +203,8 @@ __attribute__ ((always_inline)) inline double chainSin (const SineSteps& steps, 
     int64_t bits = 0;
     std::memcpy (&bits, &shifted, sizeof (bits));
     const double* row = steps.row[bits & (kTableSize - 1)];   // the step below the nearest, then its own
-    const Double2 below = math::loadPair (row), at = math::loadPair (row + 2);
-    const Bits2 above = Double2 { nearest, nearest } > Double2 { k, k };
+    const Double2 below = simd::load<simd::Double2> (row), at = simd::load<simd::Double2> (row + 2);
+    const Long2 above = Double2 { nearest, nearest } > Double2 { k, k };
     const Double2 e = above ? below : at;
     const double whole = nearest - where<Double2> (above, splat<Double2> (1.0))[0];
     return e[0] + e[1] * (k - whole);
@@ -232,12 +215,12 @@ __attribute__ ((always_inline)) inline Double2 chainSin (const SineSteps& steps,
     const Double2 k = x * kTableStepsPerRadian;
     const Double2 shifted = k + kRoundingShift;
     const Double2 nearest = shifted - kRoundingShift;
-    const Bits2 offset = ((Bits2) shifted & (kTableSize - 1)) << 4;
+    const Long2 offset = ((Long2) shifted & (kTableSize - 1)) << 4;
     const auto* bytes = reinterpret_cast<const unsigned char*> (steps.row);
     Double2 valueBelow, slopeBelow, valueAt, slopeAt;
     gatherSteps (bytes, offset, valueBelow, slopeBelow);
     gatherSteps (bytes + sizeof (steps.row[0]), offset, valueAt, slopeAt);
-    const Bits2 above = nearest > k;
+    const Long2 above = nearest > k;
     const Double2 whole = nearest - where<Double2> (above, splat<Double2> (1.0));
     return (above ? valueBelow : valueAt) + (above ? slopeBelow : slopeAt) * (k - whole);
 }
@@ -278,16 +261,16 @@ __attribute__ ((always_inline)) inline Value carrier (const Value* ph, const Val
 inline Double2 pairTanh (Double2 x) noexcept
 {
     using namespace math::detail;
-    const Double2 a = (Double2) ((Bits2) x & std::numeric_limits<int64_t>::max());
-    const Bits2 near = a < splat<Double2> (kTanhSplit);
+    const Double2 a = (Double2) ((Long2) x & std::numeric_limits<int64_t>::max());
+    const Long2 near = a < splat<Double2> (kTanhSplit);
     if (! (near[0] & near[1]))
         return Double2 { math::tanh (x[0]), math::tanh (x[1]) };
     const Double2 z = a * a;
     const Double2 p = kTanhP[0] + z * (kTanhP[1] + z * (kTanhP[2] + z * (kTanhP[3] + z * kTanhP[4])));
     const Double2 q = kTanhQ[0] + z * (kTanhQ[1] + z * (kTanhQ[2] + z * (kTanhQ[3] + z * kTanhQ[4])));
     const Double2 y = a * p / q;
-    const Bits2 negative = x < splat<Double2> (0.0);
-    return (Double2) ((Bits2) y ^ (negative & (Bits2) splat<Double2> (-0.0)));
+    const Long2 negative = x < splat<Double2> (0.0);
+    return (Double2) ((Long2) y ^ (negative & (Long2) splat<Double2> (-0.0)));
 }
 
 // Operator 4 in one sub-step, fed back by its last two outputs `fb1` and `fb2`, which move on by its
@@ -319,10 +302,10 @@ __attribute__ ((always_inline)) inline void feedbackChain (V& fb1, V& fb2, const
 template <bool checked>
 __attribute__ ((always_inline)) inline void pairFeedback (FMVoice& v, const OperatorInputs& in, const Double2* op4Phases, Double2* y4) noexcept
 {
-    Double2 fb1 = math::loadPair (v.fb1), fb2 = math::loadPair (v.fb2);
+    Double2 fb1 = simd::load<simd::Double2> (v.fb1), fb2 = simd::load<simd::Double2> (v.fb2);
     feedbackChain<checked> (fb1, fb2, in, op4Phases, y4);
-    math::storePair (v.fb1, fb1);
-    math::storePair (v.fb2, fb2);
+    simd::store (v.fb1, fb1);
+    simd::store (v.fb2, fb2);
 }
 
 // The carriers of both cores through each anti-alias stage over the four sub-steps in turn; the last
@@ -339,7 +322,7 @@ __attribute__ ((always_inline)) inline void pairAntiAlias (FMVoice& v, Double2* 
             c[sub] = filter.step (z, c[sub]);
         z.storeTo (v.antiAliasState[s]);
     }
-    math::storePair (out, c[kSubSteps - 1]);
+    simd::store (out, c[kSubSteps - 1]);
 }
 
 // The four operators of one output sample, with every phase and increment as it comes: tame says that

@@ -104,7 +104,7 @@ void runCorePair (FMVoice& v, const OperatorInputs& in, const double (*increment
     Double2 y4[kSubSteps];
     pairFeedback<checked> (v, in, ph[3], y4);
 
-    const Double2 carrier1Gain = math::loadPair (v.carrierGain), carrier2Gain = math::loadPair (v.carrier2Gain);
+    const Double2 carrier1Gain = simd::load<simd::Double2> (v.carrierGain), carrier2Gain = simd::load<simd::Double2> (v.carrier2Gain);
     Double2 c[kSubSteps];
 #pragma GCC unroll 4
     for (int sub = 0; sub < kSubSteps; ++sub)

@@ -15,21 +15,19 @@ namespace drum::fmdetail
 // are the cores in the earlier sub-step, lanes 2 and 3 in the later. Every lane operation is again the
 // one of the mono path in the same order, and no fused multiply-add is used, so the wide path gives the
 // same numbers as the narrow one.
-__attribute__ ((target ("avx2"), always_inline)) inline Double4 quadOf (Double2 earlier, Double2 later) noexcept
+KELVO_WIDE Double4 quadOf (Double2 earlier, Double2 later) noexcept
 {
-    return __builtin_shufflevector (earlier, later, 0, 1, 2, 3);
+    return simd::join (earlier, later);
 }
 
 // lanesSin() of two or four lanes with the processor's own rounding down instead of the rounding shift
 // and the comparison that corrects it: for an angle within reach of the shift both give the same whole
 // number of table steps, exactly, hence the same row and remainder, in half the steps. Written out as
-// the instruction itself because it is inlined through carrier() and feedbackStep()-like helpers that
-// are not AVX2 functions of their own; only the AVX2 clones may use it.
+// simd::floorWide, the instruction itself; only the AVX2 clones may use it.
 __attribute__ ((always_inline)) inline double floorSin (const SineSteps& steps, double x) noexcept
 {
     const double k = x * kTableStepsPerRadian;
-    double whole;
-    asm ("vroundsd $9, %1, %1, %0" : "=x"(whole) : "x"(k));   // toward minus infinity, raising no inexact flag
+    const double whole = simd::floorWide (k);
     const double shifted = whole + kRoundingShift;            // exact: the whole number in the low bits
     int64_t bits = 0;
     std::memcpy (&bits, &shifted, sizeof (bits));
@@ -41,8 +39,7 @@ template <typename V>
 __attribute__ ((always_inline)) inline V floorSin (const SineSteps& steps, const V& x) noexcept
 {
     const V k = x * kTableStepsPerRadian;
-    V whole;
-    asm ("vroundpd $9, %1, %0" : "=x"(whole) : "x"(k));   // toward minus infinity, raising no inexact flag
+    const V whole = simd::floorWide (k);
     const V shifted = whole + kRoundingShift;             // exact: the whole number in the low bits
     const MaskOf<V> offset = ((MaskOf<V>) shifted & (kTableSize - 1)) << 4;   // byte offsets of the rows
     V value, slope;
@@ -64,7 +61,7 @@ __attribute__ ((always_inline)) inline V floorFeedbackStep (V& fb1, V& fb2, cons
 
 // carrier() of four lanes with the table sine of four lanes.
 template <int routing>
-__attribute__ ((target ("avx2"), always_inline)) inline Double4 quadCarrier (const SineSteps& steps, const Double4* ph, Double4 y4, const OperatorInputs& in,
+KELVO_WIDE Double4 quadCarrier (const SineSteps& steps, const Double4* ph, Double4 y4, const OperatorInputs& in,
                                                                           Double4 gain1, Double4 gain2) noexcept
 {
     const auto sine = [&steps] (const Double4& x) __attribute__ ((always_inline)) { return floorSin (steps, x); };
@@ -74,7 +71,7 @@ __attribute__ ((target ("avx2"), always_inline)) inline Double4 quadCarrier (con
 // pairPhases() of tame operators, two operators to a vector: operators 1 and 3 side by side, and 2 and
 // 4, both cores of each. Handed out as each operator's two sub-steps of both cores for the carriers,
 // and operator 4's sub-steps for its feedback chain.
-__attribute__ ((target ("avx2"), always_inline)) inline void quadPhases (FMVoice& v, const double (*increment)[4], Double4 (*carrierPhases)[4],
+KELVO_WIDE void quadPhases (FMVoice& v, const double (*increment)[4], Double4 (*carrierPhases)[4],
                                                                          Double2* op4Phases) noexcept
 {
     Double4 left, right, leftStep, rightStep;
@@ -129,7 +126,7 @@ constexpr bool busyIn (int round, int stage) noexcept
 
 // `updated` in the lanes whose stage (s0 to s3) has a sub-step in this round, `kept` in the others.
 template <int round, int s0, int s1, int s2, int s3>
-__attribute__ ((target ("avx2"), always_inline)) inline Double4 keepIdle (const Double4& updated, const Double4& kept) noexcept
+KELVO_WIDE Double4 keepIdle (const Double4& updated, const Double4& kept) noexcept
 {
     return __builtin_shufflevector (updated, kept, busyIn (round, s0) ? 0 : 4, busyIn (round, s1) ? 1 : 5, busyIn (round, s2) ? 2 : 6,
                                     busyIn (round, s3) ? 3 : 7);
@@ -137,7 +134,7 @@ __attribute__ ((target ("avx2"), always_inline)) inline Double4 keepIdle (const 
 
 // One round of the stages s0 to s3 in the lanes of one vector, from its input x.
 template <int round, int s0, int s1, int s2, int s3>
-__attribute__ ((target ("avx2"), always_inline)) inline void wavefrontStep (const Double4* coefficients, Double4& z1, Double4& z2, Double4& y,
+KELVO_WIDE void wavefrontStep (const Double4* coefficients, Double4& z1, Double4& z2, Double4& y,
                                                                             const Double4& x) noexcept
 {
     Double4 nextZ1 = z1, nextZ2 = z2;
@@ -147,7 +144,7 @@ __attribute__ ((target ("avx2"), always_inline)) inline void wavefrontStep (cons
 }
 
 // The anti-alias coefficients, alike in every stage and core, in every lane.
-__attribute__ ((target ("avx2"), always_inline)) inline void antiAliasCoefficients (const FMVoice& v, Double4* coefficients) noexcept
+KELVO_WIDE void antiAliasCoefficients (const FMVoice& v, Double4* coefficients) noexcept
 {
     const auto& f = v.antiAliasLanes;
     coefficients[0] = splat<Double4> (f.b0[0]);
@@ -159,7 +156,7 @@ __attribute__ ((target ("avx2"), always_inline)) inline void antiAliasCoefficien
 
 // monoAntiAlias() with lane s for stage s.
 template <int round>
-__attribute__ ((target ("avx2"), always_inline)) inline void wavefrontRound (const Double4* coefficients, Double4& z1, Double4& z2, Double4& y,
+KELVO_WIDE void wavefrontRound (const Double4* coefficients, Double4& z1, Double4& z2, Double4& y,
                                                                              const Double4& carriers) noexcept
 {
     // Stage 0 takes this round's sub-step of the carrier, every later stage its forerunner's output.
@@ -167,7 +164,7 @@ __attribute__ ((target ("avx2"), always_inline)) inline void wavefrontRound (con
     wavefrontStep<round, 0, 1, 2, 3> (coefficients, z1, z2, y, x);
 }
 
-__attribute__ ((target ("avx2"), always_inline)) inline double quadAntiAlias (FMVoice& v, Double4 carriers) noexcept
+KELVO_WIDE double quadAntiAlias (FMVoice& v, Double4 carriers) noexcept
 {
     Double4 coefficients[5];
     antiAliasCoefficients (v, coefficients);
@@ -193,7 +190,7 @@ __attribute__ ((target ("avx2"), always_inline)) inline double quadAntiAlias (FM
 // pairAntiAlias() with two stages of both cores to a vector: stages 0 and 1 in the first (lanes 0 and
 // 1 the left and right core of stage 0, lanes 2 and 3 of stage 1), stages 2 and 3 in the second.
 template <int round>
-__attribute__ ((target ("avx2"), always_inline)) inline void pairWavefrontRound (const Double4* coefficients, Double4* z1, Double4* z2, Double4* y,
+KELVO_WIDE void pairWavefrontRound (const Double4* coefficients, Double4* z1, Double4* z2, Double4* y,
                                                                                  const Double2* carriers) noexcept
 {
     // Stage 0 takes this round's sub-step of the carriers, every later stage its forerunner's output
@@ -209,7 +206,7 @@ __attribute__ ((target ("avx2"), always_inline)) inline void pairWavefrontRound 
 // The anti-alias stages of both cores over one output sample's four carriers, the state of stages 0
 // and 1 in z1[0] and z2[0], of stages 2 and 3 in z1[1] and z2[1] (see pairWavefrontRound()); gives the
 // output sample of both cores.
-__attribute__ ((target ("avx2"), always_inline)) inline Double2 pairWavefront (const Double4* coefficients, Double4* z1, Double4* z2,
+KELVO_WIDE Double2 pairWavefront (const Double4* coefficients, Double4* z1, Double4* z2,
                                                                               const Double2* carriers) noexcept
 {
     Double4 y[2] = {};
@@ -223,42 +220,42 @@ __attribute__ ((target ("avx2"), always_inline)) inline Double2 pairWavefront (c
     return __builtin_shufflevector (y[1], y[1], 2, 3);
 }
 
-__attribute__ ((target ("avx2"), always_inline)) inline void loadPairWavefront (const FMVoice& v, Double4* z1, Double4* z2) noexcept
+KELVO_WIDE void loadPairWavefront (const FMVoice& v, Double4* z1, Double4* z2) noexcept
 {
     const auto& st = v.antiAliasState;
     for (int half = 0; half < 2; ++half)
     {
-        z1[half] = quadOf (math::loadPair (st[2 * half].z1), math::loadPair (st[2 * half + 1].z1));
-        z2[half] = quadOf (math::loadPair (st[2 * half].z2), math::loadPair (st[2 * half + 1].z2));
+        z1[half] = quadOf (simd::load<simd::Double2> (st[2 * half].z1), simd::load<simd::Double2> (st[2 * half + 1].z1));
+        z2[half] = quadOf (simd::load<simd::Double2> (st[2 * half].z2), simd::load<simd::Double2> (st[2 * half + 1].z2));
     }
 }
 
-__attribute__ ((target ("avx2"), always_inline)) inline void storePairWavefront (FMVoice& v, const Double4* z1, const Double4* z2) noexcept
+KELVO_WIDE void storePairWavefront (FMVoice& v, const Double4* z1, const Double4* z2) noexcept
 {
     auto& st = v.antiAliasState;
     for (int half = 0; half < 2; ++half)
     {
-        math::storePair (st[2 * half].z1, __builtin_shufflevector (z1[half], z1[half], 0, 1));
-        math::storePair (st[2 * half + 1].z1, __builtin_shufflevector (z1[half], z1[half], 2, 3));
-        math::storePair (st[2 * half].z2, __builtin_shufflevector (z2[half], z2[half], 0, 1));
-        math::storePair (st[2 * half + 1].z2, __builtin_shufflevector (z2[half], z2[half], 2, 3));
+        simd::store (st[2 * half].z1, __builtin_shufflevector (z1[half], z1[half], 0, 1));
+        simd::store (st[2 * half + 1].z1, __builtin_shufflevector (z1[half], z1[half], 2, 3));
+        simd::store (st[2 * half].z2, __builtin_shufflevector (z2[half], z2[half], 0, 1));
+        simd::store (st[2 * half + 1].z2, __builtin_shufflevector (z2[half], z2[half], 2, 3));
     }
 }
 
-__attribute__ ((target ("avx2"), always_inline)) inline void quadPairAntiAlias (FMVoice& v, const Double2* carriers, double* out) noexcept
+KELVO_WIDE void quadPairAntiAlias (FMVoice& v, const Double2* carriers, double* out) noexcept
 {
     Double4 coefficients[5];
     antiAliasCoefficients (v, coefficients);
     Double4 z1[2], z2[2];
     loadPairWavefront (v, z1, z2);
-    math::storePair (out, pairWavefront (coefficients, z1, z2, carriers));
+    simd::store (out, pairWavefront (coefficients, z1, z2, carriers));
     storePairWavefront (v, z1, z2);
 }
 
 // The carriers of both cores in two sub-steps, `half` 0 the first two of an output sample, 1 the last
 // two: in one vector, as `c` receives them.
 template <int routing>
-__attribute__ ((target ("avx2"), always_inline)) inline void pairCarrierHalf (const OperatorInputs& in, const Double4 (*phases)[4], const Double2* y4,
+KELVO_WIDE void pairCarrierHalf (const OperatorInputs& in, const Double4 (*phases)[4], const Double2* y4,
                                                                              Double4 gain1, Double4 gain2, int half, Double2* c) noexcept
 {
     Double4 feedback;
@@ -269,7 +266,7 @@ __attribute__ ((target ("avx2"), always_inline)) inline void pairCarrierHalf (co
 
 // The phases of the one core's four operators over the four sub-steps, advanced past them: phases[op]
 // holds the four sub-steps of operator op.
-__attribute__ ((target ("avx2"), always_inline)) inline void monoQuadPhases (FMVoice& v, const double* increment, Double4* phases) noexcept
+KELVO_WIDE void monoQuadPhases (FMVoice& v, const double* increment, Double4* phases) noexcept
 {
     // The four operators side by side, advanced through the sub-steps, then turned into each
     // operator's four sub-steps.

@@ -12,7 +12,7 @@ namespace
 // The stereo cores of tame operators as runCorePair lays them out, with the carriers of two sub-steps
 // at once in vectors of four.
 template <int routing>
-__attribute__ ((target ("avx2"), flatten)) void runCorePairWide (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out) noexcept
+KELVO_WIDE_TARGET __attribute__ ((flatten)) void runCorePairWide (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out) noexcept
 {
     Double4 phases[2][4];   // two sub-steps of each operator
     Double2 op4Phases[kSubSteps];
@@ -20,7 +20,7 @@ __attribute__ ((target ("avx2"), flatten)) void runCorePairWide (FMVoice& v, con
     Double2 y4[kSubSteps];
     pairFeedback<false> (v, in, op4Phases, y4);
 
-    const Double2 carrier1Gain = math::loadPair (v.carrierGain), carrier2Gain = math::loadPair (v.carrier2Gain);
+    const Double2 carrier1Gain = simd::load<simd::Double2> (v.carrierGain), carrier2Gain = simd::load<simd::Double2> (v.carrier2Gain);
     const Double4 gain1 = quadOf (carrier1Gain, carrier1Gain), gain2 = quadOf (carrier2Gain, carrier2Gain);
     Double2 c[kSubSteps];
     pairCarrierHalf<routing> (in, phases, y4, gain1, gain2, 0, c);
@@ -30,7 +30,7 @@ __attribute__ ((target ("avx2"), flatten)) void runCorePairWide (FMVoice& v, con
 
 // The one core of tame operators as runCore lays it out, with the carriers of all four sub-steps at once.
 template <int routing>
-__attribute__ ((target ("avx2"), flatten)) double runCoreWide (FMVoice& v, const OperatorInputs& in, const double* increment) noexcept
+KELVO_WIDE_TARGET __attribute__ ((flatten)) double runCoreWide (FMVoice& v, const OperatorInputs& in, const double* increment) noexcept
 {
     Double4 phases[4];
     monoQuadPhases (v, increment, phases);

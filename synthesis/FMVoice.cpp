@@ -3,7 +3,7 @@
 #include "synthesis/DrumMath.h"
 #include "synthesis/FMOperators.h"
 #include "synthesis/FMVoiceBlock.h"
-#include "platform/CpuFeatures.h"
+#include "platform/simd/InstructionSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -236,7 +236,7 @@ void FMVoice::start (const FMPatch& p, double rate, double transpose, double att
     pitchOffsetSeen = std::numeric_limits<double>::quiet_NaN();
     carrierSeen = modulatorSeen = std::numeric_limits<double>::quiet_NaN();
     incrementsTame = false;
-    wideOperators = KELVO_FM_WIDE_OPERATORS && cpuHasAvx2();
+    wideOperators = KELVO_FM_WIDE_OPERATORS && simd::wideLanes();
 }
 
 __attribute__ ((always_inline)) inline void FMVoice::prepareSample (double pitchOffset, SampleInputs& in) noexcept

@@ -97,7 +97,7 @@ struct OutputChain
                     PairFilter (v.outputLanes[4]) },
           states { PairState (v.outputState[0]), PairState (v.outputState[1]), PairState (v.outputState[2]), PairState (v.outputState[3]),
                    PairState (v.outputState[4]) },
-          driveGain (math::pairOf (v.driveGain)), driveNorm (math::pairOf (v.driveNorm))
+          driveGain (simd::splat<simd::Double2> (v.driveGain)), driveNorm (simd::splat<simd::Double2> (v.driveNorm))
     {
     }
 

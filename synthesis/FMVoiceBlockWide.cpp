@@ -15,7 +15,7 @@ namespace
 // Calls sample(i, place) for i from 0 to count - 1, two at a time, place 0 or 1 by the sample's place in
 // its pair, so that a sample's own values and the next one's are told apart at compile time.
 template <typename Sample>
-__attribute__ ((target ("avx2"), always_inline)) inline void inPairs (int count, Sample& sample) noexcept
+KELVO_WIDE void inPairs (int count, Sample& sample) noexcept
 {
     int i = 0;
     for (; i + 1 < count; i += 2)
@@ -34,19 +34,19 @@ __attribute__ ((target ("avx2"), always_inline)) inline void inPairs (int count,
 // the processor's queues, and the rest of the sample keeps the processor busy meanwhile instead of
 // waiting behind it.
 template <int routing>
-__attribute__ ((target ("avx2"), flatten)) void runChunkPairWide (FMVoice& v, const SampleInputs* inputs, int count, double* left, double* right) noexcept
+KELVO_WIDE_TARGET __attribute__ ((flatten)) void runChunkPairWide (FMVoice& v, const SampleInputs* inputs, int count, double* left, double* right) noexcept
 {
     Double4 phases[2][2][4];   // two sub-steps of each operator, of this sample ([i & 1]) and the next
     Double2 op4Phases[kSubSteps];
     quadPhases (v, inputs[0].increment, phases[0], op4Phases);
 
     const OperatorInputs chainInputs { v.sineSteps, nullptr, 0.0, 0.0, v.patch.feedback * 0.5 };
-    Double2 fb1 = math::loadPair (v.fb1), fb2 = math::loadPair (v.fb2);
+    Double2 fb1 = simd::load<simd::Double2> (v.fb1), fb2 = simd::load<simd::Double2> (v.fb2);
     Double2 y4[2][kSubSteps];   // operator 4's outputs, alike by sample
     for (int sub = 0; sub < kSubSteps; ++sub)
         y4[0][sub] = floorFeedbackStep (fb1, fb2, chainInputs, op4Phases[sub]);
 
-    const Double2 carrier1Gain = math::loadPair (v.carrierGain), carrier2Gain = math::loadPair (v.carrier2Gain);
+    const Double2 carrier1Gain = simd::load<simd::Double2> (v.carrierGain), carrier2Gain = simd::load<simd::Double2> (v.carrier2Gain);
     const Double4 gain1 = quadOf (carrier1Gain, carrier1Gain), gain2 = quadOf (carrier2Gain, carrier2Gain);
     Double4 coefficients[5];
     antiAliasCoefficients (v, coefficients);
@@ -55,7 +55,7 @@ __attribute__ ((target ("avx2"), flatten)) void runChunkPairWide (FMVoice& v, co
     OutputChain chain (v);
     // One sample; `now` alternates between 0 and 1 with the sample and is known at compile time, so that
     // the two samples' phases and outputs of operator 4 can stay in registers.
-    const auto sample = [&] (int i, auto nowTag) __attribute__ ((target ("avx2"), always_inline)) {
+    const auto sample = [&] (int i, auto nowTag) __attribute__ ((always_inline)) KELVO_WIDE_TARGET {
         constexpr int now = decltype (nowTag)::value, ahead = now ^ 1;
         const bool more = i + 1 < count;
         if (more)
@@ -81,13 +81,13 @@ __attribute__ ((target ("avx2"), flatten)) void runChunkPairWide (FMVoice& v, co
     inPairs (count, sample);
     chain.storeTo (v);
     storePairWavefront (v, z1, z2);
-    math::storePair (v.fb1, fb1);
-    math::storePair (v.fb2, fb2);
+    simd::store (v.fb1, fb1);
+    simd::store (v.fb2, fb2);
 }
 
 // runWideChunk() of a mono voice, pipelined as runChunkPairWide() is.
 template <int routing>
-__attribute__ ((target ("avx2"), flatten)) void runChunkWide (FMVoice& v, const SampleInputs* inputs, int count, double* left, double* right) noexcept
+KELVO_WIDE_TARGET __attribute__ ((flatten)) void runChunkWide (FMVoice& v, const SampleInputs* inputs, int count, double* left, double* right) noexcept
 {
     Double4 phases[2][4];   // the four sub-steps of each operator, of this sample ([i & 1]) and the next
     monoQuadPhases (v, inputs[0].increment[0], phases[0]);
@@ -107,7 +107,7 @@ __attribute__ ((target ("avx2"), flatten)) void runChunkWide (FMVoice& v, const 
     Double4 z2 { st[0].z2[0], st[1].z2[0], st[2].z2[0], st[3].z2[0] };
     OutputChain chain (v);
     // One sample, `now` known at compile time as in runChunkPairWide().
-    const auto sample = [&] (int i, auto nowTag) __attribute__ ((target ("avx2"), always_inline)) {
+    const auto sample = [&] (int i, auto nowTag) __attribute__ ((always_inline)) KELVO_WIDE_TARGET {
         constexpr int now = decltype (nowTag)::value, ahead = now ^ 1;
         const bool more = i + 1 < count;
         if (more)

@@ -1,4 +1,5 @@
 #include "synthesis/RandomRefill.h"
+#include "platform/simd/Lanes.h"
 
 #include <cstddef>
 #include <cstring>
@@ -37,16 +38,7 @@ __attribute__ ((always_inline)) inline Word temper (Word y) noexcept
     return y;
 }
 
-using Words8 = uint32_t __attribute__ ((vector_size (32)));
-
-__attribute__ ((target ("avx2"), always_inline)) inline Words8 load8 (const uint32_t* p) noexcept
-{
-    Words8 v;
-    std::memcpy (&v, p, sizeof v);
-    return v;
-}
-
-__attribute__ ((target ("avx2"), always_inline)) inline void store8 (uint32_t* p, Words8 v) noexcept { std::memcpy (p, &v, sizeof v); }
+using simd::Words8;
 } // namespace
 
 void refillTwister (TwisterWords& state, TwisterWords& out) noexcept
@@ -68,23 +60,23 @@ void refillTwister (TwisterWords& state, TwisterWords& out) noexcept
         out[i] = temper (s[i]);
 }
 
-__attribute__ ((target ("avx2"))) void refillTwisterWide (TwisterWords& state, TwisterWords& out) noexcept
+KELVO_WIDE_TARGET void refillTwisterWide (TwisterWords& state, TwisterWords& out) noexcept
 {
     // Eight words read before any is written: a vector reaches back no further than 227 words, and
     // ahead only to words no earlier vector wrote.
     uint32_t* const s = state.data();
     size_t i = 0;
     for (; i + 8 <= kWords - kShift; i += 8)
-        store8 (s + i, twist (load8 (s + i), load8 (s + i + 1), load8 (s + i + kShift)));
+        simd::store (s + i, twist (simd::load<Words8> (s + i), simd::load<Words8> (s + i + 1), simd::load<Words8> (s + i + kShift)));
     for (; i < kWords - kShift; ++i)
         s[i] = twist (s[i], s[i + 1], s[i + kShift]);
     for (; i + 8 <= kWords - 1; i += 8)
-        store8 (s + i, twist (load8 (s + i), load8 (s + i + 1), load8 (s + i + kShift - kWords)));
+        simd::store (s + i, twist (simd::load<Words8> (s + i), simd::load<Words8> (s + i + 1), simd::load<Words8> (s + i + kShift - kWords)));
     for (; i < kWords - 1; ++i)
         s[i] = twist (s[i], s[i + 1], s[i + kShift - kWords]);
     s[kWords - 1] = twist (s[kWords - 1], s[0], s[kShift - 1]);
 
     for (size_t j = 0; j < kWords; j += 8)
-        store8 (out.data() + j, temper (load8 (s + j)));
+        simd::store (out.data() + j, temper (simd::load<Words8> (s + j)));
 }
 } // namespace drum::blocks

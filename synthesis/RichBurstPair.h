@@ -1,5 +1,5 @@
 #pragma once
-#include "synthesis/DrumMathPair.h"
+#include "synthesis/DrumMathLanes.h"
 #include "synthesis/RichNoise.h"
 
 #include <array>

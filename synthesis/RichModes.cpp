@@ -1,7 +1,7 @@
 #include "synthesis/RichModes.h"
 
 #include "synthesis/ClassicHat.h"
-#include "synthesis/DrumMathPair.h"
+#include "synthesis/DrumMathLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,29 +95,29 @@ ModeBank::ModeBank (const SoundValues& values, int version)
 
 void ModeBank::stepPairs (double sweepEnvelope, double* sines) noexcept
 {
-    const auto sweep = math::pairOf (sweepEnvelope);
+    const auto sweep = simd::splat<simd::Double2> (sweepEnvelope);
     // All three pairs, whatever sounds: a fixed count the compiler unrolls; unused lanes turn by 0.
     for (size_t i = 0; i < 6; i += 2)
     {
-        auto p = math::loadPair (&phase[i]);
-        p += math::loadPair (&turn[i]) * (1.0 + math::loadPair (&bend[i]) * sweep) / blocks::kRate;
-        math::storePair (&phase[i], p);
-        math::storePair (&sines[i], math::sinePair (p));
+        auto p = simd::load<simd::Double2> (&phase[i]);
+        p += simd::load<simd::Double2> (&turn[i]) * (1.0 + simd::load<simd::Double2> (&bend[i]) * sweep) / blocks::kRate;
+        simd::store (&phase[i], p);
+        simd::store (&sines[i], math::sineLanes (p));
     }
 }
 
 // The same steps on lanes 0-3 at once and 4-5 as a pair.
-__attribute__ ((target ("avx2"))) void ModeBank::stepQuadAndPair (double sweepEnvelope, double* sines) noexcept
+KELVO_WIDE_TARGET void ModeBank::stepQuadAndPair (double sweepEnvelope, double* sines) noexcept
 {
-    auto q = math::loadQuad (&phase[0]);
-    q += math::loadQuad (&turn[0]) * (1.0 + math::loadQuad (&bend[0]) * sweepEnvelope) / blocks::kRate;
-    math::storeQuad (&phase[0], q);
-    math::storeQuad (&sines[0], math::sineQuad (q));
+    auto q = simd::load<simd::Double4> (&phase[0]);
+    q += simd::load<simd::Double4> (&turn[0]) * (1.0 + simd::load<simd::Double4> (&bend[0]) * sweepEnvelope) / blocks::kRate;
+    simd::store (&phase[0], q);
+    simd::store (&sines[0], math::sineLanes (q));
 
-    auto p = math::loadPair (&phase[4]);
-    p += math::loadPair (&turn[4]) * (1.0 + math::loadPair (&bend[4]) * math::pairOf (sweepEnvelope)) / blocks::kRate;
-    math::storePair (&phase[4], p);
-    math::storePair (&sines[4], math::sinePair (p));
+    auto p = simd::load<simd::Double2> (&phase[4]);
+    p += simd::load<simd::Double2> (&turn[4]) * (1.0 + simd::load<simd::Double2> (&bend[4]) * simd::splat<simd::Double2> (sweepEnvelope)) / blocks::kRate;
+    simd::store (&phase[4], p);
+    simd::store (&sines[4], math::sineLanes (p));
 }
 
 void ModeBank::stepEnvelopes (size_t n) noexcept
@@ -176,7 +176,7 @@ void ModeBank::runSines (size_t count, const double* sweepEnvelope, double* sine
 
 // Each sounding mode's phases over the run, then their sines four at a time; a short last group is
 // padded, its spare lanes unread.
-__attribute__ ((target ("avx2"))) void ModeBank::runSinesWide (size_t count, const double* sweepEnvelope, double* sines) noexcept
+KELVO_WIDE_TARGET void ModeBank::runSinesWide (size_t count, const double* sweepEnvelope, double* sines) noexcept
 {
     for (size_t k = 0; k < soundingCount; ++k)
     {
@@ -185,7 +185,7 @@ __attribute__ ((target ("avx2"))) void ModeBank::runSinesWide (size_t count, con
         const double modeTurn = turn[k], modeBend = bend[k];
         size_t step = 0;
         for (; step + 4 <= count; step += 4)
-            math::storeQuad (row + step, modeTurn * (1.0 + modeBend * math::loadQuad (sweepEnvelope + step)) / blocks::kRate);
+            simd::store (row + step, modeTurn * (1.0 + modeBend * simd::load<simd::Double4> (sweepEnvelope + step)) / blocks::kRate);
         for (; step < count; ++step)
             row[step] = modeTurn * (1.0 + modeBend * sweepEnvelope[step]) / blocks::kRate;
         double p = phase[k];
@@ -197,12 +197,12 @@ __attribute__ ((target ("avx2"))) void ModeBank::runSinesWide (size_t count, con
         phase[k] = p;
         size_t i = 0;
         for (; i + 4 <= count; i += 4)
-            math::storeQuad (row + i, math::sineQuad (math::loadQuad (row + i)));
+            simd::store (row + i, math::sineLanes (simd::load<simd::Double4> (row + i)));
         if (i < count)
         {
             alignas (32) double last[4] = {};
             std::copy (row + i, row + count, last);
-            math::storeQuad (last, math::sineQuad (math::loadQuad (last)));
+            simd::store (last, math::sineLanes (simd::load<simd::Double4> (last)));
             std::copy (last, last + (count - i), row + i);
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 #include "synthesis/SoundValues.h"
-#include "synthesis/DrumMathQuad.h"
+#include "synthesis/DrumMathLanes.h"
 #include "synthesis/SynthBlocks.h"
 
 #include <array>
@@ -56,7 +56,7 @@ public:
     // Whether the phases and sines are taken four lanes and two (AVX2) rather than in three pairs;
     // both give the same bits. Chosen from the processor at construction.
     bool wideLanes() const noexcept { return wide; }
-    void setWideLanes (bool on) noexcept { wide = on && cpuHasAvx2(); }
+    void setWideLanes (bool on) noexcept { wide = on && simd::wideLanes(); }
 
     const Mode& mode (int index) const noexcept { return modes[static_cast<size_t> (index)]; }
     double levelSum() const noexcept { return levels; }
@@ -101,7 +101,7 @@ private:
     std::array<bool, 6> noisy {};
     std::array<Biquad, 6> bands {};
     bool firstSounds = false;   // mode 1 sounds, in lane 0
-    bool wide = cpuHasAvx2();
+    bool wide = simd::wideLanes();
     double levels = 0.0;
     bool modeNoise = false;     // version 3 and up
     double drop = 0.0, bodyDrop = 0.0, modeGate = 0.0, rattleAmount = 0.0;

@@ -1,6 +1,6 @@
 #pragma once
 #include "synthesis/BiquadPair.h"
-#include "synthesis/DrumMathPair.h"
+#include "synthesis/DrumMathLanes.h"
 #include "synthesis/RichNoise.h"
 
 namespace drum::rich
@@ -25,7 +25,7 @@ struct NoiseChainPair
     math::Double2 step (const NoiseSettings& s, math::Double2 x, math::Double2 e, math::Double2 b, double t, double fade,
                         double rattle, double tail, double lastStart, double attackFall) noexcept
     {
-        math::Double2 peakSum = math::pairOf (0.0);
+        math::Double2 peakSum = simd::splat<simd::Double2> (0.0);
         for (size_t k = 0; k < 4; ++k)
             if (s.peakGain[k] > 0.0)
                 peakSum += s.peakGain[k] * peaks[k].process (x);

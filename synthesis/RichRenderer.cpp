@@ -2,7 +2,7 @@
 
 #include "synthesis/AudibleEnd.h"
 #include "synthesis/BiquadPair.h"
-#include "synthesis/DrumMathPair.h"
+#include "synthesis/DrumMathLanes.h"
 #include "synthesis/FilterBound.h"
 #include "synthesis/Finishing.h"
 #include "synthesis/RichBound.h"
@@ -85,12 +85,12 @@ void Room::process (double input, double amount, double& left, double* right) no
     const double mix = -0.5 * (y[0] + y[1] + y[2] + y[3]);
 
     // The damped feedback of lines 0-1 and 2-3, a pair at a time.
-    const auto mixed = math::pairOf (mix), kept = math::pairOf (damping), passed = math::pairOf (1.0 - damping);
+    const auto mixed = simd::splat<simd::Double2> (mix), kept = simd::splat<simd::Double2> (damping), passed = simd::splat<simd::Double2> (1.0 - damping);
     for (size_t j = 0; j < 4; j += 2)
     {
-        const auto s = (math::loadPair (&y[j]) + mixed) * passed + math::loadPair (&state[j]) * kept;
-        math::storePair (&state[j], s);
-        const auto written = s * math::loadPair (&gain[j]) + input;
+        const auto s = (simd::load<simd::Double2> (&y[j]) + mixed) * passed + simd::load<simd::Double2> (&state[j]) * kept;
+        simd::store (&state[j], s);
+        const auto written = s * simd::load<simd::Double2> (&gain[j]) + input;
         lines[j][index[j]] = written[0];
         lines[j + 1][index[j + 1]] = written[1];
     }
@@ -106,9 +106,9 @@ void Room::process (double input, double amount, double& left, double* right) no
 
 void Room::process (const double* input, double amount, double* left, double* right, size_t count) noexcept
 {
-    const auto kept = math::pairOf (damping), passed = math::pairOf (1.0 - damping);
-    const auto gain01 = math::loadPair (&gain[0]), gain23 = math::loadPair (&gain[2]);
-    auto state01 = math::loadPair (&state[0]), state23 = math::loadPair (&state[2]);
+    const auto kept = simd::splat<simd::Double2> (damping), passed = simd::splat<simd::Double2> (1.0 - damping);
+    const auto gain01 = simd::load<simd::Double2> (&gain[0]), gain23 = simd::load<simd::Double2> (&gain[2]);
+    auto state01 = simd::load<simd::Double2> (&state[0]), state23 = simd::load<simd::Double2> (&state[2]);
     while (count > 0)
     {
         // Within a run no line wraps, and every step reads a place no earlier step of the run wrote.
@@ -122,7 +122,7 @@ void Room::process (const double* input, double amount, double* left, double* ri
         for (size_t i = 0; i < run; ++i)
         {
             const double y0 = l0[i], y1 = l1[i], y2 = l2[i], y3 = l3[i];
-            const auto mixed = math::pairOf (-0.5 * (y0 + y1 + y2 + y3));
+            const auto mixed = simd::splat<simd::Double2> (-0.5 * (y0 + y1 + y2 + y3));
             state01 = (math::Double2 { y0, y1 } + mixed) * passed + state01 * kept;
             state23 = (math::Double2 { y2, y3 } + mixed) * passed + state23 * kept;
             const auto written01 = state01 * gain01 + input[i], written23 = state23 * gain23 + input[i];
@@ -146,8 +146,8 @@ void Room::process (const double* input, double amount, double* left, double* ri
             right += run;
         count -= run;
     }
-    math::storePair (&state[0], state01);
-    math::storePair (&state[2], state23);
+    simd::store (&state[0], state01);
+    simd::store (&state[2], state23);
 }
 
 double Room::outputBound (double inputRoot) const noexcept
@@ -226,7 +226,7 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
     const auto template_ = rich::NoiseChain::make (values, noise);
     auto leftChain = template_;
     rich::NoiseChainPair chains (template_, template_);   // both channels of a stereo sound
-    const bool wideNoise = cpuHasAvx2();
+    const bool wideNoise = simd::wideLanes();
     const auto schedule = rich::BurstSchedule::build (values, timing);
     const double lastStart = schedule.lastLeft();
 

@@ -1,6 +1,6 @@
 #include "synthesis/SynthBlocks.h"
 
-#include "platform/CpuFeatures.h"
+#include "platform/simd/InstructionSet.h"
 #include "synthesis/RandomRefill.h"
 #include "synthesis/RoundPair.h"
 
@@ -30,7 +30,7 @@ Random::Random (uint32_t seed) noexcept
 void Random::refill() noexcept
 {
     // The processor's features are read once; the wide form gives the same words.
-    if (cpuHasAvx2())
+    if (simd::wideLanes())
         refillTwisterWide (state, out);
     else
         refillTwister (state, out);
@@ -92,10 +92,10 @@ void applyGrit (std::vector<double>& L, std::vector<double>& R, double gritValue
         if (period == 1)
         {
             // The lowest grit holds every sample for itself: only the rounding is left, two samples at a time.
-            const math::Double2 q = math::pairOf (quantum);
+            const math::Double2 q = simd::splat<simd::Double2> (quantum);
             size_t n = 0;
             for (; n + 2 <= size; n += 2)
-                math::storePair (p + n, math::roundHalfAwayPair (math::loadPair (p + n) * q) / q);
+                simd::store (p + n, math::roundHalfAwayPair (simd::load<simd::Double2> (p + n) * q) / q);
             for (; n < size; ++n)
                 p[n] = roundHalfAway (p[n] * quantum) / quantum;
             return;

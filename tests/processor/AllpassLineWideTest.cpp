@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
-#include "platform/CpuFeatures.h"
+#include "platform/simd/InstructionSet.h"
 #include "processor/AllpassLineWide.h"
 #include "support/Signals.h"
 
@@ -8,7 +8,7 @@ using namespace kelvotest;
 
 TEST (AllpassLineWide, GivesTheNarrowFormsBits)
 {
-    if (! cpuHasAvx2())
+    if (! simd::wideLanes())
         GTEST_SKIP() << "this processor has no AVX2";
     // Lines shorter and longer than a vector, and blocks of every length up to a few hundred, so
     // that runs end at the line's wrap, at the block's end and on every remainder.

@@ -5,9 +5,9 @@
 #include <limits>
 #include <random>
 #include <vector>
-#include "platform/CpuFeatures.h"
+#include "platform/simd/InstructionSet.h"
 #include "processor/TanhRun.h"
-#include "processor/VectorMath.h"
+#include "platform/simd/LaneMath.h"
 
 namespace
 {
@@ -42,10 +42,10 @@ TEST (TanhRun, MatchesTheVectorTanhValueByValue)
     for (const auto& x : { awkwardValues(), mixedValues() })
     {
         std::vector<float> y (x.size());
-        vec::tanhRun (x.data(), y.data(), (int) x.size());
+        simd::tanhRun (x.data(), y.data(), (int) x.size());
         for (size_t i = 0; i < x.size(); ++i)
         {
-            const float expected = vec::tanh (x[i]);
+            const float expected = simd::tanh (x[i]);
             ASSERT_EQ (0, std::memcmp (&y[i], &expected, sizeof expected)) << x[i];
         }
     }
@@ -53,15 +53,15 @@ TEST (TanhRun, MatchesTheVectorTanhValueByValue)
 
 TEST (TanhRun, WidePathGivesTheNarrowPathsBits)
 {
-    if (! cpuHasAvx2())
+    if (! simd::wideLanes())
         GTEST_SKIP() << "this processor has no AVX2";
     for (const auto& x : { awkwardValues(), mixedValues() })
     {
         for (int length : { (int) x.size(), (int) x.size() - 1, (int) x.size() - 2, (int) x.size() - 5, 3, 8, 12 })
         {
             std::vector<float> narrow ((size_t) length), wide ((size_t) length);
-            vec::tanhRun (x.data(), narrow.data(), length);
-            vec::tanhRunWide (x.data(), wide.data(), length);
+            simd::tanhRun (x.data(), narrow.data(), length);
+            simd::tanhRunWide (x.data(), wide.data(), length);
             for (int i = 0; i < length; ++i)
                 ASSERT_EQ (0, std::memcmp (&narrow[(size_t) i], &wide[(size_t) i], sizeof (float))) << x[(size_t) i];
         }

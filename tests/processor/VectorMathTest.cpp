@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
-#include "processor/VectorMath.h"
+#include "platform/simd/LaneMath.h"
 
 namespace
 {
@@ -20,25 +20,25 @@ TEST (VectorMath, ExpIsWithinOneUnitInTheLastPlaceAcrossTheFloatRange)
     for (int i = 0; i <= 200000; ++i)
     {
         const float x = -87.0f + 175.5f * (float) i / 200000.0f;
-        const vec::Float4 v = vec::exp (vec::Float4 { x, -x * 0.5f, x * 0.001f, -x * 1.0e-6f });
+        const simd::Float4 v = simd::exp (simd::Float4 { x, -x * 0.5f, x * 0.001f, -x * 1.0e-6f });
         const double exact[4] = { std::exp ((double) x), std::exp (-x * 0.5), std::exp ((double) (x * 0.001f)),
                                   std::exp ((double) (-x * 1.0e-6f)) };
         for (int k = 0; k < 4; ++k)
             worst = std::max (worst, ulps (v[k], exact[k]));
     }
     EXPECT_LT (worst, 1.5);
-    EXPECT_EQ (vec::exp (0.0f), 1.0f);
+    EXPECT_EQ (simd::exp (0.0f), 1.0f);
 }
 
 TEST (VectorMath, ExpLimitsAndNonFiniteInput)
 {
-    const vec::Float4 v = vec::exp (vec::Float4 { -100.0f, 100.0f, NAN, -INFINITY });
+    const simd::Float4 v = simd::exp (simd::Float4 { -100.0f, 100.0f, NAN, -INFINITY });
     EXPECT_EQ (v[0], 0.0f);
     EXPECT_EQ (v[1], INFINITY);
     EXPECT_TRUE (std::isnan (v[2]));
     EXPECT_EQ (v[3], 0.0f);
-    EXPECT_EQ (vec::exp (INFINITY), INFINITY);
-    EXPECT_LT (ulps (vec::exp (88.7f), std::exp ((double) 88.7f)), 1.5);  // the top of the range holds
+    EXPECT_EQ (simd::exp (INFINITY), INFINITY);
+    EXPECT_LT (ulps (simd::exp (88.7f), std::exp ((double) 88.7f)), 1.5);  // the top of the range holds
 }
 
 TEST (VectorMath, TanhOfAnArrayMatchesTheScalarFormAndTheLibrary)
@@ -47,10 +47,10 @@ TEST (VectorMath, TanhOfAnArrayMatchesTheScalarFormAndTheLibrary)
     for (size_t i = 0; i < x.size(); ++i)
         x[i] = ((float) i - 501.0f) * 0.013f;
     auto y = x;
-    vec::tanh (y.data(), (int) y.size());
+    simd::tanh (y.data(), (int) y.size());
     for (size_t i = 0; i < x.size(); ++i)
     {
-        ASSERT_EQ (y[i], vec::tanh (x[i])) << x[i];  // the odd tail gives what a full vector gives
+        ASSERT_EQ (y[i], simd::tanh (x[i])) << x[i];  // the odd tail gives what a full vector gives
         ASSERT_LE (ulps (y[i], std::tanh ((double) x[i])), 2.0) << x[i];
     }
 }

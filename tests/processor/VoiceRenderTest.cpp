@@ -1,6 +1,6 @@
 #include "support/EngineRig.h"
 #include "processor/GeneralVoiceRender.h"
-#include "platform/CpuFeatures.h"
+#include "platform/simd/InstructionSet.h"
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -455,7 +455,7 @@ TEST_F (VoiceRender, SteadyPlaybackShortcutMatchesTheGeneralLoopBitForBit)
             ASSERT_GT (loudest, 0.05f) << c.name;
             for (const bool wide : { false, true })
             {
-                if (wide && ! cpuHasAvx2())
+                if (wide && ! simd::wideLanes())
                     continue;  // the eight-wide reads run only where the processor has AVX2
                 const auto [left, right, voice] = render (true, wide);
                 const auto where = std::string (c.name) + ", blocks of " + std::to_string (block) + (wide ? ", wide" : "");

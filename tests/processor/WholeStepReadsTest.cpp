@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <vector>
-#include "platform/CpuFeatures.h"
+#include "platform/simd/InstructionSet.h"
 #include "processor/WholeStepReads.h"
 
 namespace
@@ -68,7 +68,7 @@ TEST (WholeStepReads, RunsMatchTheSampleBySampleFormula)
 
 TEST (WholeStepReads, WideFormsGiveTheNarrowBits)
 {
-    if (! cpuHasAvx2())
+    if (! simd::wideLanes())
         GTEST_SKIP() << "no AVX2 on this processor";
     for (int count = 0; count <= 37; ++count)
     {

@@ -1,5 +1,5 @@
-#include "synthesis/DrumMathPair.h"
-#include "synthesis/DrumMathQuad.h"
+#include "synthesis/DrumMathLanes.h"
+#include "synthesis/DrumMathLanes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,14 @@
 
 namespace
 {
-__attribute__ ((target ("avx2"))) void sinesOfFour (const double* angles, double* sines)
+KELVO_WIDE_TARGET void sinesOfFour (const double* angles, double* sines)
 {
-    drum::math::storeQuad (sines, drum::math::sineQuad (drum::math::loadQuad (angles)));
+    simd::store (sines, drum::math::sineLanes (simd::load<simd::Double4> (angles)));
 }
 
 TEST (DrumMath, SineQuadGivesTheSameBitsAsSinePairInEveryLane)
 {
-    if (! cpuHasAvx2())
+    if (! simd::wideLanes())
         GTEST_SKIP() << "this processor has no AVX2";
 
     // Each lane on its own angle, so a lane that took another's quarter, sign or fallback shows.
@@ -39,7 +39,7 @@ TEST (DrumMath, SineQuadGivesTheSameBitsAsSinePairInEveryLane)
         sinesOfFour (in, quad);
         for (size_t lane = 0; lane < 4; lane += 2)
         {
-            const auto pair = drum::math::sinePair (drum::math::Double2 { in[lane], in[lane + 1] });
+            const auto pair = drum::math::sineLanes (drum::math::Double2 { in[lane], in[lane + 1] });
             ASSERT_TRUE (sameBits (quad[lane], pair[0])) << in[lane];
             ASSERT_TRUE (sameBits (quad[lane + 1], pair[1])) << in[lane + 1];
         }

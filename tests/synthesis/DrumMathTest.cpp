@@ -1,5 +1,5 @@
 #include "synthesis/DrumMath.h"
-#include "synthesis/DrumMathPair.h"
+#include "synthesis/DrumMathLanes.h"
 #include "synthesis/SynthBlocks.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ TEST (DrumMath, SinePairGivesTheSameBitsAsSineInBothLanes)
     for (size_t i = 0; i < angles.size(); ++i)
     {
         const double a = angles[i], b = angles[(i * 7 + 3) % angles.size()];
-        const auto pair = drum::math::sinePair (drum::math::Double2 { a, b });
+        const auto pair = drum::math::sineLanes (drum::math::Double2 { a, b });
         ASSERT_TRUE (sameBits (pair[0], drum::math::sine (a))) << a;
         ASSERT_TRUE (sameBits (pair[1], drum::math::sine (b))) << b;
     }

@@ -1,6 +1,6 @@
 #include "synthesis/FMOperatorsQuad.h"
 #include "synthesis/FMTableSine.h"
-#include "platform/CpuFeatures.h"
+#include "platform/simd/InstructionSet.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ std::vector<double> stepAngles()
 
 // The AVX2 sines over four angles at a time: lanes 0 to 3 of the four-lane form, then the same angles
 // two at a time and one at a time.
-__attribute__ ((target ("avx2"), noinline)) void floorSines (const double* x, double* four, double* two, double* one) noexcept
+KELVO_WIDE_TARGET __attribute__ ((noinline)) void floorSines (const double* x, double* four, double* two, double* one) noexcept
 {
     const auto& steps = drum::fmdetail::sineSteps();
     drum::math::Double4 quad;
@@ -66,7 +66,7 @@ __attribute__ ((target ("avx2"), noinline)) void floorSines (const double* x, do
 // lies within reach.
 TEST (FMOperatorsQuad, FloorSineGivesTheTableSineToTheBit)
 {
-    if (! cpuHasAvx2())
+    if (! simd::wideLanes())
         GTEST_SKIP() << "no AVX2 on this processor";
     const auto& steps = drum::fmdetail::sineSteps();
     const auto angles = stepAngles();

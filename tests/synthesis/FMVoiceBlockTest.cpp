@@ -2,7 +2,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/DrumSounds.h"
-#include "platform/CpuFeatures.h"
+#include "platform/simd/InstructionSet.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/DrumSounds.h"
-#include "platform/CpuFeatures.h"
+#include "platform/simd/InstructionSet.h"
 
 #include <gtest/gtest.h>
 
@@ -492,8 +492,8 @@ TEST (FMVoice, RestartForgetsThePreviousNote)
 
 TEST (FMVoice, WideOperatorsGiveTheNarrowOperatorsSamplesToTheBit)
 {
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
-    const bool avx2 = cpuHasAvx2();
+#if KELVO_SIMD_X86
+    const bool avx2 = simd::wideLanes();
 #else
     const bool avx2 = false;
 #endif

@@ -226,7 +226,7 @@ TEST (RichModes, ModalSumsOfARunAreTheSumsSampleBySample)
     for (const auto& c : cases)
         for (const bool wide : { false, true })
         {
-            if (wide && ! cpuHasAvx2())
+            if (wide && ! simd::wideLanes())
                 continue;
             auto sound = kelvotest::defaultSound (drum::kSnare, 3);
             for (int k = 1; k <= 6; ++k)
@@ -262,7 +262,7 @@ TEST (RichModes, ModalSumsOfARunAreTheSumsSampleBySample)
 
 TEST (RichModes, FourLaneAndPairedPhaseStepsGiveTheSameBits)
 {
-    if (! cpuHasAvx2())
+    if (! simd::wideLanes())
         GTEST_SKIP() << "this processor has no AVX2";
 
     // All six modes sounding at their own pitches under a falling sweep, with mode noise and rattle, so

@@ -1,6 +1,6 @@
 #include "synthesis/RichNoiseBlock.h"
 
-#include "platform/CpuFeatures.h"
+#include "platform/simd/InstructionSet.h"
 #include "support/DrumSounds.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ TEST (RichNoiseBlock, BothChannelsInABlockAreEachChannelAloneForEitherLaneWidth)
     for (size_t c = 0; c < cases.size(); ++c)
         for (const bool wide : { false, true })
         {
-            if (wide && ! cpuHasAvx2())
+            if (wide && ! simd::wideLanes())
                 continue;
             auto sound = kelvotest::defaultSound (drum::kSnare, 3);
             for (const auto& s : distinctPeaks)
@@ -82,6 +82,6 @@ TEST (RichNoiseBlock, BothChannelsInABlockAreEachChannelAloneForEitherLaneWidth)
                 }
             }
         }
-    if (! cpuHasAvx2())
+    if (! simd::wideLanes())
         GTEST_SKIP() << "no AVX2 on this processor: the plain form alone was held to the channels";
 }

@@ -1,4 +1,4 @@
-#include "platform/CpuFeatures.h"
+#include "platform/simd/InstructionSet.h"
 #include "synthesis/Biquad.h"
 #include "synthesis/RandomRefill.h"
 #include "synthesis/SynthBlocks.h"
@@ -144,7 +144,7 @@ TEST (DrumRandom, RawOutputsAreTheStandardMersenneTwisterSequence)
 
 TEST (DrumRandom, WideRefillGivesThePlainWords)
 {
-    if (! cpuHasAvx2())
+    if (! simd::wideLanes())
         GTEST_SKIP() << "no AVX2 on this processor";
     // States of raw words, of all ones and of zeros, refilled again and again by both forms.
     std::mt19937 raw (2026);

@@ -1,91 +1,26 @@
 #pragma once
+#include "platform/simd/Lanes.h"
+#include <climits>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <type_traits>
 
-// Four floats side by side, in the framework-free form the compiler turns into the SSE2
-// instructions every x86-64 has (no target flags needed), with an exponential and a tanh that
-// work on all four at once. The exponential is as accurate as the library's (within one unit in
-// the last place over the range a float can hold), so a loop that switches to it changes its
-// results by float rounding only.
-namespace vec
-{
-using Float4 = float __attribute__ ((vector_size (16)));
-using Int4 = std::int32_t __attribute__ ((vector_size (16)));
-
-// The first count (0 to 4) values of p, zeros after them; and the matching partial store.
-inline Float4 loadPartial (const float* p, int count)
-{
-    Float4 v = {};
-    for (int k = 0; k < count; ++k)
-        v[k] = p[k];
-    return v;
-}
-
-inline void storePartial (float* p, Float4 v, int count)
-{
-    for (int k = 0; k < count; ++k)
-        p[k] = v[k];
-}
-
-// The lane-wise forms below take any width of float vector, so the four-lane forms here and the
-// eight-lane ones compiled for AVX2 are one definition and give a value the same bits in either.
-// Always inlined: a wide form must be compiled inside its AVX2 caller, never called out of line,
-// so no wide vector ever crosses a call (hence no warning about how one would be passed).
+// An exponential and a tanh on lanes of floats, written once for any width, so the four-lane forms
+// and the eight-lane ones compiled for AVX2 are one definition and give a value the same bits in
+// either. The exponential is as accurate as the library's (within one unit in the last place over
+// the range a float can hold), so a loop that switches to it changes its results by float rounding only.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-template <typename V>
-using LanesOf = decltype (V {} < V {});  // the integer vector as wide as V
-
-template <typename V>
-using LaneOf = std::decay_t<decltype (V {}[0])>;  // a float for float vectors, a double for double ones
-
-// Every lane x, as it is (a negative zero too).
-template <typename V>
-[[gnu::always_inline]] inline V fillLanes (LaneOf<V> x)
+namespace simd
 {
-    V v = {};
-    for (int k = 0; k < (int) (sizeof (V) / sizeof (x)); ++k)
-        v[k] = x;
-    return v;
-}
-
-template <typename V>
-[[gnu::always_inline]] inline V loadLanes (const float* p)
-{
-    V v;
-    std::memcpy (&v, p, sizeof v);
-    return v;
-}
-
-template <typename V>
-[[gnu::always_inline]] inline void storeLanes (float* p, V v)
-{
-    std::memcpy (p, &v, sizeof v);
-}
-
 template <typename V>
 [[gnu::always_inline]] inline V absLanes (V x)
 {
-    LanesOf<V> bits;
-    std::memcpy (&bits, &x, sizeof bits);
-    bits &= 0x7fffffff;
-    V r;
-    std::memcpy (&r, &bits, sizeof r);
-    return r;
+    return fromBits<V> (bitsOf (x) & 0x7fffffff);
 }
 
 template <typename V>
 [[gnu::always_inline]] inline V copySignLanes (V magnitude, V sign)
 {
-    LanesOf<V> m, s;
-    std::memcpy (&m, &magnitude, sizeof m);
-    std::memcpy (&s, &sign, sizeof s);
-    const LanesOf<V> bits = (m & 0x7fffffff) | (s & INT32_MIN);
-    V r;
-    std::memcpy (&r, &bits, sizeof r);
-    return r;
+    return fromBits<V> ((bitsOf (magnitude) & 0x7fffffff) | (bitsOf (sign) & INT32_MIN));
 }
 
 // e^x. Splits x into n ln 2 + r with |r| <= ln 2 / 2 (ln 2 in two parts, so r keeps every bit),
@@ -94,22 +29,22 @@ template <typename V>
 template <typename V>
 [[gnu::always_inline]] inline V expLanes (V x)
 {
-    using I = LanesOf<V>;
+    using I = MaskOf<V>;
     constexpr float kLog2e = 1.44269504088896341f;
     constexpr float kLn2High = 0.693359375f;     // exact in 10 bits: n x kLn2High has no rounding
     constexpr float kLn2Low = -2.12194440e-4f;   // ln 2 - kLn2High
     constexpr float kHighest = 88.7228391f;      // ln of the largest float
     constexpr float kLowest = -87.3365448f;      // ln of the smallest normal float
 
-    const V clamped = x < kLowest ? fillLanes<V> (kLowest) : (x > kHighest ? fillLanes<V> (kHighest) : x);
+    const V clamped = x < kLowest ? splat<V> (kLowest) : (x > kHighest ? splat<V> (kHighest) : x);
     // n = round (x log2 e), from a truncation corrected toward minus infinity.
     const V scaled = clamped * kLog2e + 0.5f;
-    I n = __builtin_convertvector (scaled, I);
-    n += scaled < __builtin_convertvector (n, V) ? -1 : 0;
-    const V fn = __builtin_convertvector (n, V);
+    I n = convert<I> (scaled);
+    n += scaled < convert<V> (n) ? -1 : 0;
+    const V fn = convert<V> (n);
     const V r = (clamped - fn * kLn2High) - fn * kLn2Low;
 
-    V p = fillLanes<V> (1.9875691500e-4f);
+    V p = splat<V> (1.9875691500e-4f);
     p = p * r + 1.3981999507e-3f;
     p = p * r + 8.3334519073e-3f;
     p = p * r + 4.1665795894e-2f;
@@ -119,14 +54,12 @@ template <typename V>
 
     // 2^n, with n + 127 in 1..254 once the input is clamped; 2^128 is made as 2 x 2^127.
     const I top = n > 127 ? 1 : 0;
-    const I exponentBits = (n - top + 127) << 23;
-    V twoToN;
-    std::memcpy (&twoToN, &exponentBits, sizeof twoToN);
+    const V twoToN = fromBits<V> ((n - top + 127) << 23);
     V result = er * twoToN;
     result = top != 0 ? result * 2.0f : result;
 
-    result = x < kLowest ? fillLanes<V> (0.0f) : result;
-    result = x > kHighest ? fillLanes<V> (INFINITY) : result;
+    result = x < kLowest ? splat<V> (0.0f) : result;
+    result = x > kHighest ? splat<V> (INFINITY) : result;
     return x != x ? x : result;
 }
 
@@ -159,11 +92,23 @@ template <typename V>
     const V far = tanhFarLanes (a, x);
     return a < kTanhSeriesReach ? series : far;
 }
+
+// tanhLanes working out only the form its lanes take: when every lane sits in the odd series' range,
+// or none does, the other form is not made at all. Each form is tanhLanes' own, so every lane gives
+// the same bits; lanes that mix take tanhLanes itself.
+template <typename V>
+[[gnu::always_inline]] inline V tanhByForm (V x)
+{
+    const V a = absLanes (x);
+    const int nearLanes = laneBits (a < kTanhSeriesReach);
+    if (nearLanes == kAllLanes<MaskOf<V>>)
+        return tanhSeriesLanes (x);
+    if (nearLanes == 0)
+        return tanhFarLanes (a, x);
+    return tanhLanes (x);
+}
 #pragma GCC diagnostic pop
 
-inline Float4 load (const float* p) { return loadLanes<Float4> (p); }
-inline void store (float* p, Float4 v) { storeLanes (p, v); }
-inline Float4 splat (float x) { return fillLanes<Float4> (x); }
 inline Float4 abs (Float4 x) { return absLanes (x); }
 inline Float4 copySign (Float4 magnitude, Float4 sign) { return copySignLanes (magnitude, sign); }
 inline Float4 exp (Float4 x) { return expLanes (x); }
@@ -182,4 +127,4 @@ inline void tanh (float* data, int n)
     if (i < n)
         storePartial (data + i, tanh (loadPartial (data + i, n - i)), n - i);
 }
-} // namespace vec
+} // namespace simd
