@@ -3,6 +3,8 @@
 namespace
 {
 constexpr int kBitsPerSample = 32;  // written as float
+// A long render goes to the disk in large pieces: each system call costs more than the copy it makes.
+constexpr size_t kWriteBufferBytes = 1 << 20;
 } // namespace
 
 WavFileWriter::WavFileWriter (const juce::File& targetFile, double sampleRate, int numChannels)
@@ -10,7 +12,7 @@ WavFileWriter::WavFileWriter (const juce::File& targetFile, double sampleRate, i
 {
     if (! file.isReady())
         return;
-    auto stream = std::make_unique<juce::FileOutputStream> (file.getTemporary());
+    auto stream = std::make_unique<juce::FileOutputStream> (file.getTemporary(), kWriteBufferBytes);
     if (! stream->openedOk())
     {
         fail ("cannot write " + target.getFullPathName());

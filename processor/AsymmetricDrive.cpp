@@ -244,3 +244,16 @@ void AsymmetricDrive::processTogether (AsymmetricDrive& first, float* const* fir
     first.applyMakeUp (firstChannels, 2, numSamples, firstDrive);
     second.applyMakeUp (secondChannels, 2, numSamples, secondDrive);
 }
+
+bool AsymmetricDrive::restsAt (float drive) const
+{
+    return drive == 0.0f && ! shapedDrive.isSmoothing() && ! wetAmount.isSmoothing()
+           && shapedDrive.getCurrentValue() == 0.0f && wetAmount.getCurrentValue() == 0.0f && makeUpGain == 1.0f
+           && makeUpGainFor (0.0f) == 1.0f;
+}
+
+void AsymmetricDrive::clearFilter()
+{
+    for (int c = 0; c < 2; ++c)
+        x1[c] = x2[c] = y1[c] = y2[c] = 0.0f;
+}

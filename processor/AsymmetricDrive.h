@@ -28,6 +28,14 @@ public:
                                  float firstDrive, AsymmetricDrive& second, float* const* secondChannels,
                                  const float* const* secondDry, float secondDrive, int numSamples);
 
+    // True when a block at this drive would give every sample back as it came in: the drive is 0,
+    // both smoothers have settled at 0 (the blend takes nothing from the shaper) and the make-up gain
+    // is 1. Only a -0 could come back as +0, which nothing after the drive tells apart. The caller
+    // may then leave the whole drive section out; the pre-emphasis does not run through such blocks,
+    // so clearFilter starts it again from silence before the next block that runs.
+    bool restsAt (float drive) const;
+    void clearFilter();
+
 private:
     float makeUpGainFor (float drive) const;
     void setShapeFor (float shapedDrive);

@@ -10,4 +10,6 @@ struct InsertStages
     EqStage& eq;
     DriveTone& tone;
     AsymmetricDrive& drive;
+    // True while the drive section is left out at rest (see AsymmetricDrive::restsAt).
+    bool& driveResting;
 };

@@ -104,7 +104,7 @@ void KelvoProcessor::runOfflineMaster (juce::AudioBuffer<float>& mix, const Loop
     const float defaultFeedback = paramPtrs.masterFdbk->load (relaxed);
     const float bufferTime = paramPtrs.masterBfr->load (relaxed);
     const float compAmount = paramPtrs.compOn->load (relaxed) > 0.5f ? paramPtrs.comp->load (relaxed) : 0.0f;
-    const float volumeDb = parameters.getRawParameterValue ("masterVolume")->load (relaxed);
+    const float volumeDb = paramPtrs.masterVolume->load (relaxed);
     const float gain = volumeDb > kSilentVolumeDb ? std::pow (10.0f, volumeDb * 0.05f) : 0.0f;
 
     EqStage eq;

@@ -71,7 +71,7 @@ void KelvoProcessor::runMasterChain (const EngineBlock& block, juce::AudioBuffer
         chain.masterDriveStage.processChunk (left + done, chunkRight, count, drive, feedback, bfr);
     }
 
-    const float volumeDb = parameters.getRawParameterValue ("masterVolume")->load (relaxed);
+    const float volumeDb = paramPtrs.masterVolume->load (relaxed);
     chain.masterVolumeSmoothed.setTargetValue (volumeDb > kSilentVolumeDb ? std::pow (10.0f, volumeDb / 20.0f) : 0.0f);
     if (n > chain.masterGainsCapacity)
     {

@@ -71,6 +71,7 @@ struct OfflineTrack
     EqStage eq;
     DriveTone tone;
     AsymmetricDrive drive;
+    bool driveResting = false;
     DottedDelay delay;
     std::unique_ptr<RoomReverb> reverb = std::make_unique<RoomReverb>();
     SendRide ride;
@@ -93,7 +94,7 @@ struct OfflineTrack
         const juce::int64 first = -ceilDiv (start, cycleFrames), end = ceilDiv ((juce::int64) numSamples - start, cycleFrames);
         const juce::uint32 mask = kelvo.pattern.activeMask[track].load (relaxed);
         const bool sliced = ! sound.hasFM && kelvo.paramPtrs.tracks[track].sliceMode->load (relaxed) > 0.5f;
-        const float shuffle = kelvo.parameters.getRawParameterValue ("shuffle")->load (relaxed);
+        const float shuffle = kelvo.paramPtrs.shuffle->load (relaxed);
 
         const auto cycles = (size_t) std::max ((juce::int64) 0, end - first);
         marks.reserve (cycles * (size_t) length);
@@ -262,7 +263,7 @@ struct OfflineTrack
         }
 
         juce::AudioBuffer<float> block (dry.getArrayOfWritePointers(), 2, n);
-        kelvo.runInserts (track, block, scratch, blockMarks, markCount, { eq, tone, drive }, false);
+        kelvo.runInserts (track, block, scratch, blockMarks, markCount, { eq, tone, drive, driveResting }, false);
 
         float* delayLeft = delaySend.getWritePointer (0);
         float* delayRight = delaySend.getWritePointer (1);

@@ -43,4 +43,7 @@ void ParamPointers::lookUp (juce::AudioProcessorValueTreeState& parameters)
     masterDrive = parameters.getRawParameterValue ("masterDrive");
     masterFdbk = parameters.getRawParameterValue ("masterFdbk");
     masterBfr = parameters.getRawParameterValue ("masterBfr");
+    masterVolume = parameters.getRawParameterValue ("masterVolume");
+    shuffle = parameters.getRawParameterValue ("shuffle");
+    instrumentType = parameters.getRawParameterValue ("instrumentType");
 }

@@ -49,6 +49,9 @@ struct ParamPointers : EngineSizes
     std::atomic<float>* masterDrive = nullptr;
     std::atomic<float>* masterFdbk = nullptr;
     std::atomic<float>* masterBfr = nullptr;
+    std::atomic<float>* masterVolume = nullptr;
+    std::atomic<float>* shuffle = nullptr;
+    std::atomic<float>* instrumentType = nullptr;
 
     void lookUp (juce::AudioProcessorValueTreeState& parameters);
 };

@@ -74,6 +74,7 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
         chain.panNow[t] = p.trkPan->load();
         chain.drives[t].configure (kDriveCurveExponent, AsymmetricDrive::trackTuning());
         chain.drives[t].prepare (sampleRate, p.drive->load());
+        chain.driveResting[t] = false;
         chain.delays[t].prepare (sampleRate, p.delay->load(), bpm);
         chain.reverbs[t].prepare (sampleRate);
         chain.driveTones[t].prepare (sampleRate);
@@ -85,7 +86,7 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
     chain.masterComp.prepare (sampleRate);
 
     chain.masterVolumeSmoothed.reset ((int) std::floor (kMasterVolumeRampSeconds * sampleRate));
-    const float volumeDb = parameters.getRawParameterValue ("masterVolume")->load();
+    const float volumeDb = paramPtrs.masterVolume->load();
     const float volume = volumeDb > -100.0f ? std::pow (10.0f, volumeDb / 20.0f) : 0.0f;
     chain.masterVolumeSmoothed.setCurrentAndTargetValue (volume);
 
@@ -99,7 +100,7 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
         setLatencySamples (0);
 
     sequencer.shuffleSmoothed.reset ((int) std::floor (kShuffleRampSeconds * sampleRate));
-    sequencer.shuffleSmoothed.setCurrentAndTargetValue (parameters.getRawParameterValue ("shuffle")->load());
+    sequencer.shuffleSmoothed.setCurrentAndTargetValue (paramPtrs.shuffle->load());
 }
 
 void KelvoProcessor::releaseResources() { resetTrackVoices(); }

@@ -12,6 +12,7 @@
 #include "processor/LoopPlan.h"
 #include "processor/MasterDrive.h"
 #include "processor/ParamPointers.h"
+#include "processor/ParameterTree.h"
 #include "processor/PatternModel.h"
 #include "processor/SendRide.h"
 #include "processor/SequencerState.h"
@@ -29,7 +30,7 @@
 //
 // Its state lives in parts, each a type of its own; a value is found from its part's name, and the
 // editor reaches the parts it needs through the processor (processor.pattern.activeMask[t]):
-//   parameters  the parameter tree                                          ParameterLayout.cpp
+//   parameters  the parameter tree                          ParameterLayout.cpp, ParameterTree.h
 //   paramPtrs   the value pointers of the parameters the engine reads       ParamPointers.h
 //   effects     effect records, EQs, envelopes, slices and their links      EffectSettings.h
 //   undo        the undo steps and what the undo watch compares             state/UndoHistory.h
@@ -92,7 +93,7 @@ public:
 
     //==============================================================================
     // The parts, in the order they are built (and the reverse of the order they go)
-    juce::AudioProcessorValueTreeState parameters;
+    ParameterTree parameters;
     ParamPointers paramPtrs;
     EffectSettings effects;
     UndoHistory undo;
@@ -240,9 +241,10 @@ public:
     void runInserts (int track, juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dryCopy,
                      const StepMark* marks, int markCount, InsertStages stages, bool feedSpectrumTap);
     // The EQ, the spectrum tap, the dry copy for the drive's blend (its channels into dry) and the
-    // tone filter before the drive.
-    void runInsertsBeforeDrive (int track, juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dryCopy,
-                                const StepMark* marks, int markCount, const float** dry, EqStage& eq, DriveTone& tone,
+    // tone filter before the drive. False when the drive section has nothing to do: an empty block,
+    // or a drive at rest, which leaves the block as the EQ gave it.
+    bool runInsertsBeforeDrive (int track, juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dryCopy,
+                                const StepMark* marks, int markCount, const float** dry, InsertStages stages,
                                 bool feedSpectrumTap);
     // The drives of count (1 or 2) tracks, side by side, and the tone filter after each.
     void runDrives (const int* tracks, int count, juce::AudioBuffer<float>* const* blocks, const float* const (*dry)[2]);
@@ -335,10 +337,11 @@ private:
     void renderTracks (EngineBlock& block, juce::AudioBuffer<float>& out);
     // A track's voices summed into signal; false (its voices stopped) for a track without a sound.
     bool startTrack (int track, EngineBlock& block, juce::AudioBuffer<float>& signal);
-    // The looper's history and the inserts up to the drive (dry: the drive's dry channels); false for
-    // a track whose filter blew up, which sits the block out.
+    // The looper's history and the inserts up to the drive (dry: the drive's dry channels; driveRuns:
+    // false for a drive at rest, which is left out); false for a track whose filter blew up, which
+    // sits the block out.
     bool runTrackToDrive (int track, EngineBlock& block, juce::AudioBuffer<float>& signal,
-                          juce::AudioBuffer<float>& dryCopy, const float** dry);
+                          juce::AudioBuffer<float>& dryCopy, const float** dry, bool& driveRuns);
     // Everything after the drive, from signal into out.
     void finishTrack (int track, EngineBlock& block, juce::AudioBuffer<float>& signal, juce::AudioBuffer<float>& out);
     void followSidechain (int numSamples);

@@ -11,7 +11,7 @@ constexpr auto relaxed = std::memory_order_relaxed;
 
 int KelvoProcessor::getInstrumentType() const
 {
-    const float raw = parameters.getRawParameterValue ("instrumentType")->load (relaxed);
+    const float raw = paramPtrs.instrumentType->load (relaxed);
     return juce::jlimit (0, kNumTracks - 1, (int) std::lround (raw));
 }
 

@@ -32,7 +32,7 @@ void KelvoProcessor::runSequencer (EngineBlock& block)
         for (auto& fired : sequencer.firedUpTo)
             fired = std::numeric_limits<juce::int64>::min();
 
-    sequencer.shuffleSmoothed.setTargetValue (parameters.getRawParameterValue ("shuffle")->load (relaxed));
+    sequencer.shuffleSmoothed.setTargetValue (paramPtrs.shuffle->load (relaxed));
     block.shuffle = sequencer.shuffleSmoothed.skip (block.n);
 
     block.ppqEnd = block.ppq + block.n / block.samplesPerBeat;

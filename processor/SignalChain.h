@@ -36,6 +36,8 @@ struct SignalChain : EngineSizes
     EqStage trackEqStages[kNumTracks];
     DriveTone driveTones[kNumTracks];
     AsymmetricDrive drives[kNumTracks];
+    bool driveResting[kNumTracks] = {};
+    bool leaveRestingDrivesOut = true;  // tests turn it off to hold the shortcut to the full drive run
     SendRide sendRides[kNumTracks];
     DottedDelay delays[kNumTracks];
     RoomReverb reverbs[kNumTracks];

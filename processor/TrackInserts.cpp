@@ -2,7 +2,8 @@
 
 // A track's inserts after its filters: the EQ run between step marks with the per-step EQ locks,
 // the spectrum tap, then the drive section (tone filter, asymmetric shaper with make-up, tone
-// filter blended in after the shaper), two tracks' drives side by side.
+// filter blended in after the shaper), two tracks' drives side by side; a drive at rest at 0 is
+// left out.
 
 namespace
 {
@@ -22,17 +23,18 @@ bool allZero (const float* samples, int n)
 void KelvoProcessor::runInserts (int track, juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dryCopy,
                                  const StepMark* marks, int markCount)
 {
-    runInserts (track, block, dryCopy, marks, markCount, { chain.trackEqStages[track], chain.driveTones[track], chain.drives[track] }, true);
+    runInserts (track, block, dryCopy, marks, markCount,
+                { chain.trackEqStages[track], chain.driveTones[track], chain.drives[track], chain.driveResting[track] },
+                true);
 }
 
 void KelvoProcessor::runInserts (int track, juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dryCopy,
                                  const StepMark* marks, int markCount, InsertStages stages, bool feedSpectrumTap)
 {
     const float* dry[2] = {};
-    runInsertsBeforeDrive (track, block, dryCopy, marks, markCount, dry, stages.eq, stages.tone, feedSpectrumTap);
-    const int n = block.getNumSamples();
-    if (n <= 0 || block.getNumChannels() < 1)
+    if (! runInsertsBeforeDrive (track, block, dryCopy, marks, markCount, dry, stages, feedSpectrumTap))
         return;
+    const int n = block.getNumSamples();
     float* left = block.getWritePointer (0);
     float* right = block.getNumChannels() > 1 ? block.getWritePointer (1) : nullptr;
     const float drive = paramPtrs.tracks[track].drive->load (relaxed);
@@ -40,14 +42,16 @@ void KelvoProcessor::runInserts (int track, juce::AudioBuffer<float>& block, juc
     stages.tone.processPost (left, right, n, AsymmetricDrive::wetAmountFor (drive));
 }
 
-void KelvoProcessor::runInsertsBeforeDrive (int track, juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dryCopy,
-                                            const StepMark* marks, int markCount, const float** dry, EqStage& eq,
-                                            DriveTone& tone, bool feedSpectrumTap)
+bool KelvoProcessor::runInsertsBeforeDrive (int track, juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dryCopy,
+                                            const StepMark* marks, int markCount, const float** dry, InsertStages stages,
+                                            bool feedSpectrumTap)
 {
     dry[0] = dry[1] = nullptr;
     const int n = block.getNumSamples();
     if (n <= 0 || block.getNumChannels() < 1)
-        return;
+        return false;
+    auto& eq = stages.eq;
+    auto& tone = stages.tone;
     float* left = block.getWritePointer (0);
     float* right = block.getNumChannels() > 1 ? block.getWritePointer (1) : nullptr;
     const auto& params = paramPtrs.tracks[track];
@@ -82,6 +86,22 @@ void KelvoProcessor::runInsertsBeforeDrive (int track, juce::AudioBuffer<float>&
     if (feedSpectrumTap && mailboxes.spectrumTap.source.load (relaxed) == track)
         mailboxes.spectrumTap.append (left, right, n);
 
+    tone.setTone (effects.driveFx[track].tone.load (relaxed));
+
+    // A drive at rest gives the block back as it left the EQ: the tone filters, the dry copy and the
+    // drive itself are left out. Their filters start again from silence when the drive moves.
+    if (chain.leaveRestingDrivesOut && stages.drive.restsAt (params.drive->load (relaxed)))
+    {
+        stages.driveResting = true;
+        return false;
+    }
+    if (stages.driveResting)
+    {
+        stages.drive.clearFilter();
+        tone.reset();
+        stages.driveResting = false;
+    }
+
     // The drive blends against the block as it left the EQ.
     if (dryCopy.getNumSamples() >= n)
     {
@@ -92,8 +112,8 @@ void KelvoProcessor::runInsertsBeforeDrive (int track, juce::AudioBuffer<float>&
         }
     }
 
-    tone.setTone (effects.driveFx[track].tone.load (relaxed));
     tone.processPre (left, right, n);
+    return true;
 }
 
 void KelvoProcessor::runDrives (const int* tracks, int count, juce::AudioBuffer<float>* const* blocks,

@@ -53,9 +53,10 @@ void KelvoProcessor::renderTracks (EngineBlock& block, juce::AudioBuffer<float>&
         juce::AudioBuffer<float> views[2];
         for (int k = 0; k < 2; ++k)
         {
+            bool driveRuns = false;
             if (sounding[k])
-                ready[k] = runTrackToDrive (t + k, block, *buffers[k], *dryBuffers[k], dry[drivenCount]);
-            if (ready[k])
+                ready[k] = runTrackToDrive (t + k, block, *buffers[k], *dryBuffers[k], dry[drivenCount], driveRuns);
+            if (ready[k] && driveRuns)
             {
                 views[drivenCount].setDataToReferTo (buffers[k]->getArrayOfWritePointers(), 2, block.n);
                 drivenBlocks[drivenCount] = &views[drivenCount];
@@ -103,8 +104,9 @@ bool KelvoProcessor::startTrack (int t, EngineBlock& block, juce::AudioBuffer<fl
 }
 
 bool KelvoProcessor::runTrackToDrive (int t, EngineBlock& block, juce::AudioBuffer<float>& signal,
-                                      juce::AudioBuffer<float>& dryCopy, const float** dry)
+                                      juce::AudioBuffer<float>& dryCopy, const float** dry, bool& driveRuns)
 {
+    driveRuns = false;
     float* left = signal.getWritePointer (0);
     float* right = signal.getWritePointer (1);
     runLooperHistory (t, block, left, right);
@@ -118,8 +120,10 @@ bool KelvoProcessor::runTrackToDrive (int t, EngineBlock& block, juce::AudioBuff
     }
 
     juce::AudioBuffer<float> trackView (signal.getArrayOfWritePointers(), 2, block.n);
-    runInsertsBeforeDrive (t, trackView, dryCopy, block.marks[t], block.markCount[t], dry, chain.trackEqStages[t],
-                           chain.driveTones[t], true);
+    driveRuns = runInsertsBeforeDrive (t, trackView, dryCopy, block.marks[t], block.markCount[t], dry,
+                                       { chain.trackEqStages[t], chain.driveTones[t], chain.drives[t],
+                                         chain.driveResting[t] },
+                                       true);
     return true;
 }
 

@@ -66,6 +66,49 @@ TEST (AsymmetricDrive, ZeroDriveIsBitTransparentOnceSettled)
     }
 }
 
+TEST (AsymmetricDrive, RestsOnlyAtZeroWithBothRampsSettledAndNoMakeUp)
+{
+    static const float kLoudAtZero[11] = { -3.0f, -3.0f, -3.0f, -3.0f, -3.0f, -3.0f, -3.0f, -3.0f, -3.0f, -3.0f, -3.0f };
+    struct Case
+    {
+        const char* what;
+        float preparedAt;
+        int samplesAtZero;    // run at drive 0 after the preparation
+        float asked;          // the drive restsAt is asked about
+        const float* makeUp;  // null: the track's tuning
+        bool rests;
+    };
+    const Case cases[] = {
+        { "prepared at 0", 0.0f, 0, 0.0f, nullptr, true },
+        { "asked about a drive above 0", 0.0f, 0, 0.001f, nullptr, false },
+        { "ramping down", 0.8f, 256, 0.0f, nullptr, false },
+        { "wet ramp still running", 0.8f, 600, 0.0f, nullptr, false },
+        { "both ramps settled", 0.8f, 960, 0.0f, nullptr, true },
+        { "make-up gain at 0", 0.0f, 960, 0.0f, kLoudAtZero, false },
+    };
+    for (const auto& c : cases)
+    {
+        DriveRig rig (c.preparedAt);
+        if (c.makeUp != nullptr)
+        {
+            rig.drive.configure (1.74f, c.makeUp);
+            rig.drive.prepare (kTestRate, c.preparedAt);
+        }
+        auto signal = noise (c.samplesAtZero);
+        rig.run (signal, nullptr, 0.0f, 0.0f);
+        EXPECT_EQ (rig.drive.restsAt (c.asked), c.rests) << c.what;
+
+        // At rest a block comes back exactly as it went in.
+        if (c.rests)
+        {
+            const auto in = noise (kBlock, 0.5f, 7);
+            auto out = in;
+            rig.run (out, nullptr, 0.0f, 0.0f);
+            EXPECT_EQ (out, in) << c.what;
+        }
+    }
+}
+
 TEST (AsymmetricDrive, MakeUpGainFollowsTheDrive)
 {
     // At full scale the shaper maps 1 to 1 whatever its hardness, so what remains is the make-up.

@@ -79,6 +79,10 @@ TEST_F (Realtime, TenSecondsOfABusyPatternAllocateNothing)
     juce::MidiBuffer midi;
     midi.ensureSize (64);
     long allocations = 0;
+    int lookUps = 0;  // parameters looked up by ID
+    const int lookUpsAtStart = ParameterTree::lookUpsMadeOnThisThread();
+    processor->parameters.getRawParameterValue ("shuffle");
+    ASSERT_EQ (ParameterTree::lookUpsMadeOnThisThread(), lookUpsAtStart + 1);  // the count sees a look-up
     int replaying = 0, tapeStopped = 0;
     const float* trackMemory = processor->chain.trackBuffer.getReadPointer (0);
     const float* masterGainMemory = processor->chain.masterGains.get();
@@ -112,8 +116,10 @@ TEST_F (Realtime, TenSecondsOfABusyPatternAllocateNothing)
         block.clear();
         {
             kelvotest::AllocationCounter counter;  // counts this block's callback alone
+            const int lookUpsBefore = ParameterTree::lookUpsMadeOnThisThread();
             rig->processBlock (block, midi);
             allocations += counter.count();
+            lookUps += ParameterTree::lookUpsMadeOnThisThread() - lookUpsBefore;
         }
         for (int t : { 2, 4 })
         {
@@ -124,6 +130,7 @@ TEST_F (Realtime, TenSecondsOfABusyPatternAllocateNothing)
         }
     }
     EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (lookUps, 0);
     // The framework's buffers take their memory from malloc, which the counter does not see: they
     // must still be the ones prepared.
     EXPECT_EQ (processor->chain.trackBuffer.getReadPointer (0), trackMemory);
@@ -173,6 +180,7 @@ TEST_F (Realtime, EveryEffectOnAllocatesNothing)
     juce::AudioBuffer<float> block (2, kBlock);
     juce::MidiBuffer midi;
     long allocations = 0;
+    int lookUps = 0;
     float loudest = 0.0f;
     for (int b = 0; b < 4 * 48000 / kBlock; ++b)
     {
@@ -181,12 +189,15 @@ TEST_F (Realtime, EveryEffectOnAllocatesNothing)
         block.clear();
         {
             kelvotest::AllocationCounter counter;
+            const int lookUpsBefore = ParameterTree::lookUpsMadeOnThisThread();
             rig->processBlock (block, midi);
             allocations += counter.count();
+            lookUps += ParameterTree::lookUpsMadeOnThisThread() - lookUpsBefore;
         }
         loudest = std::max (loudest, block.getMagnitude (0, kBlock));
     }
     EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (lookUps, 0);
     EXPECT_GT (loudest, 0.01f);  // the tracks and their effects really played
     EXPECT_GT (processor->readouts.triggerCount[1].load(), 30);
 }

@@ -1,5 +1,6 @@
 #include "support/EngineRig.h"
 #include "support/Signals.h"
+#include <cstring>
 
 using kelvotest::installSound;
 using kelvotest::makeSound;
@@ -186,4 +187,108 @@ TEST_F (TrackInserts, SpectrumTapShowsTheTrackAsItLeavesTheEq)
     // The drive comes after the tap: what the analyser sees does not change with it.
     setParam ("drive0", 1.0f);
     EXPECT_EQ (tapped(), dry);
+}
+
+namespace
+{
+// Every track playing a pattern of its own through its drive section: drives at rest (0 from the
+// start), driven, and tones of both kinds, so pairs of tracks meet with both, one or neither drive
+// left out.
+class RestingDrives : public kelvotest::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        for (int t = 0; t < 8; ++t)
+        {
+            installSound (*processor, t, makeSound (9000 + 3000 * t, [t] (int i)
+                                                    { return 0.4f * (float) std::sin (i * (0.02 + 0.011 * t)) * std::exp (-i / 4000.0f); },
+                                                    1 + t % 2));
+            clearPattern (t);
+            processor->pattern.activeMask[t].store (0x11111111u << (t % 4));
+            processor->effects.driveFx[t].tone.store (t % 3 == 0 ? 0.6f : t % 3 == 1 ? -0.4f : 0.0f);
+        }
+        setParam ("eq2", 1.0f);
+        processor->effects.trackEq[2].hp.store (200.0f);
+        processor->effects.trackEq[2].version.fetch_add (1);
+        for (int t : { 1, 4, 5 })
+            setParam ("drive" + juce::String (t), 0.45f);
+    }
+
+    // Renders from a fresh preparation, `before` samples, then `after` with track 3's drive at
+    // `laterDrive`.
+    juce::AudioBuffer<float> play (bool leaveOut, int before, float laterDrive, int after)
+    {
+        processor->chain.leaveRestingDrivesOut = leaveOut;
+        setParam ("drive3", 0.6f);
+        rig->transport.ppq = 0.0;
+        rig->prepare (kRate, 256);
+        auto first = rig->render (before);
+        setParam ("drive3", laterDrive);
+        auto second = rig->render (after);
+        juce::AudioBuffer<float> all (2, before + after);
+        for (int c = 0; c < 2; ++c)
+        {
+            all.copyFrom (c, 0, first, c, 0, before);
+            all.copyFrom (c, before, second, c, 0, after);
+        }
+        return all;
+    }
+
+    static bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from, int count)
+    {
+        for (int c = 0; c < 2; ++c)
+            if (std::memcmp (a.getReadPointer (c, from), b.getReadPointer (c, from), sizeof (float) * (size_t) count) != 0)
+                return false;
+        return true;
+    }
+};
+} // namespace
+
+TEST_F (RestingDrives, LeftOutTheyRenderTheSameBitsAsTheFullRun)
+{
+    // Track 3 is driven, then its drive is turned to 0: it ramps down, then rests.
+    const auto full = play (false, 4 * kStep, 0.0f, 20 * kStep);
+    const auto shortcut = play (true, 4 * kStep, 0.0f, 20 * kStep);
+    EXPECT_TRUE (sameBits (full, shortcut, 0, 24 * kStep));
+    EXPECT_GT (full.getMagnitude (0, 24 * kStep), 0.05f);  // the tracks really played
+    // The shortcut was taken: on every track whose drive sits at 0, and on no other.
+    for (int t = 0; t < 8; ++t)
+        EXPECT_EQ (processor->chain.driveResting[t], t != 1 && t != 4 && t != 5) << t;
+}
+
+TEST_F (RestingDrives, AWokenDriveStartsFromSilenceAndCatchesUp)
+{
+    // Track 3's drive rests a while at 0 and is then turned up again: it comes back with its filters
+    // cleared instead of run through the rest, which the wet ramp from 0 keeps far below hearing,
+    // and within half a second nothing tells the two apart.
+    const auto restFor = 8 * kStep, wokenFor = 16 * kStep;
+    auto rested = [&] (bool leaveOut)
+    {
+        processor->chain.leaveRestingDrivesOut = leaveOut;
+        setParam ("drive3", 0.0f);
+        rig->transport.ppq = 0.0;
+        rig->prepare (kRate, 256);
+        auto first = rig->render (restFor);
+        setParam ("drive3", 0.5f);
+        auto second = rig->render (wokenFor);
+        EXPECT_EQ (processor->chain.driveResting[3], false);
+        return std::make_pair (std::move (first), std::move (second));
+    };
+    const auto full = rested (false);
+    const auto shortcut = rested (true);
+    EXPECT_TRUE (sameBits (full.first, shortcut.first, 0, restFor));
+
+    float largestDifference = 0.0f, lateDifference = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < wokenFor; ++i)
+        {
+            const float d = std::abs (full.second.getSample (c, i) - shortcut.second.getSample (c, i));
+            largestDifference = std::max (largestDifference, d);
+            if (i >= (int) kRate / 2)
+                lateDifference = std::max (lateDifference, d);
+        }
+    EXPECT_LT (largestDifference, 1.0e-3f * full.second.getMagnitude (0, wokenFor));
+    EXPECT_LT (lateDifference, 1.0e-6f);
 }
