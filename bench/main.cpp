@@ -1,9 +1,11 @@
 // kelvo-bench: speed figures of the engine's parts, printed as name=value lines.
 #include "Bench.h"
+#include "ui/EditorInstall.h"
 
 // kelvo-bench [name prefix]
 int main (int argc, char** argv)
 {
+    installKelvoEditor();  // the editor figures paint the window
     const char* filter = argc > 1 ? argv[1] : "";
     runEffectBenches (filter);
     runResynthBenches (filter);

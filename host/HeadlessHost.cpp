@@ -31,8 +31,6 @@ void takeStandaloneBlock (juce::MemoryBlock& data)
 }
 } // namespace
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 struct HeadlessHost::PlayHead : juce::AudioPlayHead
 {
     juce::Optional<PositionInfo> getPosition() const override { return info; }
@@ -41,9 +39,7 @@ struct HeadlessHost::PlayHead : juce::AudioPlayHead
 
 HeadlessHost::HeadlessHost() : playHead (std::make_unique<PlayHead>())
 {
-    std::unique_ptr<juce::AudioProcessor> created (createPluginFilter());
-    kelvo.reset (dynamic_cast<KelvoProcessor*> (created.release()));
-    jassert (kelvo != nullptr);
+    kelvo = std::make_unique<KelvoProcessor>();
 
     // A host offers its stereo output; Kelvo must accept exactly that.
     juce::AudioProcessor::BusesLayout layout;

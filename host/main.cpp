@@ -5,6 +5,7 @@
 #include "host/CommandLine.h"
 #include "host/Commands.h"
 #include "host/RecipeCommand.h"
+#include "ui/EditorInstall.h"
 
 namespace
 {
@@ -38,6 +39,7 @@ void printUsage()
 
 int main (int argc, char** argv)
 {
+    installKelvoEditor();  // snapshot and window open the editor
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));

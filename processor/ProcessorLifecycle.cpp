@@ -1,7 +1,6 @@
 #include "processor/PluginProcessor.h"
+#include "processor/EditorSeam.h"
 #include "synthesis/SynthWorker.h"
-#include "ui/OrvaneLookAndFeel.h"
-#include "ui/PluginEditor.h"
 
 namespace
 {
@@ -60,7 +59,8 @@ KelvoProcessor::~KelvoProcessor()
     waitForSynthWorkers (kSynthWorkersStopMs);
 
     if (--s_instanceCount == 0)
-        OrvaneLookAndFeel::releaseSharedTypefaces();
+        if (auto release = installedEditorSeam().releaseSharedTypefaces)
+            release();
 }
 
 const juce::String KelvoProcessor::getName() const { return "Kelvo"; }
@@ -68,7 +68,13 @@ double KelvoProcessor::getTailLengthSeconds() const { return 2.0; }
 bool KelvoProcessor::acceptsMidi() const { return true; }
 bool KelvoProcessor::producesMidi() const { return false; }
 bool KelvoProcessor::isMidiEffect() const { return false; }
-juce::AudioProcessorEditor* KelvoProcessor::createEditor() { return new KelvoEditor (*this); }
+// A program without the editor library (an engine test, say) still gets a window of plain controls.
+juce::AudioProcessorEditor* KelvoProcessor::createEditor()
+{
+    if (auto create = installedEditorSeam().createEditor)
+        return create (*this);
+    return new juce::GenericAudioProcessorEditor (*this);
+}
 bool KelvoProcessor::hasEditor() const { return true; }
 int KelvoProcessor::getNumPrograms() { return 1; }
 int KelvoProcessor::getCurrentProgram() { return 0; }
@@ -80,6 +86,3 @@ bool KelvoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
-
-// The plug-in formats create their processor through this entry.
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new KelvoProcessor(); }

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "processor/EditorSeam.h"
 #include "processor/PluginProcessor.h"
 #include "samples/SampleBank.h"
 #include "support/AudioFiles.h"
 #include "support/ProcessorFixture.h"
-#include "ui/OrvaneLookAndFeel.h"
-#include "ui/PluginEditor.h"
 
 using kelvotest::ProcessorTest;
 using kelvotest::Sandbox;
@@ -187,21 +186,15 @@ TEST (ProcessorFactory, SlotsWithAValidFactorySoundStartLoading)
     Sandbox::clearHome();
 }
 
-TEST (ProcessorEditor, NewEditorOpensInTheStoredMode)
+// The engine's own programs carry no editor library: a host asking them for a window gets plain controls.
+TEST (ProcessorEditor, WithoutTheEditorLibraryOpensPlainControls)
 {
     Sandbox::clearHome();
+    ASSERT_EQ (installedEditorSeam().createEditor, nullptr);
     KelvoProcessor processor;
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> first (processor.createEditor());
-        auto* editor = dynamic_cast<KelvoEditor*> (first.get());
-        ASSERT_NE (editor, nullptr);
-        editor->setMode (2);
-        editor->setMode (9);  // clamped
-        EXPECT_EQ (processor.editorMode.load(), 3);
-        editor->setMode (2);
-    }
-    std::unique_ptr<juce::AudioProcessorEditor> second (processor.createEditor());
-    EXPECT_EQ (dynamic_cast<KelvoEditor*> (second.get())->getMode(), 2);
+    EXPECT_TRUE (processor.hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    EXPECT_NE (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()), nullptr);
 }
 
 TEST (ProcessorThreads, TwentyProcessorsStartAndStopTheirWorkers)
@@ -223,24 +216,4 @@ TEST (ProcessorThreads, WorkersHaveTheirNames)
     KelvoProcessor processor;
     EXPECT_EQ (processor.sampleLoader.getThreadName(), "Kelvo samples");
     EXPECT_EQ (processor.slotRenderer.getThreadName(), "Kelvo renders");
-}
-
-TEST (ProcessorTypefaces, TheLastProcessorReleasesTheSharedTypefaces)
-{
-    Sandbox::clearHome();
-    auto first = std::make_unique<KelvoProcessor>();
-    auto second = std::make_unique<KelvoProcessor>();
-
-    juce::Typeface::Ptr* slots[] = { &OrvaneLookAndFeel::s_rubik, &OrvaneLookAndFeel::s_rubikItalic,
-                                     &OrvaneLookAndFeel::s_rubikBold, &OrvaneLookAndFeel::s_titleFont,
-                                     &OrvaneLookAndFeel::s_geist };
-    for (auto* slot : slots)
-        *slot = new juce::CustomTypeface();
-
-    first.reset();
-    for (auto* slot : slots)
-        EXPECT_NE (*slot, nullptr);
-    second.reset();
-    for (auto* slot : slots)
-        EXPECT_EQ (*slot, nullptr);
 }

@@ -1,34 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "state/StateFixture.h"
+#include "state/UndoFixture.h"
 #include "state/UndoPoll.h"
-#include "ui/PluginEditor.h"
 
 namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
-
-// A fresh processor whose undo baseline is taken; the test thread is the message thread, so
-// setParam counts as the user's edit.
-class UndoFixture : public kelvotest::ProcessorTest
-{
-protected:
-    void SetUp() override
-    {
-        ProcessorTest::SetUp();
-        processor->undoWatch (true);
-    }
-
-    // Two polls: the first sees the change, the second finds it settled.
-    void settle (bool commit = true)
-    {
-        processor->undoWatch (commit);
-        processor->undoWatch (commit);
-    }
-
-    size_t steps() const { return processor->undo.undoSteps.size(); }
-};
-
+using kelvotest::UndoFixture;
 using UndoWatch = UndoFixture;
 using PerformUndo = UndoFixture;
 } // namespace
@@ -223,27 +202,6 @@ TEST_F (PerformUndo, ReturnsTheTrackSelectedWhenTheStepWasMade)
     settle();
     EXPECT_EQ (processor->performUndo(), 3);
     EXPECT_EQ (processor->getInstrumentType(), 5) << "the processor leaves the selection to the editor";
-}
-
-TEST_F (PerformUndo, EditorShowsTheTrackTheStepWasMadeOn)
-{
-    const std::unique_ptr<juce::AudioProcessorEditor> created (processor->createEditor());
-    auto* editor = dynamic_cast<KelvoEditor*> (created.get());
-    ASSERT_NE (editor, nullptr);
-
-    setParam ("instrumentType", 3.0f);
-    setParam ("level3", -20.0f);
-    settle();
-    setParam ("instrumentType", 5.0f);
-    const int fxChanges = processor->effects.fxChangeCount.load();
-
-    editor->performUndo();
-    EXPECT_FLOAT_EQ (paramValue ("level3"), -4.0f);
-    EXPECT_EQ (processor->getInstrumentType(), 3);
-    EXPECT_EQ (processor->effects.fxChangeCount.load(), fxChanges + 1);
-
-    editor->performUndo();  // nothing left: the selection stays
-    EXPECT_EQ (processor->getInstrumentType(), 3);
 }
 
 //==============================================================================

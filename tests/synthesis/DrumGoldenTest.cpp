@@ -3,7 +3,7 @@
 // repeatable, not portable bit for bit).
 //
 // To regenerate after an intended change: run
-//     KELVO_PRINT_GOLDEN=1 build/<dir>/tests/kelvo-tests --gtest_filter='DrumGolden.*'
+//     KELVO_PRINT_GOLDEN=1 build/<dir>/tests/kelvo-engine-tests --gtest_filter='DrumGolden.*'
 // which prints the whole table instead of checking it, paste it over kGolden below, and say in the
 // commit why the sound changed (for a speed-up: that the largest difference is rounding only).
 #include "synthesis/DrumRecipe.h"
