@@ -193,6 +193,19 @@ void KelvoEditor::synthSave()
 
     loadSynthSound (t, SampleRef::fromFile (file, presets, -1.0));
     pendingTempoGuess[t].armed = false;
+
+    // The library's Synthesized folder becomes one of the browser's folders, once; the file is the newest recent.
+    const auto synthesized = synthesizedFolder().getFullPathName();
+    if (! browser.store.folders.contains (synthesized))
+    {
+        browser.store.folders.add (synthesized);
+        browser.online.push_back (true);
+        browser.store.save();
+        browser.repaint();
+    }
+    browser.store.addRecent (file.getFullPathName());
+    browser.selected = file.getFullPathName();
+    browser.repaint();
     updateSampleDisplay();
     synthPage.saved = true;
     synthPage.savedFolder = folderName;  // the folder the file went to, whatever chip was chosen since

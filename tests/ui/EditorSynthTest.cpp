@@ -137,7 +137,16 @@ TEST_F (EditorSynth, SaveWritesARecipeFileWithCrLfAndNumbersASecondSave)
     EXPECT_EQ (slotRef (0).path, file.getFullPathName()) << "the slot now names the file";
 
     editor().synthSave();
-    EXPECT_TRUE (kickFolder().getChildFile (page().soundName + "_2.kvdrum").existsAsFile());
+    const auto second = kickFolder().getChildFile (page().soundName + "_2.kvdrum");
+    EXPECT_TRUE (second.existsAsFile());
+
+    // The browser file lists the Synthesized folder once and the newest save as the first recent.
+    BrowserStore stored;
+    stored.load();
+    EXPECT_EQ (stored.folders, juce::StringArray (kickFolder().getParentDirectory().getFullPathName()));
+    ASSERT_EQ (stored.recents.size(), 2);
+    EXPECT_EQ (stored.recents[0], second.getFullPathName());
+    EXPECT_EQ (editor().browser.selected, second.getFullPathName());
 
     // CANCEL after SAVE returns to the sound from before; the file stays.
     press ("cancel");

@@ -206,7 +206,23 @@ void SynthPage::paintButton (juce::Graphics& g, const Part& part, juce::Colour c
         g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, std::max (0.0f, r.getWidth() - 1.0f),
                                 std::max (0.0f, r.getHeight() - 1.0f), 2.0f, 1.0f);
     }
-    g.drawText (part.label, part.area, juce::Justification::centred, false);
+    // The play triangle is drawn, not typed: the page's font has no glyph for it.
+    const auto play = juce::String::fromUTF8 ("\xe2\x96\xb6 ");
+    if (! part.label.startsWith (play))
+    {
+        g.drawText (part.label, part.area, juce::Justification::centred, false);
+        return;
+    }
+    const auto words = part.label.substring (play.length());
+    constexpr float kTriangle = 5.0f, kGap = 4.0f;
+    const float wordsWidth = textWidth (kTextFont, words);
+    const float left = part.area.getCentreX() - (kTriangle + kGap + wordsWidth) / 2.0f;
+    const float cy = part.area.getCentreY();
+    juce::Path triangle;
+    triangle.addTriangle (left, cy - 3.0f, left, cy + 3.0f, left + kTriangle, cy);
+    g.fillPath (triangle);
+    g.drawText (words, juce::Rectangle<float> (left + kTriangle + kGap, part.area.getY(), wordsWidth + 2.0f, part.area.getHeight()),
+                juce::Justification::centredLeft, false);
 }
 
 void SynthPage::paint (juce::Graphics& g)
