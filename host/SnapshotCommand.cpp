@@ -10,11 +10,13 @@ namespace
 {
 const char* const kSnapshotHelp =
     "usage: kelvo-host snapshot -o OUT.png [--state FILE] [--width W] [--mode 0-3] [--fx-page 0-3] [--set ID=VALUE]...\n"
+    "       [--synth open|make]\n"
     "Builds the processor and its editor as a host would, lets the editor's timer and frame animation settle,\n"
     "and writes the window at its pixel size as a PNG. --width opens the window at W pixels (400 to 1000; the\n"
     "height follows the design's aspect), --mode switches to SAMPLE 0, EFFECTS 1, RESYNTHESIS 2 or MASTER 3,\n"
     "--fx-page shows the effects drawer's DELAY 0, REVERB 1, DRIVE 2 or EQ 3 page in EFFECTS, --set takes a\n"
-    "parameter's own units, --state loads a host state block first.\n";
+    "parameter's own units, --state loads a host state block first. --synth open shows the synthesis page of\n"
+    "the selected track, --synth make also makes one sound on it.\n";
 
 constexpr int kSampleWaitMs = 60000;
 
@@ -24,6 +26,7 @@ struct SnapshotOptions
     int width = -1;
     int mode = -1;
     int fxPage = -1;
+    juce::String synth;  // "open" or "make": the synthesis page in the picture
     SessionOptions session;
 };
 
@@ -72,6 +75,15 @@ bool parseSnapshotOptions (const juce::StringArray& raw, SnapshotOptions& o, juc
                 return false;
             }
         }
+        else if (flag == "--synth")
+        {
+            if (v != "open" && v != "make")
+            {
+                error = "--synth needs open or make, not \"" + v + "\"";
+                return false;
+            }
+            o.synth = v;
+        }
         else
         {
             error = "unknown option \"" + flag + "\" (try snapshot --help)";
@@ -112,6 +124,20 @@ int runSnapshotCommand (const juce::StringArray& raw)
         snapshot.editor().fxPage = o.fxPage;
     if (o.mode >= 0)
         snapshot.editor().setMode (o.mode);
+    if (o.synth.isNotEmpty())
+    {
+        // The synthesis page over the selected track; "make" also waits for one MAKE NEW.
+        auto& editor = snapshot.editor();
+        editor.toggleSynthPage();
+        if (o.synth == "make")
+        {
+            editor.synthMake (false);
+            const auto until = juce::Time::getMillisecondCounter() + kSampleWaitMs;
+            while (editor.synthPage.busy && juce::Time::getMillisecondCounter() < until)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            host.waitForSamples (kSampleWaitMs);
+        }
+    }
     snapshot.settle();
     if (! snapshot.writePng (o.output, error))
         return cli::fail (error);

@@ -94,6 +94,8 @@ KelvoEditor::~KelvoEditor()
 {
     // The poll must not run into members that are going.
     stopTimer();
+    // Hosts destroy the editor when its window closes: an open synthesis page ends as CANCEL does.
+    closeSynth();
 
     if (auto* k = kelvo())
     {

@@ -54,6 +54,7 @@
 #include "ui/widgets/UndoButton.h"
 #include "ui/widgets/UserInputWatch.h"
 #include "ui/widgets/WordButton.h"
+#include "synthesis/SynthWorker.h"
 
 // The plug-in's window. It shows one fixed design of 600 x 520 units, scaled to the window; every view,
 // control and label is a member, built in declaration order and destroyed in reverse. It polls the processor
@@ -94,7 +95,8 @@
 //   EditorExport.cpp        the loop export handle
 class KelvoEditor : public juce::AudioProcessorEditor,
                     public juce::FileDragAndDropTarget,
-                    public juce::Timer
+                    public juce::Timer,
+                    public SynthReceiver
 {
 public:
     // The editor's own small widgets, under the names the editor gives them.
@@ -360,6 +362,9 @@ public:
     void synthKindChanged (int kind);
     void closeSynth();
     void syncSynthDark();
+    void installSynthResult (const SynthResult& result) override;  // a worker's sound, on the message thread
+    void loadSynthSound (int track, const SampleRef& ref);          // the load sequence of install, save, revert
+    void closeSynthKeeping();                                        // the common close steps
 
     // The sample browser and sample stepping (EditorBrowser.cpp)
     void showSampleList();
