@@ -33,6 +33,15 @@ PatternModel::PatternModel() { applyDefaultPattern(); }
 
 PatternModel::LockLane& PatternModel::trackLockLane (int stepDataIndex) { return this->*kLaneMembers[stepDataIndex]; }
 
+void PatternModel::clearTrackLocks (int track, int step)
+{
+    for (int lane = 0; lane < kNumTrackLocks; ++lane)
+        if (&trackLockLane (lane) != &plSlice)
+            trackLockLane (lane)[track][step].store (NAN, relaxed);
+    for (int band = 0; band < kNumEqLocks; ++band)
+        plEq[track][band][step].store (NAN, relaxed);
+}
+
 const PatternModel::LockLane& PatternModel::trackLockLane (int stepDataIndex) const
 {
     return this->*kLaneMembers[stepDataIndex];

@@ -79,6 +79,8 @@ struct PatternModel : EngineSizes
     void setStepData (int track, int step, const StepData& d);
     // Drops a track's locks of EQ bell `band` (0 or 1); dropping bell 1 moves bell 2's into its lanes.
     void removeEqBellLocks (int track, int band);
+    // Clears a step's locks of the track's own lanes, EQ included; the slice lock and the shared lanes stay.
+    void clearTrackLocks (int track, int step);
     LockLane& trackLockLane (int stepDataIndex);
     const LockLane& trackLockLane (int stepDataIndex) const;
     // The cycle rule: whether a step with this cycle word plays on pass number `pass`.

@@ -28,17 +28,6 @@ using StepData = KelvoProcessor::StepData;
 
 float clampVelocity (float v) { return juce::jlimit (1.0f, kFullVelocity, v); }
 
-// Clears the locks of the track's own lanes at a step: every per-track lane but the slice, and the EQ lanes. The
-// slice lock and the lanes all tracks share stay.
-void clearTrackLanes (PatternModel& p, int track, int step)
-{
-    for (int lane = 0; lane < PatternModel::kNumTrackLocks; ++lane)
-        if (&p.trackLockLane (lane) != &p.plSlice)
-            p.trackLockLane (lane)[track][step].store (NAN, relaxed);
-    for (int band = 0; band < PatternModel::kNumEqLocks; ++band)
-        p.plEq[track][band][step].store (NAN, relaxed);
-}
-
 // What a moved step leaves behind: off, its velocities and shared-lane values kept, everything else at rest.
 StepData vacated (StepData d)
 {
@@ -79,7 +68,7 @@ void KelvoEditor::toggleStep (int step, bool on)
     // In slice mode a step stands for its slice: a new one starts clean on the first slice and takes the focus.
     const int s = step - 1;
     autoSliceLayout[t] = false;
-    clearTrackLanes (k->pattern, t, s);
+    k->pattern.clearTrackLocks (t, s);
     if (on)
     {
         for (auto& v : k->pattern.velocities[t][s])
@@ -310,15 +299,22 @@ void KelvoEditor::paintSliceLane (int step, int lane, bool painting)
         return;
     }
 
+    playSliceOnStep (t, step, slice);
+}
+
+void KelvoEditor::playSliceOnStep (int t, int step, int slice)
+{
+    // A step that starts to play a slice starts clean: every lock of the track's own lanes but the slice goes.
+    auto& pattern = kelvo()->pattern;
     const juce::uint32 bit = 1u << step;
-    if ((k->pattern.activeMask[t].load (relaxed) & bit) == 0)
+    if ((pattern.activeMask[t].load (relaxed) & bit) == 0)
     {
-        clearTrackLanes (k->pattern, t, step);
-        k->pattern.activeMask[t].fetch_or (bit, relaxed);
-        for (auto& v : k->pattern.velocities[t][step])
+        pattern.clearTrackLocks (t, step);
+        pattern.activeMask[t].fetch_or (bit, relaxed);
+        for (auto& v : pattern.velocities[t][step])
             v.store (kFullVelocity, relaxed);
     }
-    k->pattern.plSlice[t][step].store ((float) slice, relaxed);
+    pattern.plSlice[t][step].store ((float) slice, relaxed);
     autoSliceLayout[t] = false;
 
     reloadGridMask();

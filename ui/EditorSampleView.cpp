@@ -12,21 +12,10 @@ namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
 constexpr float kMostZoom = 32.0f;
-constexpr float kFullVelocity = 127.0f;
 constexpr int kMostAuditionedSlice = 255;
 constexpr float kSliceVisibleSlack = 0.0001f;
 
 bool validTrack (int t) { return t >= 0 && t < KelvoProcessor::kNumTracks; }
-
-// A step that starts to play a slice starts clean: every lock of the track's own lanes but the slice goes.
-void clearStepLocks (PatternModel& p, int track, int step)
-{
-    for (int lane = 0; lane < PatternModel::kNumTrackLocks; ++lane)
-        if (&p.trackLockLane (lane) != &p.plSlice)
-            p.trackLockLane (lane)[track][step].store (NAN, relaxed);
-    for (int band = 0; band < PatternModel::kNumEqLocks; ++band)
-        p.plEq[track][band][step].store (NAN, relaxed);
-}
 
 std::vector<float> startsOf (const SliceSettings& slices)
 {
@@ -221,22 +210,8 @@ void KelvoEditor::dragSliceToGrid (int slice, juce::Point<int> screenPos, int dr
     if (step < 0 || ! inSlice (t))
         return;
 
-    const juce::uint32 bit = 1u << step;
-    if ((k->pattern.activeMask[t].load (relaxed) & bit) == 0)
-    {
-        clearStepLocks (k->pattern, t, step);
-        k->pattern.activeMask[t].fetch_or (bit, relaxed);
-        for (auto& v : k->pattern.velocities[t][step])
-            v.store (kFullVelocity, relaxed);
-    }
-    k->pattern.plSlice[t][step].store ((float) slice, relaxed);
-    autoSliceLayout[t] = false;
-
-    reloadGridMask();
-    reloadGridVelocities();
-    refreshPLockMask();
+    playSliceOnStep (t, step, slice);
     syncLockDots();
-    syncSampleEditor();
 }
 
 void KelvoEditor::setLoop (float start, float end)

@@ -210,6 +210,8 @@ public:
     void setStepPan (int step, float pan);
     void setStepPitch (int step, float semitones);
     void paintSliceLane (int step, int lane, bool painting);
+    // Switches the step on if it is off (clean, at full velocity) and has it play the slice.
+    void playSliceOnStep (int track, int step, int slice);
     void moveSelection (juce::uint32 mask, int delta, bool copy);
     void followStepSlice (int step);  // StepGrid::onFollowSlice
     // Pushes the selected track's on-steps, velocities, ratchets and gates into the grid.
