@@ -30,7 +30,10 @@ const char* const kFills8[] = { "x.x.xxxx", "x...x.xx", "..x.x.xx", "x.xxx.xx", 
 const char* const kSlice4[] = { "ssss", "s.ss", "ksss", "kss.", "s.s.", "sksk", "..ss", "ss.." };
 const char* const kSlice8[] = { "k.s.ssss", "s.s.ksss", "k.k.s.ss", "h.h.ssss", "k..sk.ss", "s.sss.ss" };
 
-juce::Random& dice() { return juce::Random::getSystemRandom(); }
+// The dice of a fill, as plain calls: the fill's draw runs them from inside its lambdas.
+int rollBelow (int n) { return juce::Random::getSystemRandom().nextInt (n); }
+float rollUnit() { return juce::Random::getSystemRandom().nextFloat(); }
+bool rollCoin() { return juce::Random::getSystemRandom().nextBool(); }
 
 void switchOn (StepData& d, bool keepVelocities)
 {
@@ -112,19 +115,19 @@ void KelvoEditor::rollFillVariation()
         // The end figure, over the last four or eight steps.
         const char* figure = nullptr;
         int start = 0;
-        if (length >= kBarSteps && dice().nextFloat() < kLongFigureChance)
+        if (length >= kBarSteps && rollUnit() < kLongFigureChance)
         {
             start = length - 8;
-            figure = (sliced ? kSlice8 : kFills8)[dice().nextInt (6)];
+            figure = (sliced ? kSlice8 : kFills8)[rollBelow (6)];
         }
         else
         {
             start = std::max (length - 4, 0);
-            figure = (sliced ? kSlice4 : kFills4)[dice().nextInt (8)];
+            figure = (sliced ? kSlice4 : kFills4)[rollBelow (8)];
         }
         int ratchetStep = -1;
-        if (! sliced && dice().nextFloat() < kRatchetChance)
-            ratchetStep = start + dice().nextInt (std::max (length - start, 1));
+        if (! sliced && rollUnit() < kRatchetChance)
+            ratchetStep = start + rollBelow (std::max (length - start, 1));
 
         for (int i = 0; start + i < length; ++i)
         {
@@ -142,7 +145,7 @@ void KelvoEditor::rollFillVariation()
                 const int ratchet = d.ratchet;
                 switchOn (d, true);
                 if (s == ratchetStep)
-                    d.ratchet = 2 + dice().nextInt (2);
+                    d.ratchet = 2 + rollBelow (2);
                 else if (wasOn)
                     d.ratchet = ratchet;
             }
@@ -154,10 +157,10 @@ void KelvoEditor::rollFillVariation()
         }
 
         // A short figure leading into the middle of the pattern.
-        if (length >= kBarSteps && dice().nextBool())
+        if (length >= kBarSteps && rollCoin())
         {
             const int half = length / 2;
-            const char* middle = (sliced ? kSlice4 : kFills4)[dice().nextInt (8)];
+            const char* middle = (sliced ? kSlice4 : kFills4)[rollBelow (8)];
             for (int s = half - 4; s < half; ++s)
             {
                 if (s % kBarSteps == 0)
@@ -180,17 +183,17 @@ void KelvoEditor::rollFillVariation()
         }
 
         // A few hits of the rest drop out, move by a step, change slice or appear.
-        const int r = dice().nextInt (5);
+        const int r = rollBelow (5);
         if (start >= 3)
         {
             const int passes = std::max ((int) std::nearbyint ((3.0 + r) * start / 26.0), 1);
             for (int pass = 0; pass < passes; ++pass)
             {
-                const int s = 1 + dice().nextInt (start - 1);
+                const int s = 1 + rollBelow (start - 1);
                 auto d = pattern.getStepData (t, s);
                 if (s % kBarSteps == 0 || isKeptBackbeat (s, d))
                     continue;
-                const float u = dice().nextFloat();
+                const float u = rollUnit();
                 if (d.on && u < kDropChance)
                 {
                     d.on = false;
@@ -198,7 +201,7 @@ void KelvoEditor::rollFillVariation()
                 }
                 else if (d.on && u < kMoveChance)
                 {
-                    const int to = s + (dice().nextBool() ? 1 : -1);
+                    const int to = s + (rollCoin() ? 1 : -1);
                     if (to > 0 && to < start && to % kBarSteps != 0
                         && ((pattern.activeMask[t].load (relaxed) >> to) & 1u) == 0)
                     {
@@ -217,7 +220,7 @@ void KelvoEditor::rollFillVariation()
                         if (lanes[(size_t) i] == lane && i != current)
                             others.push_back (i);
                     if (! others.empty())
-                        pattern.plSlice[t][s].store ((float) others[(size_t) dice().nextInt ((int) others.size())], relaxed);
+                        pattern.plSlice[t][s].store ((float) others[(size_t) rollBelow ((int) others.size())], relaxed);
                 }
                 else if (! sliced)
                 {
@@ -227,7 +230,7 @@ void KelvoEditor::rollFillVariation()
                 else
                 {
                     int lane = kKickLane;
-                    if (dice().nextFloat() < kHatChance)
+                    if (rollUnit() < kHatChance)
                         lane = present[kHatLane] ? kHatLane : (present[kSnareLane] ? kSnareLane : kKickLane);
                     else
                         lane = present[kSnareLane] ? kSnareLane : kKickLane;
