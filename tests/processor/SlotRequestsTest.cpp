@@ -174,6 +174,8 @@ TEST_F (SlotRequests, PendingAuditionFiresOnlyWhenItsLoadSucceeds)
 
 TEST_F (SlotRequests, PlayableBufferPrefersARenderOfTheCurrentSource)
 {
+    // The renders are the test's own: the renderer would replace them with its own.
+    processor->slotRenderer.stopThread (2000);
     processor->setSlotSample (3, file ("/a.wav"), false);
     auto source = buffer();
     processor->installSample (3, source, generation (3), Status::ready, {}, nullptr);
