@@ -15,8 +15,9 @@ SampleBuffer::Ptr benchSound (int track)
     sound->audio.setSize (channels, length);
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < length; ++i)
-            sound->audio.setSample (c, i, 0.8f * (float) (std::sin (juce::MathConstants<double>::twoPi * hz * i / kRate + c)
-                                                        * std::exp (-6.0 * i / length)));
+            sound->audio.setSample (c, i,
+                                    0.8f * (float) (std::sin (juce::MathConstants<double>::twoPi * hz * i / kRate + c) *
+                                                    std::exp (-6.0 * i / length)));
     sound->numChannels = channels;
     sound->numSamples = length;
     sound->sampleRate = kRate;

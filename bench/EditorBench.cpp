@@ -36,26 +36,27 @@ void runEditorBenches (const char* filter)
     const bool group = std::strcmp (filter, "editor") == 0;
     const auto wanted = [filter, group] (const char* name)
     { return group || std::strncmp (name, filter, std::strlen (filter)) == 0; };
-    if (! wanted ("editor_paint_ms") && ! wanted ("editor_idle_tick_us") && ! wanted ("editor_frame_us")
-        && ! wanted ("editor_bezel_us") && ! wanted ("editor_undo_poll_us") && ! wanted ("grid_paint_ms")
-        && ! wanted ("analyser_frame_us"))
+    if (! wanted ("editor_paint_ms") && ! wanted ("editor_idle_tick_us") && ! wanted ("editor_frame_us") &&
+        ! wanted ("editor_bezel_us") && ! wanted ("editor_undo_poll_us") && ! wanted ("grid_paint_ms") &&
+        ! wanted ("analyser_frame_us"))
         return;
 
     const juce::ScopedJuceInitialiser_GUI framework;
     KelvoProcessor kelvo;
     kelvo.slots.samplesSettled.wait (60000);
-    EditorSnapshot snapshot (kelvo);  // the window at its default 800 x 693
+    EditorSnapshot snapshot (kelvo); // the window at its default 800 x 693
     snapshot.settle();
 
     // A full paint of the window into an image.
     if (wanted ("editor_paint_ms"))
     {
         juce::Image image (juce::Image::ARGB, snapshot.editor().getWidth(), snapshot.editor().getHeight(), true);
-        std::printf ("editor_paint_ms=%.3f\n", medianMs (kPaints, [&]
-        {
-            juce::Graphics g (image);
-            snapshot.editor().paintEntireComponent (g, true);
-        }));
+        std::printf ("editor_paint_ms=%.3f\n", medianMs (kPaints,
+                                                         [&]
+                                                         {
+                                                             juce::Graphics g (image);
+                                                             snapshot.editor().paintEntireComponent (g, true);
+                                                         }));
     }
 
     // One timer tick and one animation frame of a window where nothing changes.
@@ -103,11 +104,12 @@ void runEditorBenches (const char* filter)
     {
         GlassBezel bezel;
         double time = 0.0;
-        std::printf ("editor_bezel_us=%.1f\n", 1000.0 * medianMs (kPaints, [&]
-        {
-            bezel.computeField (time += 0.05);
-            bezel.shade();
-        }));
+        std::printf ("editor_bezel_us=%.1f\n", 1000.0 * medianMs (kPaints,
+                                                                  [&]
+                                                                  {
+                                                                      bezel.computeField (time += 0.05);
+                                                                      bezel.shade();
+                                                                  }));
     }
 
     // A full paint of the step grid at the window's scale with everything it can draw: every step on, ratchets,
@@ -170,15 +172,17 @@ void runEditorBenches (const char* filter)
         drawer.openAmount = 1.0f;
         const float scale = (float) snapshot.editor().getWidth() / KelvoEditor::kDesignWidth;
         const auto area = drawer.graphArea.expanded (2.0f);
-        juce::Image image (juce::Image::ARGB, (int) std::ceil (drawer.getWidth() * scale), (int) std::ceil (drawer.getHeight() * scale), true);
-        const double ms = medianMs (kPaints * 4, [&]
-        {
-            drawer.analyzer.update (tap, drawer.graphArea, 1.0f / 60.0f);
-            juce::Graphics g (image);
-            g.addTransform (juce::AffineTransform::scale (scale));
-            g.reduceClipRegion (area.getSmallestIntegerContainer());
-            drawer.paint (g);
-        });
+        juce::Image image (juce::Image::ARGB, (int) std::ceil (drawer.getWidth() * scale),
+                           (int) std::ceil (drawer.getHeight() * scale), true);
+        const double ms = medianMs (kPaints * 4,
+                                    [&]
+                                    {
+                                        drawer.analyzer.update (tap, drawer.graphArea, 1.0f / 60.0f);
+                                        juce::Graphics g (image);
+                                        g.addTransform (juce::AffineTransform::scale (scale));
+                                        g.reduceClipRegion (area.getSmallestIntegerContainer());
+                                        drawer.paint (g);
+                                    });
         std::printf ("analyser_frame_us=%.1f\n", ms * 1000.0);
     }
 }

@@ -22,7 +22,7 @@ namespace
 {
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
-constexpr double kSeconds = 4.0;  // audio rendered per figure
+constexpr double kSeconds = 4.0; // audio rendered per figure
 
 struct Signal
 {
@@ -156,11 +156,13 @@ void runEffectBenches (const char* filter)
     if (wanted ("eq_stage_x_realtime"))
     {
         EqSettings settings;
-        settings.hp = 60.0f, settings.lp = 12000.0f, settings.bellCount = 2, settings.gain[0] = 4.0f, settings.gain[1] = -3.0f;
+        settings.hp = 60.0f, settings.lp = 12000.0f, settings.bellCount = 2, settings.gain[0] = 4.0f,
+        settings.gain[1] = -3.0f;
         ++settings.version;
         EqStage stage;
         stage.prepare (kRate, 1.0f);
-        print ("eq_stage_x_realtime", timesRealTime ([&] (float* l, float* r) { stage.process (l, r, kBlock, settings, true); }));
+        print ("eq_stage_x_realtime",
+               timesRealTime ([&] (float* l, float* r) { stage.process (l, r, kBlock, settings, true); }));
     }
     if (wanted ("drive_x_realtime"))
     {
@@ -169,34 +171,37 @@ void runEffectBenches (const char* filter)
         drive.prepare (kRate, 0.5f);
         tone.prepare (kRate);
         std::vector<float> dryL (kBlock), dryR (kBlock);
-        print ("drive_x_realtime", timesRealTime ([&] (float* l, float* r)
-        {
-            std::copy (l, l + kBlock, dryL.begin());
-            std::copy (r, r + kBlock, dryR.begin());
-            tone.setTone (0.3f);
-            tone.processPre (l, r, kBlock);
-            drive.process (l, r, dryL.data(), dryR.data(), kBlock, 0.5f);
-            tone.processPost (l, r, kBlock, 1.0f);
-        }));
+        print ("drive_x_realtime", timesRealTime (
+                                       [&] (float* l, float* r)
+                                       {
+                                           std::copy (l, l + kBlock, dryL.begin());
+                                           std::copy (r, r + kBlock, dryR.begin());
+                                           tone.setTone (0.3f);
+                                           tone.processPre (l, r, kBlock);
+                                           drive.process (l, r, dryL.data(), dryR.data(), kBlock, 0.5f);
+                                           tone.processPost (l, r, kBlock, 1.0f);
+                                       }));
     }
     if (wanted ("dotted_delay_x_realtime"))
     {
         DelayFxSettings settings;
         DottedDelay delay;
         delay.prepare (kRate, 0.5f, 120.0);
-        print ("dotted_delay_x_realtime", timesRealTime ([&] (float* l, float* r)
-        {
-            float* channels[2] = { l, r };
-            juce::AudioBuffer<float> view (channels, 2, kBlock);
-            delay.process (view, 120.0, &settings);
-        }));
+        print ("dotted_delay_x_realtime", timesRealTime (
+                                              [&] (float* l, float* r)
+                                              {
+                                                  float* channels[2] = { l, r };
+                                                  juce::AudioBuffer<float> view (channels, 2, kBlock);
+                                                  delay.process (view, 120.0, &settings);
+                                              }));
     }
     if (wanted ("room_reverb_x_realtime"))
     {
         ReverbFxSettings settings;
         RoomReverb reverb;
         reverb.prepare (kRate);
-        print ("room_reverb_x_realtime", timesRealTime ([&] (float* l, float* r) { reverb.process (l, r, kBlock, settings); }));
+        print ("room_reverb_x_realtime",
+               timesRealTime ([&] (float* l, float* r) { reverb.process (l, r, kBlock, settings); }));
     }
     if (wanted ("master_chain_x_realtime"))
     {
@@ -210,19 +215,21 @@ void runEffectBenches (const char* filter)
             tracks.push_back (std::make_unique<TrackEffects>());
         MasterEffects master;
         std::vector<float> sumL (kBlock), sumR (kBlock), trackL (kBlock), trackR (kBlock);
-        print ("all_effects_8_tracks_x_realtime", timesRealTime ([&] (float* l, float* r)
-        {
-            std::fill (sumL.begin(), sumL.end(), 0.0f);
-            std::fill (sumR.begin(), sumR.end(), 0.0f);
-            for (auto& track : tracks)
-            {
-                std::copy (l, l + kBlock, trackL.begin());
-                std::copy (r, r + kBlock, trackR.begin());
-                track->process (trackL.data(), trackR.data());
-                for (int i = 0; i < kBlock; ++i)
-                    sumL[(size_t) i] += 0.125f * trackL[(size_t) i], sumR[(size_t) i] += 0.125f * trackR[(size_t) i];
-            }
-            master.process (sumL.data(), sumR.data());
-        }));
+        print ("all_effects_8_tracks_x_realtime", timesRealTime (
+                                                      [&] (float* l, float* r)
+                                                      {
+                                                          std::fill (sumL.begin(), sumL.end(), 0.0f);
+                                                          std::fill (sumR.begin(), sumR.end(), 0.0f);
+                                                          for (auto& track : tracks)
+                                                          {
+                                                              std::copy (l, l + kBlock, trackL.begin());
+                                                              std::copy (r, r + kBlock, trackR.begin());
+                                                              track->process (trackL.data(), trackR.data());
+                                                              for (int i = 0; i < kBlock; ++i)
+                                                                  sumL[(size_t) i] += 0.125f * trackL[(size_t) i],
+                                                                      sumR[(size_t) i] += 0.125f * trackR[(size_t) i];
+                                                          }
+                                                          master.process (sumL.data(), sumR.data());
+                                                      }));
     }
 }

@@ -16,7 +16,7 @@ namespace
 {
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
-constexpr double kSeconds = 60.0;  // KELVO_BENCH_SECONDS overrides it, for runs under a profiler
+constexpr double kSeconds = 60.0; // KELVO_BENCH_SECONDS overrides it, for runs under a profiler
 constexpr double kBpm = 120.0;
 
 struct BenchPlayHead : juce::AudioPlayHead
@@ -81,4 +81,3 @@ void runEngineBenches (const char* filter)
     if (wanted ("engine_dry_realtime", filter))
         std::printf ("engine_dry_realtime=%.1f\n", engineTimesRealTime (false));
 }
-

@@ -17,7 +17,7 @@ constexpr double kRate = 48000.0;
 constexpr const char* kFigure = "fm_voice_realtime";
 constexpr int kRounds = 6;
 constexpr double kRoundSeconds = 0.4;
-constexpr int kBlock = 256;   // samples per render, as the engine asks for them
+constexpr int kBlock = 256; // samples per render, as the engine asks for them
 
 // A busy stereo sound: every operator modulating, feedback, a pitch drop, click and drive.
 drum::FMPatch busyStereoPatch()
@@ -29,9 +29,8 @@ drum::FMPatch busyStereoPatch()
     for (const auto& row : schema)
         sound.values.push_back (drum::rowDefault (row));
 
-    const auto set = [&] (const char* id, float value) {
-        sound.values[static_cast<size_t> (drum::findRow (schema, id))] = value;
-    };
+    const auto set = [&] (const char* id, float value)
+    { sound.values[static_cast<size_t> (drum::findRow (schema, id))] = value; };
     set ("drop", 24.0f);
     set ("op3Index", 3.0f);
     set ("op4Index", 2.0f);

@@ -37,7 +37,10 @@ double threadSeconds()
     return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1e-9;
 }
 
-bool startsWith (const std::string& name, const char* prefix) { return name.compare (0, std::strlen (prefix), prefix) == 0; }
+bool startsWith (const std::string& name, const char* prefix)
+{
+    return name.compare (0, std::strlen (prefix), prefix) == 0;
+}
 
 SynthRequest makeNew (int kind, juce::uint32 seed)
 {
@@ -115,7 +118,8 @@ void runGenerateBenches (const char* filter)
 void runBoxBenches (const char* filter)
 {
     const bool wholeGroup = startsWith (kBoxGroup, filter);
-    const char* const figures[] = { "box_inside_share", "box_near_share", "box_distance_p50", "box_distance_p90", "box_distance_max" };
+    const char* const figures[] = { "box_inside_share", "box_near_share", "box_distance_p50", "box_distance_p90",
+                                    "box_distance_max" };
     for (int kind = 0; kind < drum::kKindCount; ++kind)
     {
         const std::string key = std::string ("[") + drum::kindKey (kind) + "]";
@@ -127,7 +131,8 @@ void runBoxBenches (const char* filter)
             continue;
 
         const auto d = boxDistances (kind);
-        const double values[] = { share (d, 0.0), share (d, kNearDistance), quantile (d, 0.5), quantile (d, 0.9), d.back() };
+        const double values[] = { share (d, 0.0), share (d, kNearDistance), quantile (d, 0.5), quantile (d, 0.9),
+                                  d.back() };
         for (size_t f = 0; f < std::size (figures); ++f)
             if (wanted[f])
                 std::printf ("%s%s=%.3f\n", figures[f], key.c_str(), values[f]);

@@ -27,7 +27,7 @@ struct Case
 };
 
 constexpr Case kCases[] = {
-    { "kick", drum::style_kick },       { "snare", drum::style_snare },     { "clap", drum::style_clap },
+    { "kick", drum::style_kick },           { "snare", drum::style_snare },     { "clap", drum::style_clap },
     { "closedhat", drum::style_closedhat }, { "openhat", drum::style_openhat }, { "fm", drum::style_fm },
 };
 
@@ -39,7 +39,10 @@ double threadSeconds()
     return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1e-9;
 }
 
-bool startsWith (const std::string& name, const char* prefix) { return name.compare (0, std::strlen (prefix), prefix) == 0; }
+bool startsWith (const std::string& name, const char* prefix)
+{
+    return name.compare (0, std::strlen (prefix), prefix) == 0;
+}
 } // namespace
 
 // kelvo-bench measure: measure_ms[<style>]=<median ms> for measure plus outsideBox of a seed's sound.

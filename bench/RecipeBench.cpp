@@ -24,12 +24,10 @@ struct Case
 };
 
 constexpr Case kCases[] = {
-    { drum::kKick, 1 },      { drum::kKick, 2 },      { drum::kKick, 3 },
-    { drum::kSnare, 1 },     { drum::kSnare, 2 },     { drum::kSnare, 3 },
-    { drum::kClap, 1 },      { drum::kClap, 2 },      { drum::kClap, 3 },
-    { drum::kClosedHat, 1 }, { drum::kClosedHat, 2 }, { drum::kClosedHat, 3 },
-    { drum::kOpenHat, 1 },   { drum::kOpenHat, 2 },   { drum::kOpenHat, 3 },
-    { drum::kFm, 1 },
+    { drum::kKick, 1 },    { drum::kKick, 2 },      { drum::kKick, 3 },      { drum::kSnare, 1 },
+    { drum::kSnare, 2 },   { drum::kSnare, 3 },     { drum::kClap, 1 },      { drum::kClap, 2 },
+    { drum::kClap, 3 },    { drum::kClosedHat, 1 }, { drum::kClosedHat, 2 }, { drum::kClosedHat, 3 },
+    { drum::kOpenHat, 1 }, { drum::kOpenHat, 2 },   { drum::kOpenHat, 3 },   { drum::kFm, 1 },
 };
 
 // The heaviest form of a kind's sound: every row at its default (all six modes, bursts, room and peaks
@@ -43,7 +41,8 @@ drum::Sound busySound (const Case& c)
     for (const auto& row : schema)
         sound.values.push_back (drum::rowDefault (row));
 
-    const auto set = [&] (const char* id, float value) {
+    const auto set = [&] (const char* id, float value)
+    {
         const int row = drum::findRow (schema, id);
         if (row >= 0)
             sound.values[static_cast<size_t> (row)] = value;
@@ -90,7 +89,10 @@ double medianMs (const drum::Sound& sound, double& checksum)
     return times[times.size() / 2];
 }
 
-bool startsWith (const std::string& name, const char* prefix) { return name.compare (0, std::strlen (prefix), prefix) == 0; }
+bool startsWith (const std::string& name, const char* prefix)
+{
+    return name.compare (0, std::strlen (prefix), prefix) == 0;
+}
 } // namespace
 
 // kelvo-bench recipes: recipe_ms[<kind>v<version>]=<median ms> for every kind and version.
@@ -100,7 +102,8 @@ void runRecipeBenches (const char* filter)
     double checksum = 0.0;
     for (const auto& c : kCases)
     {
-        const std::string name = std::string ("recipe_ms[") + drum::kindKey (c.kind) + "v" + std::to_string (c.version) + "]";
+        const std::string name = std::string ("recipe_ms[") + drum::kindKey (c.kind) + "v" +
+                                 std::to_string (c.version) + "]";
         if (! wholeGroup && ! startsWith (name, filter))
             continue;
         std::printf ("%s=%.2f\n", name.c_str(), medianMs (busySound (c), checksum));

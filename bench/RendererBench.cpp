@@ -13,7 +13,7 @@
 namespace
 {
 constexpr double kRate = 48000.0;
-constexpr int kSlot = 7;  // a user slot: no factory sound is ever loaded into it
+constexpr int kSlot = 7; // a user slot: no factory sound is ever loaded into it
 constexpr int kRuns = 5;
 
 using Clock = std::chrono::steady_clock;
@@ -31,8 +31,9 @@ KelvoProcessor::SampleBufferPtr makeSource (double seconds, int channels)
     juce::Random random (1234);
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < frames; ++i)
-            b->audio.setSample (c, i, (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / kRate)
-                                               + 0.1 * (random.nextFloat() - 0.5f)));
+            b->audio.setSample (c, i,
+                                (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / kRate) +
+                                         0.1 * (random.nextFloat() - 0.5f)));
     b->numChannels = channels;
     b->numSamples = frames;
     b->sampleRate = kRate;
@@ -98,7 +99,7 @@ double stopMidRender()
     install (*kelvo, makeSource (8.0, 2));
     while (kelvo->slots.rendersSettled.wait (0))
         std::this_thread::sleep_for (std::chrono::microseconds (100));
-    std::this_thread::sleep_for (std::chrono::milliseconds (200));  // past the analysis, into the frames
+    std::this_thread::sleep_for (std::chrono::milliseconds (200)); // past the analysis, into the frames
 
     const auto start = Clock::now();
     kelvo.reset();

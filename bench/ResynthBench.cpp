@@ -34,9 +34,11 @@ juce::AudioBuffer<float> makeLoop()
             const double t = i / kRate;
             double v = 0.0;
             if (kick)
-                v += 0.8 * std::sin (2.0 * 3.14159265358979 * (50.0 * t + 60.0 * (1.0 - std::exp (-t * 30.0)) / 30.0)) * std::exp (-t * 8.0);
+                v += 0.8 * std::sin (2.0 * 3.14159265358979 * (50.0 * t + 60.0 * (1.0 - std::exp (-t * 30.0)) / 30.0)) *
+                     std::exp (-t * 8.0);
             if (snare)
-                v += (0.5 * (random.nextFloat() * 2.0f - 1.0f) + 0.3 * std::sin (2.0 * 3.14159265358979 * 190.0 * t)) * std::exp (-t * 18.0);
+                v += (0.5 * (random.nextFloat() * 2.0f - 1.0f) + 0.3 * std::sin (2.0 * 3.14159265358979 * 190.0 * t)) *
+                     std::exp (-t * 18.0);
             v += 0.15 * (random.nextFloat() * 2.0f - 1.0f) * std::exp (-t * 60.0);
             loop.addSample (0, start + i, (float) v);
             loop.addSample (1, start + i, (float) (v * 0.9));

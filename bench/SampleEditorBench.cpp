@@ -11,7 +11,7 @@
 namespace
 {
 constexpr int kRuns = 21;
-constexpr int kLongestFrames = 10 * 60 * 48000;  // the longest sound the loader takes: ten minutes
+constexpr int kLongestFrames = 10 * 60 * 48000; // the longest sound the loader takes: ten minutes
 
 template <typename Work>
 double medianMs (int count, Work&& work)
@@ -54,7 +54,7 @@ void runSampleEditorBenches (const char* filter)
 
     const juce::ScopedJuceInitialiser_GUI framework;
     SampleEditor view;
-    view.setSize (630, 155);  // the sample view of the default 800 px window
+    view.setSize (630, 155); // the sample view of the default 800 px window
     view.buffer = view.peakSource = tenMinutesStereo();
 
     // The picture at the deepest zoom, built from the whole sound.
@@ -79,10 +79,11 @@ void runSampleEditorBenches (const char* filter)
         view.editEnv = 0;
         view.trimEnd = 0.8f;
         juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
-        std::printf ("sample_editor_paint_ms=%.3f\n", medianMs (kRuns, [&]
-        {
-            juce::Graphics g (image);
-            view.paintEntireComponent (g, true);
-        }));
+        std::printf ("sample_editor_paint_ms=%.3f\n", medianMs (kRuns,
+                                                                [&]
+                                                                {
+                                                                    juce::Graphics g (image);
+                                                                    view.paintEntireComponent (g, true);
+                                                                }));
     }
 }

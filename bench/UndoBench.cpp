@@ -52,12 +52,13 @@ void runUndoBenches (const char* filter)
     // A settled edit and its undo: the poll that records the step, then the merge and the apply.
     if (! wanted ("undo_edit_and_revert_ms"))
         return;
-    const double undo = millisecondsPer (kPolls / 4, [&] (int i)
-    {
-        level->setValueNotifyingHost ((float) (i % 10) / 10.0f + 0.05f);
-        kelvo.undoWatch (true);
-        kelvo.undoWatch (true);
-        kelvo.performUndo();
-    });
+    const double undo = millisecondsPer (kPolls / 4,
+                                         [&] (int i)
+                                         {
+                                             level->setValueNotifyingHost ((float) (i % 10) / 10.0f + 0.05f);
+                                             kelvo.undoWatch (true);
+                                             kelvo.undoWatch (true);
+                                             kelvo.performUndo();
+                                         });
     std::printf ("undo_edit_and_revert_ms=%.3f\n", undo);
 }

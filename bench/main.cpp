@@ -5,7 +5,7 @@
 // kelvo-bench [name prefix]
 int main (int argc, char** argv)
 {
-    installKelvoEditor();  // the editor figures paint the window
+    installKelvoEditor(); // the editor figures paint the window
     const char* filter = argc > 1 ? argv[1] : "";
     runEffectBenches (filter);
     runResynthBenches (filter);

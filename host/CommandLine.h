@@ -5,7 +5,7 @@
 namespace cli
 {
 constexpr int kExitOk = 0;
-constexpr int kExitUsage = 2;  // bad arguments, unreadable files, unknown IDs
+constexpr int kExitUsage = 2; // bad arguments, unreadable files, unknown IDs
 
 // Prints "kelvo-host: message" on one line to stderr and returns kExitUsage.
 int fail (const juce::String& message);

@@ -7,7 +7,7 @@ class EditorSnapshot
 {
 public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
-    static constexpr int kSettleFrames = 120;  // two seconds: every eased amount has landed
+    static constexpr int kSettleFrames = 120; // two seconds: every eased amount has landed
 
     explicit EditorSnapshot (KelvoProcessor& processor);
 
@@ -23,6 +23,6 @@ public:
     bool writePng (const juce::File& file, juce::String& error);
 
 private:
-    ManualFrameSource* source = nullptr;  // owned by the editor
+    ManualFrameSource* source = nullptr; // owned by the editor
     std::unique_ptr<KelvoEditor> view;
 };

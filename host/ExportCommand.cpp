@@ -18,13 +18,13 @@ const char* const kExportHelp =
     "--only prints one row. --bpm is the host tempo the loops are rendered at, --rate the sample rate.\n"
     "Each option but --set and --sample is given once.\n";
 
-constexpr double kLowestRate = 8000.0;  // the lowest rate the engine is made for
+constexpr double kLowestRate = 8000.0; // the lowest rate the engine is made for
 
 struct ExportOptions
 {
     juce::File folder;
     double bpm = 120.0, rate = 48000.0;
-    int only = -1;  // a row, or -1 for all three
+    int only = -1; // a row, or -1 for all three
     SessionOptions session;
 };
 
@@ -41,7 +41,8 @@ bool parseExportOptions (const juce::StringArray& raw, ExportOptions& o, juce::S
                 return false;
             if (! cli::parseNumber (v, out) || out < low || out > high)
             {
-                error = flag + " needs a number from " + juce::String (low) + " to " + juce::String (high) + ", not \"" + v + "\"";
+                error = flag + " needs a number from " + juce::String (low) + " to " + juce::String (high) +
+                        ", not \"" + v + "\"";
                 return false;
             }
             return true;
@@ -59,12 +60,17 @@ bool parseExportOptions (const juce::StringArray& raw, ExportOptions& o, juce::S
             ok = args.value (flag, v, error);
             o.folder = juce::File::getCurrentWorkingDirectory().getChildFile (v);
         }
-        else if (flag == "--bpm") ok = number (o.bpm, 1.0, 5000.0);
-        else if (flag == "--rate") ok = number (o.rate, kLowestRate, SampleBank::kHighestRate);
+        else if (flag == "--bpm")
+            ok = number (o.bpm, 1.0, 5000.0);
+        else if (flag == "--rate")
+            ok = number (o.rate, kLowestRate, SampleBank::kHighestRate);
         else if (flag == "--only")
         {
             ok = args.value (flag, v, error);
-            o.only = v == "track" ? ExportRow::currentTrack : v == "master" ? ExportRow::masterMix : v == "all" ? ExportRow::allTracks : -2;
+            o.only = v == "track"    ? ExportRow::currentTrack
+                     : v == "master" ? ExportRow::masterMix
+                     : v == "all"    ? ExportRow::allTracks
+                                     : -2;
             if (ok && o.only == -2)
             {
                 error = "--only needs track, master or all, not \"" + v + "\"";

@@ -36,7 +36,10 @@ struct Options
     juce::File tweak, recipeOut, wavOut;
 };
 
-juce::File fileArgument (const juce::String& path) { return juce::File::getCurrentWorkingDirectory().getChildFile (path); }
+juce::File fileArgument (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
 
 bool parseKind (const juce::String& key, int& kind)
 {
@@ -52,8 +55,8 @@ bool parseKind (const juce::String& key, int& kind)
 bool parseSeed (const juce::String& text, juce::uint32& seed)
 {
     double value = 0.0;
-    if (! cli::parseNumber (text, value) || value < 0.0 || value > 4294967295.0 || value != std::floor (value)
-        || ! text.trim().containsOnly ("0123456789"))
+    if (! cli::parseNumber (text, value) || value < 0.0 || value > 4294967295.0 || value != std::floor (value) ||
+        ! text.trim().containsOnly ("0123456789"))
         return false;
     seed = static_cast<juce::uint32> (value);
     return true;
@@ -64,7 +67,8 @@ int cantWrite (const juce::File& target, platform::ReplacingFile::Status status,
 {
     if (status == platform::ReplacingFile::Status::refused)
         return cli::fail (reason);
-    std::cerr << "kelvo-host: " << (reason.isNotEmpty() ? reason : "can't write " + target.getFullPathName()) << std::endl;
+    std::cerr << "kelvo-host: " << (reason.isNotEmpty() ? reason : "can't write " + target.getFullPathName())
+              << std::endl;
     return kExitFailed;
 }
 
@@ -152,7 +156,8 @@ int runGenerateCommand (const juce::StringArray& args)
     const auto result = synthesize (request);
     if (! result.valid)
     {
-        std::cerr << "kelvo-host: no " << drum::kindKey (o.kind) << " sound came out of seed " << request.seed << std::endl;
+        std::cerr << "kelvo-host: no " << drum::kindKey (o.kind) << " sound came out of seed " << request.seed
+                  << std::endl;
         return kExitFailed;
     }
 
@@ -174,7 +179,8 @@ int runGenerateCommand (const juce::StringArray& args)
         drum::fromRecipe (result.recipe, sound);
         const auto audio = drum::render (sound, kRenderRate);
         if (audio.getNumChannels() == 0)
-            return cantWrite (o.wavOut, platform::ReplacingFile::Status::failed, "can't write " + o.wavOut.getFullPathName() + ": the sound renders to silence");
+            return cantWrite (o.wavOut, platform::ReplacingFile::Status::failed,
+                              "can't write " + o.wavOut.getFullPathName() + ": the sound renders to silence");
         wav = std::make_unique<WavFileWriter> (o.wavOut, kRenderRate, audio.getNumChannels());
         if (! wav->write (audio, audio.getNumSamples()) || ! wav->finish())
             return cantWrite (o.wavOut, wav->getStatus(), wav->getError());
@@ -183,7 +189,8 @@ int runGenerateCommand (const juce::StringArray& args)
         return cantWrite (o.recipeOut, recipeFile->getStatus(), recipeFile->getError());
 
     if (toFiles)
-        std::printf ("%s\t%.3f s\tseed %u\n", result.name.toRawUTF8(), static_cast<double> (result.seconds), static_cast<unsigned> (request.seed));
+        std::printf ("%s\t%.3f s\tseed %u\n", result.name.toRawUTF8(), static_cast<double> (result.seconds),
+                     static_cast<unsigned> (request.seed));
     else
         std::fputs (result.recipe.toRawUTF8(), stdout);
     return cli::kExitOk;

@@ -101,16 +101,14 @@ void HeadlessHost::loadSample (int slot, const juce::File& file)
     kelvo->setSlotSample (slot, SampleRef::fromFile (file, SampleBank::presetsFolder(), -1.0), true);
 }
 
-bool HeadlessHost::waitForSamples (int timeoutMs)
-{
-    return kelvo->slots.samplesSettled.wait (timeoutMs);
-}
+bool HeadlessHost::waitForSamples (int timeoutMs) { return kelvo->slots.samplesSettled.wait (timeoutMs); }
 
 bool HeadlessHost::saveState (const juce::File& file, juce::String& error)
 {
     juce::MemoryBlock data;
     kelvo->getStateInformation (data);
-    return platform::replaceFileWith (file, data.getData(), data.getSize(), error) == platform::ReplacingFile::Status::committed;
+    return platform::replaceFileWith (file, data.getData(), data.getSize(), error) ==
+           platform::ReplacingFile::Status::committed;
 }
 
 void HeadlessHost::prepare (const Transport& transport)
@@ -161,11 +159,12 @@ void HeadlessHost::render (juce::AudioBuffer<float>& out, int numSamples)
     out.clear();
     MidiSchedule none;
     int done = 0;
-    render (numSamples, none, [&] (const juce::AudioBuffer<float>& rendered)
-    {
-        for (int c = 0; c < 2; ++c)
-            out.copyFrom (c, done, rendered, c, 0, rendered.getNumSamples());
-        done += rendered.getNumSamples();
-        return true;
-    });
+    render (numSamples, none,
+            [&] (const juce::AudioBuffer<float>& rendered)
+            {
+                for (int c = 0; c < 2; ++c)
+                    out.copyFrom (c, done, rendered, c, 0, rendered.getNumSamples());
+                done += rendered.getNumSamples();
+                return true;
+            });
 }

@@ -43,7 +43,8 @@ public:
     // Renders the next numSamples block by block, handing each block (its whole length) to onBlock
     // as it is made; MIDI events are timed in samples from the start of the run. Stops early, returning
     // false, when onBlock does.
-    bool render (juce::int64 numSamples, MidiSchedule& midi, const std::function<bool (const juce::AudioBuffer<float>&)>& onBlock);
+    bool render (juce::int64 numSamples, MidiSchedule& midi,
+                 const std::function<bool (const juce::AudioBuffer<float>&)>& onBlock);
     // Renders the next numSamples into out, without MIDI.
     void render (juce::AudioBuffer<float>& out, int numSamples);
 

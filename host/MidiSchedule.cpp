@@ -54,7 +54,8 @@ namespace
 // A note-on (with a velocity) struck while the same note on the same channel still sounds gets a
 // note-off at its own time, just before it: one pass, where the framework's pairing searches ahead
 // for every note and inserts into the middle of the list.
-std::vector<const juce::MidiMessage*> pairedNotes (const juce::MidiMessageSequence& track, juce::OwnedArray<juce::MidiMessage>& added)
+std::vector<const juce::MidiMessage*> pairedNotes (const juce::MidiMessageSequence& track,
+                                                   juce::OwnedArray<juce::MidiMessage>& added)
 {
     std::vector<const juce::MidiMessage*> notes;
     std::array<std::array<bool, 128>, 17> sounding {};
@@ -68,7 +69,8 @@ std::vector<const juce::MidiMessage*> pairedNotes (const juce::MidiMessageSequen
         {
             if (on)
             {
-                auto* off = added.add (new juce::MidiMessage (juce::MidiMessage::noteOff (m.getChannel(), m.getNoteNumber())));
+                auto* off = added.add (
+                    new juce::MidiMessage (juce::MidiMessage::noteOff (m.getChannel(), m.getNoteNumber())));
                 off->setTimeStamp (m.getTimeStamp());
                 notes.push_back (off);
             }

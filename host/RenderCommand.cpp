@@ -52,9 +52,10 @@ bool parseRenderOptions (const juce::StringArray& raw, RenderOptions& o, juce::S
                 return false;
             if (! cli::parseNumber (v, out) || out < low || out > high)
             {
-                error = flag + " needs a number " + (high < DBL_MAX ? "from " + juce::String (low) + " to " + juce::String (high)
-                                                                      : "of at least " + juce::String (low))
-                        + ", not \"" + v + "\"";
+                error = flag + " needs a number " +
+                        (high < DBL_MAX ? "from " + juce::String (low) + " to " + juce::String (high)
+                                        : "of at least " + juce::String (low)) +
+                        ", not \"" + v + "\"";
                 return false;
             }
             return true;
@@ -74,11 +75,16 @@ bool parseRenderOptions (const juce::StringArray& raw, RenderOptions& o, juce::S
         {
             // --state, --set or --sample
         }
-        else if (flag == "-o") ok = file (o.output);
-        else if (flag == "--bpm") ok = number (o.bpm, 1.0, DBL_MAX);
-        else if (flag == "--bars") ok = number (o.bars, 0.0, DBL_MAX);
-        else if (flag == "--seconds") ok = number (o.seconds, 0.0, DBL_MAX);
-        else if (flag == "--rate") ok = number (o.rate, kLowestRate, kHighestRate);
+        else if (flag == "-o")
+            ok = file (o.output);
+        else if (flag == "--bpm")
+            ok = number (o.bpm, 1.0, DBL_MAX);
+        else if (flag == "--bars")
+            ok = number (o.bars, 0.0, DBL_MAX);
+        else if (flag == "--seconds")
+            ok = number (o.seconds, 0.0, DBL_MAX);
+        else if (flag == "--rate")
+            ok = number (o.rate, kLowestRate, kHighestRate);
         else if (flag == "--block")
         {
             ok = args.value (flag, v, error);
@@ -88,9 +94,12 @@ bool parseRenderOptions (const juce::StringArray& raw, RenderOptions& o, juce::S
                 ok = false;
             }
         }
-        else if (flag == "--offline") o.offline = true;
-        else if (flag == "--save-state") ok = file (o.stateOut);
-        else if (flag == "--midi") ok = file (o.midi);
+        else if (flag == "--offline")
+            o.offline = true;
+        else if (flag == "--save-state")
+            ok = file (o.stateOut);
+        else if (flag == "--midi")
+            ok = file (o.midi);
         else
         {
             error = "unknown option \"" + flag + "\" (try render --help)";
@@ -129,9 +138,9 @@ int runRenderCommand (const juce::StringArray& raw)
     const double seconds = o.seconds >= 0.0 ? o.seconds : o.bars * 4.0 * 60.0 / o.bpm;
     const double frames = std::round (seconds * o.rate);
     if (! (frames <= (double) kMostFrames))
-        return cli::fail ("a render holds at most " + juce::String (kMostFrames) + " frames ("
-                          + juce::String ((double) kMostFrames / o.rate, 2) + " s at " + juce::String (o.rate)
-                          + " Hz): this one would be longer");
+        return cli::fail ("a render holds at most " + juce::String (kMostFrames) + " frames (" +
+                          juce::String ((double) kMostFrames / o.rate, 2) + " s at " + juce::String (o.rate) +
+                          " Hz): this one would be longer");
     const auto numSamples = (juce::int64) frames;
 
     HeadlessHost host;
@@ -156,8 +165,10 @@ int runRenderCommand (const juce::StringArray& raw)
     transport.offline = o.offline;
     host.prepare (transport);
 
-    if (! host.render (numSamples, midi, [&wav] (const juce::AudioBuffer<float>& block) { return wav.write (block, block.getNumSamples()); })
-        || ! wav.finish())
+    if (! host.render (numSamples, midi,
+                       [&wav] (const juce::AudioBuffer<float>& block)
+                       { return wav.write (block, block.getNumSamples()); }) ||
+        ! wav.finish())
         return cli::fail (wav.getError());
     if (o.stateOut != juce::File() && ! host.saveState (o.stateOut, error))
         return cli::fail (error);

@@ -40,7 +40,8 @@ bool SessionOptions::parseSample (const juce::String& v, juce::String& error)
     Sample sample;
     const auto slotText = v.upToFirstOccurrenceOf ("=", false, false);
     const auto path = v.fromFirstOccurrenceOf ("=", false, false);
-    if (! v.contains ("=") || ! cli::parseInt (slotText, sample.slot) || sample.slot < 0 || sample.slot > 7 || path.isEmpty())
+    if (! v.contains ("=") || ! cli::parseInt (slotText, sample.slot) || sample.slot < 0 || sample.slot > 7 ||
+        path.isEmpty())
     {
         error = "--sample needs SLOT=FILE with a slot from 0 to 7, not \"" + v + "\"";
         return false;
@@ -100,7 +101,8 @@ bool SessionOptions::loadSamples (HeadlessHost& host, bool requireReady, juce::S
         // The loader would report such a path as missing; say what it is.
         if (sample.file.exists() && ! platform::isRegularFile (sample.file))
         {
-            error = "slot " + juce::String (sample.slot) + ": " + sample.file.getFullPathName() + " is not a regular file";
+            error = "slot " + juce::String (sample.slot) + ": " + sample.file.getFullPathName() +
+                    " is not a regular file";
             return false;
         }
         host.loadSample (sample.slot, sample.file);
@@ -118,8 +120,8 @@ bool SessionOptions::loadSamples (HeadlessHost& host, bool requireReady, juce::S
         if (! requireReady || status == KelvoProcessor::SampleStatus::ready)
             continue;
         const auto message = host.processor().slots.getSlotMessage (sample.slot);
-        error = "slot " + juce::String (sample.slot) + " " + kStatusNames[(int) status]
-                + (message.isNotEmpty() ? ": " + message : juce::String()) + " (" + sample.file.getFullPathName() + ")";
+        error = "slot " + juce::String (sample.slot) + " " + kStatusNames[(int) status] +
+                (message.isNotEmpty() ? ": " + message : juce::String()) + " (" + sample.file.getFullPathName() + ")";
         return false;
     }
     return true;

@@ -67,8 +67,8 @@ int runSlicesCommand (const juce::StringArray& raw)
     {
         const auto detail = decoded.tooLong ? "Longer than " + juce::String ((int) SampleBank::kWindowSeconds) + " s"
                                             : decoded.detail;
-        return cli::fail (decoded.title + (detail.isNotEmpty() ? ": " + detail : juce::String()) + " ("
-                          + file.getFullPathName() + ")");
+        return cli::fail (decoded.title + (detail.isNotEmpty() ? ": " + detail : juce::String()) + " (" +
+                          file.getFullPathName() + ")");
     }
 
     SampleBuffer sound;

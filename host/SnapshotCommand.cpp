@@ -9,7 +9,8 @@
 namespace
 {
 const char* const kSnapshotHelp =
-    "usage: kelvo-host snapshot -o OUT.png [--state FILE] [--width W] [--mode 0-3] [--fx-page 0-3] [--set ID=VALUE]...\n"
+    "usage: kelvo-host snapshot -o OUT.png [--state FILE] [--width W] [--mode 0-3] [--fx-page 0-3] [--set "
+    "ID=VALUE]...\n"
     "       [--synth open|make]\n"
     "Builds the processor and its editor as a host would, lets the editor's timer and frame animation settle,\n"
     "and writes the window at its pixel size as a PNG. --width opens the window at W pixels (400 to 1000; the\n"
@@ -26,7 +27,7 @@ struct SnapshotOptions
     int width = -1;
     int mode = -1;
     int fxPage = -1;
-    juce::String synth;  // "open" or "make": the synthesis page in the picture
+    juce::String synth; // "open" or "make": the synthesis page in the picture
     SessionOptions session;
 };
 

@@ -2,13 +2,13 @@
 
 namespace
 {
-constexpr int kBitsPerSample = 32;  // written as float
+constexpr int kBitsPerSample = 32; // written as float
 // A long render goes to the disk in large pieces: each system call costs more than the copy it makes.
 constexpr size_t kWriteBufferBytes = 1 << 20;
 } // namespace
 
 WavFileWriter::WavFileWriter (const juce::File& targetFile, double sampleRate, int numChannels)
-    : target (targetFile), file (targetFile), status (file.getStatus()), error (file.getError())
+        : target (targetFile), file (targetFile), status (file.getStatus()), error (file.getError())
 {
     if (! file.isReady())
         return;
@@ -25,7 +25,7 @@ WavFileWriter::WavFileWriter (const juce::File& targetFile, double sampleRate, i
         fail ("cannot write a WAV file at " + target.getFullPathName());
         return;
     }
-    stream.release();  // the writer owns it now
+    stream.release(); // the writer owns it now
 }
 
 bool WavFileWriter::fail (const juce::String& message)

@@ -101,7 +101,7 @@ public:
             if (ahead > 1.0)
                 wait ((int) ahead);
             else if (ahead < -250.0)
-                due = juce::Time::getMillisecondCounterHiRes();  // fell far behind: pick up from now
+                due = juce::Time::getMillisecondCounterHiRes(); // fell far behind: pick up from now
         }
     }
 
@@ -114,7 +114,7 @@ class HostWindow : public juce::DocumentWindow
 {
 public:
     explicit HostWindow (juce::AudioProcessorEditor* editor)
-        : juce::DocumentWindow ("Kelvo", juce::Colours::black, juce::DocumentWindow::closeButton)
+            : juce::DocumentWindow ("Kelvo", juce::Colours::black, juce::DocumentWindow::closeButton)
     {
         setUsingNativeTitleBar (false);
         setContentOwned (editor, true);

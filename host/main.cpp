@@ -39,7 +39,7 @@ void printUsage()
 
 int main (int argc, char** argv)
 {
-    installKelvoEditor();  // snapshot and window open the editor
+    installKelvoEditor(); // snapshot and window open the editor
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));

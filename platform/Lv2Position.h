@@ -26,7 +26,7 @@ public:
 private:
     // The last message, with the position in quarter notes filled in where the host left it out.
     juce::Optional<PositionInfo> anchor;
-    juce::int64 samplesSinceAnchor = 0;  // from the anchor's block to the start of the previous block
-    int previousBlock = 0;               // samples in the previous block
+    juce::int64 samplesSinceAnchor = 0; // from the anchor's block to the start of the previous block
+    int previousBlock = 0;              // samples in the previous block
 };
 } // namespace platform

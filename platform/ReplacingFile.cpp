@@ -23,7 +23,9 @@ juce::String resolvedPath (const juce::String& path)
 bool ReplacingFile::mayReplace (const juce::File& target, juce::String& error)
 {
     const auto path = target.getFullPathName();
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode))
     {
         error = path + " is not a regular file";
@@ -45,7 +47,9 @@ ReplacingFile::ReplacingFile (const juce::File& requested) : target (requested)
         status = Status::refused;
         return;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     const bool exists = ::stat (path.toRawUTF8(), &info) == 0;
     // Through a link, the file linked to is the one replaced; the link stays.
     if (exists)
@@ -62,8 +66,8 @@ ReplacingFile::ReplacingFile (const juce::File& requested) : target (requested)
     const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt)
     {
-        const auto name = "." + target.getFileName() + "."
-                          + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + ".part";
+        const auto name = "." + target.getFileName() + "." +
+                          juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + ".part";
         const auto candidate = folder.getChildFile (name);
         const int fd = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0)

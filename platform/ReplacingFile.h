@@ -18,9 +18,9 @@ class ReplacingFile
 public:
     enum class Status
     {
-        ready,      // write the temporary, then commit
-        refused,    // the target is there and is not a regular file
-        failed,     // the folder or the temporary could not be made, or the move failed
+        ready,   // write the temporary, then commit
+        refused, // the target is there and is not a regular file
+        failed,  // the folder or the temporary could not be made, or the move failed
         committed
     };
 

@@ -9,7 +9,9 @@ namespace platform
 bool isRegularFile (const juce::File& file)
 {
     const auto path = file.getFullPathName();
-    struct stat info {};
+    struct stat info
+    {
+    };
     return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
@@ -24,7 +26,9 @@ FileRead readWholeFile (const juce::File& file, juce::MemoryBlock& data, juce::i
         return errno == ENOENT || errno == ENOTDIR ? FileRead::missing : FileRead::failed;
 
     FileRead result = FileRead::ok;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat (fd, &info) != 0)
         result = FileRead::failed;
     else if (! S_ISREG (info.st_mode))
@@ -44,7 +48,7 @@ FileRead readWholeFile (const juce::File& file, juce::MemoryBlock& data, juce::i
         else
         {
             read.append (chunk, (size_t) got);
-            if ((juce::int64) read.getSize() > maxBytes)  // grew while being read
+            if ((juce::int64) read.getSize() > maxBytes) // grew while being read
                 result = FileRead::tooLarge;
         }
     }
@@ -59,12 +63,16 @@ juce::String describeRead (FileRead result, const juce::File& file, juce::int64 
     const auto path = file.getFullPathName();
     switch (result)
     {
-        case FileRead::ok: return {};
-        case FileRead::missing: return "no file " + path;
-        case FileRead::notRegular: return path + " is not a regular file";
+        case FileRead::ok:
+            return {};
+        case FileRead::missing:
+            return "no file " + path;
+        case FileRead::notRegular:
+            return path + " is not a regular file";
         case FileRead::tooLarge:
             return path + " is larger than " + juce::File::descriptionOfSizeInBytes (maxBytes);
-        case FileRead::failed: break;
+        case FileRead::failed:
+            break;
     }
     return "cannot read " + path;
 }

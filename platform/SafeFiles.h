@@ -18,7 +18,7 @@ enum class FileRead
 {
     ok,
     missing,
-    notRegular,  // a folder, pipe, device or socket
+    notRegular, // a folder, pipe, device or socket
     tooLarge,
     failed
 };

@@ -5,7 +5,7 @@ namespace platform
 {
 juce::File applicationDataFolder()
 {
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     // The framework only reads user-dirs.dirs; the base-directory variable wins when it is set.
     if (const char* configHome = std::getenv ("XDG_CONFIG_HOME"))
     {
@@ -13,7 +13,7 @@ juce::File applicationDataFolder()
         if (path.startsWithChar ('/'))
             return juce::File (path);
     }
-   #endif
+#endif
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 }
 } // namespace platform

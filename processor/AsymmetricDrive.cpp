@@ -9,13 +9,13 @@
 namespace
 {
 // Presence lift before the shaper: a peaking filter at 900 Hz, +1.5 dB, Q 1.
-constexpr float kEmphasisOmegaTimesRate = 5654.8667f;  // 2 pi x 900 Hz
-constexpr float kEmphasisA = 1.0901845f;               // 10^(1.5 / 40)
+constexpr float kEmphasisOmegaTimesRate = 5654.8667f; // 2 pi x 900 Hz
+constexpr float kEmphasisA = 1.0901845f;              // 10^(1.5 / 40)
 constexpr double kShapedRampSeconds = 0.012;
 constexpr double kWetRampSeconds = 0.015;
 constexpr float kFullWetDrive = 0.05f;
-constexpr float kShaperOff = 0.001f;    // below: the shaper passes the signal
-constexpr float kShaperBlend = 0.02f;   // below: the shaper fades in
+constexpr float kShaperOff = 0.001f;  // below: the shaper passes the signal
+constexpr float kShaperBlend = 0.02f; // below: the shaper fades in
 constexpr float kShaperBlendSpan = 0.019f;
 constexpr float kNegativeHardness = 54.0f, kPositiveHardness = 18.0f;
 constexpr float kSilentDb = -100.0f;
@@ -23,7 +23,9 @@ constexpr float kSilentDb = -100.0f;
 
 const float* AsymmetricDrive::trackTuning()
 {
-    static const float kTrackMakeUpDb[11] = { 0.0f, -1.4f, -1.5f, -2.3f, -4.0f, -5.9f, -7.2f, -8.1f, -8.6f, -8.8f, -8.8f };
+    static const float kTrackMakeUpDb[11] = {
+        0.0f, -1.4f, -1.5f, -2.3f, -4.0f, -5.9f, -7.2f, -8.1f, -8.6f, -8.8f, -8.8f
+    };
     return kTrackMakeUpDb;
 }
 
@@ -101,7 +103,9 @@ void AsymmetricDrive::shapeRun (float* data, const float* dry, const float* w, i
     {
         const int lanes = std::min (4, numSamples - i);
         const simd::Float4 x = lanes == 4 ? simd::load (data + i) : simd::loadPartial (data + i, lanes);
-        const simd::Float4 original = dry == nullptr ? x : lanes == 4 ? simd::load (dry + i) : simd::loadPartial (dry + i, lanes);
+        const simd::Float4 original = dry == nullptr ? x
+                                      : lanes == 4   ? simd::load (dry + i)
+                                                     : simd::loadPartial (dry + i, lanes);
         const simd::Float4 ws = simd::load (w + i);
         simd::Float4 y = ws;
         if (shaping)
@@ -134,13 +138,13 @@ bool AsymmetricDrive::follow (float drive)
     return true;
 }
 
-void AsymmetricDrive::steadyRun (float* const* channels, const float* const* dry, int numChannels, int start,
-                                 int count, float (&w)[2][kRun + 3])
+void AsymmetricDrive::steadyRun (float* const* channels, const float* const* dry, int numChannels, int start, int count,
+                                 float (&w)[2][kRun + 3])
 {
     const float u = shapedDrive.getCurrentValue(), o = wetAmount.getCurrentValue();
     for (int c = 0; c < numChannels; ++c)
     {
-        std::fill (w[c] + count, w[c] + count + 3, 0.0f);  // the last vector's idle lanes
+        std::fill (w[c] + count, w[c] + count + 3, 0.0f); // the last vector's idle lanes
         shapeRun (channels[c] + start, dry[c] != nullptr ? dry[c] + start : nullptr, w[c], count, u, o);
     }
 }
@@ -153,8 +157,8 @@ void AsymmetricDrive::applyMakeUp (float* const* channels, int numChannels, int 
     makeUpGain = gain;
 }
 
-void AsymmetricDrive::process (float* left, float* right, const float* dryLeft, const float* dryRight,
-                               int numSamples, float drive)
+void AsymmetricDrive::process (float* left, float* right, const float* dryLeft, const float* dryRight, int numSamples,
+                               float drive)
 {
     float* const channels[2] = { left, right };
     const float* const dry[2] = { dryLeft, dryRight };
@@ -213,12 +217,15 @@ void AsymmetricDrive::processTogether (AsymmetricDrive& first, float* const* fir
     // each lane doing exactly the arithmetic of its channel's own filter, so one step of the
     // recursion serves all four.
     using simd::Float4;
-    const auto lanes = [&first, &second] (float AsymmetricDrive::*c)
-    { return Float4 { first.*c, first.*c, second.*c, second.*c }; };
-    const Float4 b0 = lanes (&AsymmetricDrive::b0), b1 = lanes (&AsymmetricDrive::b1), b2 = lanes (&AsymmetricDrive::b2);
+    const auto lanes = [&first, &second] (float AsymmetricDrive::*c) {
+        return Float4 { first.*c, first.*c, second.*c, second.*c };
+    };
+    const Float4 b0 = lanes (&AsymmetricDrive::b0), b1 = lanes (&AsymmetricDrive::b1),
+                 b2 = lanes (&AsymmetricDrive::b2);
     const Float4 a1 = lanes (&AsymmetricDrive::a1), a2 = lanes (&AsymmetricDrive::a2);
-    const auto states = [&first, &second] (float (AsymmetricDrive::*z)[2])
-    { return Float4 { (first.*z)[0], (first.*z)[1], (second.*z)[0], (second.*z)[1] }; };
+    const auto states = [&first, &second] (float (AsymmetricDrive::*z)[2]) {
+        return Float4 { (first.*z)[0], (first.*z)[1], (second.*z)[0], (second.*z)[1] };
+    };
     Float4 x1 = states (&AsymmetricDrive::x1), x2 = states (&AsymmetricDrive::x2);
     Float4 y1 = states (&AsymmetricDrive::y1), y2 = states (&AsymmetricDrive::y2);
     for (int start = 0; start < numSamples; start += kRun)
@@ -237,19 +244,18 @@ void AsymmetricDrive::processTogether (AsymmetricDrive& first, float* const* fir
         second.steadyRun (secondChannels, secondDry, 2, start, count, w2);
     }
     const auto put = [&first, &second] (float (AsymmetricDrive::*z)[2], Float4 v)
-    {
-        (first.*z)[0] = v[0], (first.*z)[1] = v[1], (second.*z)[0] = v[2], (second.*z)[1] = v[3];
-    };
-    put (&AsymmetricDrive::x1, x1), put (&AsymmetricDrive::x2, x2), put (&AsymmetricDrive::y1, y1), put (&AsymmetricDrive::y2, y2);
+    { (first.*z)[0] = v[0], (first.*z)[1] = v[1], (second.*z)[0] = v[2], (second.*z)[1] = v[3]; };
+    put (&AsymmetricDrive::x1, x1), put (&AsymmetricDrive::x2, x2), put (&AsymmetricDrive::y1, y1),
+        put (&AsymmetricDrive::y2, y2);
     first.applyMakeUp (firstChannels, 2, numSamples, firstDrive);
     second.applyMakeUp (secondChannels, 2, numSamples, secondDrive);
 }
 
 bool AsymmetricDrive::restsAt (float drive) const
 {
-    return drive == 0.0f && ! shapedDrive.isSmoothing() && ! wetAmount.isSmoothing()
-           && shapedDrive.getCurrentValue() == 0.0f && wetAmount.getCurrentValue() == 0.0f && makeUpGain == 1.0f
-           && makeUpGainFor (0.0f) == 1.0f;
+    return drive == 0.0f && ! shapedDrive.isSmoothing() && ! wetAmount.isSmoothing() &&
+           shapedDrive.getCurrentValue() == 0.0f && wetAmount.getCurrentValue() == 0.0f && makeUpGain == 1.0f &&
+           makeUpGainFor (0.0f) == 1.0f;
 }
 
 void AsymmetricDrive::clearFilter()

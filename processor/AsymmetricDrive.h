@@ -7,7 +7,7 @@
 class AsymmetricDrive
 {
 public:
-    static constexpr int kRun = 64;  // samples pre-emphasised ahead of the shaper, on the stack
+    static constexpr int kRun = 64; // samples pre-emphasised ahead of the shaper, on the stack
 
     // Make-up gain in dB for drive 0, 0.1 ... 1.0.
     static const float* trackTuning();
@@ -19,8 +19,7 @@ public:
     void prepare (double sampleRate, float drive);
     // In place on the block (right may be null). dryLeft and dryRight hold the block as it was
     // before the drive tone; a null dry channel blends against the block itself.
-    void process (float* left, float* right, const float* dryLeft, const float* dryRight, int numSamples,
-                  float drive);
+    void process (float* left, float* right, const float* dryLeft, const float* dryRight, int numSamples, float drive);
     // Two drives over blocks of the same length, each as its own process would, their pre-emphasis
     // recursions side by side while both are steady. Channels: left and right (right may be null);
     // dry: the matching dry channels (either may be null).

@@ -12,12 +12,12 @@ constexpr auto relaxed = std::memory_order_relaxed;
 constexpr int kSamplesSettleMs = 30000;    // longest wait for the loader in an offline start
 constexpr double kRendersSettleMs = 60000; // longest wait for the slot renderer's passes
 constexpr int kRenderPollMs = 20;
-constexpr int kRenderPassesToWait = 2;     // a full pass after everything known at the start
+constexpr int kRenderPassesToWait = 2; // a full pass after everything known at the start
 
 constexpr double kLargestPpq = 1.0e12;       // beyond any song; keeps sixteenth counts in range
-constexpr double kSixteenthEpsilon = 1.0e-9;  // a position this close to a sixteenth lies on it
-constexpr int kStopLoopFade = 240;            // looping voices fade this many samples at a stop
-constexpr double kStopRingOutSeconds = 0.15;  // voices ringing past their slice end fade this long
+constexpr double kSixteenthEpsilon = 1.0e-9; // a position this close to a sixteenth lies on it
+constexpr int kStopLoopFade = 240;           // looping voices fade this many samples at a stop
+constexpr double kStopRingOutSeconds = 0.15; // voices ringing past their slice end fade this long
 
 constexpr float kOneChannelPan = 0.70710677f;
 } // namespace
@@ -65,7 +65,7 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     publishPlayheadTap (block);
     runMasterChain (block, buffer);
     addPreviewAndAudition (block, buffer);
-    sanitiseOutput (buffer);  // whatever an effect did, nothing unplayable reaches the host
+    sanitiseOutput (buffer); // whatever an effect did, nothing unplayable reaches the host
     publishOutputPeak (buffer);
     chain.historyPos += block.n;
 }
@@ -97,8 +97,8 @@ void KelvoProcessor::takeSlotBuffers (EngineBlock& block)
     const juce::SpinLock::ScopedLockType lock (slots.slotLock);
     for (int t = 0; t < kNumTracks; ++t)
     {
-        const bool renderIsCurrent =
-            slots.slotRendered[t] != nullptr && slots.slotRenderedFrom[t] == slots.slotSource[t].get();
+        const bool renderIsCurrent = slots.slotRendered[t] != nullptr &&
+                                     slots.slotRenderedFrom[t] == slots.slotSource[t].get();
         block.buffers[t] = renderIsCurrent ? slots.slotRendered[t] : slots.slotSource[t];
     }
 
@@ -266,8 +266,9 @@ void KelvoProcessor::growBlockBuffers (int numSamples)
         return;
 
     // The host sent a longer block than announced: the callback may allocate only for this.
-    for (auto* b : { &chain.trackBuffer, &chain.partnerTrackBuffer, &chain.insertDryBuffer,
-                     &chain.partnerInsertDryBuffer, &chain.delaySendBuffer, &chain.reverbSendBuffer, &chain.sidechainBuffer })
+    for (auto* b :
+         { &chain.trackBuffer, &chain.partnerTrackBuffer, &chain.insertDryBuffer, &chain.partnerInsertDryBuffer,
+           &chain.delaySendBuffer, &chain.reverbSendBuffer, &chain.sidechainBuffer })
         b->setSize (2, numSamples);
     chain.sidechainDb.setSize (1, numSamples);
 }
@@ -281,7 +282,7 @@ void copyEnvelope (const EnvelopeSettings& settings, EnvelopeCurve& curve, int& 
         return;
     int version = 0;
     if (curve.readFrom (settings, restingLevel, version))
-        copiedVersion = version;  // else tried again next block
+        copiedVersion = version; // else tried again next block
 }
 } // namespace
 
@@ -289,8 +290,10 @@ void KelvoProcessor::copyEnvelopes()
 {
     for (int t = 0; t < kNumTracks; ++t)
     {
-        copyEnvelope (effects.ampEnv[t], voicePool.ampCurves[t], voicePool.ampCurveVersions[t], EnvelopeCurve::kAmpResting);
-        copyEnvelope (effects.pitchEnv[t], voicePool.pitchCurves[t], voicePool.pitchCurveVersions[t], EnvelopeCurve::kPitchResting);
+        copyEnvelope (effects.ampEnv[t], voicePool.ampCurves[t], voicePool.ampCurveVersions[t],
+                      EnvelopeCurve::kAmpResting);
+        copyEnvelope (effects.pitchEnv[t], voicePool.pitchCurves[t], voicePool.pitchCurveVersions[t],
+                      EnvelopeCurve::kPitchResting);
     }
 }
 

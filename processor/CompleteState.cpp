@@ -48,18 +48,22 @@ juce::ValueTree KelvoProcessor::getCompleteState()
         tree.setProperty (track ("patLen", t), pattern.patternLengths[t].load (relaxed), nullptr);
         tree.setProperty (track ("pattern", t), stepList ([&] (int s) { return wholeItem (vel[s][0].load (relaxed)); }),
                           nullptr);
-        tree.setProperty (track ("ratchet", t), stepList ([&] (int s)
-                          { return juce::String (juce::jlimit (1, kMaxRatchets, ratchets[s].load (relaxed))); }),
-                          nullptr);
-        tree.setProperty (track ("gateLen", t), stepList ([&] (int s)
-                          { return juce::String (juce::jlimit (1, kNumSteps, gates[s].load (relaxed))); }),
-                          nullptr);
-        tree.setProperty (track ("velSub", t), stepList ([&] (int s)
-                          { return wholeItem (vel[s][1].load (relaxed)) + " " + wholeItem (vel[s][2].load (relaxed)); }),
-                          nullptr);
-        tree.setProperty (track ("pan", t), stepList ([&] (int s)
-                          { return stateText::fixedItem (pans[s].load (relaxed), 4); }),
-                          nullptr);
+        tree.setProperty (
+            track ("ratchet", t),
+            stepList ([&] (int s)
+                      { return juce::String (juce::jlimit (1, kMaxRatchets, ratchets[s].load (relaxed))); }),
+            nullptr);
+        tree.setProperty (
+            track ("gateLen", t),
+            stepList ([&] (int s) { return juce::String (juce::jlimit (1, kNumSteps, gates[s].load (relaxed))); }),
+            nullptr);
+        tree.setProperty (
+            track ("velSub", t),
+            stepList ([&] (int s)
+                      { return wholeItem (vel[s][1].load (relaxed)) + " " + wholeItem (vel[s][2].load (relaxed)); }),
+            nullptr);
+        tree.setProperty (track ("pan", t),
+                          stepList ([&] (int s) { return stateText::fixedItem (pans[s].load (relaxed), 4); }), nullptr);
         // Marks that the timing locks of slice-mode tracks carry their present meaning.
         tree.setProperty ("sliceTiming", 1, nullptr);
 
@@ -74,9 +78,9 @@ juce::ValueTree KelvoProcessor::getCompleteState()
 
     tree.setProperty ("plFdbk", laneList (pattern.plFdbk), nullptr);
     for (int t = 0; t < kNumTracks; ++t)
-        tree.setProperty (track ("cyc", t), stepList ([&] (int s)
-                          { return juce::String ((int) pattern.cycleFlags[t][s].load (relaxed)); }),
-                          nullptr);
+        tree.setProperty (
+            track ("cyc", t),
+            stepList ([&] (int s) { return juce::String ((int) pattern.cycleFlags[t][s].load (relaxed)); }), nullptr);
     tree.setProperty ("plShuffle", laneList (pattern.plShuffle), nullptr);
 
     writeFxState (tree);

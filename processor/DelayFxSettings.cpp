@@ -1,7 +1,7 @@
 #include "processor/DelayFxSettings.h"
 #include <cmath>
 
-const float DelayFxSettings::kDivisionBeats[kNumDivisions] = { 2.0f, 1.5f, 1.0f, 2.0f / 3.0f, 0.75f,
+const float DelayFxSettings::kDivisionBeats[kNumDivisions] = { 2.0f, 1.5f,        1.0f,   2.0f / 3.0f, 0.75f,
                                                                0.5f, 1.0f / 3.0f, 0.375f, 0.25f };
 
 int DelayFxSettings::nearestDivision (float beats)

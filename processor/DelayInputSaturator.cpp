@@ -8,8 +8,8 @@
 namespace
 {
 // Low lift before the leveller: a peaking filter at 120 Hz, +6 dB, Q 1.
-constexpr float kLiftOmegaTimesRate = 753.98224f;  // 2 pi x 120 Hz
-constexpr float kLiftA = 1.41253757f;              // 10^(6 / 40)
+constexpr float kLiftOmegaTimesRate = 753.98224f; // 2 pi x 120 Hz
+constexpr float kLiftA = 1.41253757f;             // 10^(6 / 40)
 constexpr double kAttackSeconds = 0.05;
 constexpr double kReleaseSeconds = 0.18;
 // The release slows down as the envelope grows, but never beyond ten times its own time: a long
@@ -23,7 +23,7 @@ constexpr double kDriveRampSeconds = 0.012, kWetRampSeconds = 0.015;
 constexpr float kShaperOff = 0.001f;
 constexpr float kHardnessPerDrive = 14.0f;
 constexpr float kMinNorm = 0.001f;
-constexpr int kRun = 64;  // samples levelled ahead of the shaper, on the stack
+constexpr int kRun = 64; // samples levelled ahead of the shaper, on the stack
 } // namespace
 
 void DelayInputSaturator::prepare (double sampleRate)
@@ -200,7 +200,7 @@ void DelayInputSaturator::process (float* left, float* right, int numSamples)
             levelRun (runIn, runOut, numChannels, count);
             for (int c = 0; c < numChannels; ++c)
             {
-                std::fill (levelled[c] + count, levelled[c] + count + 3, 0.0f);  // the last vector's idle lanes
+                std::fill (levelled[c] + count, levelled[c] + count + 3, 0.0f); // the last vector's idle lanes
                 if (wideShaper)
                     shapeRunWide (runIn[c], levelled[c], count, shaping, u, o);
                 else

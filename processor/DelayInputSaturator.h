@@ -35,8 +35,8 @@ private:
     void shapeRun (float* x, const float* w, int count, bool shaping, float u, float o) const;
     void shapeRunWide (float* x, const float* w, int count, bool shaping, float u, float o) const;
 
-    static constexpr float kNegativeScale = 0.7f, kNegativeRate = 1.3f;  // the negative half saturates later and softer
-    static constexpr float kMakeUp = 0.633045375f;  // the fixed make-up, applied as the wet mix is stored
+    static constexpr float kNegativeScale = 0.7f, kNegativeRate = 1.3f; // the negative half saturates later and softer
+    static constexpr float kMakeUp = 0.633045375f; // the fixed make-up, applied as the wet mix is stored
     bool wideShaper = false;
 
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;

@@ -3,8 +3,8 @@
 
 // The delay input's shaper eight samples at a time: shapeRun's operations lane by lane, the rest
 // of the run (fewer than eight) left to shapeRun itself.
-KELVO_WIDE_TARGET void DelayInputSaturator::shapeRunWide (float* x, const float* w, int count,
-                                                                          bool shaping, float u, float o) const
+KELVO_WIDE_TARGET void DelayInputSaturator::shapeRunWide (float* x, const float* w, int count, bool shaping, float u,
+                                                          float o) const
 {
     using simd::Float8;
     int i = 0;

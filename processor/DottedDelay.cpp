@@ -17,9 +17,9 @@ constexpr double kMinTempo = 20.0, kMaxTempo = 999.0;
 constexpr double kDottedEighthBeats = 0.75;
 constexpr double kDcCornerHz = 10.0;
 constexpr float kMaxFeedback = 0.99f;
-constexpr float kCrossEcho = 0.8f;     // each side hears the other side's line this much
+constexpr float kCrossEcho = 0.8f; // each side hears the other side's line this much
 constexpr float kMonoEcho = 0.9f;
-constexpr float kEchoLevel = 1.12201846f;  // +1 dB
+constexpr float kEchoLevel = 1.12201846f; // +1 dB
 constexpr float kDiffusion = 0.4f;
 constexpr double kPi = 3.14159265358979323846;
 } // namespace
@@ -35,7 +35,8 @@ void DottedDelay::prepare (double sampleRate, float amount, double bpm)
 
     delayTime.reset ((int) std::floor (kTimeRampSeconds * sampleRate));
     const double startSeconds = kDottedEighthBeats * 60.0 / limitTempo (bpm);
-    delayTime.setCurrentAndTargetValue ((float) std::min ((double) (lineLength - kLinePadding), startSeconds * sampleRate));
+    delayTime.setCurrentAndTargetValue (
+        (float) std::min ((double) (lineLength - kLinePadding), startSeconds * sampleRate));
     crossfade.reset ((int) std::floor (kFadeRampSeconds * sampleRate));
     crossfade.setCurrentAndTargetValue (juce::jlimit (0.0f, 1.0f, amount));
 
@@ -224,7 +225,8 @@ bool DottedDelay::skipSilence (juce::AudioBuffer<float>& buffer, int numChannels
     for (int c = 0; c < numChannels; ++c)
     {
         const float* send = buffer.getReadPointer (c);
-        if (! silence::allZero (send, n) && juce::FloatVectorOperations::findMinAndMax (send, n) != juce::Range<float>())
+        if (! silence::allZero (send, n) &&
+            juce::FloatVectorOperations::findMinAndMax (send, n) != juce::Range<float>())
             return false;
     }
     if (! resting)

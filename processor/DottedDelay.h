@@ -30,8 +30,15 @@ public:
 private:
     // The four lines side by side, one frame of four floats per sample position: line A left,
     // line B left, line A right, line B right. A read or a write of all four is one vector access.
-    enum Lane { aLeft, bLeft, aRight, bRight, kLanes };
-    static constexpr int kRun = 64;  // samples whose echoes are read ahead of their writes
+    enum Lane
+    {
+        aLeft,
+        bLeft,
+        aRight,
+        bRight,
+        kLanes
+    };
+    static constexpr int kRun = 64; // samples whose echoes are read ahead of their writes
 
     // Samples the next run may take: its reads must all lie before its first write.
     int runLength (int remaining) const;
@@ -45,14 +52,14 @@ private:
 
     double rate = 44100.0;
     int lineLength = 1;
-    std::vector<float> lines;  // lineLength frames of kLanes floats
+    std::vector<float> lines; // lineLength frames of kLanes floats
     int writeIndex = 0;
-    int silentWrites = 0;  // samples since a value other than 0 went into a line
-    bool resting = false;  // the last block was skipped as silent, and nothing has run since
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> delayTime;  // samples
+    int silentWrites = 0; // samples since a value other than 0 went into a line
+    bool resting = false; // the last block was skipped as silent, and nothing has run since
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> delayTime; // samples
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> crossfade;
     float dcPole = 1.0f;
-    bool wideForms = false;  // the processor runs the eight-wide tanh and diffusers
+    bool wideForms = false; // the processor runs the eight-wide tanh and diffusers
     // The DC blockers of the four line feeds, lane by lane: previous input and previous output.
     simd::Float4 dcIn = {}, dcOut = {};
     DelayInputSaturator saturator;

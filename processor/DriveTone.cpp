@@ -6,11 +6,11 @@
 namespace
 {
 constexpr float kNeutralTone = 0.001f;
-constexpr double kBrightBaseHz = 20.0, kBrightSpan = 30.0;     // tone 1: high-pass at 600 Hz
-constexpr double kDarkBaseHz = 20000.0, kDarkSpan = 0.075;     // tone -1: low-pass at 1,500 Hz
+constexpr double kBrightBaseHz = 20.0, kBrightSpan = 30.0; // tone 1: high-pass at 600 Hz
+constexpr double kDarkBaseHz = 20000.0, kDarkSpan = 0.075; // tone -1: low-pass at 1,500 Hz
 constexpr double kMinCutoffHz = 10.0;
-constexpr double kMaxCutoffFraction = 0.45;                    // of the sample rate
-constexpr double kButterworthDivisor = 1.4142;                  // 2Q for a Q of 1/sqrt(2)
+constexpr double kMaxCutoffFraction = 0.45;    // of the sample rate
+constexpr double kButterworthDivisor = 1.4142; // 2Q for a Q of 1/sqrt(2)
 constexpr double kTwoPi = 6.28318530717958647692;
 
 // One of the tone filters over a block, each output shaped from the sample and its filtered value.
@@ -37,10 +37,7 @@ void runChannels (Filter& filter, float* left, float* right, int numSamples, Sha
 }
 } // namespace
 
-void DriveTone::Biquad::clear()
-{
-    s1[0] = s1[1] = s2[0] = s2[1] = 0.0;
-}
+void DriveTone::Biquad::clear() { s1[0] = s1[1] = s2[0] = s2[1] = 0.0; }
 
 bool DriveTone::isNeutral (float tone) { return std::abs (tone) <= kNeutralTone; }
 

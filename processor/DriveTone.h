@@ -30,6 +30,6 @@ private:
     void setFilter (Biquad& pre, Biquad& post, double cutoffHz, bool highPass);
 
     double rate = 44100.0;
-    float lastTone = -9.0f;  // no tone applied yet: the first block computes coefficients
+    float lastTone = -9.0f; // no tone applied yet: the first block computes coefficients
     Biquad preHighPass, preLowPass, postHighPass, postLowPass;
 };

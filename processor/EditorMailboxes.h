@@ -11,12 +11,12 @@
 // its ring, the analysers read it.
 struct EditorMailboxes
 {
-    std::atomic<int> auditionSlot { -1 };          // slot to audition
-    std::atomic<bool> auditionViaTrack { false };  // audition through the slot's track chain
-    std::atomic<int> padHitTrack { -1 };           // track the trigger pad hit
-    std::atomic<int> sliceAudition { -1 };         // (track << 8) | slice
-    std::atomic<bool> releaseHeld { false };       // the pad let go: release the voices it holds
-    std::atomic<bool> stopPreview { false };       // stop the crop preview
-    std::atomic<bool> recordArmed { false };       // record pad hits into the selected track's pattern
+    std::atomic<int> auditionSlot { -1 };         // slot to audition
+    std::atomic<bool> auditionViaTrack { false }; // audition through the slot's track chain
+    std::atomic<int> padHitTrack { -1 };          // track the trigger pad hit
+    std::atomic<int> sliceAudition { -1 };        // (track << 8) | slice
+    std::atomic<bool> releaseHeld { false };      // the pad let go: release the voices it holds
+    std::atomic<bool> stopPreview { false };      // stop the crop preview
+    std::atomic<bool> recordArmed { false };      // record pad hits into the selected track's pattern
     SpectrumTap spectrumTap;
 };

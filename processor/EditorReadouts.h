@@ -12,14 +12,14 @@
 // export, for the tempo) read without locks and show whatever they read.
 struct EditorReadouts : EngineSizes
 {
-    std::atomic<int> playStep[kNumTracks];            // -1 while the track is not playing
-    std::atomic<juce::int64> playCycle[kNumTracks];   // pattern repetitions, 0 or more
-    std::atomic<int> lastVoicedStep[kNumTracks];      // step whose trigger last started a voice, -1 none
-    std::atomic<int> triggerCount[kNumTracks];        // one more for every sequencer trigger
-    std::atomic<int> loopStep[kNumTracks];            // the looper's step, -1 when it is not looping
+    std::atomic<int> playStep[kNumTracks];          // -1 while the track is not playing
+    std::atomic<juce::int64> playCycle[kNumTracks]; // pattern repetitions, 0 or more
+    std::atomic<int> lastVoicedStep[kNumTracks];    // step whose trigger last started a voice, -1 none
+    std::atomic<int> triggerCount[kNumTracks];      // one more for every sequencer trigger
+    std::atomic<int> loopStep[kNumTracks];          // the looper's step, -1 when it is not looping
     std::atomic<float> loopBeats[kNumTracks];
-    std::atomic<float> outputPeak { 0.0f };           // with a 300 ms decay
-    std::atomic<int> bpmTimes100 { 12000 };           // round (BPM x 100)
+    std::atomic<float> outputPeak { 0.0f }; // with a 300 ms decay
+    std::atomic<int> bpmTimes100 { 12000 }; // round (BPM x 100)
     PlayheadTap playheadTap;
 
     // Every track stopped: no step, no cycle, no trigger, no loop.

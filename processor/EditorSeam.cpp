@@ -14,7 +14,4 @@ void installEditorSeam (const EditorSeam& seam)
     s_releaseSharedTypefaces.store (seam.releaseSharedTypefaces);
 }
 
-EditorSeam installedEditorSeam()
-{
-    return { s_createEditor.load(), s_releaseSharedTypefaces.load() };
-}
+EditorSeam installedEditorSeam() { return { s_createEditor.load(), s_releaseSharedTypefaces.load() }; }

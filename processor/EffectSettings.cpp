@@ -16,7 +16,7 @@ EffectSettings::EffectSettings()
 }
 
 void EffectSettings::linkFxParams (juce::AudioProcessorValueTreeState& parameters,
-                                  juce::AudioProcessorValueTreeState::Listener& listener)
+                                   juce::AudioProcessorValueTreeState::Listener& listener)
 {
     const auto linkParam = [this, &parameters, &listener] (const juce::String& id, std::atomic<float>* floatTarget,
                                                            std::atomic<bool>* boolTarget, bool isDivision)

@@ -44,7 +44,7 @@ struct EffectSettings : EngineSizes
 
     // Effect links: 13 per track and 8 per EQ.
     std::map<const EqSettings*, std::vector<int>> eqLinks;
-    std::atomic<int> fxChangeCount { 0 };  // one more for every change of a linked parameter
+    std::atomic<int> fxChangeCount { 0 }; // one more for every change of a linked parameter
     std::vector<FxLink> fxLinks;
     std::map<juce::String, int> fxLinkById;
     std::map<const void*, int> fxLinkByTarget;

@@ -4,10 +4,10 @@
 // derives from this record to use the same names.
 struct EngineSizes
 {
-    static constexpr int kNumTracks = 8;       // one sample slot per track, slot index = track index
+    static constexpr int kNumTracks = 8; // one sample slot per track, slot index = track index
     static constexpr int kNumSteps = 32;
-    static constexpr int kMaxRatchets = 3;     // hits per step
+    static constexpr int kMaxRatchets = 3; // hits per step
     static constexpr int kVoicesPerTrack = 32;
-    static constexpr int kNumTrackLocks = 17;  // per-track lock lanes, in step-data order
-    static constexpr int kNumEqLocks = 6;      // per-track EQ lock lanes
+    static constexpr int kNumTrackLocks = 17; // per-track lock lanes, in step-data order
+    static constexpr int kNumEqLocks = 6;     // per-track EQ lock lanes
 };

@@ -11,7 +11,7 @@ struct EnvelopeCurve
     int count = 2;
     float x[EnvelopeSettings::kMaxPoints] = { 0.0f, 1.0f };
     float y[EnvelopeSettings::kMaxPoints] = {};
-    bool flat = true;  // the envelope changes nothing (off, or at its resting level everywhere)
+    bool flat = true; // the envelope changes nothing (off, or at its resting level everywhere)
 
     // Copies the settings the editor may be writing. False, with this curve unchanged, when their
     // version moved during the copy; `version` receives the version the copy belongs to.

@@ -7,9 +7,9 @@ struct EnvelopeSettings
 {
     static constexpr int kMaxPoints = 32;
 
-    std::atomic<int> count { 2 };                 // breakpoints, 2 to 32
-    std::atomic<float> x[kMaxPoints] {};          // positions along the sound, ascending, 0 to 1
-    std::atomic<float> y[kMaxPoints] {};          // amplitude factor, or pitch in units of 24 semitones
+    std::atomic<int> count { 2 };        // breakpoints, 2 to 32
+    std::atomic<float> x[kMaxPoints] {}; // positions along the sound, ascending, 0 to 1
+    std::atomic<float> y[kMaxPoints] {}; // amplitude factor, or pitch in units of 24 semitones
     std::atomic<int> version { 0 };
     std::atomic<bool> on { false };
 

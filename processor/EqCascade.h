@@ -51,7 +51,10 @@ constexpr int hpCount (std::size_t index) { return (int) (index / 12 % 3); }
 constexpr int lpCount (std::size_t index) { return (int) (index / 4 % 3); }
 constexpr bool bell1On (std::size_t index) { return index / 2 % 2 == 1; }
 constexpr bool bell2On (std::size_t index) { return index % 2 == 1; }
-constexpr int depth (std::size_t index) { return hpCount (index) + lpCount (index) + bell1On (index) + bell2On (index); }
+constexpr int depth (std::size_t index)
+{
+    return hpCount (index) + lpCount (index) + bell1On (index) + bell2On (index);
+}
 } // namespace shape
 
 // The output of the whole EQ for sample i: the cascade's result y faded against the input by the

@@ -34,7 +34,7 @@ struct SectionPair
 
 KELVO_WIDE SectionPair pairUp (const EqSection& a, const EqSection& b)
 {
-    return { join (a.a1, b.a1), join (a.a2, b.a2), join (a.a3, b.a3), join (a.m1, b.m1),
+    return { join (a.a1, b.a1),         join (a.a2, b.a2), join (a.a3, b.a3), join (a.m1, b.m1),
              join (a.direct, b.direct), join (a.s1, b.s1), join (a.s2, b.s2) };
 }
 
@@ -111,14 +111,14 @@ struct Wavefront
     }
 
     KELVO_WIDE Wavefront (EqSection* stageSections, Stages& stageValues, const Run& run)
-        : sections (stageSections), stages (stageValues), samples (run)
+            : sections (stageSections), stages (stageValues), samples (run)
     {
     }
 
     EqSection* sections;
     Stages& stages;
     const Run& samples;
-    SectionPair pairs[3];  // filled from the sections when the run starts
+    SectionPair pairs[3]; // filled from the sections when the run starts
     EqSection alone;
 
     // What enters the section at this place for sample i; the first takes it from the run's samples.
@@ -174,11 +174,9 @@ struct Wavefront
         {
             // Near the run's ends a section with no sample to work on keeps its states.
             if (! firstIn)
-                s.s1 = firstFromASecondFromB (keptS1, s.s1),
-                s.s2 = firstFromASecondFromB (keptS2, s.s2);
+                s.s1 = firstFromASecondFromB (keptS1, s.s1), s.s2 = firstFromASecondFromB (keptS2, s.s2);
             if (! secondIn)
-                s.s1 = firstFromASecondFromB (s.s1, keptS1),
-                s.s2 = firstFromASecondFromB (s.s2, keptS2);
+                s.s1 = firstFromASecondFromB (s.s1, keptS1), s.s2 = firstFromASecondFromB (s.s2, keptS2);
         }
         if (firstIn)
             leave<first> (i, firstHalf (y));
@@ -256,7 +254,7 @@ constexpr Cascade cascadeAt()
 }
 
 template <std::size_t... index>
-constexpr std::array<Cascade, sizeof... (index)> makeWideCascades (std::index_sequence<index...>)
+constexpr std::array<Cascade, sizeof...(index)> makeWideCascades (std::index_sequence<index...>)
 {
     return { cascadeAt<index>()... };
 }

@@ -10,7 +10,7 @@ struct EqSection
     using Pair = simd::Double2;
 
     Pair a1 = {}, a2 = {}, a3 = {}, m1 = {}, m2 = {};
-    Pair direct = {};  // m0 + m1 a2 + m2 a3: how much of the input reaches the output at once
+    Pair direct = {}; // m0 + m1 a2 + m2 a3: how much of the input reaches the output at once
     Pair s1 = {}, s2 = {};
 
     void setGains (double g, double k)
@@ -38,7 +38,12 @@ struct EqSection
     // The output is the direct share of the input plus a part that depends on the states alone, so
     // a cascade of sections waits on one multiply-add per section. Each response leaves out the
     // terms its mix sets to 0 or 1, which changes no result.
-    enum Response { highPass, lowPass, bell };
+    enum Response
+    {
+        highPass,
+        lowPass,
+        bell
+    };
 
     template <Response response>
     [[gnu::always_inline]] inline Pair tick (Pair x)
@@ -48,11 +53,11 @@ struct EqSection
         const Pair lowFromStates = q + a2p - a3 * q;
         Pair fromStates;
         if constexpr (response == lowPass)
-            fromStates = lowFromStates;                           // m1 = 0, m2 = 1
+            fromStates = lowFromStates; // m1 = 0, m2 = 1
         else if constexpr (response == highPass)
-            fromStates = m1 * (a1 * p - a2 * q) - lowFromStates;  // m2 = -1
+            fromStates = m1 * (a1 * p - a2 * q) - lowFromStates; // m2 = -1
         else
-            fromStates = m1 * (a1 * p - a2 * q);                  // m2 = 0
+            fromStates = m1 * (a1 * p - a2 * q); // m2 = 0
         const Pair t = x - q;
         s1 = 2.0 * (a1 * p + a2 * t) - p;
         s2 = 2.0 * (q + a2p + a3 * t) - q;

@@ -8,15 +8,15 @@
 
 namespace
 {
-constexpr double kSlowGlideSeconds = 0.015;  // applied once per 16-sample chunk
-constexpr double kFastGlideSeconds = 0.001;  // applied once per 2-sample chunk after a lock change
+constexpr double kSlowGlideSeconds = 0.015; // applied once per 16-sample chunk
+constexpr double kFastGlideSeconds = 0.001; // applied once per 2-sample chunk after a lock change
 constexpr int kSlowChunk = 16;
 constexpr int kFastChunk = 2;
 static_assert (kSlowChunk <= eqcascade::kMaxRun && kFastChunk <= eqcascade::kMaxRun);
 constexpr double kFastFadeSeconds = 0.001;
 constexpr double kSlowFadeSeconds = 0.01;
-constexpr double kGlideSnap = 1.0e-6;        // a glided value this close to its target takes it
-constexpr double kSilentBellDb = 1.0e-4;     // a bell this close to 0 dB does nothing
+constexpr double kGlideSnap = 1.0e-6;    // a glided value this close to its target takes it
+constexpr double kSilentBellDb = 1.0e-4; // a bell this close to 0 dB does nothing
 // Rounding keeps the sections' states circling far below anything a float sample can carry
 // (around 1e-306) instead of reaching 0 on silence; below this they count as silent.
 constexpr double kRestingState = 1.0e-30;
@@ -25,10 +25,10 @@ constexpr double kRestingState = 1.0e-30;
 // below this vanish into whatever arrives next without changing a bit of it.
 constexpr double kExactRestingState = 1.0e-150;
 constexpr float kMinCutHz = 20.0f, kMaxCutHz = 20000.0f;
-constexpr float kHighPassOffHz = 20.5f;      // at or below: the high-pass is switched off
-constexpr float kLowPassOffHz = 19999.0f;    // at or above: the low-pass is switched off
+constexpr float kHighPassOffHz = 20.5f;   // at or below: the high-pass is switched off
+constexpr float kLowPassOffHz = 19999.0f; // at or above: the low-pass is switched off
 constexpr double kMinFilterHz = 10.0;
-constexpr double kMaxFilterFraction = 0.45;  // of the sample rate
+constexpr double kMaxFilterFraction = 0.45; // of the sample rate
 constexpr double kMinQ = 0.1, kMaxQ = 20.0;
 constexpr double kMaxBellDb = 12.0;
 const double kSqrt2 = std::sqrt (2.0);
@@ -128,8 +128,10 @@ void EqStage::readTargets (const EqSettings& settings)
     reread = false;
 
     const auto limitCut = [] (float hz) { return hz < kMinCutHz ? kMinCutHz : std::min (hz, kMaxCutHz); };
-    const float hpHz = limitCut (std::isnan (stepLocks[0]) ? settings.hp.load (std::memory_order_relaxed) : stepLocks[0]);
-    const float lpHz = limitCut (std::isnan (stepLocks[1]) ? settings.lp.load (std::memory_order_relaxed) : stepLocks[1]);
+    const float hpHz = limitCut (std::isnan (stepLocks[0]) ? settings.hp.load (std::memory_order_relaxed)
+                                                           : stepLocks[0]);
+    const float lpHz = limitCut (std::isnan (stepLocks[1]) ? settings.lp.load (std::memory_order_relaxed)
+                                                           : stepLocks[1]);
     hpOn = hpHz > kHighPassOffHz;
     lpOn = lpHz < kLowPassOffHz;
     if (hpOn)
@@ -194,10 +196,7 @@ bool EqStage::restsOnSilenceBelow (const EqSettings& settings, double restingSta
     return true;
 }
 
-bool EqStage::holdsStill() const
-{
-    return ! coefficientsStale && enable == enableTarget && glidesAndFadesArrived();
-}
+bool EqStage::holdsStill() const { return ! coefficientsStale && enable == enableTarget && glidesAndFadesArrived(); }
 
 // Both cut fades on their ends and every gliding value on its target.
 bool EqStage::glidesAndFadesArrived() const
@@ -267,7 +266,7 @@ void EqStage::updateCoefficients()
 namespace
 {
 template <std::size_t... index>
-constexpr std::array<eqcascade::Cascade, sizeof... (index)> makeCascades (std::index_sequence<index...>)
+constexpr std::array<eqcascade::Cascade, sizeof...(index)> makeCascades (std::index_sequence<index...>)
 {
     using namespace eqcascade::shape;
     return { &eqcascade::run<stereo (index), hpCount (index), lpCount (index), bell1On (index), bell2On (index)>... };
@@ -311,7 +310,7 @@ void EqStage::processChunk (float* left, float* right, int numSamples)
     const int hpCount = useHp ? cutSections : 0, lpCount = useLp ? cutSections : 0;
     const eqcascade::Run run { left, right, numSamples, hpMix, lpMix, enableMix, mixMask };
     const int shape = eqcascade::cascadeIndex (right != nullptr, hpCount, lpCount, useBell1, useBell2);
-    (wideCascades ? eqcascade::kWideCascades : kCascades)[(std::size_t) shape] (sections, stages, run);
+    (wideCascades ? eqcascade::kWideCascades : kCascades)[(std::size_t) shape](sections, stages, run);
 
     if (right == nullptr)
         for (int k = 0; k < kNumSections; ++k)

@@ -43,15 +43,35 @@ public:
     // Per-step overrides: high-pass Hz, low-pass Hz, bell 1 Hz, bell 1 dB, bell 2 Hz, bell 2 dB;
     // NaN means no lock. Changed only through applyStepLocks so that a change is noticed.
     float stepLocks[kNumLocks] = { NAN, NAN, NAN, NAN, NAN, NAN };
-    int order = 2;  // cut filter sections: 2 for 24 dB per octave, 1 for 12
+    int order = 2; // cut filter sections: 2 for 24 dB per octave, 1 for 12
 
 private:
     using Section = EqSection;
     using Pair = EqSection::Pair;
 
     // Glided values: cut and bell frequencies as natural logs of Hz, bell gains in dB, bell Q.
-    enum Value { hpFreq, lpFreq, bell1Freq, bell2Freq, bell1Gain, bell2Gain, bell1Q, bell2Q, kNumValues };
-    enum SectionIndex { hp1, hp2, lp1, lp2, bell1, bell2, kNumSections };
+    enum Value
+    {
+        hpFreq,
+        lpFreq,
+        bell1Freq,
+        bell2Freq,
+        bell1Gain,
+        bell2Gain,
+        bell1Q,
+        bell2Q,
+        kNumValues
+    };
+    enum SectionIndex
+    {
+        hp1,
+        hp2,
+        lp1,
+        lp2,
+        bell1,
+        bell2,
+        kNumSections
+    };
 
     void clearAllStates();
     bool restsOnSilenceBelow (const EqSettings& settings, double restingState);
@@ -71,8 +91,12 @@ private:
     float hpAmount = 0.0f, lpAmount = 0.0f, enable = 0.0f, enableTarget = 0.0f;
     int seenVersion = -1;
     bool fresh = true;
-    double current[kNumValues] = { std::log (20.0), std::log (20000.0), std::log (1000.0), std::log (1000.0), 0.0, 0.0, 1.0, 1.0 };
-    double target[kNumValues] = { std::log (20.0), std::log (20000.0), std::log (1000.0), std::log (1000.0), 0.0, 0.0, 1.0, 1.0 };
+    double current[kNumValues] = {
+        std::log (20.0), std::log (20000.0), std::log (1000.0), std::log (1000.0), 0.0, 0.0, 1.0, 1.0
+    };
+    double target[kNumValues] = {
+        std::log (20.0), std::log (20000.0), std::log (1000.0), std::log (1000.0), 0.0, 0.0, 1.0, 1.0
+    };
     bool hpOn = false, lpOn = false, hpWasOn = false, lpWasOn = false;
     bool coefficientsStale = true;
     bool wideCascades = false;

@@ -13,8 +13,8 @@ constexpr double kFallbackRate = 44100.0;
 constexpr int kMostNameCharacters = 48;
 constexpr size_t kMostNameBytes = 120;
 
-const juce::String kDot = juce::String::fromUTF8 ("\xc2\xb7");    // the title's separator
-const juce::String kTimes = juce::String::fromUTF8 ("\xc3\x97");  // 16 × 3 CYCLES
+const juce::String kDot = juce::String::fromUTF8 ("\xc2\xb7");   // the title's separator
+const juce::String kTimes = juce::String::fromUTF8 ("\xc3\x97"); // 16 × 3 CYCLES
 
 bool playable (Status s) { return s == Status::loading || s == Status::ready; }
 
@@ -23,10 +23,7 @@ bool isControl (juce::juce_wchar c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f
 juce::String count (int n, const char* one, const char* many) { return juce::String (n) + (n == 1 ? one : many); }
 } // namespace
 
-int ExportJob::displayNumber (int track)
-{
-    return track >= 0 && track < kNumTracks ? kDisplayNumbers[track] : 1;
-}
+int ExportJob::displayNumber (int track) { return track >= 0 && track < kNumTracks ? kDisplayNumbers[track] : 1; }
 
 juce::String ExportJob::fileSafeName (const juce::String& name)
 {
@@ -66,11 +63,13 @@ ExportJob ExportJob::take (const KelvoProcessor& processor)
     {
         const auto& p = processor.paramPtrs.tracks[t];
         const bool heard = anySolo ? p.solo->load (relaxed) >= 0.5f : ! (p.mute->load (relaxed) > 0.5f);
-        if (playable (processor.slots.getSlotStatus (t)) && processor.pattern.activeMask[t].load (relaxed) != 0 && heard)
+        if (playable (processor.slots.getSlotStatus (t)) && processor.pattern.activeMask[t].load (relaxed) != 0 &&
+            heard)
             job.tracks.add (t);
         job.names[t] = processor.getSlotName (t).toUpperCase();
     }
-    std::sort (job.tracks.begin(), job.tracks.end(), [] (int a, int b) { return displayNumber (a) < displayNumber (b); });
+    std::sort (job.tracks.begin(), job.tracks.end(),
+               [] (int a, int b) { return displayNumber (a) < displayNumber (b); });
     return job;
 }
 
@@ -97,7 +96,8 @@ std::array<ExportRow, ExportRow::kNumRows> ExportJob::rows (const KelvoProcessor
     else
     {
         const int multiple = processor.cycleMultiple (current);
-        const int length = juce::jlimit (1, KelvoProcessor::kNumSteps, processor.pattern.patternLengths[current].load (relaxed));
+        const int length = juce::jlimit (1, KelvoProcessor::kNumSteps,
+                                         processor.pattern.patternLengths[current].load (relaxed));
         if (length * multiple > LoopPlan::kMaxLoopSteps)
             track.detail = juce::String (processor.trackLoopSteps (current)) + " STEPS " + kDot + " CAPPED";
         else if (multiple > 1)
@@ -128,8 +128,9 @@ std::array<ExportRow, ExportRow::kNumRows> ExportJob::rows (const KelvoProcessor
 juce::String ExportJob::trackFileName (int track) const
 {
     const auto name = track >= 0 && track < kNumTracks ? names[track] : juce::String();
-    return juce::File::createLegalFileName ("Kelvo " + juce::String (displayNumber (track)).paddedLeft ('0', 2) + " "
-                                            + fileSafeName (name) + " " + juce::String (juce::roundToInt (bpm)) + "bpm.wav");
+    return juce::File::createLegalFileName ("Kelvo " + juce::String (displayNumber (track)).paddedLeft ('0', 2) + " " +
+                                            fileSafeName (name) + " " + juce::String (juce::roundToInt (bpm)) +
+                                            "bpm.wav");
 }
 
 juce::String ExportJob::mixFileName() const

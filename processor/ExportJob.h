@@ -11,11 +11,11 @@ struct ExportJob
 {
     static constexpr int kNumTracks = 8;
 
-    double bpm = 120.0;           // the tempo of the render and of the file names
+    double bpm = 120.0; // the tempo of the render and of the file names
     double sampleRate = 44100.0;
-    int current = 0;              // the selected track
-    juce::Array<int> tracks;      // the tracks that play, by display number
-    juce::String names[kNumTracks];  // upper-cased track names
+    int current = 0;                // the selected track
+    juce::Array<int> tracks;        // the tracks that play, by display number
+    juce::String names[kNumTracks]; // upper-cased track names
 
     // The number a track shows in the editor (1, 3, 4, 2, 5, 6, 7, 8 for tracks 0 to 7; 1 otherwise).
     static int displayNumber (int track);

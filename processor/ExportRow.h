@@ -5,10 +5,16 @@
 // files it hands to the host once the export has written them.
 struct ExportRow
 {
-    enum Index { currentTrack = 0, masterMix = 1, allTracks = 2, kNumRows = 3 };
+    enum Index
+    {
+        currentTrack = 0,
+        masterMix = 1,
+        allTracks = 2,
+        kNumRows = 3
+    };
 
     juce::String title;
     juce::String detail;
-    bool enabled = false;  // may be dragged once the export is ready
+    bool enabled = false; // may be dragged once the export is ready
     juce::Array<juce::File> files;
 };

@@ -70,7 +70,7 @@ void KelvoProcessor::endFill (int track)
 
     if (isPatternText (main))
         pattern.patternFromString (track, main.toString());
-    else  // an older state kept the main pattern as a bare step mask
+    else // an older state kept the main pattern as a bare step mask
         pattern.activeMask[track].store (lowWord (stateText::readInt64 (main).value_or (0)), relaxed);
 }
 

@@ -168,7 +168,8 @@ struct FxReader
             slices.strengthCount.exchange (0, relaxed);
             return;
         }
-        const int count = juce::jlimit (0, SliceSettings::kMaxSlices, stateText::truncatedInt (itemOr (items, 0, 0.0f)));
+        const int count = juce::jlimit (0, SliceSettings::kMaxSlices,
+                                        stateText::truncatedInt (itemOr (items, 0, 0.0f)));
         slices.strengthCount.exchange (-1, relaxed);
         for (int i = 0; i < count; ++i)
             slices.strength[i].exchange (juce::jlimit (0.0f, 1.0f, itemOr (items, i + 1, 1.0f)), relaxed);

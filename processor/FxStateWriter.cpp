@@ -42,9 +42,9 @@ juce::String sliceList (const SliceSettings& slices)
 {
     const int count = slices.count.load (relaxed);
     juce::StringArray items;
-    items.add (joinFloats ({ (float) slices.mode, slices.sensitivity.load (relaxed), (float) slices.gridDivisions,
-                             (float) slices.bars.load (relaxed), flag (slices.handEdited.load (relaxed)),
-                             (float) count }));
+    items.add (
+        joinFloats ({ (float) slices.mode, slices.sensitivity.load (relaxed), (float) slices.gridDivisions,
+                      (float) slices.bars.load (relaxed), flag (slices.handEdited.load (relaxed)), (float) count }));
     for (int i = 0; i < juce::jlimit (1, SliceSettings::kMaxSlices, count); ++i)
         items.add (stateText::fixedItem (slices.start[i].load (relaxed), 6));
     return items.joinIntoString (" ");
@@ -91,11 +91,11 @@ void KelvoProcessor::writeFxState (juce::ValueTree& tree) const
         const auto& ampEnv = effects.ampEnv[t];
         const auto& pitchEnv = effects.pitchEnv[t];
 
-        tree.setProperty (track ("dlyFx", t),
-                          joinFloats ({ flag (delay.sync.load (relaxed)), delay.beats.load (relaxed),
-                                        delay.timeMs.load (relaxed), delay.feedback.load (relaxed),
-                                        delay.hp.load (relaxed), delay.lp.load (relaxed) }),
-                          nullptr);
+        tree.setProperty (
+            track ("dlyFx", t),
+            joinFloats ({ flag (delay.sync.load (relaxed)), delay.beats.load (relaxed), delay.timeMs.load (relaxed),
+                          delay.feedback.load (relaxed), delay.hp.load (relaxed), delay.lp.load (relaxed) }),
+            nullptr);
         tree.setProperty (track ("rvbFx", t),
                           joinFloats ({ reverb.preDelayMs.load (relaxed), reverb.size.load (relaxed),
                                         reverb.hp.load (relaxed), reverb.lp.load (relaxed) }),

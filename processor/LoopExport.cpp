@@ -27,10 +27,11 @@ juce::String writeLoop (const juce::File& file, const juce::AudioBuffer<float>& 
     bool written = false;
     {
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, kChannels, kFloatBits, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), sampleRate, kChannels, kFloatBits, {}, 0));
         if (writer != nullptr)
         {
-            stream.release();  // the writer owns it now
+            stream.release(); // the writer owns it now
             written = writer->writeFromAudioSampleBuffer (loop, 0, loop.getNumSamples()) && writer->flush();
         }
     }
@@ -52,7 +53,7 @@ bool run (KelvoProcessor& processor, const ExportJob& job, const juce::File& par
     const auto render = [&] (const juce::Array<int>& tracks, bool withMaster, const juce::String& name) -> juce::String
     {
         if (folder == juce::File())
-            return {};  // nowhere to write: every file fails
+            return {}; // nowhere to write: every file fails
         const auto loop = processor.renderLoop (tracks, withMaster, job.bpm, job.sampleRate, shouldStop);
         return loop.getNumSamples() > 0 ? writeLoop (folder.getChildFile (name), loop, job.sampleRate) : juce::String();
     };

@@ -8,10 +8,10 @@ class KelvoProcessor;
 // The files one export wrote, as full paths, for the card's three rows.
 struct ExportFiles
 {
-    juce::File folder;          // the export's own folder; none when it could not be made
-    juce::StringArray current;  // the selected track's loop
-    juce::StringArray mix;      // the master mix
-    juce::StringArray all;      // every playing track's loop
+    juce::File folder;         // the export's own folder; none when it could not be made
+    juce::StringArray current; // the selected track's loop
+    juce::StringArray mix;     // the master mix
+    juce::StringArray all;     // every playing track's loop
 };
 
 // The loop export's job: each playing track alone, the selected track when it was not among them,

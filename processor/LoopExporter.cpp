@@ -27,12 +27,14 @@ void LoopExporter::run()
         return;
 
     ExportFiles files;
-    if (! loopexport::run (*kelvo, ownJob, ownParent, juce::Time::getCurrentTime(), [this] { return threadShouldExit(); }, files))
+    if (! loopexport::run (
+            *kelvo, ownJob, ownParent, juce::Time::getCurrentTime(), [this] { return threadShouldExit(); }, files))
         return;
 
-    juce::MessageManager::callAsync ([self = juce::WeakReference<LoopExporter> (this), id, files]
-    {
-        if (self != nullptr && self->jobId.load() == id && self->onExported != nullptr)
-            self->onExported (files);
-    });
+    juce::MessageManager::callAsync (
+        [self = juce::WeakReference<LoopExporter> (this), id, files]
+        {
+            if (self != nullptr && self->jobId.load() == id && self->onExported != nullptr)
+                self->onExported (files);
+        });
 }

@@ -10,30 +10,34 @@ namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
 
-constexpr juce::uint32 kCountAboveOne = 0xE00u;  // a cycle count field of 2 or more
+constexpr juce::uint32 kCountAboveOne = 0xE00u; // a cycle count field of 2 or more
 constexpr int kMostCycles = 8;
-constexpr double kSampleTailShare = 4.0;         // a sample rings for four times its length ...
-constexpr double kLongestSampleTail = 30.0;      // ... at most this long
+constexpr double kSampleTailShare = 4.0;    // a sample rings for four times its length ...
+constexpr double kLongestSampleTail = 30.0; // ... at most this long
 constexpr double kLongestDelayTail = 60.0;
 constexpr float kMostFeedback = 0.999f;
-constexpr double kSixtyDbNepers = -6.907755278982137;  // ln (0.001): repeats 60 dB down
-constexpr double kShortestRoom = 0.1, kRoomGrowth = 70.0;  // 0.1 s at size 0, 7 s at size 1
+constexpr double kSixtyDbNepers = -6.907755278982137;     // ln (0.001): repeats 60 dB down
+constexpr double kShortestRoom = 0.1, kRoomGrowth = 70.0; // 0.1 s at size 0, 7 s at size 1
 constexpr double kMasterFeedbackTail = 2.0;
 constexpr float kDuckOff = 0.001f;
 
 // Bytes per frame: the stereo mix of the span, the ducking levels, the stereo loop returned.
-constexpr int kMixBytes = 2 * (int) sizeof (float), kDuckBytes = (int) sizeof (float), kLoopBytes = 2 * (int) sizeof (float);
+constexpr int kMixBytes = 2 * (int) sizeof (float), kDuckBytes = (int) sizeof (float),
+              kLoopBytes = 2 * (int) sizeof (float);
 
 bool anyAbove (const std::atomic<float> (&lane)[KelvoProcessor::kNumSteps], float amount)
 {
     for (const auto& lock : lane)
-        if (lock.load (relaxed) > amount)  // no lock (NaN) counts as 0
+        if (lock.load (relaxed) > amount) // no lock (NaN) counts as 0
             return true;
     return false;
 }
 } // namespace
 
-double LoopPlan::renderTempo (double bpm) { return std::isnan (bpm) ? kDefaultBpm : juce::jlimit (kMinBpm, kMaxBpm, bpm); }
+double LoopPlan::renderTempo (double bpm)
+{
+    return std::isnan (bpm) ? kDefaultBpm : juce::jlimit (kMinBpm, kMaxBpm, bpm);
+}
 
 int KelvoProcessor::cycleMultiple (int track) const
 {
@@ -73,8 +77,10 @@ double KelvoProcessor::tailSeconds (const juce::Array<int>& tracks, bool withMas
     {
         if (t < 0 || t >= kNumTracks)
             continue;
-        if (const auto buffer = slots.getPlayableBuffer (t); buffer != nullptr && buffer->numSamples > 0 && buffer->sampleRate > 0.0)
-            tail = std::max (tail, std::min (kLongestSampleTail, buffer->numSamples * kSampleTailShare / buffer->sampleRate));
+        if (const auto buffer = slots.getPlayableBuffer (t);
+            buffer != nullptr && buffer->numSamples > 0 && buffer->sampleRate > 0.0)
+            tail = std::max (tail,
+                             std::min (kLongestSampleTail, buffer->numSamples * kSampleTailShare / buffer->sampleRate));
 
         if (paramPtrs.tracks[t].delay->load (relaxed) > 0.0f || anyAbove (pattern.plDly[t], 0.0f))
         {
@@ -82,16 +88,19 @@ double KelvoProcessor::tailSeconds (const juce::Array<int>& tracks, bool withMas
             const double time = fx.sync.load (relaxed) ? fx.beats.load (relaxed) * 60.0 / LoopPlan::renderTempo (bpm)
                                                        : fx.timeMs.load (relaxed) / 1000.0;
             const float feedback = fx.feedback.load (relaxed);
-            tail = std::max (tail, feedback > 0.0f ? std::min (kLongestDelayTail,
-                                                               time * (1.0 + kSixtyDbNepers / std::log (std::min (kMostFeedback, feedback))))
-                                                   : time);
+            tail = std::max (
+                tail, feedback > 0.0f
+                          ? std::min (kLongestDelayTail,
+                                      time * (1.0 + kSixtyDbNepers / std::log (std::min (kMostFeedback, feedback))))
+                          : time);
         }
 
         if (paramPtrs.tracks[t].reverb->load (relaxed) > 0.0f || anyAbove (pattern.plRvb[t], 0.0f))
         {
             const auto& fx = effects.reverbFx[t];
-            tail = std::max (tail, fx.preDelayMs.load (relaxed) / 1000.0
-                                       + kShortestRoom * std::pow (kRoomGrowth, juce::jlimit (0.0f, 1.0f, fx.size.load (relaxed))));
+            tail = std::max (tail, fx.preDelayMs.load (relaxed) / 1000.0 +
+                                       kShortestRoom *
+                                           std::pow (kRoomGrowth, juce::jlimit (0.0f, 1.0f, fx.size.load (relaxed))));
         }
     }
     if (withMaster && paramPtrs.masterFdbk->load (relaxed) > 0.0f)
@@ -111,7 +120,9 @@ LoopPlan KelvoProcessor::planLoop (const juce::Array<int>& tracks, bool withMast
     plan.preRollLoops = (int) std::min (std::ceil (plan.tailSeconds * sampleRate / plan.loopSamples), 1.0e6);
     plan.spanFrames = ((juce::int64) plan.preRollLoops + 1) * plan.loopSamples;
     for (int t : tracks)
-        plan.sidechain = plan.sidechain || (t > 0 && t < kNumTracks && effects.driveFx[t].sidechain.load (relaxed) > kDuckOff);
-    plan.workingBytes = plan.spanFrames * (kMixBytes + (plan.sidechain ? kDuckBytes : 0)) + (juce::int64) plan.loopSamples * kLoopBytes;
+        plan.sidechain = plan.sidechain ||
+                         (t > 0 && t < kNumTracks && effects.driveFx[t].sidechain.load (relaxed) > kDuckOff);
+    plan.workingBytes = plan.spanFrames * (kMixBytes + (plan.sidechain ? kDuckBytes : 0)) +
+                        (juce::int64) plan.loopSamples * kLoopBytes;
     return plan;
 }

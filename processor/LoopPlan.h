@@ -15,13 +15,13 @@ struct LoopPlan
     static double renderTempo (double bpm);
 
     int loopSteps = 1;
-    double bpm = kDefaultBpm;     // the tempo of the render, in the engine's range
-    double samplesPerStep = 0.0;  // a step is a sixteenth note
+    double bpm = kDefaultBpm;    // the tempo of the render, in the engine's range
+    double samplesPerStep = 0.0; // a step is a sixteenth note
     int loopSamples = 1;
     double tailSeconds = 0.0;
-    int preRollLoops = 0;         // loops played before the one returned
-    juce::int64 spanFrames = 1;   // (preRollLoops + 1) * loopSamples
-    bool sidechain = false;       // a rendered track ducks by track 0, which is rendered first
+    int preRollLoops = 0;       // loops played before the one returned
+    juce::int64 spanFrames = 1; // (preRollLoops + 1) * loopSamples
+    bool sidechain = false;     // a rendered track ducks by track 0, which is rendered first
     juce::int64 workingBytes = 0;
 
     // The loop returned starts here in the span.

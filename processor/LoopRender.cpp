@@ -60,7 +60,7 @@ juce::AudioBuffer<float> KelvoProcessor::renderLoop (const juce::Array<int>& tra
     }
     catch (const std::bad_alloc&)
     {
-        return {};  // no memory for this loop: refused like one too long
+        return {}; // no memory for this loop: refused like one too long
     }
     float* mixLeft = mix.getWritePointer (0);
     float* mixRight = mix.getWritePointer (1);
@@ -80,8 +80,8 @@ juce::AudioBuffer<float> KelvoProcessor::renderLoop (const juce::Array<int>& tra
     for (int t : tracks)
     {
         anyRendered = renderTrackInto (t, plan.bpm, sampleRate, span, start, mixLeft, mixRight,
-                                       plan.sidechain ? duckDb.data() : nullptr, shouldStop)
-                      || anyRendered;
+                                       plan.sidechain ? duckDb.data() : nullptr, shouldStop) ||
+                      anyRendered;
         if (stopped (shouldStop))
             return {};
     }

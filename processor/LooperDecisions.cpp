@@ -12,9 +12,9 @@ namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
 constexpr float kSwitchOn = 0.5f;
-constexpr float kDivisionFromBoundary = 0.15f;  // sixteenths and shorter captures start at the boundary
+constexpr float kDivisionFromBoundary = 0.15f; // sixteenths and shorter captures start at the boundary
 constexpr double kGridEpsilon = 1.0e-9;
-constexpr double kFarSamples = 1.0e15;          // keeps absurd tempos inside the integer range
+constexpr double kFarSamples = 1.0e15; // keeps absurd tempos inside the integer range
 constexpr int64_t kForever = std::numeric_limits<int64_t>::max();
 
 int64_t floorMod (int64_t a, int64_t b)
@@ -40,7 +40,8 @@ int offsetIn (const EngineBlock& block, double beats)
 void updateSegment (LooperState& looper, float repeat, double samplesPerBeat)
 {
     const auto division = LooperDivision::of (repeat);
-    looper.segment = (int) std::max<int64_t> (1, std::min<int64_t> (division.segmentSamples (samplesPerBeat), looper.captureLength));
+    looper.segment = (int) std::max<int64_t> (
+        1, std::min<int64_t> (division.segmentSamples (samplesPerBeat), looper.captureLength));
     looper.gainTarget = division.gainTarget;
 }
 } // namespace
@@ -51,8 +52,8 @@ void KelvoProcessor::runLooperDecisions (int t, EngineBlock& block)
     const auto& p = paramPtrs.tracks[t];
     const auto* sound = block.buffer (t);
     // Without a history (before any preparation) there is nothing to replay: the track stays live.
-    const bool eligible = sound != nullptr && sound->numSamples > 0 && ! sound->hasFM
-                          && p.sliceMode->load (relaxed) > kSwitchOn && chain.historyBuffers[t].getNumSamples() > 0;
+    const bool eligible = sound != nullptr && sound->numSamples > 0 && ! sound->hasFM &&
+                          p.sliceMode->load (relaxed) > kSwitchOn && chain.historyBuffers[t].getNumSamples() > 0;
     const bool boundaryInBlock = block.boundary < block.ppqEnd;
     const double spb = block.samplesPerBeat;
 

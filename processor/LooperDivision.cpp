@@ -6,9 +6,9 @@
 namespace
 {
 constexpr double kBeatsPerWhole = 4.0;
-constexpr double kUnityDenominator = 16.0;  // sixteenths and longer replay at full level
+constexpr double kUnityDenominator = 16.0; // sixteenths and longer replay at full level
 constexpr double kGainCurve = 0.25;
-constexpr double kLongestSegment = 1.0e15;  // keeps absurd tempos inside the integer range
+constexpr double kLongestSegment = 1.0e15; // keeps absurd tempos inside the integer range
 } // namespace
 
 LooperDivision LooperDivision::of (float repeat)

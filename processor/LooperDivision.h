@@ -6,9 +6,9 @@
 // quieter so that a fast stutter does not sound louder than the beat it repeats.
 struct LooperDivision
 {
-    int denominator = 2;        // 2, 4, 8, then every integer from 16 to 128 (the note value 1/den)
-    double captureBeats = 2.0;  // 4 / den quarter notes
-    float gainTarget = 1.0f;    // min(16 / den, 1)^0.25
+    int denominator = 2;       // 2, 4, 8, then every integer from 16 to 128 (the note value 1/den)
+    double captureBeats = 2.0; // 4 / den quarter notes
+    float gainTarget = 1.0f;   // min(16 / den, 1)^0.25
 
     // The division of a repeat value, limited to 0 to 1 (the same steps as its value text).
     static LooperDivision of (float repeat);

@@ -9,13 +9,13 @@ namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
 
-constexpr int kCutFade = 240;           // samples over which a cut voice fades
-constexpr int kRingOutCutFade = 32;     // a slice ringing past its end is cut faster
-constexpr double kTailStretch = 3.5;    // the tail lasts this many times the sound's remaining time
+constexpr int kCutFade = 240;        // samples over which a cut voice fades
+constexpr int kRingOutCutFade = 32;  // a slice ringing past its end is cut faster
+constexpr double kTailStretch = 3.5; // the tail lasts this many times the sound's remaining time
 constexpr double kShortestTailSeconds = 0.05;
 constexpr double kLongestTailSeconds = 0.8;
 constexpr double kSlowestRate = 0.000001;
-constexpr float kTapeCurve = 2.5f;      // steeper than the idle curve: the tape drags to a halt
+constexpr float kTapeCurve = 2.5f; // steeper than the idle curve: the tape drags to a halt
 constexpr float kFullVelocity = 127.0f;
 
 int64_t floorMod (int64_t a, int64_t b)
@@ -65,8 +65,8 @@ void KelvoProcessor::engageTapeStop (int t, EngineBlock& block)
 
     for (auto& voice : voicePool.voices[t])
     {
-        if (! voice.active || voice.startOffset != offset || voice.fade >= 0 || voice.hold == 0 || voice.isFM
-            || voice.tapeLen != 0)
+        if (! voice.active || voice.startOffset != offset || voice.fade >= 0 || voice.hold == 0 || voice.isFM ||
+            voice.tapeLen != 0)
             continue;
         if (voice.ringOutEnd >= 0)
         {
@@ -75,7 +75,8 @@ void KelvoProcessor::engageTapeStop (int t, EngineBlock& block)
         }
         const double remaining = voice.reverse ? voice.pos - voice.regionStart : voice.regionEnd - voice.pos;
         const double tail = kTailStretch * remaining / std::max (std::abs (voice.rate), kSlowestRate);
-        voice.tapeLen = (int) std::min (std::max (tail, kShortestTailSeconds * hostRate), kLongestTailSeconds * hostRate);
+        voice.tapeLen = (int) std::min (std::max (tail, kShortestTailSeconds * hostRate),
+                                        kLongestTailSeconds * hostRate);
         voice.tapeCurve = kTapeCurve;
         voice.tapeCount = 0;
         voice.hold = -1;

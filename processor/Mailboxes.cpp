@@ -9,12 +9,12 @@ namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
 
-constexpr int kPadNote = 128;               // voices held by the trigger pad
+constexpr int kPadNote = 128; // voices held by the trigger pad
 constexpr int kSliceAuditionNote = 129;
 constexpr double kPadHoldsLongerThan = 3.0; // seconds: longer sounds hold while the pad is pressed
 constexpr double kRawAuditionHoldSeconds = 3.7;
 constexpr double kRawAuditionFadeSeconds = 0.3;
-constexpr int kSliceAuditionLimit = 2048;   // (track << 8) | slice for eight tracks
+constexpr int kSliceAuditionLimit = 2048; // (track << 8) | slice for eight tracks
 constexpr float kOneChannelPan = 0.70710677f;
 constexpr float kFullVelocity = 127.0f;
 constexpr double kSwingBeats = 0.125;
@@ -140,5 +140,5 @@ void KelvoProcessor::takeReleaseHeld()
     for (auto& track : voicePool.voices)
         for (auto& voice : track)
             if (voice.active && voice.note == kPadNote && voice.hold > 0)
-                voice.hold = 1;  // the release fade starts with the next sample
+                voice.hold = 1; // the release fade starts with the next sample
 }

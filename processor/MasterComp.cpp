@@ -10,7 +10,7 @@ constexpr double kHoldSeconds = 0.01;
 constexpr double kAmountRampSeconds = 0.03;
 constexpr float kBypassAmount = 0.001f;
 constexpr float kFloorDb = -120.0f;
-constexpr float kMaxThresholdDb = -30.0f;  // at amount 1
+constexpr float kMaxThresholdDb = -30.0f; // at amount 1
 constexpr float kRatio = 4.0f;
 constexpr float kSilentDb = -100.0f;
 } // namespace

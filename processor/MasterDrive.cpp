@@ -5,14 +5,16 @@
 namespace
 {
 constexpr float kFeedbackSeconds = 0.02f, kDelaySeconds = 0.015f;
-constexpr float kMaxDelayMs = 500.0f;   // "BFR" 1; "BFR" 0 gives 1 ms
+constexpr float kMaxDelayMs = 500.0f; // "BFR" 1; "BFR" 0 gives 1 ms
 constexpr float kFeedbackLevel = 0.28f;
 constexpr float kReadingFeedback = 0.000001f;
-constexpr float kMaxSample = 64.0f;     // louder or non-finite output is not fed back
+constexpr float kMaxSample = 64.0f; // louder or non-finite output is not fed back
 constexpr int kHistoryMask = MasterDrive::kHistoryLength - 1;
 } // namespace
 
-MasterDrive::MasterDrive() : historyLeft ((size_t) kHistoryLength, 0.0f), historyRight ((size_t) kHistoryLength, 0.0f) {}
+MasterDrive::MasterDrive() : historyLeft ((size_t) kHistoryLength, 0.0f), historyRight ((size_t) kHistoryLength, 0.0f)
+{
+}
 
 void MasterDrive::prepare (double sampleRate, float drive)
 {
@@ -51,7 +53,8 @@ void MasterDrive::readFeedback (float* left, float* right, int numSamples, float
 
         left[j] += gain * (historyLeft[(size_t) i0] + (historyLeft[(size_t) i1] - historyLeft[(size_t) i0]) * frac);
         if (right != nullptr)
-            right[j] += gain * (historyRight[(size_t) i0] + (historyRight[(size_t) i1] - historyRight[(size_t) i0]) * frac);
+            right[j] += gain *
+                        (historyRight[(size_t) i0] + (historyRight[(size_t) i1] - historyRight[(size_t) i0]) * frac);
     }
 }
 

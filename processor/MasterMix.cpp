@@ -10,7 +10,7 @@ namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
 
-constexpr int kMasterSource = 8;           // the spectrum tap's source number of the master bus
+constexpr int kMasterSource = 8; // the spectrum tap's source number of the master bus
 constexpr float kSilentVolumeDb = -100.0f;
 constexpr double kPeakFallSeconds = 0.3;
 
@@ -24,8 +24,9 @@ void KelvoProcessor::publishPlayheadTap (const EngineBlock& block)
         if (voice.active && (newest == nullptr || newer (voice.stamp, newest->stamp)))
             newest = &voice;
 
-    const SampleBuffer* sound = newest == nullptr ? nullptr
-                                : newest->buffer != nullptr ? newest->buffer : block.buffer (block.selected);
+    const SampleBuffer* sound = newest == nullptr           ? nullptr
+                                : newest->buffer != nullptr ? newest->buffer
+                                                            : block.buffer (block.selected);
     float rate = 0.0f, position = -1.0f;
     if (sound != nullptr && sound->numSamples > 0)
     {
@@ -91,7 +92,8 @@ void KelvoProcessor::addPreviewAndAudition (const EngineBlock& block, juce::Audi
     const int n = block.n;
     const bool previewPlays = voicePool.previewVoice.active && slots.currentPreview != nullptr;
     const int auditionTrack = voicePool.auditionTrack;
-    const SampleBuffer* auditioned = auditionTrack >= 0 && auditionTrack < kNumTracks ? block.buffer (auditionTrack) : nullptr;
+    const SampleBuffer* auditioned = auditionTrack >= 0 && auditionTrack < kNumTracks ? block.buffer (auditionTrack)
+                                                                                      : nullptr;
     if (voicePool.auditionVoice.active && auditioned == nullptr)
         voicePool.auditionVoice.active = false;
     const bool auditionPlays = voicePool.auditionVoice.active;
@@ -99,7 +101,7 @@ void KelvoProcessor::addPreviewAndAudition (const EngineBlock& block, juce::Audi
         return;
 
     if (chain.previewBuffer.getNumSamples() < n || chain.previewBuffer.getNumChannels() < 2)
-        chain.previewBuffer.setSize (2, n);  // a block longer than announced
+        chain.previewBuffer.setSize (2, n); // a block longer than announced
     chain.previewBuffer.clear (0, n);
     float* previewLeft = chain.previewBuffer.getWritePointer (0);
     float* previewRight = chain.previewBuffer.getWritePointer (1);

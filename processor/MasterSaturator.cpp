@@ -5,20 +5,20 @@
 
 namespace
 {
-constexpr float kBias = 0.12f;                 // the offset that makes the curve asymmetric
-constexpr float kBiasLogCosh = 0.0071827769f;  // ln cosh 0.12
+constexpr float kBias = 0.12f;                // the offset that makes the curve asymmetric
+constexpr float kBiasLogCosh = 0.0071827769f; // ln cosh 0.12
 constexpr float kPlus6Db = 1.9952624f;
 constexpr float kMinus3Db = 0.70794576f;
 constexpr double kDriveSeconds = 0.012;
 constexpr double kDcCornerHz = 10.0;
 constexpr float kRestDrive = 0.00001f;
-constexpr float kDriveRangeDb = 20.0f;        // -6 dB of input gain at drive 0, +14 dB at drive 1
-constexpr float kCompensationStartDb = 6.0f;  // output is pulled back by half the input gain above this
+constexpr float kDriveRangeDb = 20.0f;       // -6 dB of input gain at drive 0, +14 dB at drive 1
+constexpr float kCompensationStartDb = 6.0f; // output is pulled back by half the input gain above this
 constexpr float kFullWetDrive = 0.05f;
-constexpr float kTinyStep = 0.0001f;          // below: the curve's slope at the midpoint stands in
+constexpr float kTinyStep = 0.0001f; // below: the curve's slope at the midpoint stands in
 constexpr double kTwoPi = 6.28318530717958647692;
 const float kLn2 = std::log (2.0f);
-const float kTanhBias = std::tanh (kBias);  // the curve's output at rest, taken off before the DC blocker
+const float kTanhBias = std::tanh (kBias); // the curve's output at rest, taken off before the DC blocker
 
 // ln cosh u without overflow for large |u|.
 float logCosh (float u)
@@ -38,10 +38,7 @@ void MasterSaturator::prepare (double sampleRate)
     reset();
 }
 
-void MasterSaturator::reset()
-{
-    channels[0] = channels[1] = atRest();
-}
+void MasterSaturator::reset() { channels[0] = channels[1] = atRest(); }
 
 void MasterSaturator::setDrive (float drive) { smoothedDrive = std::clamp (drive, 0.0f, 1.0f); }
 
@@ -59,7 +56,7 @@ float MasterSaturator::shape (Channel& state, float x) const
     const float u = preGain * x + kBias;
     const float fu = logCosh (u);
     const float y = std::abs (u - state.previous) > kTinyStep ? (fu - state.previousF) / (u - state.previous)
-                                                               : fastTanh ((state.previous + u) / 2.0f);
+                                                              : fastTanh ((state.previous + u) / 2.0f);
     state.previous = u;
     state.previousF = fu;
 

@@ -17,17 +17,17 @@ constexpr int kBlock = 512;
 constexpr float kFullVelocity = 127.0f;
 constexpr double kFilterGlideSeconds = 0.004;
 constexpr double kLevelGlideSeconds = 0.001;
-constexpr int kEnvelopeReadTries = 8;  // an envelope being edited is read again, then taken as it is
+constexpr int kEnvelopeReadTries = 8; // an envelope being edited is read again, then taken as it is
 
 // One hit of the pattern in the span.
 struct StepEvent
 {
-    int offset;      // frame in the span
+    int offset; // frame in the span
     int step;
-    float velocity;  // 1 to 127
-    int hit;         // ratchet hit 0 to 2
+    float velocity; // 1 to 127
+    int hit;        // ratchet hit 0 to 2
     bool locksOff;
-    int nextPlays;   // 1 when the following step sounds on its cycle
+    int nextPlays; // 1 when the following step sounds on its cycle
 };
 
 using StepPass = KelvoProcessor::StepPass;
@@ -57,7 +57,7 @@ struct OfflineTrack
     const int track;
     const SampleBuffer& sound;
     const double bpm, rate, samplesPerStep;
-    const int length;  // the pattern length, 1 to 32
+    const int length; // the pattern length, 1 to 32
 
     std::vector<StepEvent> events;
     std::vector<StepMark> marks;
@@ -77,11 +77,13 @@ struct OfflineTrack
     SendRide ride;
     LevelGain level;
     float panNow = 0.0f;
-    juce::AudioBuffer<float> dry { 2, kBlock }, delaySend { 2, kBlock }, reverbSend { 2, kBlock }, scratch { 2, kBlock };
+    juce::AudioBuffer<float> dry { 2, kBlock }, delaySend { 2, kBlock }, reverbSend { 2, kBlock },
+        scratch { 2, kBlock };
 
     OfflineTrack (KelvoProcessor& k, int t, const SampleBuffer& s, double tempo, double sampleRate)
-        : kelvo (k), track (t), sound (s), bpm (tempo), rate (sampleRate), samplesPerStep (60.0 / tempo * 0.25 * sampleRate),
-          length (juce::jlimit (1, kNumSteps, k.pattern.patternLengths[t].load (relaxed)))
+            : kelvo (k), track (t), sound (s), bpm (tempo), rate (sampleRate),
+              samplesPerStep (60.0 / tempo * 0.25 * sampleRate),
+              length (juce::jlimit (1, kNumSteps, k.pattern.patternLengths[t].load (relaxed)))
     {
     }
 
@@ -91,7 +93,8 @@ struct OfflineTrack
     void collectSteps (int numSamples, int start)
     {
         const auto cycleFrames = (juce::int64) std::max (1.0, std::floor (length * samplesPerStep));
-        const juce::int64 first = -ceilDiv (start, cycleFrames), end = ceilDiv ((juce::int64) numSamples - start, cycleFrames);
+        const juce::int64 first = -ceilDiv (start, cycleFrames),
+                          end = ceilDiv ((juce::int64) numSamples - start, cycleFrames);
         const juce::uint32 mask = kelvo.pattern.activeMask[track].load (relaxed);
         const bool sliced = ! sound.hasFM && kelvo.paramPtrs.tracks[track].sliceMode->load (relaxed) > 0.5f;
         const float shuffle = kelvo.paramPtrs.shuffle->load (relaxed);
@@ -114,14 +117,14 @@ struct OfflineTrack
                     const float lock = locksOff ? NAN : kelvo.pattern.plShuffle[i].load (relaxed);
                     swing = (std::isnan (lock) ? shuffle : lock) * 0.5;
                 }
-                const float timeLock = kelvo.pattern.plTime[track][i].load (relaxed);  // on locks-off passes too
+                const float timeLock = kelvo.pattern.plTime[track][i].load (relaxed); // on locks-off passes too
                 double offset = std::isnan (timeLock) ? 0.0 : timeLock / 1000.0 * rate;
                 if (sliced && on)
                     offset += kelvo.grooveSteps (track, i, sound, bpm) * samplesPerStep;
 
                 const double inCycle = std::trunc ((i + swing) * samplesPerStep + offset);
                 if (! (std::abs (inCycle) <= (double) numSamples))
-                    continue;  // far outside the span (or no number at all)
+                    continue; // far outside the span (or no number at all)
                 const auto position = (juce::int64) inCycle + cycleStart;
                 if (position < 0 || position >= numSamples)
                     continue;
@@ -131,19 +134,23 @@ struct OfflineTrack
 
                 const bool last = i == length - 1;
                 const int next = last ? 0 : i + 1;
-                const auto nextPass = PatternModel::cyclePass (kelvo.pattern.cycleFlags[track][next].load (relaxed), last ? m + 1 : m);
+                const auto nextPass = PatternModel::cyclePass (kelvo.pattern.cycleFlags[track][next].load (relaxed),
+                                                               last ? m + 1 : m);
                 const int nextPlays = isOn (mask, next) && passes (nextPass) ? 1 : 0;
                 const int hits = juce::jlimit (1, kMaxRatchets, kelvo.pattern.ratchets[track][i].load (relaxed));
                 for (int j = 0; j < hits; ++j)
                 {
                     const auto at = (juce::int64) std::trunc (j * samplesPerStep / hits) + position;
                     if (at < numSamples)
-                        events.push_back ({ (int) at, i, kelvo.pattern.velocities[track][i][j].load (relaxed), j, locksOff, nextPlays });
+                        events.push_back ({ (int) at, i, kelvo.pattern.velocities[track][i][j].load (relaxed), j,
+                                            locksOff, nextPlays });
                 }
             }
         }
-        std::stable_sort (events.begin(), events.end(), [] (const StepEvent& a, const StepEvent& b) { return a.offset < b.offset; });
-        std::stable_sort (marks.begin(), marks.end(), [] (const StepMark& a, const StepMark& b) { return a.offset < b.offset; });
+        std::stable_sort (events.begin(), events.end(),
+                          [] (const StepEvent& a, const StepEvent& b) { return a.offset < b.offset; });
+        std::stable_sort (marks.begin(), marks.end(),
+                          [] (const StepMark& a, const StepMark& b) { return a.offset < b.offset; });
     }
 
     void prepare()
@@ -199,7 +206,8 @@ struct OfflineTrack
         }
 
         const float gain = e.velocity / kFullVelocity;
-        kelvo.setupVoice (voice, track, e.step, sound, rate, gain * gain, trigger, o, nextStamp++, &ampCurve, &pitchCurve);
+        kelvo.setupVoice (voice, track, e.step, sound, rate, gain * gain, trigger, o, nextStamp++, &ampCurve,
+                          &pitchCurve);
     }
 
     // The low-pass and high-pass filters over the block: each mark sets its step's cutoff locks, the
@@ -269,7 +277,8 @@ struct OfflineTrack
         float* delayRight = delaySend.getWritePointer (1);
         float* reverbLeft = reverbSend.getWritePointer (0);
         float* reverbRight = reverbSend.getWritePointer (1);
-        kelvo.runSends (ride, left, right, delayLeft, delayRight, reverbLeft, reverbRight, n, blockMarks, markCount, track);
+        kelvo.runSends (ride, left, right, delayLeft, delayRight, reverbLeft, reverbRight, n, blockMarks, markCount,
+                        track);
 
         trackout::pan (panNow, juce::jlimit (-1.0f, 1.0f, p.trkPan->load (relaxed)), rate, left, right, n);
 
@@ -283,10 +292,12 @@ struct OfflineTrack
         juce::FloatVectorOperations::add (right, reverbRight, n);
 
         const auto levelGlide = (float) (1.0 - std::exp (-1.0 / (kLevelGlideSeconds * rate)));
-        trackout::level (level, p.level->load (relaxed), levelGlide, blockMarks, markCount, kelvo.pattern.plLvl[track], left, right, n);
+        trackout::level (level, p.level->load (relaxed), levelGlide, blockMarks, markCount, kelvo.pattern.plLvl[track],
+                         left, right, n);
         trackout::width (kelvo.effects.driveFx[track].width.load (relaxed), left, right, n);
         if (track != 0 && sidechainDb != nullptr)
-            trackout::duck (kelvo.effects.driveFx[track].sidechain.load (relaxed), sidechainDb + blockStart, left, right, n);
+            trackout::duck (kelvo.effects.driveFx[track].sidechain.load (relaxed), sidechainDb + blockStart, left,
+                            right, n);
 
         juce::FloatVectorOperations::add (outL + blockStart, left, n);
         juce::FloatVectorOperations::add (outR + blockStart, right, n);

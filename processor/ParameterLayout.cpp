@@ -101,57 +101,63 @@ juce::AudioProcessorValueTreeState::ParameterLayout KelvoProcessor::createParame
     b.addChoice ("instrumentType", "Instrument",
                  { "1 Kick", "3 Closed HH", "4 Open HH", "2 Snare", "5 Clap", "6 FM", "7 User", "8 User" }, 0);
 
-    forEachTrack ([&] (int t) { b.addFloat (id ("pitch", t), name ("Pitch ", t), Range (-24.0f, 24.0f, 0.1f, 1.0f), 0.0f); });
-
     forEachTrack ([&] (int t)
-    {
-        b.addFloat (id ("lpCutoff", t), name ("LP Cutoff ", t), cutoff, 20000.0f);
-        b.addFloat (id ("hpCutoff", t), name ("HP Cutoff ", t), cutoff, 20.0f);
-        b.addFloat (id ("level", t), name ("Level ", t), decibels, -4.0f);
-        b.addBool (id ("mute", t), name ("Mute ", t), false, true);
-        b.addBool (id ("solo", t), name ("Solo ", t), false, true);
-    });
+                  { b.addFloat (id ("pitch", t), name ("Pitch ", t), Range (-24.0f, 24.0f, 0.1f, 1.0f), 0.0f); });
+
+    forEachTrack (
+        [&] (int t)
+        {
+            b.addFloat (id ("lpCutoff", t), name ("LP Cutoff ", t), cutoff, 20000.0f);
+            b.addFloat (id ("hpCutoff", t), name ("HP Cutoff ", t), cutoff, 20.0f);
+            b.addFloat (id ("level", t), name ("Level ", t), decibels, -4.0f);
+            b.addBool (id ("mute", t), name ("Mute ", t), false, true);
+            b.addBool (id ("solo", t), name ("Solo ", t), false, true);
+        });
 
     b.addFloat ("shuffle", "Shuffle", unit, 0.0f);
 
-    forEachTrack ([&] (int t)
-    {
-        b.addBool (id ("gate", t), name ("Gate ", t), false, false);
-        b.addBool (id ("sliceMode", t), name ("Slice ", t), false, false);
-        b.addBool (id ("mono", t), name ("Mono ", t), false, false);
-        b.addBool (id ("loopOn", t), name ("Loop ", t), false, false);
-        b.addFloat (id ("loopStart", t), name ("Loop Start ", t), unit, 0.0f);
-        b.addFloat (id ("loopEnd", t), name ("Loop End ", t), unit, 1.0f);
-        b.addFloat (id ("loopXfade", t), name ("Loop Crossfade ", t), unit, 0.0f);
-        b.addBool (id ("loopPing", t), name ("Loop Ping-Pong ", t), false, false);
-    });
+    forEachTrack (
+        [&] (int t)
+        {
+            b.addBool (id ("gate", t), name ("Gate ", t), false, false);
+            b.addBool (id ("sliceMode", t), name ("Slice ", t), false, false);
+            b.addBool (id ("mono", t), name ("Mono ", t), false, false);
+            b.addBool (id ("loopOn", t), name ("Loop ", t), false, false);
+            b.addFloat (id ("loopStart", t), name ("Loop Start ", t), unit, 0.0f);
+            b.addFloat (id ("loopEnd", t), name ("Loop End ", t), unit, 1.0f);
+            b.addFloat (id ("loopXfade", t), name ("Loop Crossfade ", t), unit, 0.0f);
+            b.addBool (id ("loopPing", t), name ("Loop Ping-Pong ", t), false, false);
+        });
 
-    forEachTrack ([&] (int t)
-    {
-        b.addBool (id ("reverse", t), name ("Reverse ", t), false, true);
-        b.addFloat (id ("bright", t), name ("Timbre ", t), Range (-1.0f, 1.0f, 0.0f, 1.0f), 0.0f);
-        b.addFloat (id ("attack", t), name ("Attack ", t), unit, 0.0f, percentText);
-        b.addFloat (id ("decay", t), name ("Decay ", t), unit, 1.0f, percentText);
-    });
+    forEachTrack (
+        [&] (int t)
+        {
+            b.addBool (id ("reverse", t), name ("Reverse ", t), false, true);
+            b.addFloat (id ("bright", t), name ("Timbre ", t), Range (-1.0f, 1.0f, 0.0f, 1.0f), 0.0f);
+            b.addFloat (id ("attack", t), name ("Attack ", t), unit, 0.0f, percentText);
+            b.addFloat (id ("decay", t), name ("Decay ", t), unit, 1.0f, percentText);
+        });
 
-    forEachTrack ([&] (int t)
-    {
-        b.addFloat (id ("drive", t), name ("Drive ", t), unitMilli, 0.0f);
-        b.addFloat (id ("delay", t), name ("Delay ", t), unitMilli, 0.0f);
-        b.addFloat (id ("reverb", t), name ("Reverb ", t), unitMilli, 0.0f);
-    });
+    forEachTrack (
+        [&] (int t)
+        {
+            b.addFloat (id ("drive", t), name ("Drive ", t), unitMilli, 0.0f);
+            b.addFloat (id ("delay", t), name ("Delay ", t), unitMilli, 0.0f);
+            b.addFloat (id ("reverb", t), name ("Reverb ", t), unitMilli, 0.0f);
+        });
 
-    forEachTrack ([&] (int t)
-    {
-        b.addBool (id ("eq", t), name ("EQ ", t), false, false);
-        b.addBool (id ("phase", t), name ("Phase ", t), false, false);
-        b.addFloat (id ("stretch", t), name ("Stretch ", t), Range (0.25f, 10.0f, 0.01f, 0.4f), 1.0f, percentText);
-        b.addBool (id ("resynth", t), name ("Resynthesize ", t), false, false);
-        b.addFloat (id ("bodyAir", t), name ("Body/Air ", t), Range (-1.0f, 1.0f, 0.01f, 1.0f), 0.0f, bodyAirText);
-        b.addFloat (id ("snap", t), name ("Snap ", t), Range (0.0f, 2.0f, 0.01f, 1.0f), 1.0f, offsetPercentText);
-        b.addFloat (id ("density", t), name ("Density ", t), Range (0.0f, 1.0f, 0.01f, 1.0f), 1.0f, percentText);
-        b.addFloat (id ("formant", t), name ("Formant ", t), Range (-12.0f, 12.0f, 0.1f, 1.0f), 0.0f, semitoneText);
-    });
+    forEachTrack (
+        [&] (int t)
+        {
+            b.addBool (id ("eq", t), name ("EQ ", t), false, false);
+            b.addBool (id ("phase", t), name ("Phase ", t), false, false);
+            b.addFloat (id ("stretch", t), name ("Stretch ", t), Range (0.25f, 10.0f, 0.01f, 0.4f), 1.0f, percentText);
+            b.addBool (id ("resynth", t), name ("Resynthesize ", t), false, false);
+            b.addFloat (id ("bodyAir", t), name ("Body/Air ", t), Range (-1.0f, 1.0f, 0.01f, 1.0f), 0.0f, bodyAirText);
+            b.addFloat (id ("snap", t), name ("Snap ", t), Range (0.0f, 2.0f, 0.01f, 1.0f), 1.0f, offsetPercentText);
+            b.addFloat (id ("density", t), name ("Density ", t), Range (0.0f, 1.0f, 0.01f, 1.0f), 1.0f, percentText);
+            b.addFloat (id ("formant", t), name ("Formant ", t), Range (-12.0f, 12.0f, 0.1f, 1.0f), 0.0f, semitoneText);
+        });
 
     b.addBool ("compOn", "Master Comp On", false, false);
     b.addFloat ("comp", "Master Comp", unitMilli, 0.0f);
@@ -159,50 +165,62 @@ juce::AudioProcessorValueTreeState::ParameterLayout KelvoProcessor::createParame
     b.addFloat ("masterFdbk", "Master Feedback", unitMilli, 0.0f);
     b.addFloat ("masterBfr", "Master Buffer", unitMilli, 0.482f);
 
-    forEachTrack ([&] (int t)
-    {
-        b.addFloat (id ("trimStart", t), name ("Trim Start ", t), unit, 0.0f);
-        b.addFloat (id ("trimEnd", t), name ("Trim End ", t), unit, 1.0f);
-    });
+    forEachTrack (
+        [&] (int t)
+        {
+            b.addFloat (id ("trimStart", t), name ("Trim Start ", t), unit, 0.0f);
+            b.addFloat (id ("trimEnd", t), name ("Trim End ", t), unit, 1.0f);
+        });
 
-    forEachTrack ([&] (int t)
-    {
-        b.addBool (id ("dlySync", t), name ("Delay Sync ", t), true, false);
-        b.addChoice (id ("dlyDiv", t), name ("Delay Division ", t),
-                     { "1/2", "1/4.", "1/4", "1/4T", "1/8.", "1/8", "1/8T", "1/16.", "1/16" }, 4);
-        b.addTrackFxFloat ("dlyTime", "Delay Time", t, logRange (10.0f, 2000.0f), 375.0f, withValueText (millisecondsText));
-        b.addTrackFxFloat ("dlyFdbk", "Delay Feedback", t, Range (0.0f, 0.99f, 0.0f, 1.0f), 0.52f, withValueText (percentText));
-        b.addTrackFxFloat ("dlyHp", "Delay Bandpass Low", t, logRange (20.0f, 20000.0f), 100.0f, withValueText (frequencyText));
-        b.addTrackFxFloat ("dlyLp", "Delay Bandpass High", t, logRange (20.0f, 20000.0f), 6000.0f, withValueText (frequencyText));
-        b.addTrackFxFloat ("rvbPre", "Reverb Pre-Delay", t, Range (0.0f, 250.0f, 0.0f, 1.0f), 0.0f, withValueText (millisecondsText));
-        b.addTrackFxFloat ("rvbSize", "Reverb Size", t, unit, 0.58f, withValueText (percentText));
-        b.addTrackFxFloat ("rvbHp", "Reverb Bandpass Low", t, logRange (20.0f, 20000.0f), 150.0f, withValueText (frequencyText));
-        b.addTrackFxFloat ("rvbLp", "Reverb Bandpass High", t, logRange (20.0f, 20000.0f), 8000.0f, withValueText (frequencyText));
-        b.addTrackFxFloat ("drvTone", "Drive Tone", t, Range (-1.0f, 1.0f, 0.0f, 1.0f), 0.0f, withValueText (driveToneText));
-        b.addTrackFxFloat ("trkWidth", "Track Width", t, Range (0.0f, 1.5f, 0.0f, 1.0f), 1.0f, withValueText (percentText));
-        b.addTrackFxFloat ("sc", "Sidechain", t, unit, 0.0f, withValueText (percentText));
-    });
+    forEachTrack (
+        [&] (int t)
+        {
+            b.addBool (id ("dlySync", t), name ("Delay Sync ", t), true, false);
+            b.addChoice (id ("dlyDiv", t), name ("Delay Division ", t),
+                         { "1/2", "1/4.", "1/4", "1/4T", "1/8.", "1/8", "1/8T", "1/16.", "1/16" }, 4);
+            b.addTrackFxFloat ("dlyTime", "Delay Time", t, logRange (10.0f, 2000.0f), 375.0f,
+                               withValueText (millisecondsText));
+            b.addTrackFxFloat ("dlyFdbk", "Delay Feedback", t, Range (0.0f, 0.99f, 0.0f, 1.0f), 0.52f,
+                               withValueText (percentText));
+            b.addTrackFxFloat ("dlyHp", "Delay Bandpass Low", t, logRange (20.0f, 20000.0f), 100.0f,
+                               withValueText (frequencyText));
+            b.addTrackFxFloat ("dlyLp", "Delay Bandpass High", t, logRange (20.0f, 20000.0f), 6000.0f,
+                               withValueText (frequencyText));
+            b.addTrackFxFloat ("rvbPre", "Reverb Pre-Delay", t, Range (0.0f, 250.0f, 0.0f, 1.0f), 0.0f,
+                               withValueText (millisecondsText));
+            b.addTrackFxFloat ("rvbSize", "Reverb Size", t, unit, 0.58f, withValueText (percentText));
+            b.addTrackFxFloat ("rvbHp", "Reverb Bandpass Low", t, logRange (20.0f, 20000.0f), 150.0f,
+                               withValueText (frequencyText));
+            b.addTrackFxFloat ("rvbLp", "Reverb Bandpass High", t, logRange (20.0f, 20000.0f), 8000.0f,
+                               withValueText (frequencyText));
+            b.addTrackFxFloat ("drvTone", "Drive Tone", t, Range (-1.0f, 1.0f, 0.0f, 1.0f), 0.0f,
+                               withValueText (driveToneText));
+            b.addTrackFxFloat ("trkWidth", "Track Width", t, Range (0.0f, 1.5f, 0.0f, 1.0f), 1.0f,
+                               withValueText (percentText));
+            b.addTrackFxFloat ("sc", "Sidechain", t, unit, 0.0f, withValueText (percentText));
+        });
 
-    forEachTrack ([&] (int t)
-    {
-        b.addEqSet ("eq", juce::String (t), "EQ ", " " + juce::String (t + 1), kTrackBellGainDb, kTrackBellMaxQ);
-    });
+    forEachTrack (
+        [&] (int t)
+        { b.addEqSet ("eq", juce::String (t), "EQ ", " " + juce::String (t + 1), kTrackBellGainDb, kTrackBellMaxQ); });
     b.addEqSet ("masterEq", {}, "Master EQ ", {}, kMasterBellGainDb, kMasterBellMaxQ);
 
-    forEachTrack ([&] (int t)
-    {
-        b.addFloat (id ("trkPan", t), name ("Track Pan ", t), Range (-1.0f, 1.0f, 0.01f, 1.0f), 0.0f,
-                    notAutomatable (withValueText (panText)));
-    });
+    forEachTrack (
+        [&] (int t)
+        {
+            b.addFloat (id ("trkPan", t), name ("Track Pan ", t), Range (-1.0f, 1.0f, 0.01f, 1.0f), 0.0f,
+                        notAutomatable (withValueText (panText)));
+        });
+
+    forEachTrack (
+        [&] (int t)
+        {
+            b.addFloat (id ("repeat", t), name ("Looper ", t), unitMilli, 0.0f, looperText);
+            b.addBool (id ("tapeStop", t), name ("Tape Stop ", t), false, true);
+        });
 
     forEachTrack ([&] (int t)
-    {
-        b.addFloat (id ("repeat", t), name ("Looper ", t), unitMilli, 0.0f, looperText);
-        b.addBool (id ("tapeStop", t), name ("Tape Stop ", t), false, true);
-    });
-
-    forEachTrack ([&] (int t)
-    { b.addFloat (id ("slStretch", t), name ("Slice Stretch ", t), unitMilli, 0.0f, sliceStretchText); });
+                  { b.addFloat (id ("slStretch", t), name ("Slice Stretch ", t), unitMilli, 0.0f, sliceStretchText); });
 
     return layout;
 }

@@ -8,20 +8,21 @@ constexpr float kFullVelocity = 127.0f;
 // The per-track lock lanes in step-data order (the order of the pattern text and StepData::locks).
 using LaneMember = PatternModel::LockLane PatternModel::*;
 const LaneMember kLaneMembers[PatternModel::kNumTrackLocks] = {
-    &PatternModel::plPitch, &PatternModel::plLP,    &PatternModel::plHP,    &PatternModel::plAtk,
-    &PatternModel::plDec,   &PatternModel::plRev,   &PatternModel::plTime,  &PatternModel::plTrimS,
-    &PatternModel::plTrimE, &PatternModel::plDly,   &PatternModel::plLvl,   &PatternModel::plRvb,
-    &PatternModel::plSlice, &PatternModel::plBrt,   &PatternModel::plTape,  &PatternModel::plRep,
+    &PatternModel::plPitch, &PatternModel::plLP,  &PatternModel::plHP,   &PatternModel::plAtk,
+    &PatternModel::plDec,   &PatternModel::plRev, &PatternModel::plTime, &PatternModel::plTrimS,
+    &PatternModel::plTrimE, &PatternModel::plDly, &PatternModel::plLvl,  &PatternModel::plRvb,
+    &PatternModel::plSlice, &PatternModel::plBrt, &PatternModel::plTape, &PatternModel::plRep,
     &PatternModel::plSlStr
 };
 } // namespace
 
-const juce::uint32 PatternModel::kDefaultPattern[kNumTracks] = { 0x11111111u, 0x44444444u, 0u, 0x10101010u, 0u, 0u, 0u, 0u };
+const juce::uint32 PatternModel::kDefaultPattern[kNumTracks] = { 0x11111111u, 0x44444444u, 0u, 0x10101010u,
+                                                                 0u,          0u,          0u, 0u };
 
-const char* const PatternModel::kTrackLockNames[kNumTrackLocks] = {
-    "plPitch", "plLP",  "plHP",    "plAtk", "plDec",  "plRev", "plTime", "plTrimS", "plTrimE",
-    "plDly",   "plLvl", "plRvb",   "plSlice", "plBrt", "plTape", "plRep", "plSlStr"
-};
+const char* const PatternModel::kTrackLockNames[kNumTrackLocks] = { "plPitch", "plLP",   "plHP",    "plAtk",   "plDec",
+                                                                    "plRev",   "plTime", "plTrimS", "plTrimE", "plDly",
+                                                                    "plLvl",   "plRvb",  "plSlice", "plBrt",   "plTape",
+                                                                    "plRep",   "plSlStr" };
 
 PatternModel::StepData::StepData()
 {
@@ -140,7 +141,7 @@ void PatternModel::removeEqBellLocks (int track, int band)
 PatternModel::StepPass PatternModel::cyclePass (juce::uint32 cycleWord, juce::int64 pass)
 {
     if (((cycleWord >> 9) & 7u) == 0)
-        return StepPass::plays;  // a count of 0 or 1: every pass
+        return StepPass::plays; // a count of 0 or 1: every pass
     const int count = std::min ((int) ((cycleWord >> 8) & 15u), 8);
     if ((cycleWord >> (int) (((pass % count) + count) % count)) & 1u)
         return StepPass::plays;

@@ -17,7 +17,12 @@
 struct PatternModel : EngineSizes
 {
     // What a step's cycle word makes of one pass through the pattern.
-    enum class StepPass { plays, locksOff, skipped };
+    enum class StepPass
+    {
+        plays,
+        locksOff,
+        skipped
+    };
 
     // One whole step, as the editor copies and pastes it and the pattern text carries it.
     struct StepData
@@ -59,8 +64,8 @@ struct PatternModel : EngineSizes
     // all tracks.
     LockLane plPitch;
     GlobalLockLane plShuffle;
-    LockLane plLP, plHP, plAtk, plDec, plRev, plTime, plTrimS, plTrimE, plDly, plLvl, plBrt, plTape, plRep,
-        plSlStr, plRvb, plSlice;
+    LockLane plLP, plHP, plAtk, plDec, plRev, plTime, plTrimS, plTrimE, plDly, plLvl, plBrt, plTape, plRep, plSlStr,
+        plRvb, plSlice;
     GlobalLockLane plFdbk;
     std::atomic<float> plEq[kNumTracks][kNumEqLocks][kNumSteps];
     std::atomic<juce::uint32> cycleFlags[kNumTracks][kNumSteps];

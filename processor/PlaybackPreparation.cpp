@@ -5,10 +5,10 @@
 
 namespace
 {
-constexpr double kHistorySeconds = 4.0;           // looper and tape-stop history per track
+constexpr double kHistorySeconds = 4.0; // looper and tape-stop history per track
 constexpr double kDuckAttackSeconds = 0.0005;
 constexpr double kDuckReleaseSeconds = 0.05;
-constexpr double kFilterGlideSeconds = 0.004;     // track filter glide, applied every 16 samples
+constexpr double kFilterGlideSeconds = 0.004; // track filter glide, applied every 16 samples
 constexpr double kMasterVolumeRampSeconds = 0.02;
 constexpr double kShuffleRampSeconds = 0.08;
 constexpr float kDriveCurveExponent = 1.74f;

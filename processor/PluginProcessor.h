@@ -103,7 +103,7 @@ public:
     EditorMailboxes mailboxes;
 
     // The editor's settings, kept here so a new editor finds them again; not saved with the state
-    int noteDiceMask = 0;                 // bit t: track t's dice roll notes, not a pattern
+    int noteDiceMask = 0; // bit t: track t's dice roll notes, not a pattern
     std::atomic<int> editorMode { 0 };
     std::atomic<int> chromaticMask { 0 }; // the MIDI handling's copy of the state's "chromaticMask"
 
@@ -118,8 +118,8 @@ public:
     SequencerState sequencer;
     VoicePool voicePool;
     SignalChain chain;
-    double hostRate = 44100.0;       // set by prepareToPlay
-    bool lastBlockOffline = false;   // an offline run waits for the slots on its first block only
+    double hostRate = 44100.0;     // set by prepareToPlay
+    bool lastBlockOffline = false; // an offline run waits for the slots on its first block only
 
     //==============================================================================
     // Host answers (ProcessorLifecycle.cpp)
@@ -127,7 +127,7 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    using juce::AudioProcessor::processBlock;  // double precision keeps the framework's answer: unsupported
+    using juce::AudioProcessor::processBlock; // double precision keeps the framework's answer: unsupported
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -247,7 +247,8 @@ public:
                                 const StepMark* marks, int markCount, const float** dry, InsertStages stages,
                                 bool feedSpectrumTap);
     // The drives of count (1 or 2) tracks, side by side, and the tone filter after each.
-    void runDrives (const int* tracks, int count, juce::AudioBuffer<float>* const* blocks, const float* const (*dry)[2]);
+    void runDrives (const int* tracks, int count, juce::AudioBuffer<float>* const* blocks,
+                    const float* const (*dry)[2]);
     void runSends (SendRide& ride, float* left, float* right, float* delayLeft, float* delayRight, float* reverbLeft,
                    float* reverbRight, int numSamples, const StepMark* marks, int markCount, int track) const;
 
@@ -346,7 +347,8 @@ private:
     void finishTrack (int track, EngineBlock& block, juce::AudioBuffer<float>& signal, juce::AudioBuffer<float>& out);
     void followSidechain (int numSamples);
     // The filters of count (1 or 2) tracks over the block, two side by side.
-    void runTrackFilters (const int* tracks, int count, const EngineBlock& block, float* const* left, float* const* right);
+    void runTrackFilters (const int* tracks, int count, const EngineBlock& block, float* const* left,
+                          float* const* right);
     void applyLevel (int track, const EngineBlock& block, float* left, float* right);
     void applyPan (int track, int numSamples, float* left, float* right);
     void mixIntoOutput (int track, const EngineBlock& block, const float* left, const float* right,

@@ -139,5 +139,5 @@ private:
 
     std::vector<float> lines[2];
     int length = 2, write = 0;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> delay;  // samples
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> delay; // samples
 };

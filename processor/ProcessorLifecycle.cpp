@@ -25,8 +25,8 @@ void stopWorker (juce::Thread& worker, int limitMs)
 int kelvoInstanceCount() { return s_instanceCount.load(); }
 
 KelvoProcessor::KelvoProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "Parameters", createParameterLayout())
+        : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+          parameters (*this, nullptr, "Parameters", createParameterLayout())
 {
     pattern.lockRanges = LockRanges (parameters);
     paramPtrs.lookUp (parameters);

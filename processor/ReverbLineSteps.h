@@ -11,9 +11,9 @@ namespace reverb
 // Turns each line's modulator one step, then finds the frame its read falls on (j0), the next frame
 // (j1, wrapping) and the fraction between them, `lineWrite` frames into a ring of `lineStride`.
 template <typename Float, typename Int>
-[[gnu::always_inline]] inline void readPositions (Float& c, Float& s, Float rotCos, Float rotSin, Float lengths, Float longest,
-                                                  float depth, float spread, int lineWrite, int lineStride, Int& j0, Int& j1,
-                                                  Float& frac)
+[[gnu::always_inline]] inline void readPositions (Float& c, Float& s, Float rotCos, Float rotSin, Float lengths,
+                                                  Float longest, float depth, float spread, int lineWrite,
+                                                  int lineStride, Int& j0, Int& j1, Float& frac)
 {
     const Float nextCos = c * rotCos - s * rotSin;
     s = s * rotCos + c * rotSin;
@@ -24,8 +24,8 @@ template <typename Float, typename Int>
     Float pos = (float) lineWrite - delay;
     pos = pos < 0.0f ? pos + (float) lineStride : pos;
 
-    j0 = __builtin_convertvector (pos, Int);
-    frac = pos - __builtin_convertvector (j0, Float);
+    j0 = __builtin_convertvector(pos, Int);
+    frac = pos - __builtin_convertvector(j0, Float);
     j0 = j0 >= lineStride ? j0 - lineStride : j0;
     j1 = j0 + 1 == lineStride ? Int {} : j0 + 1;
 }

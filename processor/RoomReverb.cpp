@@ -10,7 +10,7 @@ namespace
 constexpr double kMaxPreDelayMs = 250.0;
 constexpr int kPreDelayPadding = 4;
 constexpr int kLinePadding = 4;
-constexpr double kModulationHeadroomMs = 1.2;  // room for the modulation above each line's length
+constexpr double kModulationHeadroomMs = 1.2; // room for the modulation above each line's length
 constexpr double kSpreadRampSeconds = 0.4;
 constexpr double kPreDelayRampSeconds = 0.2;
 constexpr float kPreparedSpread = 0.7144f;
@@ -21,10 +21,10 @@ constexpr float kLineMs[RoomReverb::kNumLines] = { 43.1f, 49.7f, 56.3f, 62.9f, 7
 constexpr double kModulationHz[RoomReverb::kNumLines] = { 0.11, 0.203, 0.296, 0.389, 0.482, 0.575, 0.668, 0.761 };
 constexpr double kStartPhase[RoomReverb::kNumLines] = { 0.0, 0.79, 1.58, 2.37, 3.16, 3.95, 4.74, 5.53 };
 
-constexpr float kMinDecaySeconds = 0.1f, kDecaySpan = 70.0f;  // 0.1 s at size 0, 7 s at size 1
+constexpr float kMinDecaySeconds = 0.1f, kDecaySpan = 70.0f; // 0.1 s at size 0, 7 s at size 1
 constexpr float kMinSpread = 0.32f, kSpreadSpan = 0.68f;
-constexpr float kTailMarginSeconds = 0.75f;                   // silence beyond the decay before sleeping
-constexpr float kLargeRoomSize = 0.8f;                        // above: brighter, deeper modulation
+constexpr float kTailMarginSeconds = 0.75f; // silence beyond the decay before sleeping
+constexpr float kLargeRoomSize = 0.8f;      // above: brighter, deeper modulation
 constexpr double kDampingHz = 7500.0, kDampingSpanHz = 6500.0, kMaxDampingFraction = 0.45;
 constexpr float kDepthMs = 0.35f, kDepthSpanMs = 0.25f;
 constexpr float kDiffusion = 0.62f, kDiffusionDecay = 0.4f, kMinDiffusionShare = 0.25f;
@@ -125,7 +125,8 @@ const RoomReverb::BlockConstants& RoomReverb::currentConstants (float size, floa
 
 bool RoomReverb::sleepsThrough (const float* left, const float* right, int numSamples, float decaySeconds)
 {
-    const bool silent = silence::allZero (left, numSamples) && (right == nullptr || silence::allZero (right, numSamples));
+    const bool silent = silence::allZero (left, numSamples) &&
+                        (right == nullptr || silence::allZero (right, numSamples));
 
     if (! silent)
     {
@@ -169,7 +170,8 @@ void RoomReverb::process (float* left, float* right, int numSamples, const Rever
     const float size = juce::jlimit (0.0f, 1.0f, settings.size.load (std::memory_order_relaxed));
     const float decaySeconds = decayFor (size);
     spread.setTargetValue (kMinSpread + kSpreadSpan * size);
-    const float preDelayMs = juce::jlimit (0.0f, (float) kMaxPreDelayMs, settings.preDelayMs.load (std::memory_order_relaxed));
+    const float preDelayMs = juce::jlimit (0.0f, (float) kMaxPreDelayMs,
+                                           settings.preDelayMs.load (std::memory_order_relaxed));
     preDelay.glideTo (preDelayMs * (float) rate / 1000.0f);
     syncBand (settings);
 
@@ -189,7 +191,8 @@ void RoomReverb::runNetwork (float* left, float* right, int numSamples, const Bl
         cosines[l] = (float) std::cos (phase[l]);
         sines[l] = (float) std::sin (phase[l]);
     }
-    Lines modCos { simd::load (cosines), simd::load (cosines + 4) }, modSin { simd::load (sines), simd::load (sines + 4) };
+    Lines modCos { simd::load (cosines), simd::load (cosines + 4) },
+        modSin { simd::load (sines), simd::load (sines + 4) };
 
     for (int start = 0; start < numSamples; start += kRun)
     {

@@ -20,7 +20,7 @@ public:
     static constexpr int kNumLines = 8;
     // Samples pre-delayed and diffused ahead of the network, at most, in one go.
     static constexpr int kRun = 64;
-    static constexpr float kMaxLineValue = 8.0f;  // anything louder (or not a number) is dropped from the network
+    static constexpr float kMaxLineValue = 8.0f; // anything louder (or not a number) is dropped from the network
 
     // Sizes everything and ends asleep with silent lines.
     void prepare (double sampleRate);
@@ -76,12 +76,12 @@ private:
     std::vector<float> network;
     int lineStride = 1, lineWrite = 0;
     int lineSize[kNumLines] = {};
-    float baseLength[kNumLines] = {};  // samples at a spread of 1
-    float longestDelay[kNumLines] = {};  // the furthest back a line's modulated read may reach
+    float baseLength[kNumLines] = {};   // samples at a spread of 1
+    float longestDelay[kNumLines] = {}; // the furthest back a line's modulated read may reach
     float phaseIncrement[kNumLines] = {};
     double phase[kNumLines] = {};
     float rotationCos[kNumLines] = {}, rotationSin[kNumLines] = {};
-    Lines damping = {};  // the damping states
+    Lines damping = {}; // the damping states
 
     static constexpr int kAsleepCount = 1073741823;
     int silentCount = 0;

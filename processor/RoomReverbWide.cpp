@@ -12,7 +12,7 @@ using simd::Int8;
 using simd::highHalf;
 using simd::join;
 using simd::lowHalf;
-constexpr int kFrame = RoomReverb::kNumLines;  // floats from one frame to the next
+constexpr int kFrame = RoomReverb::kNumLines; // floats from one frame to the next
 
 // The value of every line at its own frame: `at` holds each lane's frame as a float index into the
 // network. Each line's whole frame is loaded and its own lane blended in, which costs far less than
@@ -45,7 +45,8 @@ struct Feedback
     int stride;
     float* lines;
 
-    KELVO_WIDE void step (Float8 read, Float8& state, int& write, float yL, float yR, float* left, float* right, int i) const
+    KELVO_WIDE void step (Float8 read, Float8& state, int& write, float yL, float yR, float* left, float* right,
+                          int i) const
     {
         state += (read - state) * dampingFactor;
         const simd::Float4 pairs = lowHalf (state) + highHalf (state);
@@ -65,10 +66,9 @@ struct Feedback
 };
 } // namespace
 
-KELVO_WIDE_TARGET void RoomReverb::runLinesWide (const float* inLeft, const float* inRight,
-                                                                 const float* spreads, float* left, float* right,
-                                                                 int numSamples, const BlockConstants& k,
-                                                                 Lines& modCos, Lines& modSin)
+KELVO_WIDE_TARGET void RoomReverb::runLinesWide (const float* inLeft, const float* inRight, const float* spreads,
+                                                 float* left, float* right, int numSamples, const BlockConstants& k,
+                                                 Lines& modCos, Lines& modSin)
 {
     static_assert (kNumLines == 8, "one line per lane");
     const Float8 rotCos = simd::load<simd::Float8> (rotationCos), rotSin = simd::load<simd::Float8> (rotationSin);
@@ -134,7 +134,8 @@ KELVO_WIDE_TARGET void RoomReverb::runLinesWide (const float* inLeft, const floa
             feedback.step (simd::load<simd::Float8> (reads[i]), state, write, inLeft[i], inRight[i], left, right, i);
     else
         for (int i = 0; i < numSamples; ++i)
-            feedback.step (readLines (lines, at[i], simd::load<simd::Float8> (fracs[i])), state, write, inLeft[i], inRight[i], left, right, i);
+            feedback.step (readLines (lines, at[i], simd::load<simd::Float8> (fracs[i])), state, write, inLeft[i],
+                           inRight[i], left, right, i);
     lineWrite = write;
 
     modCos = { lowHalf (c), highHalf (c) };

@@ -46,8 +46,8 @@ juce::File searchByWalking (const SampleRef& ref)
         for (const auto& root : roots)
         {
             const auto candidate = SampleRef::walk (root, parts, start);
-            if (candidate.getFullPathName().isNotEmpty() && platform::isRegularFile (candidate)
-                && candidate.getSize() == ref.size)
+            if (candidate.getFullPathName().isNotEmpty() && platform::isRegularFile (candidate) &&
+                candidate.getSize() == ref.size)
                 return candidate;
         }
     }

@@ -9,11 +9,11 @@ namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
 
-constexpr double kJumpBeats = 0.125;          // a smaller gap between blocks counts as continuous play
-constexpr double kEarlySixteenths = 2.5;      // swing, timing locks and groove can pull a step this far
-constexpr juce::int64 kCandidatesPastBlock = 64;  // bound on a walk that locks keep from ending
-constexpr double kSwingBeats = 0.125;         // a full swing delays odd sixteenths by a thirty-second
-constexpr double kGrooveBeats = 0.25;         // groove offsets come in sixteenths
+constexpr double kJumpBeats = 0.125;             // a smaller gap between blocks counts as continuous play
+constexpr double kEarlySixteenths = 2.5;         // swing, timing locks and groove can pull a step this far
+constexpr juce::int64 kCandidatesPastBlock = 64; // bound on a walk that locks keep from ending
+constexpr double kSwingBeats = 0.125;            // a full swing delays odd sixteenths by a thirty-second
+constexpr double kGrooveBeats = 0.25;            // groove offsets come in sixteenths
 constexpr float kFullVelocity = 127.0f;
 
 juce::int64 floorDiv (juce::int64 a, juce::int64 b)
@@ -104,7 +104,7 @@ void KelvoProcessor::walkGrid (int t, EngineBlock& block)
         const float swingLock = pattern.plShuffle[s].load (relaxed);
         const double swing = ! std::isnan (swingLock) && ! locksOff ? (double) swingLock : block.shuffle;
         double time = (double) c / 4.0 + ((c & 1) != 0 ? swing * kSwingBeats : 0.0);
-        const float timeLockMs = pattern.plTime[t][s].load (relaxed);  // applies on locks-off passes too
+        const float timeLockMs = pattern.plTime[t][s].load (relaxed); // applies on locks-off passes too
         if (! std::isnan (timeLockMs))
             time += timeLockMs / 1000.0 * block.tempo / 60.0;
         if (sliced && on)
@@ -139,7 +139,7 @@ void KelvoProcessor::walkGrid (int t, EngineBlock& block)
             const int offset = (int) at;
             if (silencedAt (t, offset) || looperSwallows (std::max ((double) c / 4.0, hitTime)))
             {
-                sequencer.firedUpTo[t] = order;  // consumed: unmuting later does not bring it back
+                sequencer.firedUpTo[t] = order; // consumed: unmuting later does not bring it back
                 continue;
             }
 
@@ -148,8 +148,8 @@ void KelvoProcessor::walkGrid (int t, EngineBlock& block)
             trigger.ignoreLocks = locksOff;
             trigger.lateBy = juce::jlimit (-0.5, 0.5, offset - exact);
             const int nextStep = floorMod (c + 1, length);
-            const auto nextPass =
-                PatternModel::cyclePass (pattern.cycleFlags[t][nextStep].load (relaxed), floorDiv (c + 1, length));
+            const auto nextPass = PatternModel::cyclePass (pattern.cycleFlags[t][nextStep].load (relaxed),
+                                                           floorDiv (c + 1, length));
             trigger.nextStepPlays = isOn (nextStep) && nextPass != StepPass::skipped ? 1 : 0;
 
             // A gate over several steps ties the last hit to the next active step of the pattern.

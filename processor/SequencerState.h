@@ -14,10 +14,10 @@
 struct SequencerState : EngineSizes
 {
     bool wasPlaying = false;
-    double lastPpqEnd = -1e18;              // where the last rolling block ended; none yet
-    platform::Lv2Position lv2Position;      // an LV2 host's song position between its position messages
-    juce::int64 firedUpTo[kNumTracks];      // per track, the last hit fired: 4 x its sixteenth + its hit
-    int feedbackStep = -1;                  // the sixteenth under the play head, mod 32, for "plFdbk"
+    double lastPpqEnd = -1e18;         // where the last rolling block ended; none yet
+    platform::Lv2Position lv2Position; // an LV2 host's song position between its position messages
+    juce::int64 firedUpTo[kNumTracks]; // per track, the last hit fired: 4 x its sixteenth + its hit
+    int feedbackStep = -1;             // the sixteenth under the play head, mod 32, for "plFdbk"
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> shuffleSmoothed;
 
     // The armed recording's view of the last rolling block

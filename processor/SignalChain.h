@@ -25,19 +25,19 @@ struct SignalChain : EngineSizes
 {
     // Block buffers, grown only when the host sends a larger block than announced
     juce::AudioBuffer<float> previewBuffer;
-    juce::AudioBuffer<float> trackBuffer, partnerTrackBuffer, insertDryBuffer, partnerInsertDryBuffer,
-        delaySendBuffer, reverbSendBuffer, sidechainBuffer, sidechainDb;
+    juce::AudioBuffer<float> trackBuffer, partnerTrackBuffer, insertDryBuffer, partnerInsertDryBuffer, delaySendBuffer,
+        reverbSendBuffer, sidechainBuffer, sidechainDb;
 
     // Per track, in signal order
     TrackFilter trackFilters[kNumTracks];
-    juce::AudioBuffer<float> historyBuffers[kNumTracks];  // the looper's and the tape stop's 4 s
+    juce::AudioBuffer<float> historyBuffers[kNumTracks]; // the looper's and the tape stop's 4 s
     juce::int64 historyPos = 0;
     LooperState loopers[kNumTracks];
     EqStage trackEqStages[kNumTracks];
     DriveTone driveTones[kNumTracks];
     AsymmetricDrive drives[kNumTracks];
     bool driveResting[kNumTracks] = {};
-    bool leaveRestingDrivesOut = true;  // tests turn it off to hold the shortcut to the full drive run
+    bool leaveRestingDrivesOut = true; // tests turn it off to hold the shortcut to the full drive run
     SendRide sendRides[kNumTracks];
     DottedDelay delays[kNumTracks];
     RoomReverb reverbs[kNumTracks];

@@ -8,7 +8,7 @@
 namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
-constexpr float kWeakSlice = 0.35f;        // weaker slices on a step's own cell do not set its timing
+constexpr float kWeakSlice = 0.35f; // weaker slices on a step's own cell do not set its timing
 constexpr double kNoWeight = 1.0e-6;
 } // namespace
 
@@ -21,7 +21,8 @@ double KelvoProcessor::grooveSteps (int track, int step, const SampleBuffer& buf
 
     const int count = juce::jlimit (1, SliceSettings::kMaxSlices, slices.count.load (relaxed));
     const bool weighted = slices.strengthCount.load (relaxed) == count;
-    const auto weightOf = [&] (int i) { return weighted ? juce::jlimit (0.0f, 1.0f, slices.strength[i].load (relaxed)) : 1.0f; };
+    const auto weightOf = [&] (int i)
+    { return weighted ? juce::jlimit (0.0f, 1.0f, slices.strength[i].load (relaxed)) : 1.0f; };
 
     const juce::int64 grid = 16 * (juce::int64) slicer::barCount (buffer, slices.bars.load (relaxed), bpm);
     const auto s = (juce::int64) step % grid;
@@ -42,7 +43,7 @@ double KelvoProcessor::grooveSteps (int track, int step, const SampleBuffer& buf
         if (i > 0)
         {
             const double position = (double) slices.start[i].load (relaxed) * (double) grid;
-            if (! (std::abs (position) < 1.0e15))  // not a position in the sample
+            if (! (std::abs (position) < 1.0e15)) // not a position in the sample
                 continue;
             const double nearest = std::round (position);
             cell = (((juce::int64) nearest % grid) + grid) % grid;

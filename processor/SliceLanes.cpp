@@ -9,12 +9,12 @@ namespace
 {
 constexpr double kWindowSeconds = 0.06;
 constexpr double kLowCutoff = 100.0, kHighCutoff = 5000.0;
-constexpr double kFilterQ = 1.4142;  // alpha = sin(w0) / 1.4142
+constexpr double kFilterQ = 1.4142; // alpha = sin(w0) / 1.4142
 constexpr float kLowDefault = 0.07f, kLowMin = 0.05f, kLowMax = 0.25f;
 constexpr float kHighDefault = 0.25f, kHighMin = 0.18f, kHighMax = 0.45f;
 constexpr float kFloor = 0.0001f;
 constexpr int kClusterPasses = 20;
-constexpr float kMinClusterRatio = 0.9162908f;  // ln 2.5: clusters closer than this are one
+constexpr float kMinClusterRatio = 0.9162908f; // ln 2.5: clusters closer than this are one
 constexpr double kTinyEnergy = 1.0e-12;
 
 // A second-order low- or high-pass in transposed direct form II.
@@ -85,7 +85,8 @@ std::vector<SliceTone> sliceTones (const SampleBuffer& buffer, const std::vector
             highEnergy += h * h;
             peak = juce::jmax (peak, (float) std::abs (m));
         }
-        tones[j] = { (float) (lowEnergy / juce::jmax (energy, kTinyEnergy)), (float) (highEnergy / juce::jmax (energy, kTinyEnergy)), peak };
+        tones[j] = { (float) (lowEnergy / juce::jmax (energy, kTinyEnergy)),
+                     (float) (highEnergy / juce::jmax (energy, kTinyEnergy)), peak };
     }
     return tones;
 }

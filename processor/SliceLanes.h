@@ -8,9 +8,9 @@ namespace slicer
 {
 struct SliceTone
 {
-    float low = 0.0f;   // energy below 100 Hz over the window's energy
-    float high = 0.0f;  // energy above 5 kHz over the window's energy
-    float peak = 0.0f;  // largest magnitude of the mono mix in the window
+    float low = 0.0f;  // energy below 100 Hz over the window's energy
+    float high = 0.0f; // energy above 5 kHz over the window's energy
+    float peak = 0.0f; // largest magnitude of the mono mix in the window
 };
 
 // One tone per start (starts ascending fractions of the buffer, the first 0). All zero for a buffer shorter

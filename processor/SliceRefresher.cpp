@@ -17,7 +17,8 @@ bool SliceRefresher::refresh (KelvoProcessor& processor, int track)
     auto& settings = processor.effects.sliceSettings[track];
     const auto* id = identityOf (*buffer);
     const auto* previous = slicedBuffer[track];
-    const bool keepHandEdits = settings.handEdited.load (std::memory_order_relaxed) && (previous == nullptr || previous == id);
+    const bool keepHandEdits = settings.handEdited.load (std::memory_order_relaxed) &&
+                               (previous == nullptr || previous == id);
     if (! keepHandEdits)
     {
         if (previous != nullptr && previous != id)

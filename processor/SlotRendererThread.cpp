@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr juce::uint32 kRecipeDebounceMs = 80;  // a recipe render waits until its wish is this still
+constexpr juce::uint32 kRecipeDebounceMs = 80; // a recipe render waits until its wish is this still
 constexpr int kSettledSleepMs = 100;
 constexpr int kDeferredSleepMs = 10;
 // A stretch this close to 1, or a pitch this close to 0, leaves the sound as it is.
@@ -38,13 +38,13 @@ void releaseUnheld (juce::ReferenceCountedArray<SampleBuffer>& list)
 // The renderer's own state, kept on its thread's stack for the thread's whole life.
 struct KelvoProcessor::RenderLoop
 {
-    resynth::Settings pendingWish[kNumTracks];      // the last wish seen per slot
-    juce::uint32 wishChangedAt[kNumTracks] = {};    // millisecond counter when it last changed
-    resynth::Settings doneWish[kNumTracks];         // what the published render (or "none") was made for
+    resynth::Settings pendingWish[kNumTracks];   // the last wish seen per slot
+    juce::uint32 wishChangedAt[kNumTracks] = {}; // millisecond counter when it last changed
+    resynth::Settings doneWish[kNumTracks];      // what the published render (or "none") was made for
     // The source doneWish applies to. Held, not just remembered: while a render published as made
     // from it may still be current, its address must not be reused by a newer source.
     SampleBufferPtr doneSource[kNumTracks];
-    juce::ReferenceCountedArray<SampleBuffer> releaseList;  // replaced buffers, held until unheld elsewhere
+    juce::ReferenceCountedArray<SampleBuffer> releaseList; // replaced buffers, held until unheld elsewhere
 
     bool settled = true;   // this pass abandoned and deferred nothing
     bool deferred = false; // this pass put off a recipe render
@@ -114,7 +114,7 @@ void KelvoProcessor::renderSlot (int slot, RenderLoop& loop)
         slots.rendersSettled.reset();
         if (! makeRender (slot, source, wish, recipe, made))
         {
-            loop.settled = false;  // abandoned: nothing published, done wish and source unchanged
+            loop.settled = false; // abandoned: nothing published, done wish and source unchanged
             return;
         }
     }

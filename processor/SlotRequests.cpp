@@ -44,7 +44,7 @@ void KelvoProcessor::installSample (int slot, SampleBufferPtr buffer, juce::uint
     }
 
     if (replaced != nullptr)
-        slots.retiredBuffers.add (replaced);  // freed by the loader once nobody else holds it
+        slots.retiredBuffers.add (replaced); // freed by the loader once nobody else holds it
     slots.renderWake.signal();
 
     // An audition asked for while this slot loaded belongs to that load: it plays the sound when the
@@ -64,7 +64,7 @@ void KelvoProcessor::postPreview (SampleBufferPtr preview)
     {
         const juce::SpinLock::ScopedLockType lock (slots.slotLock);
         released = std::move (slots.droppedPreview);
-        std::swap (slots.pendingPreview, preview);  // the replaced pending preview leaves with `preview`
+        std::swap (slots.pendingPreview, preview); // the replaced pending preview leaves with `preview`
     }
     // Both go here, on this thread, and never inside the audio callback.
 }

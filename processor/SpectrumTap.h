@@ -7,7 +7,7 @@ struct SpectrumTap
 {
     static constexpr int kRingSize = 8192;
 
-    std::atomic<int> source { -1 };              // -1 none, 0 to 7 a track, 8 the master
+    std::atomic<int> source { -1 }; // -1 none, 0 to 7 a track, 8 the master
     std::atomic<float> sampleRate { 48000.0f };
     std::atomic<float> ring[kRingSize] {};
     std::atomic<int> writeIndex { 0 };

@@ -5,11 +5,14 @@
 
 namespace
 {
-constexpr double kHighestShare = 0.49;  // of the rate
+constexpr double kHighestShare = 0.49; // of the rate
 constexpr float kLowestCutoff = 10.0f;
-constexpr float kSnapShare = 0.001f;    // a cutoff this close to its target lands on it
+constexpr float kSnapShare = 0.001f; // a cutoff this close to its target lands on it
 
-float limitCutoff (float hz, double rate) { return std::max (kLowestCutoff, std::min (hz, (float) (kHighestShare * rate))); }
+float limitCutoff (float hz, double rate)
+{
+    return std::max (kLowestCutoff, std::min (hz, (float) (kHighestShare * rate)));
+}
 } // namespace
 
 void TrackFilter::prepare (double sampleRate, float lowPassHz, float highPassHz, float glideFactor)
@@ -91,22 +94,21 @@ struct Wave
     float damping;
 
     Wave (TrackFilter& f, float* l, float* r, const GainChange* c, int count)
-        : left (l), right (r), changes (c), changeCount (count),
-          at { &c[0].gains, &c[0].gains, &c[0].gains, &c[0].gains }, damping (f.damping)
+            : left (l), right (r), changes (c),
+              changeCount (count), at { &c[0].gains, &c[0].gains, &c[0].gains, &c[0].gains }, damping (f.damping)
     {
         // state[k] and state[8 + k]: state k of the left and of the right channel; states 0 to 3
         // belong to the low-pass stages, 4 to 7 to the high-pass stages, two per stage.
-        const auto pairOf = [&f] (int first, int second)
-        { return Float4 { f.state[first], f.state[8 + first], f.state[second], f.state[8 + second] }; };
+        const auto pairOf = [&f] (int first, int second) {
+            return Float4 { f.state[first], f.state[8 + first], f.state[second], f.state[8 + second] };
+        };
         lowS1 = pairOf (0, 2), lowS2 = pairOf (1, 3), highS1 = pairOf (4, 6), highS2 = pairOf (5, 7);
     }
 
     void putBack (TrackFilter& f) const
     {
         const auto put = [&f] (Float4 v, int first, int second)
-        {
-            f.state[first] = v[0], f.state[8 + first] = v[1], f.state[second] = v[2], f.state[8 + second] = v[3];
-        };
+        { f.state[first] = v[0], f.state[8 + first] = v[1], f.state[second] = v[2], f.state[8 + second] = v[3]; };
         put (lowS1, 0, 2), put (lowS2, 1, 3), put (highS1, 4, 6), put (highS2, 5, 7);
     }
 
@@ -130,7 +132,8 @@ struct Wave
     }
 
     // One state-variable stage; returns its high-pass and leaves the low-pass in lp.
-    [[gnu::always_inline]] static Float4 stage (Float4 x, Float4 g, Float4 gk, Float4 a, Float4& s1, Float4& s2, Float4& lp)
+    [[gnu::always_inline]] static Float4 stage (Float4 x, Float4 g, Float4 gk, Float4 a, Float4& s1, Float4& s2,
+                                                Float4& lp)
     {
         const Float4 hp = (x - gk * s1 - s2) * a;
         const Float4 bp = g * hp + s1;
@@ -203,7 +206,8 @@ void runWaves (Wave& first, Wave& second, int numSamples)
         }
         else
         {
-            const int end = two ? std::min (a.nextChange (numSamples), b.nextChange (numSamples)) : a.nextChange (numSamples);
+            const int end = two ? std::min (a.nextChange (numSamples), b.nextChange (numSamples))
+                                : a.nextChange (numSamples);
             for (; j < end; ++j)
             {
                 a.step<false> (j, ga, numSamples);
@@ -221,7 +225,7 @@ void runWaves (Wave& first, Wave& second, int numSamples)
 void TrackFilter::process (float* left, float* right, int numSamples, const GainChange* changes, int changeCount)
 {
     Wave w (*this, left, right, changes, changeCount);
-    runWaves<false> (w, w, numSamples);  // the second wave stands idle
+    runWaves<false> (w, w, numSamples); // the second wave stands idle
     w.putBack (*this);
 }
 

@@ -11,8 +11,8 @@ struct TrackFilter
     double rate = 44100.0;
     float lpLock = NAN, hpLock = NAN;
     float lpCutoff = 20000.0f, hpCutoff = 20.0f;
-    float damping = 1.41421356f;  // the square root of 2
-    float glide = 0.0f;           // per-update smoothing factor
+    float damping = 1.41421356f; // the square root of 2
+    float glide = 0.0f;          // per-update smoothing factor
     float lpG = 0.0f, lpA = 0.0f, hpG = 0.0f, hpA = 0.0f;
     // Two state pairs per stage, two stages per filter: low-pass left, high-pass left, low-pass
     // right, high-pass right.

@@ -42,9 +42,9 @@ void KelvoProcessor::runInserts (int track, juce::AudioBuffer<float>& block, juc
     stages.tone.processPost (left, right, n, AsymmetricDrive::wetAmountFor (drive));
 }
 
-bool KelvoProcessor::runInsertsBeforeDrive (int track, juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dryCopy,
-                                            const StepMark* marks, int markCount, const float** dry, InsertStages stages,
-                                            bool feedSpectrumTap)
+bool KelvoProcessor::runInsertsBeforeDrive (int track, juce::AudioBuffer<float>& block,
+                                            juce::AudioBuffer<float>& dryCopy, const StepMark* marks, int markCount,
+                                            const float** dry, InsertStages stages, bool feedSpectrumTap)
 {
     dry[0] = dry[1] = nullptr;
     const int n = block.getNumSamples();
@@ -65,8 +65,8 @@ bool KelvoProcessor::runInsertsBeforeDrive (int track, juce::AudioBuffer<float>&
     {
         const int end = m < markCount ? juce::jlimit (start, n, marks[m].offset) : n;
         // A silent run through an EQ at rest would come out as the same zeros: it is skipped.
-        const bool silent = eqOn && allZero (left + start, end - start)
-                            && (right == nullptr || allZero (right + start, end - start));
+        const bool silent = eqOn && allZero (left + start, end - start) &&
+                            (right == nullptr || allZero (right + start, end - start));
         if (end > start && ! (silent && eq.restsExactlyOnSilence (settings)))
             eq.process (left + start, right != nullptr ? right + start : nullptr, end - start, settings, eqOn);
         start = end;
@@ -139,8 +139,9 @@ void KelvoProcessor::runDrives (const int* tracks, int count, juce::AudioBuffer<
                                           channels[1], dry[1], rawDrive[1], n);
     else
         for (int k = 0; k < count; ++k)
-            drives[tracks[k]].process (channels[k][0], channels[k][1], dry[k][0], channels[k][1] != nullptr ? dry[k][1] : nullptr,
-                                       blocks[k]->getNumSamples(), rawDrive[k]);
+            drives[tracks[k]].process (channels[k][0], channels[k][1], dry[k][0],
+                                       channels[k][1] != nullptr ? dry[k][1] : nullptr, blocks[k]->getNumSamples(),
+                                       rawDrive[k]);
 
     // The tone after the shaper follows this block's drive setting, not the smoothed one.
     for (int k = 0; k < count; ++k)

@@ -14,7 +14,7 @@ namespace
 constexpr auto relaxed = std::memory_order_relaxed;
 
 constexpr double kFilterGlideSeconds = 0.004;
-constexpr int kMaxFilterChanges = 32;  // gain changes the track filter takes in one pass
+constexpr int kMaxFilterChanges = 32; // gain changes the track filter takes in one pass
 constexpr double kLevelGlideSeconds = 0.005;
 constexpr double kMuteRampSeconds = 0.003;
 constexpr float kDuckOff = 0.001f;
@@ -120,14 +120,14 @@ bool KelvoProcessor::runTrackToDrive (int t, EngineBlock& block, juce::AudioBuff
     }
 
     juce::AudioBuffer<float> trackView (signal.getArrayOfWritePointers(), 2, block.n);
-    driveRuns = runInsertsBeforeDrive (t, trackView, dryCopy, block.marks[t], block.markCount[t], dry,
-                                       { chain.trackEqStages[t], chain.driveTones[t], chain.drives[t],
-                                         chain.driveResting[t] },
-                                       true);
+    driveRuns = runInsertsBeforeDrive (
+        t, trackView, dryCopy, block.marks[t], block.markCount[t], dry,
+        { chain.trackEqStages[t], chain.driveTones[t], chain.drives[t], chain.driveResting[t] }, true);
     return true;
 }
 
-void KelvoProcessor::finishTrack (int t, EngineBlock& block, juce::AudioBuffer<float>& signal, juce::AudioBuffer<float>& out)
+void KelvoProcessor::finishTrack (int t, EngineBlock& block, juce::AudioBuffer<float>& signal,
+                                  juce::AudioBuffer<float>& out)
 {
     const int n = block.n;
     float* left = signal.getWritePointer (0);
@@ -164,7 +164,8 @@ void KelvoProcessor::finishTrack (int t, EngineBlock& block, juce::AudioBuffer<f
     }
     else
     {
-        trackout::duck (effects.driveFx[t].sidechain.load (relaxed), chain.sidechainDb.getReadPointer (0), left, right, n);
+        trackout::duck (effects.driveFx[t].sidechain.load (relaxed), chain.sidechainDb.getReadPointer (0), left, right,
+                        n);
     }
 
     mixIntoOutput (t, block, left, right, out);
@@ -257,7 +258,8 @@ void KelvoProcessor::runTrackFilters (const int* tracks, int count, const Engine
                 {
                     if (plan.count == kMaxFilterChanges)
                     {
-                        filter.process (left[k] + plan.start, right[k] + plan.start, i - plan.start, plan.changes, plan.count);
+                        filter.process (left[k] + plan.start, right[k] + plan.start, i - plan.start, plan.changes,
+                                        plan.count);
                         plan.start = i;
                         plan.count = 0;
                     }
@@ -292,15 +294,15 @@ void KelvoProcessor::runTrackFilters (const int* tracks, int count, const Engine
 
 void KelvoProcessor::applyPan (int t, int numSamples, float* left, float* right)
 {
-    trackout::pan (chain.panNow[t], juce::jlimit (-1.0f, 1.0f, paramPtrs.tracks[t].trkPan->load (relaxed)), hostRate, left, right,
-                   numSamples);
+    trackout::pan (chain.panNow[t], juce::jlimit (-1.0f, 1.0f, paramPtrs.tracks[t].trkPan->load (relaxed)), hostRate,
+                   left, right, numSamples);
 }
 
 void KelvoProcessor::applyLevel (int t, const EngineBlock& block, float* left, float* right)
 {
     const auto glide = (float) (1.0 - std::exp (-1.0 / (kLevelGlideSeconds * hostRate)));
-    trackout::level (chain.levelGains[t], paramPtrs.tracks[t].level->load (relaxed), glide, block.marks[t], block.markCount[t],
-                     pattern.plLvl[t], left, right, block.n);
+    trackout::level (chain.levelGains[t], paramPtrs.tracks[t].level->load (relaxed), glide, block.marks[t],
+                     block.markCount[t], pattern.plLvl[t], left, right, block.n);
 }
 
 void KelvoProcessor::mixIntoOutput (int t, const EngineBlock& block, const float* left, const float* right,

@@ -10,9 +10,9 @@ constexpr auto relaxed = std::memory_order_relaxed;
 constexpr float kPanSettled = 0.00001f;
 constexpr float kWidthNeutral = 0.001f;
 constexpr float kDuckOff = 0.001f;
-constexpr float kDuckThresholdDb = -3.0f;  // at amount 0, falling 37 dB more at amount 1
+constexpr float kDuckThresholdDb = -3.0f; // at amount 0, falling 37 dB more at amount 1
 constexpr float kDuckThresholdRange = 37.0f;
-constexpr float kDuckRatio = 0.95f;        // share of the overshoot taken off
+constexpr float kDuckRatio = 0.95f; // share of the overshoot taken off
 constexpr double halfPi = juce::MathConstants<double>::halfPi;
 constexpr int kNumSteps = 32;
 

@@ -7,7 +7,7 @@
 // kick), shared by the audio thread and the loop export's offline renders.
 namespace trackout
 {
-constexpr float kSilentLevelDb = -60.0f;  // at or below: gain 0, not merely quiet
+constexpr float kSilentLevelDb = -60.0f; // at or below: gain 0, not merely quiet
 constexpr double kPanGlideSeconds = 0.002;
 
 // The gain of a level in dB.

@@ -8,13 +8,13 @@ namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
 
-constexpr double kBlockSeconds = 0.002;      // envelope resolution
-constexpr double kGapSeconds = 0.06;         // two hits closer than this are one
-constexpr float kRearmShare = 0.7f;          // of the threshold: the envelope must fall below it again
+constexpr double kBlockSeconds = 0.002; // envelope resolution
+constexpr double kGapSeconds = 0.06;    // two hits closer than this are one
+constexpr float kRearmShare = 0.7f;     // of the threshold: the envelope must fall below it again
 constexpr float kLoudestFloor = 1.0e-9f;
-constexpr int kMostHits = SliceSettings::kMaxSlices - 1;  // the first slice always starts at 0
-constexpr float kSameStart = 0.0001f;        // starts closer than this are one slice
-constexpr float kUnchangedStart = 0.00001f;  // a re-detection this close leaves the fades alone
+constexpr int kMostHits = SliceSettings::kMaxSlices - 1; // the first slice always starts at 0
+constexpr float kSameStart = 0.0001f;                    // starts closer than this are one slice
+constexpr float kUnchangedStart = 0.00001f;              // a re-detection this close leaves the fades alone
 constexpr int kCellsPerBar = 16;
 
 // Onset refinement windows around a hit's block, in milliseconds.
@@ -27,8 +27,8 @@ constexpr float kPrePeakMargin = 1.5f;
 
 struct Hit
 {
-    int pos;         // onset frame
-    float strength;  // the normalised envelope at the crossing
+    int pos;        // onset frame
+    float strength; // the normalised envelope at the crossing
 };
 
 // The largest absolute value over all channels at each frame from `from` to `to` (exclusive).
@@ -129,8 +129,8 @@ std::vector<float> starts (const SampleBuffer& buffer, const SliceSettings& sett
         const float post = kPostPeakShare * peakOver (x, numChannels, r, std::min (r + kPostPeakMs * ms, w));
         const int preFrom = std::max (0, r - kPrePeakFromMs * ms), preTo = std::min (r - kPrePeakToMs * ms, w);
         const float pre = preTo > preFrom ? kPrePeakMargin * peakOver (x, numChannels, preFrom, preTo) : 0.0f;
-        const int found = firstReaching (x, numChannels, std::max (0, r - kSearchBackMs * ms), std::min (r + blockLength, w),
-                                         std::max (pre, post));
+        const int found = firstReaching (x, numChannels, std::max (0, r - kSearchBackMs * ms),
+                                         std::min (r + blockLength, w), std::max (pre, post));
         int onset = std::max (0, (found >= 0 ? found : r) - ms / 2);
         // Too close to the previous hit: the block itself is the onset.
         if (onset - lastHitBlock * blockLength < (gapBlocks / 2) * blockLength)

@@ -66,9 +66,12 @@ juce::String panText (float v)
 int looperDenominator (float v)
 {
     const float x = std::min (v, 1.0f);
-    if (x < 0.05f) return 2;
-    if (x < 0.1f) return 4;
-    if (x < 0.15f) return 8;
+    if (x < 0.05f)
+        return 2;
+    if (x < 0.1f)
+        return 4;
+    if (x < 0.15f)
+        return 8;
     const float steps = std::floor ((x - 0.15f) / 0.85f * 113.0f);
     return 16 + (int) std::min (112.0f, std::max (0.0f, steps));
 }
@@ -87,13 +90,13 @@ juce::String sliceStretchText (float v)
 
 juce::AudioParameterFloatAttributes withValueText (juce::String (*f) (float))
 {
-    return juce::AudioParameterFloatAttributes().withStringFromValueFunction ([f] (float value, int) { return f (value); });
+    return juce::AudioParameterFloatAttributes().withStringFromValueFunction ([f] (float value, int)
+                                                                              { return f (value); });
 }
 
 juce::NormalisableRange<float> logRange (float start, float end)
 {
-    return { start, end,
-             [] (float s, float e, float p) { return s * std::pow (e / s, p); },
+    return { start, end, [] (float s, float e, float p) { return s * std::pow (e / s, p); },
              [] (float s, float e, float v) { return std::log (v / s) / std::log (e / s); } };
 }
 } // namespace valueText

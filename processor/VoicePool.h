@@ -14,8 +14,8 @@ struct VoicePool : EngineSizes
     static constexpr int kRecentBuffers = 4;
 
     VoiceState voices[kNumTracks][kVoicesPerTrack];
-    int voiceCounter = 0;                                         // the next voice's start stamp
-    SampleBuffer::Ptr recentBuffers[kNumTracks][kRecentBuffers];  // newest first
+    int voiceCounter = 0;                                        // the next voice's start stamp
+    SampleBuffer::Ptr recentBuffers[kNumTracks][kRecentBuffers]; // newest first
     EnvelopeCurve ampCurves[kNumTracks];
     EnvelopeCurve pitchCurves[kNumTracks];
     int ampCurveVersions[kNumTracks] = {};

@@ -9,14 +9,14 @@
 
 namespace
 {
-constexpr int kDeclickSamples = 32;     // a voice rises from silence over its first samples
-constexpr int kEdgeFadeSamples = 32;    // and falls to silence over the last samples of its region
+constexpr int kDeclickSamples = 32;  // a voice rises from silence over its first samples
+constexpr int kEdgeFadeSamples = 32; // and falls to silence over the last samples of its region
 constexpr int kTapeTailFade = 96;
-constexpr double kAttackNorm = 19.0855369;  // e^3 - 1: the attack curve reaches 1 at its end
-constexpr double kDecaySilent = 0.0003;     // a decayed voice ends below this level
-constexpr double kPitchCurveOctaves = 2.0;  // curve value 1 is two octaves
+constexpr double kAttackNorm = 19.0855369; // e^3 - 1: the attack curve reaches 1 at its end
+constexpr double kDecaySilent = 0.0003;    // a decayed voice ends below this level
+constexpr double kPitchCurveOctaves = 2.0; // curve value 1 is two octaves
 constexpr double kFmPitchCurveSemitones = 24.0;
-constexpr double kFarPosition = 2.0e9;      // beyond any buffer: the voice has run away
+constexpr double kFarPosition = 2.0e9; // beyond any buffer: the voice has run away
 
 constexpr double pi = juce::MathConstants<double>::pi;
 
@@ -96,7 +96,9 @@ void renderFM (VoiceState& v, const SampleBuffer& b, float* left, float* right, 
             }
             const double u = t * b.sampleRate / sourceLength;
             amps[count] = v.ampCurve != nullptr ? std::max (0.0f, curveAt (*v.ampCurve, u, v.ampSegment)) : 1.0f;
-            pitches[count] = v.pitchCurve != nullptr ? kFmPitchCurveSemitones * curveAt (*v.pitchCurve, u, v.pitchSegment) : 0.0;
+            pitches[count] = v.pitchCurve != nullptr
+                                 ? kFmPitchCurveSemitones * curveAt (*v.pitchCurve, u, v.pitchSegment)
+                                 : 0.0;
         }
 
         double l[kChunk], r[kChunk];
@@ -144,8 +146,8 @@ struct GrainReader
 // without stretch, tape stop, envelopes, decay or slice fades. Decided once per block.
 bool mayPlayPlain (const VoiceState& v, bool stretched)
 {
-    return ! stretched && ! v.reverse && v.tapeLen == 0 && v.ampCurve == nullptr && v.pitchCurve == nullptr
-           && v.decayLen == 0.0 && v.fadeIn == 0.0 && v.fadeOut == 0.0;
+    return ! stretched && ! v.reverse && v.tapeLen == 0 && v.ampCurve == nullptr && v.pitchCurve == nullptr &&
+           v.decayLen == 0.0 && v.fadeIn == 0.0 && v.fadeOut == 0.0;
 }
 
 // True, for a voice that mayPlayPlain, when nothing but the read position moves its sound: at full
@@ -153,8 +155,8 @@ bool mayPlayPlain (const VoiceState& v, bool stretched)
 // gate, the region's edge fades) is watched per sample.
 bool playsPlain (const VoiceState& v)
 {
-    return ! v.loopOn && v.rate > 0.0 && v.fade < 0 && v.hold != 0 && v.declick >= kDeclickSamples
-           && ! (v.attackLen > 0.0 && v.elapsed < v.attackLen);
+    return ! v.loopOn && v.rate > 0.0 && v.fade < 0 && v.hold != 0 && v.declick >= kDeclickSamples &&
+           ! (v.attackLen > 0.0 && v.elapsed < v.attackLen);
 }
 
 // The gain of a voice that playsPlain on one side, as one double. The voice's gain and polarity are
@@ -181,8 +183,8 @@ int renderPlain (VoiceState& v, const float* ch0, const float* ch1, int end, flo
 
     // At a rate of exactly 1 from a whole position, every read falls on a sample.
     const double wholeLimit = 1 << 30;
-    if (v.rate == 1.0 && v.pos == std::floor (v.pos) && v.elapsed == std::floor (v.elapsed) && v.pos < wholeLimit
-        && v.elapsed < wholeLimit)
+    if (v.rate == 1.0 && v.pos == std::floor (v.pos) && v.elapsed == std::floor (v.elapsed) && v.pos < wholeLimit &&
+        v.elapsed < wholeLimit)
     {
         const auto fits = [&] (int k) { return (double) end - (v.pos + k) >= room; };
         int count = (int) std::max (0.0, std::min ((double) gated, std::floor ((double) end - v.pos - room) + 1.0));
@@ -313,8 +315,9 @@ void renderSample (VoiceState& v, const SampleBuffer& b, float* left, float* rig
         }
         if (v.decaySpan > 0.0 && toEdge < v.decaySpan)
             shape *= 0.5 - 0.5 * std::cos (pi * std::max (0.0, toEdge / v.decaySpan));
-        const auto sliceFade = [] (double d, double length)
-        { return d <= 0.0 ? 0.0 : d < length ? (d / length) * (d / length) : 1.0; };
+        const auto sliceFade = [] (double d, double length) {
+            return d <= 0.0 ? 0.0 : d < length ? (d / length) * (d / length) : 1.0;
+        };
         if (v.fadeIn > 0.0)
             shape *= sliceFade (v.pos - v.sliceStart, v.fadeIn);
         if (v.fadeOut > 0.0)
@@ -397,7 +400,7 @@ void renderSample (VoiceState& v, const SampleBuffer& b, float* left, float* rig
             const double h = v.loopXfade / 2.0;
             const double span = v.loopEnd - v.loopStart;
             double mix = -1.0, other = 0.0;
-            bool otherLeads = false;  // the audio across the seam fades in (true) or out
+            bool otherLeads = false; // the audio across the seam fades in (true) or out
             const bool forward = v.rate > 0.0;
             if (forward ? v.pos >= v.loopEnd - h : v.pos < v.loopStart + h)
             {
@@ -428,11 +431,12 @@ void renderSample (VoiceState& v, const SampleBuffer& b, float* left, float* rig
         v.elapsed += std::abs (step);
     }
     if (i < n)
-        v.active = false;  // the sound ended inside the block
+        v.active = false; // the sound ended inside the block
 }
 
 // plainAllowed false keeps a voice on the general loop even where the plain path would take it.
-void renderVoiceWith (VoiceState& voice, const SampleBuffer& buffer, float* left, float* right, int n, bool plainAllowed)
+void renderVoiceWith (VoiceState& voice, const SampleBuffer& buffer, float* left, float* right, int n,
+                      bool plainAllowed)
 {
     const int start = std::max (0, voice.startOffset);
     voice.startOffset = 0;

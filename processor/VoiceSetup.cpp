@@ -10,9 +10,9 @@ namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
 
-constexpr int kChokeFade = 240;           // samples over which a replaced voice fades
-constexpr int kRingOutChokeFade = 32;     // a slice ringing past its end is cut faster
-constexpr int kSliceEndRoom = 32;         // room after a forward slice for its edge fade
+constexpr int kChokeFade = 240;       // samples over which a replaced voice fades
+constexpr int kRingOutChokeFade = 32; // a slice ringing past its end is cut faster
+constexpr int kSliceEndRoom = 32;     // room after a forward slice for its edge fade
 constexpr int kHeldUntilNoteOff = std::numeric_limits<int>::max();
 
 // Attack: 1.5 ms just above 0, 2 s at 1. Decay: 2 s time constant at 0.999 down to 10 ms at 0.
@@ -21,8 +21,8 @@ constexpr double kAttackRange = 1333.3333;
 constexpr double kDecayLongest = 2.0;
 constexpr double kDecayRange = 0.005;
 constexpr double kDecayCurve = 0.55;
-constexpr double kDecayOff = 0.001;       // a decay this close to 1 means none
-constexpr double kDecayToSilence = 6.91;  // time constants until the level is down by 60 dB
+constexpr double kDecayOff = 0.001;      // a decay this close to 1 means none
+constexpr double kDecayToSilence = 6.91; // time constants until the level is down by 60 dB
 
 // Slice stretch: plain playback first, then grains of 40 ms crossfaded in over 8 ms.
 constexpr double kGrainSeconds = 0.04;
@@ -30,7 +30,7 @@ constexpr double kDirectSeconds = 0.015;
 constexpr double kBlendSeconds = 0.008;
 constexpr double kSmoothingShare = 0.45;
 
-constexpr int kShortestLoop = 16;         // narrower loops stay off
+constexpr int kShortestLoop = 16; // narrower loops stay off
 constexpr int kLoopPasses = 8;
 constexpr int kPingPongPasses = 16;
 
@@ -51,7 +51,10 @@ int floorWithin (double value, int low, int high)
     return value >= high ? high : (int) std::floor (value);
 }
 
-double attackSeconds (float amount) { return amount > 0.0f ? kAttackShortest * std::pow (kAttackRange, (double) amount) : 0.0; }
+double attackSeconds (float amount)
+{
+    return amount > 0.0f ? kAttackShortest * std::pow (kAttackRange, (double) amount) : 0.0;
+}
 
 void choke (VoiceState& voice, int offset)
 {
@@ -80,7 +83,7 @@ void setPan (VoiceState& voice, float pan, bool balance)
 // Where a voice plays in its buffer, before the set-up adjusts it to the direction of play.
 struct Region
 {
-    int start = 0, end = 0;        // playable samples, end exclusive
+    int start = 0, end = 0; // playable samples, end exclusive
     double sliceStart = 0.0, sliceEnd = 0.0, fadeIn = 0.0, fadeOut = 0.0;
     double startPos = 0.0;
 };
@@ -154,7 +157,7 @@ void setLoop (VoiceState& voice, const ParamPointers::Track& p, const SampleBuff
                                       (int) (span * (double) p.loopXfade->load (relaxed) * 0.5), span / 2 });
     voice.loopXfade = voice.pingPong ? 0 : 2 * std::max (crossfade, 0);
     if (span >= kShortestLoop)
-        voice.decaySpan = 0.0;  // the loop carries the sound instead of the end fade
+        voice.decaySpan = 0.0; // the loop carries the sound instead of the end fade
 }
 
 bool newer (int stamp, int than) { return (int) ((unsigned) stamp - (unsigned) than) > 0; }
@@ -195,14 +198,14 @@ VoiceState& KelvoProcessor::claimVoice (VoiceState* trackVoices, int offset, boo
         if (! mono)
             for (int i = 1; i < kVoicesPerTrack; ++i)
                 if (newer (trackVoices[chosen].stamp, trackVoices[i].stamp))
-                    chosen = i;  // the oldest sounding voice
+                    chosen = i; // the oldest sounding voice
     }
     return trackVoices[chosen];
 }
 
 bool KelvoProcessor::setupVoice (VoiceState& voice, int track, int step, const SampleBuffer& buffer, double rate,
-                                 float gain, const Trigger& trigger, int offset, int stamp, const EnvelopeCurve* ampCurve,
-                                 const EnvelopeCurve* pitchCurve) const
+                                 float gain, const Trigger& trigger, int offset, int stamp,
+                                 const EnvelopeCurve* ampCurve, const EnvelopeCurve* pitchCurve) const
 {
     const auto& p = paramPtrs.tracks[track];
     const int lockStep = trigger.ignoreLocks ? -1 : step;
@@ -230,7 +233,7 @@ bool KelvoProcessor::setupVoice (VoiceState& voice, int track, int step, const S
             chosen = trigger.slice;
         else if (step >= 0 && step < kNumSteps)
         {
-            const float lock = pattern.plSlice[track][step].load (relaxed);  // chooses the slice even with locks off
+            const float lock = pattern.plSlice[track][step].load (relaxed); // chooses the slice even with locks off
             chosen = std::isnan (lock) ? 0.0 : std::round ((double) lock);
         }
         if (! (chosen >= 0.0 && chosen < count))
@@ -322,8 +325,9 @@ bool KelvoProcessor::setupVoice (VoiceState& voice, int track, int step, const S
         }
 
         // In mono slice mode a slice before a silent step rings on into the following audio.
-        if (step >= 0 && sliced && trigger.slice < 0 && ! reversed && effects.sliceSettings[track].flow.load (relaxed)
-            && voice.decaySpan == 0.0 && region.fadeOut == 0.0 && isOn (p.mono))
+        if (step >= 0 && sliced && trigger.slice < 0 && ! reversed &&
+            effects.sliceSettings[track].flow.load (relaxed) && voice.decaySpan == 0.0 && region.fadeOut == 0.0 &&
+            isOn (p.mono))
         {
             bool nextPlays;
             if (trigger.nextStepPlays == 0 || trigger.nextStepPlays == 1)

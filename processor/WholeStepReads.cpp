@@ -77,8 +77,8 @@ void addBoth (const float* a, double gainLeft, float* left, double gainRight, fl
     addBothRest (a, gainLeft, left, gainRight, right, k, count);
 }
 
-KELVO_WIDE_TARGET void addBothWide (const float* a, double gainLeft, float* left, double gainRight,
-                                                    float* right, int count)
+KELVO_WIDE_TARGET void addBothWide (const float* a, double gainLeft, float* left, double gainRight, float* right,
+                                    int count)
 {
     const int k = addBothLanes<simd::Float8, Double8> (a, gainLeft, left, gainRight, right, count);
     addBothRest (a, gainLeft, left, gainRight, right, k, count);

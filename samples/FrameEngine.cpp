@@ -10,8 +10,8 @@ namespace resynth
 namespace
 {
 constexpr int kHalfFrame = kFrameSize / 2;
-constexpr int kTailFrames = 3;     // frames go on until the hop position passes the end by three hops
-constexpr int kGateFade = 64;      // each frame fades out over the input samples before its gate end
+constexpr int kTailFrames = 3; // frames go on until the hop position passes the end by three hops
+constexpr int kGateFade = 64;  // each frame fades out over the input samples before its gate end
 // The overlap-add's normalisation floor: the double just below 0.9. Where fewer windows cover a sample
 // (beside a cut) the output fades instead of being lifted.
 constexpr double kNormFloor = 0.8999999999999999;
@@ -68,7 +68,8 @@ bool renderChannel (const std::vector<float>& channel, int length, const TimeMap
         gate.lo = std::max (gate.lo, 0);
         const int centre = gate.start + kHalfFrame;
         const int from = std::max ({ 0, gate.lo - (centre - kHalfFrame), kHalfFrame - off });
-        const int to = std::min ({ kFrameSize, gate.hi - (centre - kHalfFrame), outLen + kFrameSize - (off - kHalfFrame) });
+        const int to = std::min (
+            { kFrameSize, gate.hi - (centre - kHalfFrame), outLen + kFrameSize - (off - kHalfFrame) });
         for (int i = from; i < to; ++i)
         {
             const int o = off - kHalfFrame + i;

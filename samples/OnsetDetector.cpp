@@ -188,8 +188,8 @@ std::vector<int> detectOnsets (const float* mono, int length, double sampleRate)
         if (! onsets.empty() && onset - onsets.back() < minGap)
             continue;
 
-        if (! risesEnough (env, onset, length, lookBack, guard, lookAhead)
-            && ! risesEnough (hfEnv, onset, length, lookBack, guard, lookAhead))
+        if (! risesEnough (env, onset, length, lookBack, guard, lookAhead) &&
+            ! risesEnough (hfEnv, onset, length, lookBack, guard, lookAhead))
             continue;
 
         onsets.push_back (onset);

@@ -13,7 +13,7 @@
 namespace
 {
 constexpr double kMinusOneDbfs = 0.8912509381337456;
-constexpr double kFmHeadroom = 0.3981071705534972;   // -8 dB below the drums' peak
+constexpr double kFmHeadroom = 0.3981071705534972; // -8 dB below the drums' peak
 constexpr double kSilentPeak = 1e-9;
 } // namespace
 
@@ -28,8 +28,8 @@ juce::AudioBuffer<float> SampleBank::renderRecipe (const juce::String& recipe, d
 void SampleBank::attachFM (SampleBuffer& buffer, const juce::String& recipe, double stretch)
 {
     drum::Sound sound;
-    if (! drum::fromRecipe (recipe, sound) || sound.kind != drum::kFm
-        || sound.values.size() != drum::specs (drum::kFm, sound.version).size())
+    if (! drum::fromRecipe (recipe, sound) || sound.kind != drum::kFm ||
+        sound.values.size() != drum::specs (drum::kFm, sound.version).size())
         return;
 
     // Stretched but never pitched: the voice that plays the patch brings its own pitch.

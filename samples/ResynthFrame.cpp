@@ -9,8 +9,8 @@ namespace resynth
 namespace
 {
 constexpr double kLogFloor = 0.000000000001;
-constexpr double kDbPerNeper = 8.685889638065035;  // 20 / ln 10
-constexpr double kTonalSpanDb = 12.0;              // 6 dB over the background is noise, 18 dB is a tone
+constexpr double kDbPerNeper = 8.685889638065035; // 20 / ln 10
+constexpr double kTonalSpanDb = 12.0;             // 6 dB over the background is noise, 18 dB is a tone
 constexpr double kTonalOffset = 0.5;
 constexpr int kBackgroundReach = 12;
 constexpr int kPeakCore = 3;
@@ -39,8 +39,8 @@ std::complex<double> unitOf (std::complex<double> z)
 double advanceDeviation (std::complex<double> x1, std::complex<double> x2, int bin)
 {
     constexpr double r = 0.70710678118654752440;
-    static const std::complex<double> kTurnsBack[8] = { { 1.0, 0.0 }, { r, -r }, { 0.0, -1.0 }, { -r, -r },
-                                                        { -1.0, 0.0 }, { -r, r }, { 0.0, 1.0 }, { r, r } };
+    static const std::complex<double> kTurnsBack[8] = { { 1.0, 0.0 },  { r, -r }, { 0.0, -1.0 }, { -r, -r },
+                                                        { -1.0, 0.0 }, { -r, r }, { 0.0, 1.0 },  { r, r } };
     const bool empty1 = x1.real() == 0.0 && x1.imag() == 0.0;
     const bool empty2 = x2.real() == 0.0 && x2.imag() == 0.0;
     if (empty1 || empty2)
@@ -64,9 +64,10 @@ double tonalityOf (const ResynthState& state, int p)
     const int inner0 = std::max (p - kPeakCore, lo);
     const int inner1 = std::min (p + kPeakCore, hi);
     const int count = (hi - lo) - (inner1 - inner0);
-    const double background = count >= 1
-        ? ((q[(size_t) hi + 1] - q[(size_t) lo]) - (q[(size_t) inner1 + 1] - q[(size_t) inner0])) / count
-        : logMag[(size_t) p];
+    const double background = count >= 1 ? ((q[(size_t) hi + 1] - q[(size_t) lo]) -
+                                            (q[(size_t) inner1 + 1] - q[(size_t) inner0])) /
+                                               count
+                                         : logMag[(size_t) p];
     return std::clamp ((logMag[(size_t) p] - background) * kDbPerNeper / kTonalSpanDb - kTonalOffset, 0.0, 1.0);
 }
 
@@ -82,7 +83,8 @@ void updateDensityMask (const AnalysisFrame& frame, const Controls& controls, Re
     state.peakMags.resize ((size_t) n);
     for (int j = 0; j < n; ++j)
         state.peakMags[(size_t) j] = frame.mag[(size_t) peaks[(size_t) j]];
-    std::nth_element (state.peakMags.begin(), state.peakMags.begin() + rank, state.peakMags.end(), std::greater<double>());
+    std::nth_element (state.peakMags.begin(), state.peakMags.begin() + rank, state.peakMags.end(),
+                      std::greater<double>());
     const double threshold = state.peakMags[(size_t) rank];
 
     for (int j = 0; j < n; ++j)
@@ -102,7 +104,8 @@ void updateDensityMask (const AnalysisFrame& frame, const Controls& controls, Re
 void resynthFrame (const AnalysisFrame& frame, const Controls& controls, const TimeMap& map, int length,
                    ResynthState& state, std::complex<double>* out)
 {
-    const bool copyPhases = ! controls.pitchShifting && (frame.first || nearUnitRate (map.outPos, frame.centre, length));
+    const bool copyPhases = ! controls.pitchShifting &&
+                            (frame.first || nearUnitRate (map.outPos, frame.centre, length));
     const bool holdPhase = frame.transient || copyPhases;
     const bool thinning = controls.densityKept < kDensityEverything;
 
@@ -118,7 +121,8 @@ void resynthFrame (const AnalysisFrame& frame, const Controls& controls, const T
     {
         spectralEnvelope (state.logMag.data(), controls.lifterOrder, state.envelope.data(), state.envelopeScratch);
         for (int d = 1; d < kLastBin; ++d)
-            state.formant[(size_t) d] = formantGain (state.envelope.data(), d, controls.envelopeRatio, controls.pitchRatio);
+            state.formant[(size_t) d] = formantGain (state.envelope.data(), d, controls.envelopeRatio,
+                                                     controls.pitchRatio);
     }
     if (thinning)
         updateDensityMask (frame, controls, state);
@@ -129,8 +133,8 @@ void resynthFrame (const AnalysisFrame& frame, const Controls& controls, const T
     {
         const int p = peaks[(size_t) j];
         const double expected = kTwoPi * p * kHop / kFrameSize;
-        const double frequency = (expected + advanceDeviation (frame.x1 (p), frame.x2 (p), p)) / kHop
-                                 * controls.sampleRate / kTwoPi;
+        const double frequency = (expected + advanceDeviation (frame.x1 (p), frame.x2 (p), p)) / kHop *
+                                 controls.sampleRate / kTwoPi;
         const double shiftedFrequency = controls.pitchRatio * frequency;
         const int shift = controls.pitchShifting ? nearest ((shiftedFrequency - frequency) / controls.binHz) : 0;
 
@@ -146,7 +150,8 @@ void resynthFrame (const AnalysisFrame& frame, const Controls& controls, const T
         {
             const double advance = shiftedFrequency * kTwoPi / controls.sampleRate * kHop;
             const std::complex<double> step (std::cos (advance), std::sin (advance));
-            turn = times (times (step, unitOf (state.previous[(size_t) (p + shift)])), std::conj (unitOf (frame.x1 (p))));
+            turn = times (times (step, unitOf (state.previous[(size_t) (p + shift)])),
+                          std::conj (unitOf (frame.x1 (p))));
         }
         const double c = turn.real(), s = turn.imag();
 
@@ -170,10 +175,7 @@ void resynthFrame (const AnalysisFrame& frame, const Controls& controls, const T
     std::copy (out, out + kHalfBins, state.previous.begin());
 }
 
-bool snapActive (const Controls& controls)
-{
-    return std::abs (controls.snapAmount) > kSnapNeutral;
-}
+bool snapActive (const Controls& controls) { return std::abs (controls.snapAmount) > kSnapNeutral; }
 
 std::vector<double> snapGains (const std::vector<int>& onsets, const TimeMap& map, int outLen, const Controls& controls)
 {
@@ -185,7 +187,8 @@ std::vector<double> snapGains (const std::vector<int>& onsets, const TimeMap& ma
         const int start = nearest (map.outPos[(size_t) o]);
         const int end = std::min (start + controls.snapSpan, outLen);
         for (int n = std::max (start, 0); n < end; ++n)
-            g[(size_t) n] = std::max (g[(size_t) n] + controls.snapAmount * std::exp ((start - n) / controls.snapTau), 0.0);
+            g[(size_t) n] = std::max (g[(size_t) n] + controls.snapAmount * std::exp ((start - n) / controls.snapTau),
+                                      0.0);
     }
     return g;
 }

@@ -13,7 +13,7 @@ namespace resynth
 // One channel's state, plus the working memory its frames reuse.
 struct ResynthState
 {
-    Spectrum previous = Spectrum ((size_t) kHalfBins);  // the previous frame's synthesis; its phases are read lazily
+    Spectrum previous = Spectrum ((size_t) kHalfBins); // the previous frame's synthesis; its phases are read lazily
     std::vector<double> mask = std::vector<double> ((size_t) kHalfBins, 1.0);
     std::vector<double> smoothMask = std::vector<double> ((size_t) kHalfBins, 1.0);
 
@@ -33,7 +33,8 @@ void resynthFrame (const AnalysisFrame& frame, const Controls& controls, const T
 // One gain per output sample: around each onset's output position a curve that starts at
 // 1 + snapAmount and returns to 1 with the snap time constant over eight of them; overlapping curves
 // add, and no gain goes below 0. All ones when the snap is neutral.
-std::vector<double> snapGains (const std::vector<int>& onsets, const TimeMap& map, int outLen, const Controls& controls);
+std::vector<double> snapGains (const std::vector<int>& onsets, const TimeMap& map, int outLen,
+                               const Controls& controls);
 
 // True when the snap control changes anything at all.
 bool snapActive (const Controls& controls);

@@ -7,16 +7,16 @@ namespace resynth
 {
 namespace
 {
-constexpr double kPitchRange = 48.0;        // semitones either way
+constexpr double kPitchRange = 48.0; // semitones either way
 constexpr double kFormantRange = 12.0;
-constexpr double kPitchTolerance = 0.0001;  // ratios this close to 1 leave the sound where it is
+constexpr double kPitchTolerance = 0.0001; // ratios this close to 1 leave the sound where it is
 constexpr double kFormantTolerance = 0.001;
 constexpr double kLifterSeconds = 0.0012;
 constexpr int kLeastLifterOrder = 16;
 constexpr int kMostLifterOrder = 120;
 constexpr double kSnapTauSeconds = 0.012;
 constexpr double kSnapSpanTaus = 8.0;
-constexpr double kSnapBoost = 3.0;          // snap 2 gives gain 1 + 3 at the onset
+constexpr double kSnapBoost = 3.0; // snap 2 gives gain 1 + 3 at the onset
 } // namespace
 
 Controls deriveControls (const Settings& s, double sampleRate)

@@ -27,10 +27,7 @@ struct StopPredicateScope
     StopPredicateScope& operator= (const StopPredicateScope&) = delete;
 };
 
-bool stopRequested()
-{
-    return gShouldStop != nullptr && *gShouldStop && (*gShouldStop)();
-}
+bool stopRequested() { return gShouldStop != nullptr && *gShouldStop && (*gShouldStop)(); }
 
 Result outcomeOnly (Result::Outcome outcome)
 {

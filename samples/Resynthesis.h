@@ -12,12 +12,12 @@ struct Result
 {
     enum class Outcome
     {
-        rendered,         // audio holds the render
-        nothingToRender,  // the source is too short (under 64 frames) or empty: there is no render to make
-        cancelled         // the stop predicate asked to stop; whatever was computed is dropped
+        rendered,        // audio holds the render
+        nothingToRender, // the source is too short (under 64 frames) or empty: there is no render to make
+        cancelled        // the stop predicate asked to stop; whatever was computed is dropped
     };
 
-    juce::AudioBuffer<float> audio;  // empty unless rendered
+    juce::AudioBuffer<float> audio; // empty unless rendered
     Outcome outcome = Outcome::nothingToRender;
 
     bool wasRendered() const { return outcome == Outcome::rendered; }

@@ -68,7 +68,8 @@ juce::Array<juce::File> SampleBank::factoryFiles (int slot)
             }
         }
     }
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    std::sort (files.begin(), files.end(),
+               [] (const juce::File& a, const juce::File& b)
                { return a.getFullPathName().toUpperCase() < b.getFullPathName().toUpperCase(); });
     return files;
 }

@@ -22,13 +22,13 @@ struct SampleBank
     // One decoded file, or why it could not be used: an upper-case title and a detail line.
     struct Decoded
     {
-        juce::AudioBuffer<float> audio;  // 1 or 2 channels; empty on failure
-        double sampleRate = 0.0;         // 44100 or 48000 kept, else 48000; 0 on failure
-        juce::String title;              // empty on success
+        juce::AudioBuffer<float> audio; // 1 or 2 channels; empty on failure
+        double sampleRate = 0.0;        // 44100 or 48000 kept, else 48000; 0 on failure
+        juce::String title;             // empty on success
         juce::String detail;
-        bool tooLong = false;            // longer than the window and no crop given: the caller crops
-        double seconds = 0.0;            // the file's length, set with tooLong
-        juce::String recipe;             // the text of a recipe file that rendered
+        bool tooLong = false; // longer than the window and no crop given: the caller crops
+        double seconds = 0.0; // the file's length, set with tooLong
+        juce::String recipe;  // the text of a recipe file that rendered
     };
 
     static constexpr double kWindowSeconds = 30.0;
@@ -51,8 +51,8 @@ struct SampleBank
 
     struct Library
     {
-        juce::Array<SampleRef> entries[8];  // per slot, oldest first
-        juce::Array<juce::int64> times[8];  // when each entry was added, ms since 1970
+        juce::Array<SampleRef> entries[8]; // per slot, oldest first
+        juce::Array<juce::int64> times[8]; // when each entry was added, ms since 1970
         juce::Array<SampleRef::Mapping> moves;
     };
 

@@ -13,11 +13,11 @@ struct SampleBuffer : juce::ReferenceCountedObject
     double sampleRate = 44100.0;
     int numChannels = 1;
     int numSamples = 0;
-    int sourceNumSamples = 0;         // in a derived render: the frame count of its source
-    float pitch = 0.0f;               // semitones baked into a derived render
-    double stretch = 1.0;             // stretch baked into a derived render
-    juce::String recipe;              // recipe text of a synthesized sound
-    const SampleBuffer* source = nullptr;  // the source of a derived render; identity only
+    int sourceNumSamples = 0;             // in a derived render: the frame count of its source
+    float pitch = 0.0f;                   // semitones baked into a derived render
+    double stretch = 1.0;                 // stretch baked into a derived render
+    juce::String recipe;                  // recipe text of a synthesized sound
+    const SampleBuffer* source = nullptr; // the source of a derived render; identity only
     bool resynth = false;
     bool hasFM = false;
     drum::FMPatch fm;

@@ -110,8 +110,8 @@ SampleBank::Decoded SampleBank::decode (const juce::File& file, double cropSecon
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr || reader->lengthInSamples < 1 || ! (reader->sampleRate > 0.0)
-        || reader->sampleRate > SampleBank::kHighestRate)
+    if (reader == nullptr || reader->lengthInSamples < 1 || ! (reader->sampleRate > 0.0) ||
+        reader->sampleRate > SampleBank::kHighestRate)
         return failure (kCantRead, kNotAudio);
 
     const double rate = reader->sampleRate;
@@ -136,7 +136,7 @@ SampleBank::Decoded SampleBank::decode (const juce::File& file, double cropSecon
     {
         return failure (kTooLong, "Max 10 minutes to choose from");
     }
-    else if (! (cropSeconds >= 0.0))  // negative, or no number at all: no crop
+    else if (! (cropSeconds >= 0.0)) // negative, or no number at all: no crop
     {
         auto d = failure (kTooLong, {});
         d.tooLong = true;
@@ -232,10 +232,12 @@ juce::AudioBuffer<float> SampleBank::resample (const juce::AudioBuffer<float>& b
             // after a reset); the last output takes one more and leaves exactly the skipped position.
             const int atRest = (int) skipped.taken - 1;
             interpolator.process (1.0, padded.data(), scratch.data(), atRest, (int) padded.size(), 0);
-            interpolator.process (skipped.position, padded.data() + atRest, scratch.data(), 1, (int) padded.size() - atRest, 0);
+            interpolator.process (skipped.position, padded.data() + atRest, scratch.data(), 1,
+                                  (int) padded.size() - atRest, 0);
             offset = (int) skipped.taken;
         }
-        interpolator.process (ratio, padded.data() + offset, output.getWritePointer (c), outLength, (int) padded.size() - offset, 0);
+        interpolator.process (ratio, padded.data() + offset, output.getWritePointer (c), outLength,
+                              (int) padded.size() - offset, 0);
     }
     return output;
 }

@@ -154,10 +154,12 @@ void SampleBank::addToLibrary (int slot, const SampleRef& ref)
 
     if ((int) all.size() > kMaxLibraryEntries)
     {
-        std::stable_sort (all.begin(), all.end(), [] (const Position& a, const Position& b) { return a.time > b.time; });
+        std::stable_sort (all.begin(), all.end(),
+                          [] (const Position& a, const Position& b) { return a.time > b.time; });
         std::vector<Position> drop (all.begin() + kMaxLibraryEntries, all.end());
         // Higher positions of a slot go first, so the lower ones stay valid.
-        std::sort (drop.begin(), drop.end(), [] (const Position& a, const Position& b)
+        std::sort (drop.begin(), drop.end(),
+                   [] (const Position& a, const Position& b)
                    { return a.slot != b.slot ? a.slot < b.slot : a.index > b.index; });
         for (const auto& d : drop)
         {

@@ -12,16 +12,16 @@ class ValueTree;
 struct SampleRef
 {
     juce::String path;
-    juce::String rel;      // below the presets folder, "/"-separated; empty outside it
-    juce::int64 size = 0;  // bytes; 0 when unknown
-    double crop = -1.0;    // start of the 30-second window in seconds; negative: no crop
-    juce::String recipe;   // non-empty: a synthesized sound without a file
+    juce::String rel;     // below the presets folder, "/"-separated; empty outside it
+    juce::int64 size = 0; // bytes; 0 when unknown
+    double crop = -1.0;   // start of the 30-second window in seconds; negative: no crop
+    juce::String recipe;  // non-empty: a synthesized sound without a file
 
     // One folder move the user confirmed: files below `from` are looked for below `to`.
     struct Mapping
     {
-        juce::String from;  // absolute, "/"-separated
-        juce::String to;    // used only when it begins with "~" or "/"
+        juce::String from; // absolute, "/"-separated
+        juce::String to;   // used only when it begins with "~" or "/"
     };
 
     bool isEmpty() const { return path.isEmpty() && rel.isEmpty() && recipe.isEmpty(); }

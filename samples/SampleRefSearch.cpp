@@ -58,9 +58,9 @@ juce::juce_wchar lowerCase (juce::juce_wchar c)
         return c + 32;
     if (c < 0xC0)
         return c;
-    if ((c >= 0x00C0 && c <= 0x00DE && c != 0x00D7)  // Latin-1 capitals
-        || (c >= 0x0391 && c <= 0x03AB && c != 0x03A2)  // Greek capitals
-        || (c >= 0x0410 && c <= 0x042F))  // basic Cyrillic capitals
+    if ((c >= 0x00C0 && c <= 0x00DE && c != 0x00D7)    // Latin-1 capitals
+        || (c >= 0x0391 && c <= 0x03AB && c != 0x03A2) // Greek capitals
+        || (c >= 0x0410 && c <= 0x042F))               // basic Cyrillic capitals
         return c + 32;
     if (c >= 0x0400 && c <= 0x040F)
         return c + 80;
@@ -161,7 +161,7 @@ juce::String SampleRef::foldKey (const juce::String& name)
 juce::File SampleRef::walk (juce::File root, const juce::StringArray& parts, int start)
 {
     if (root.getFullPathName().isEmpty())
-        return {};  // no folder to start from; never the file system's root
+        return {}; // no folder to start from; never the file system's root
 
     auto current = root;
     for (int i = std::max (0, start); i < parts.size(); ++i)
@@ -170,7 +170,7 @@ juce::File SampleRef::walk (juce::File root, const juce::StringArray& parts, int
         if (isDotComponent (part))
             return {};
         if (part.isEmpty())
-            continue;  // names the folder itself
+            continue; // names the folder itself
 
         const auto child = childOf (current, part);
         if (child.exists())
@@ -183,7 +183,8 @@ juce::File SampleRef::walk (juce::File root, const juce::StringArray& parts, int
 
         const auto key = foldKey (part);
         juce::File match;
-        for (const auto& entry : juce::RangedDirectoryIterator (current, false, "*", juce::File::findFilesAndDirectories))
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (current, false, "*", juce::File::findFilesAndDirectories))
         {
             if (foldKey (entry.getFile().getFileName()) == key)
             {
@@ -233,8 +234,8 @@ juce::File SampleRef::resolveDirect (const juce::File& base, const juce::Array<M
         if (toFolder == juce::File())
             continue;
         const auto found = walk (toFolder, splitKeepingEmpty (normalisedPath.substring (move.from.length())), 0);
-        if (found.getFullPathName().isNotEmpty() && platform::isRegularFile (found)
-            && (size <= 0 || found.getSize() == size))
+        if (found.getFullPathName().isNotEmpty() && platform::isRegularFile (found) &&
+            (size <= 0 || found.getSize() == size))
             return found;
     }
     return {};

@@ -19,7 +19,14 @@ struct SampleSlots : EngineSizes
 {
     using SampleBufferPtr = SampleBuffer::Ptr;
 
-    enum class SampleStatus : int { empty = 0, loading = 1, ready = 2, missing = 3, failed = 4 };
+    enum class SampleStatus : int
+    {
+        empty = 0,
+        loading = 1,
+        ready = 2,
+        missing = 3,
+        failed = 4
+    };
 
     // The value pointers of the parameters that make one slot's render wish.
     struct RenderParamPointers
@@ -40,15 +47,15 @@ struct SampleSlots : EngineSizes
     juce::uint32 slotRequestGen[kNumTracks] = {};
     juce::uint32 slotLoadedGen[kNumTracks] = {};
     SampleStatus slotStatus[kNumTracks] = {};
-    std::atomic<int> pendingAuditionSlot { -1 };       // an audition waiting for this slot's load
-    juce::WaitableEvent samplesSettled { true };       // every request made so far is served
-    juce::ReferenceCountedArray<SampleBuffer> retiredBuffers;  // the loader frees them once unheld
+    std::atomic<int> pendingAuditionSlot { -1 };              // an audition waiting for this slot's load
+    juce::WaitableEvent samplesSettled { true };              // every request made so far is served
+    juce::ReferenceCountedArray<SampleBuffer> retiredBuffers; // the loader frees them once unheld
 
     // The slot renderer's hand-over
     juce::WaitableEvent renderWake { false };
     juce::WaitableEvent rendersSettled { true };
-    std::atomic<bool> holdRenders { false };           // the editor holds recipe renders during a drag
-    std::atomic<int> renderGeneration { 0 };           // one more after every settled pass
+    std::atomic<bool> holdRenders { false }; // the editor holds recipe renders during a drag
+    std::atomic<int> renderGeneration { 0 }; // one more after every settled pass
     RenderParamPointers renderParams[kNumTracks];
 
     // Buffers and the preview hand-over, under slotLock
@@ -57,9 +64,9 @@ struct SampleSlots : EngineSizes
     SampleBufferPtr slotRendered[kNumTracks];
     const SampleBuffer* slotRenderedFrom[kNumTracks] = {};
     SampleBufferPtr pendingPreview;
-    SampleBufferPtr previewKeep[2];   // the last two posted, so the audio thread never frees one
+    SampleBufferPtr previewKeep[2]; // the last two posted, so the audio thread never frees one
     SampleBufferPtr currentPreview;
-    SampleBufferPtr droppedPreview;   // the preview the audio thread replaced, for postPreview to free
+    SampleBufferPtr droppedPreview; // the preview the audio thread replaced, for postPreview to free
 
     // Reads of one slot (SampleSlots.cpp); the first three under loaderLock.
     SampleStatus getSlotStatus (int slot) const;

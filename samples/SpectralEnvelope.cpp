@@ -12,7 +12,7 @@ constexpr int kSize = 2048;
 constexpr int kBins = kSize / 2 + 1;
 constexpr int kLastBin = kBins - 1;
 constexpr int kPasses = 4;
-constexpr double kFloorBelowPeak = 6.907755278982139;  // 60 dB in natural-log units
+constexpr double kFloorBelowPeak = 6.907755278982139; // 60 dB in natural-log units
 constexpr int kTaperedCoefficients = 4;
 constexpr double kFallPerBinPastNyquist = 0.125;
 constexpr double kLeastGainLog = -2.76;
@@ -28,8 +28,8 @@ void runningMaximum (const double* logMag, int w, double floorLevel, double* out
     const int padded = ((kBins + 2 * w + span - 1) / span) * span;
     scratch.resize (3 * (size_t) padded);
     double* x = scratch.data();
-    double* fromStart = x + padded;  // maximum from the block's start to i
-    double* toEnd = fromStart + padded;  // maximum from i to the block's end
+    double* fromStart = x + padded;     // maximum from the block's start to i
+    double* toEnd = fromStart + padded; // maximum from i to the block's end
     for (int i = 0; i < padded; ++i)
     {
         const int k = i - w;
@@ -45,7 +45,7 @@ void runningMaximum (const double* logMag, int w, double floorLevel, double* out
             toEnd[i] = std::max (toEnd[i + 1], x[i]);
     }
     for (int k = 0; k < kBins; ++k)
-        out[k] = std::max (toEnd[k], fromStart[k + span - 1]);  // padded window k .. k + 2w
+        out[k] = std::max (toEnd[k], fromStart[k + span - 1]); // padded window k .. k + 2w
 }
 
 double lifterWeight (int n, int order)

@@ -56,7 +56,8 @@ struct FftPlan
             spread.resize (4 * stageTwiddles.size());
             for (size_t j = 0; j < stageTwiddles.size(); ++j)
             {
-                const double re = stageTwiddles[j].real(), im = dir == 0 ? stageTwiddles[j].imag() : -stageTwiddles[j].imag();
+                const double re = stageTwiddles[j].real(),
+                             im = dir == 0 ? stageTwiddles[j].imag() : -stageTwiddles[j].imag();
                 spread[4 * j] = re;
                 spread[4 * j + 1] = re;
                 spread[4 * j + 2] = -im;
@@ -72,7 +73,7 @@ struct FftPlan
     int size;
     std::vector<std::array<int, 2>> swaps;
     std::vector<std::complex<double>> stageTwiddles;
-    std::vector<double> spreadTwiddles[2];  // forward, inverse
+    std::vector<double> spreadTwiddles[2]; // forward, inverse
     std::vector<std::complex<double>> realTwiddles;
 };
 
@@ -150,8 +151,8 @@ void transform (double* d, const FftPlan& plan)
 
     for (; 4 * half <= n; half <<= 2)
     {
-        const double* first = spread + 4 * (half - 1);       // W(2 half)^j
-        const double* second = spread + 4 * (2 * half - 1);  // W(4 half)^j
+        const double* first = spread + 4 * (half - 1);      // W(2 half)^j
+        const double* second = spread + 4 * (2 * half - 1); // W(4 half)^j
         for (int s = 0; s < n; s += 4 * half)
         {
             double* p0 = d + 2 * s;
@@ -183,7 +184,7 @@ void transform (double* d, const FftPlan& plan)
     if (half < n)
     {
         // An odd number of stages: the last one alone.
-        const double* last = spread + 4 * (half - 1);  // W(n)^j
+        const double* last = spread + 4 * (half - 1); // W(n)^j
         double* p0 = d;
         double* p1 = d + 2 * half;
         for (int j = 0; j < half; ++j)
@@ -227,10 +228,7 @@ void fft (std::complex<double>* data, int size, bool inverse)
     transformAnySize (reinterpret_cast<double*> (data), size, inverse);
 }
 
-void fft (Spectrum& data, bool inverse)
-{
-    fft (data.data(), (int) data.size(), inverse);
-}
+void fft (Spectrum& data, bool inverse) { fft (data.data(), (int) data.size(), inverse); }
 
 // A real transform of size N is one complex transform of size m = N / 2 over z[j] = x[2j] + i x[2j + 1]:
 // its spectrum Z holds the spectra of the even samples, E[k] = (Z[k] + conj Z[m - k]) / 2, and of the odd
@@ -305,7 +303,7 @@ void realInverse (const std::complex<double>* half, int size, double* samples)
 // by a running difference, out[2m + 1] = out[2m - 1] - 2 Im Y[m], starting from out[1] summed directly.
 void evenTransform (const double* a, int n, int inputs, double* out, int outputs, std::vector<double>& scratch)
 {
-    const auto& angles = planFor (2 * n).realTwiddles;  // e^(-i pi k / N) for k = 0..N
+    const auto& angles = planFor (2 * n).realTwiddles; // e^(-i pi k / N) for k = 0..N
     scratch.resize ((size_t) n + 2);
     double* y = scratch.data();
     inputs = std::clamp (inputs, 1, n + 1);
@@ -339,7 +337,7 @@ void evenTransform (const double* a, int n, int inputs, double* out, int outputs
     }
 
     realForwardInPlace (y, n);
-    const double* bins = y;  // interleaved half spectrum
+    const double* bins = y; // interleaved half spectrum
     double odd = first;
     for (int k = 0; k < outputs; ++k)
     {
@@ -348,7 +346,7 @@ void evenTransform (const double* a, int n, int inputs, double* out, int outputs
         else
         {
             if (k > 1)
-                odd -= 2.0 * bins[k];  // Im Y[(k - 1) / 2], interleaved at index k
+                odd -= 2.0 * bins[k]; // Im Y[(k - 1) / 2], interleaved at index k
             out[k] = odd;
         }
     }

@@ -34,7 +34,8 @@ void stretchFrame (const AnalysisFrame& frame, const TimeMap& map, int length, S
             const double expected = kTwoPi * p * kHop / kFrameSize;
             const double analysisPhase = phaseOf (frame.x1 (p).real(), frame.x1 (p).imag());
             const double laterPhase = phaseOf (frame.x2 (p).real(), frame.x2 (p).imag());
-            const double peakPhase = state.previousPhase (p) + expected + princarg (laterPhase - analysisPhase - expected);
+            const double peakPhase = state.previousPhase (p) + expected +
+                                     princarg (laterPhase - analysisPhase - expected);
 
             // Each bin of the peak's region turns by the same angle as the peak: phase[k] = phase1[k] -
             // phase1[p] + peakPhase, with magnitude mag1[k], is X1[k] turned by peakPhase - phase1[p].

@@ -11,7 +11,7 @@ namespace resynth
 // worked out only for the bins the next frame reads, the spectral peaks.
 struct StretchState
 {
-    Spectrum previous = Spectrum ((size_t) kHalfBins);  // the previous frame's analysis spectrum
+    Spectrum previous = Spectrum ((size_t) kHalfBins); // the previous frame's analysis spectrum
     std::vector<double> ownerAnalysisPhase = std::vector<double> ((size_t) kHalfBins, 0.0);
     std::vector<double> ownerPhase = std::vector<double> ((size_t) kHalfBins, 0.0);
     bool previousCopied = true;

@@ -13,11 +13,11 @@ namespace
 {
 constexpr int kElasticSize = 2048;
 constexpr int kElasticHop = 128;
-constexpr int kElasticBins = kElasticSize / 2;  // bins 1..1024 are compared
+constexpr int kElasticBins = kElasticSize / 2; // bins 1..1024 are compared
 
-constexpr double kSilentBelowDb = 50.0;  // both ends this far under the loudest frame: half strength
+constexpr double kSilentBelowDb = 50.0; // both ends this far under the loudest frame: half strength
 constexpr double kSilentWeight = 0.5;
-constexpr double kRiseDbPer10Ms = 3.0;   // a rise of 3 dB and a fall of 12 dB per 10 ms count the same
+constexpr double kRiseDbPer10Ms = 3.0; // a rise of 3 dB and a fall of 12 dB per 10 ms count the same
 constexpr double kFallDbPer10Ms = 12.0;
 constexpr double kChangeScale = 0.02;
 constexpr double kSmoothMs = 9.0;
@@ -57,12 +57,11 @@ void analyseElasticFrame (const float* mono, int length, int centre, const std::
     for (int k = 0; k <= kElasticBins; ++k)
     {
         const auto x = spectrum[(size_t) k];
-        const double p = (std::isinf (x.real()) || std::isinf (x.imag()))
-                             ? HUGE_VAL
-                             : x.real() * x.real() + x.imag() * x.imag();
+        const double p = (std::isinf (x.real()) || std::isinf (x.imag())) ? HUGE_VAL
+                                                                          : x.real() * x.real() + x.imag() * x.imag();
         total += p;
         if (k >= 1)
-            prefix[(size_t) k] = prefix[(size_t) k - 1] + p;  // prefix[k] = P[1] + ... + P[k]
+            prefix[(size_t) k] = prefix[(size_t) k - 1] + p; // prefix[k] = P[1] + ... + P[k]
     }
     frame.db = 10.0 * std::log10 (total + 0.00000000000000000001);
 
@@ -92,7 +91,7 @@ double TimeMap::inputAt (int o) const
     const int outLen = outLength();
     if (o <= outLen || outPos.size() < 2)
         return inPos[(size_t) std::clamp (o, 0, outLen)];
-    const size_t n = outPos.size() - 2;  // the last input sample
+    const size_t n = outPos.size() - 2; // the last input sample
     return (double) n + (o - outPos[n]) / std::max (outPos[n + 1] - outPos[n], 1e-9);
 }
 
@@ -259,7 +258,8 @@ TimeMap buildTimeMap (const std::vector<double>& weights, const std::vector<int>
     {
         while (n < length - 1 && o >= map.outPos[(size_t) n + 1])
             ++n;
-        map.inPos[(size_t) o] = n + (o - map.outPos[(size_t) n]) / std::max (map.outPos[(size_t) n + 1] - map.outPos[(size_t) n], 1e-9);
+        map.inPos[(size_t) o] = n + (o - map.outPos[(size_t) n]) /
+                                        std::max (map.outPos[(size_t) n + 1] - map.outPos[(size_t) n], 1e-9);
     }
 
     for (const int o : onsets)

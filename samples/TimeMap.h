@@ -8,9 +8,9 @@ namespace resynth
 {
 struct TimeMap
 {
-    std::vector<double> outPos;  // length + 1 values: output position at which input sample n starts
-    std::vector<double> inPos;   // outLength() + 1 values: fractional input position of output sample o
-    std::vector<double> cuts;    // the onsets above 0, ascending
+    std::vector<double> outPos; // length + 1 values: output position at which input sample n starts
+    std::vector<double> inPos;  // outLength() + 1 values: fractional input position of output sample o
+    std::vector<double> cuts;   // the onsets above 0, ascending
 
     int outLength() const { return (int) inPos.size() - 1; }
 

@@ -7,7 +7,7 @@ void HostStateBlock::write (const juce::ValueTree& tree, juce::MemoryBlock& bloc
     {
         juce::MemoryOutputStream out (block, false);
         out.writeInt ((int) kMagic);
-        out.writeInt (0);  // the length, known once the text is written
+        out.writeInt (0); // the length, known once the text is written
         stateXml::write (tree, out, juce::XmlElement::TextFormat().singleLine());
         out.writeByte (0);
     }

@@ -6,8 +6,8 @@ namespace
 {
 // The parameter each per-track lane stands in for, in step-data order; null for the lanes without one.
 const char* const kLaneParams[EngineSizes::kNumTrackLocks] = {
-    "pitch0",  "lpCutoff0", "hpCutoff0", "attack0", "decay0",   "reverse0", nullptr,   "trimStart0", "trimEnd0",
-    "delay0",  "level0",    "reverb0",   nullptr,   "bright0",  "tapeStop0", "repeat0", "slStretch0"
+    "pitch0", "lpCutoff0", "hpCutoff0", "attack0", "decay0",  "reverse0",  nullptr,   "trimStart0", "trimEnd0",
+    "delay0", "level0",    "reverb0",   nullptr,   "bright0", "tapeStop0", "repeat0", "slStretch0"
 };
 constexpr int kTimeLane = 6;
 constexpr int kSliceLane = 12;

@@ -13,7 +13,7 @@ struct LockRanges
     LockRanges() = default;
     explicit LockRanges (const juce::AudioProcessorValueTreeState& parameters);
 
-    juce::Range<float> track[EngineSizes::kNumTrackLocks];  // step-data order
+    juce::Range<float> track[EngineSizes::kNumTrackLocks]; // step-data order
     juce::Range<float> eq[EngineSizes::kNumEqLocks];
     juce::Range<float> shuffle, feedback;
 

@@ -9,7 +9,7 @@ const char* const kDefaultSaveName = "My Preset";
 } // namespace
 
 PresetBrowser::PresetBrowser (KelvoProcessor& processor)
-    : kelvo (processor), self (std::make_shared<PresetBrowser*> (this))
+        : kelvo (processor), self (std::make_shared<PresetBrowser*> (this))
 {
     readNameFromState();
 }
@@ -22,7 +22,10 @@ void PresetBrowser::readNameFromState()
     setLabel (true);
 }
 
-void PresetBrowser::setLabel (bool defaultWhenEmpty) { label = PresetFiles::label (currentPresetName, defaultWhenEmpty); }
+void PresetBrowser::setLabel (bool defaultWhenEmpty)
+{
+    label = PresetFiles::label (currentPresetName, defaultWhenEmpty);
+}
 
 bool PresetBrowser::currentNameIsPlain() const { return PresetFiles::isPlainName (currentPresetName); }
 
@@ -48,8 +51,8 @@ PresetBrowser::Rows PresetBrowser::openMenu()
 
     if (currentNameIsPlain() && PresetFiles::fileFor (folder, currentPresetName).existsAsFile())
         rows.actions.push_back ({ "SAVE (OVERWRITE \"" + currentPresetName.toUpperCase() + "\")", kOverwriteId });
-    rows.actions.push_back ({ juce::String ("SAVE AS NEW") + juce::String::charToString ((juce::juce_wchar) 0x2026),
-                              kSaveAsNewId });
+    rows.actions.push_back (
+        { juce::String ("SAVE AS NEW") + juce::String::charToString ((juce::juce_wchar) 0x2026), kSaveAsNewId });
     rows.actions.push_back ({ {}, 0 });
     rows.actions.push_back ({ "INIT (RESET TO DEFAULT)", kInitId });
     rows.actions.push_back ({ "OPEN PRESETS FOLDER", kOpenFolderId });
@@ -90,13 +93,14 @@ void PresetBrowser::promptSaveAs()
         return;
     const auto name = currentNameIsPlain() ? currentPresetName : juce::String (kDefaultSaveName);
     const auto start = PresetFiles::fileFor (PresetFiles::folder(), name);
-    chooseSaveFile (start, [weak = std::weak_ptr<PresetBrowser*> (self)] (const juce::File& chosen)
-    {
-        const auto alive = weak.lock();
-        if (alive == nullptr || *alive == nullptr || chosen == juce::File())
-            return;
-        (*alive)->savePresetFile (PresetFiles::withPresetExtension (chosen));
-    });
+    chooseSaveFile (start,
+                    [weak = std::weak_ptr<PresetBrowser*> (self)] (const juce::File& chosen)
+                    {
+                        const auto alive = weak.lock();
+                        if (alive == nullptr || *alive == nullptr || chosen == juce::File())
+                            return;
+                        (*alive)->savePresetFile (PresetFiles::withPresetExtension (chosen));
+                    });
 }
 
 juce::Result PresetBrowser::savePresetFile (const juce::File& file)

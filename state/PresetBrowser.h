@@ -27,8 +27,8 @@ public:
 
     struct Rows
     {
-        std::vector<Row> items;    // the presets, or one disabled placeholder
-        std::vector<Row> actions;  // overwrite, save as new, a separator, INIT, open folder
+        std::vector<Row> items;   // the presets, or one disabled placeholder
+        std::vector<Row> actions; // overwrite, save as new, a separator, INIT, open folder
     };
 
     static constexpr int kPlaceholderId = -1;

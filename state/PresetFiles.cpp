@@ -22,7 +22,7 @@ bool PresetFiles::listsBefore (const juce::File& a, const juce::File& b)
         const auto x = juce::CharacterFunctions::toUpperCase (p.getAndAdvance());
         const auto y = juce::CharacterFunctions::toUpperCase (q.getAndAdvance());
         if (x != y)
-            return x < y;  // the end of the shorter path (0) sorts first
+            return x < y; // the end of the shorter path (0) sorts first
         if (x == 0)
             return false;
     }
@@ -33,12 +33,13 @@ juce::Array<juce::File> PresetFiles::list (const juce::File& folder)
     auto files = folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + kExtension,
                                         juce::File::FollowSymlinks::no);
     // Paths equal but for case (possible on case-sensitive disks) keep a fixed order as well.
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-    {
-        if (listsBefore (a, b))
-            return true;
-        return ! listsBefore (b, a) && a.getFullPathName() < b.getFullPathName();
-    });
+    std::sort (files.begin(), files.end(),
+               [] (const juce::File& a, const juce::File& b)
+               {
+                   if (listsBefore (a, b))
+                       return true;
+                   return ! listsBefore (b, a) && a.getFullPathName() < b.getFullPathName();
+               });
     return files;
 }
 
@@ -94,7 +95,8 @@ juce::Result PresetFiles::write (const juce::ValueTree& state, const juce::File&
     juce::MemoryOutputStream text;
     stateXml::write (state, text);
     juce::String error;
-    if (platform::replaceFileWith (file, text.getData(), text.getDataSize(), error) != platform::ReplacingFile::Status::committed)
+    if (platform::replaceFileWith (file, text.getData(), text.getDataSize(), error) !=
+        platform::ReplacingFile::Status::committed)
         return juce::Result::fail (error);
     return juce::Result::ok();
 }

@@ -6,8 +6,8 @@
 struct PresetFiles
 {
     static constexpr const char* kExtension = ".kelvo";
-    static constexpr int kLabelMaxChars = 14;  // longer names are cut and end in "..."
-    static constexpr int kMaxFileNameBytes = 255;  // what the file systems Kelvo runs on hold
+    static constexpr int kLabelMaxChars = 14;     // longer names are cut and end in "..."
+    static constexpr int kMaxFileNameBytes = 255; // what the file systems Kelvo runs on hold
 
     // Documents/"Kelvo Presets", created (with any missing parent) on every call. A folder that
     // cannot be created shows up as a failed write.

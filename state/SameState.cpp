@@ -21,8 +21,8 @@ juce::ValueTree paramChild (const juce::ValueTree& tree, const juce::String& id,
 
 bool sameState (const juce::ValueTree& a, const juce::ValueTree& b)
 {
-    if (a.getType() != b.getType() || a.getNumProperties() != b.getNumProperties()
-        || a.getNumChildren() != b.getNumChildren())
+    if (a.getType() != b.getType() || a.getNumProperties() != b.getNumProperties() ||
+        a.getNumChildren() != b.getNumChildren())
         return false;
 
     for (int i = 0; i < a.getNumProperties(); ++i)

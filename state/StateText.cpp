@@ -71,10 +71,7 @@ juce::String wholeItem (float v)
     return juce::String (juce::roundToInt (juce::jlimit (-kLimit, kLimit, v)));
 }
 
-juce::StringArray splitList (const juce::var& value)
-{
-    return platform::splitAtByte (value.toString(), ' ');
-}
+juce::StringArray splitList (const juce::var& value) { return platform::splitAtByte (value.toString(), ' '); }
 
 int readIntItem (const juce::String& item) { return readLeadingInteger<int> (item); }
 

@@ -7,8 +7,8 @@ namespace
 // The characters the framework's XML writer leaves as they are; any other is written as an entity.
 bool isLegal (juce::juce_wchar c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-           || (c < 128 && juce::CharPointer_ASCII (" .,;:-()_+=?!$#@[]/|*%~{}'\\").indexOf (c) >= 0);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           (c < 128 && juce::CharPointer_ASCII (" .,;:-()_+=?!$#@[]/|*%~{}'\\").indexOf (c) >= 0);
 }
 
 void writeEscaped (juce::OutputStream& out, const juce::String& text, bool changeNewLines)
@@ -124,7 +124,8 @@ void write (const juce::ValueTree& tree, juce::OutputStream& out, const juce::Xm
     }
     else if (format.addDefaultHeader)
     {
-        out << "<?xml version=\"1.0\" encoding=\"" << (format.customEncoding.isNotEmpty() ? format.customEncoding : "UTF-8") << "\"?>";
+        out << "<?xml version=\"1.0\" encoding=\""
+            << (format.customEncoding.isNotEmpty() ? format.customEncoding : "UTF-8") << "\"?>";
         afterHeader();
     }
     if (format.dtd.isNotEmpty())

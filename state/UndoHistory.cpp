@@ -69,7 +69,7 @@ void UndoHistory::watch (const juce::ValueTree& snap, bool commit, int instrumen
     const bool settled = sameState (snap, undoLastSeen);
     undoLastSeen = snap;
     if (! settled || sameState (snap, undoBaseline))
-        return;  // touched flags keep accumulating until a settled change is handled
+        return; // touched flags keep accumulating until a settled change is handled
 
     // Parameters the user did not touch carry their new values in the step's "before" too, so a
     // change from the host never becomes part of a step.
@@ -97,5 +97,5 @@ void UndoHistory::watch (const juce::ValueTree& snap, bool commit, int instrumen
         if ((int) undoSteps.size() > kMaxUndoSteps)
             undoSteps.erase (undoSteps.begin());
     }
-    undoBaseline = snap;  // an uncommitted change is absorbed
+    undoBaseline = snap; // an uncommitted change is absorbed
 }

@@ -18,8 +18,8 @@ struct UndoHistory
     // The state before and after one user edit, and the track selected when it was made.
     struct UndoStep
     {
-        juce::ValueTree before;          // the baseline, with untouched parameters brought up to date
-        juce::ValueTree after;           // the settled snapshot that made the step
+        juce::ValueTree before; // the baseline, with untouched parameters brought up to date
+        juce::ValueTree after;  // the settled snapshot that made the step
         int instrumentType = 0;
 
         // Sets target's root attributes and parameters back to what this step changed; whatever it

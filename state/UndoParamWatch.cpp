@@ -12,7 +12,8 @@ void UndoParamWatch::resize (int numParameters)
 
 bool UndoParamWatch::isTouched (int parameterIndex) const
 {
-    return parameterIndex >= 0 && parameterIndex < count && touched[(size_t) parameterIndex].load (std::memory_order_relaxed);
+    return parameterIndex >= 0 && parameterIndex < count &&
+           touched[(size_t) parameterIndex].load (std::memory_order_relaxed);
 }
 
 void UndoParamWatch::clear()

@@ -7,7 +7,7 @@
 // and restores arrive on other threads and never mark anything.
 struct UndoParamWatch : juce::AudioProcessorParameter::Listener
 {
-    std::unique_ptr<std::atomic<bool>[]> touched;  // by parameter index
+    std::unique_ptr<std::atomic<bool>[]> touched; // by parameter index
     int count = 0;
 
     void resize (int numParameters);

@@ -13,12 +13,12 @@ class UndoPoll
 public:
     struct Inputs
     {
-        std::function<double()> nowMs;             // high-resolution milliseconds
-        std::function<bool()> mouseButtonHeld;     // any mouse button down, anywhere
+        std::function<double()> nowMs;         // high-resolution milliseconds
+        std::function<bool()> mouseButtonHeld; // any mouse button down, anywhere
         std::function<bool()> synthPageOpen;
     };
 
-    static constexpr int kTicksPerPoll = 6;           // about 200 ms at the timer's 33 ms
+    static constexpr int kTicksPerPoll = 6; // about 200 ms at the timer's 33 ms
     static constexpr double kUserInputWindowMs = 3000.0;
 
     UndoPoll (KelvoProcessor& processor, Inputs inputs);
@@ -41,5 +41,5 @@ private:
     KelvoProcessor& kelvo;
     Inputs in;
     int ticks = 0;
-    double lastInputMs = -1.0e12;  // long before any poll
+    double lastInputMs = -1.0e12; // long before any poll
 };

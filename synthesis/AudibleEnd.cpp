@@ -12,11 +12,12 @@ namespace drum::blocks
 {
 namespace
 {
-constexpr size_t kStride = 240;          // the granularity of the texture bounds, a model block
+constexpr size_t kStride = 240; // the granularity of the texture bounds, a model block
 } // namespace
 
 AudibleEnd::AudibleEnd (TextureAhead& texture, double gritValue)
-    : textureLeft (texture.leftSamples()), textureRight (texture.rightSamples()), ahead (texture), whole (texture.length())
+        : textureLeft (texture.leftSamples()), textureRight (texture.rightSamples()), ahead (texture),
+          whole (texture.length())
 {
     boundTexture (gritValue);
     ringing = texture.ringingBound();

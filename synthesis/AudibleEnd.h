@@ -35,12 +35,12 @@ private:
     const std::vector<double>& textureRight;
     TextureAhead& ahead;
     size_t whole = 0;
-    std::vector<double> textureAfter;   // per block: the largest texture size made from that block's start on
-    double ringing = 0.0;               // the largest texture size past what was made at the start
+    std::vector<double> textureAfter; // per block: the largest texture size made from that block's start on
+    double ringing = 0.0;             // the largest texture size past what was made at the start
     bool gritted = false;
     long period = 1;
-    double halfStep = 0.0;   // half of grit's quantisation step
-    double peak = 0.0;       // no larger than the peak finish will find
+    double halfStep = 0.0; // half of grit's quantisation step
+    double peak = 0.0;     // no larger than the peak finish will find
 };
 
 // Bounds the models build theirs from; each holds for every sample from time `t` on.
@@ -60,5 +60,6 @@ double driveBound (const Drive& drive, double input) noexcept;
 double pairBound (const Biquad& first, const Biquad& second, double input) noexcept;
 
 // The same with the two filters' gains given (impulseSum's, worked out once for a render).
-double pairBound (const Biquad& first, const Biquad& second, double firstGain, double secondGain, double input) noexcept;
+double pairBound (const Biquad& first, const Biquad& second, double firstGain, double secondGain,
+                  double input) noexcept;
 } // namespace drum::blocks

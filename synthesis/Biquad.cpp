@@ -8,7 +8,7 @@ namespace
 {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kDrumRate = 48000.0;
-constexpr double kButterworthDivisor = 1.4142;   // 2 x Q 0.7071
+constexpr double kButterworthDivisor = 1.4142; // 2 x Q 0.7071
 constexpr double kLowestCutoff = 10.0;
 constexpr double kHighestCutoff = 0.45 * kDrumRate;
 } // namespace

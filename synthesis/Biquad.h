@@ -26,7 +26,7 @@ enum class BiquadShape
 {
     lowPass,
     highPass,
-    bandPass   // peak gain 1 at the centre
+    bandPass // peak gain 1 at the centre
 };
 
 // Sets the coefficients of `filter` to a cookbook design at `rate` Hz: frequency in Hz and divisor

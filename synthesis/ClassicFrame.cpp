@@ -22,12 +22,11 @@ double seedOf (const Sound& sound) { return SoundValues (sound)["seed"]; }
 } // namespace
 
 NoisyFrame::NoisyFrame (const Sound& sound)
-    : seedValue (seedOf (sound)),
-      coreWidth (SoundValues (sound)["coreWidth"]),
-      sideGain (std::sqrt (std::max (0.0, 1.0 - (1.0 - coreWidth) * (1.0 - coreWidth)))),
-      noiseA (blocks::generatorSeed (seedValue, kNoiseAMix, kNoiseADefault)),
-      noiseB (blocks::generatorSeed (seedValue, kNoiseBMix, kNoiseBDefault)),
-      noiseC (blocks::generatorSeed (seedValue, kNoiseCMix, kNoiseCDefault))
+        : seedValue (seedOf (sound)), coreWidth (SoundValues (sound)["coreWidth"]),
+          sideGain (std::sqrt (std::max (0.0, 1.0 - (1.0 - coreWidth) * (1.0 - coreWidth)))),
+          noiseA (blocks::generatorSeed (seedValue, kNoiseAMix, kNoiseADefault)),
+          noiseB (blocks::generatorSeed (seedValue, kNoiseBMix, kNoiseBDefault)),
+          noiseC (blocks::generatorSeed (seedValue, kNoiseCMix, kNoiseCDefault))
 {
 }
 
@@ -47,16 +46,24 @@ juce::AudioBuffer<float> renderClassicNoisy (const Sound& sound)
     // finished tail over; that needs the texture's window ahead of time, made before the model.
     const SoundValues values (sound);
     const auto texture = values.texture();
-    TextureAhead textureAhead (work.textureLeft, work.textureRight, blocks::kModelLength, texture.data(), values.seed());
+    TextureAhead textureAhead (work.textureLeft, work.textureRight, blocks::kModelLength, texture.data(),
+                               values.seed());
     blocks::AudibleEnd audible (textureAhead, values["grit"]);
 
     switch (sound.kind)
     {
-        case kSnare: renderClassicSnare (sound, frame, L, R, &audible); break;
-        case kClap: renderClassicClap (sound, frame, L, R, &audible); break;
+        case kSnare:
+            renderClassicSnare (sound, frame, L, R, &audible);
+            break;
+        case kClap:
+            renderClassicClap (sound, frame, L, R, &audible);
+            break;
         case kClosedHat:
-        case kOpenHat: renderClassicHat (sound, frame, L, R, &audible); break;
-        default: return {};
+        case kOpenHat:
+            renderClassicHat (sound, frame, L, R, &audible);
+            break;
+        default:
+            return {};
     }
 
     // The texture made ahead goes on as every texture does.

@@ -32,9 +32,9 @@ struct NoisyFrame
     double seedValue = 0.0;
     double coreWidth = 0.0;
     double sideGain = 0.0;
-    blocks::Random noiseA;   // the model's main noise
-    blocks::Random noiseB;   // the snare's click noise
-    blocks::Random noiseC;   // the right channel's own noise
+    blocks::Random noiseA; // the model's main noise
+    blocks::Random noiseB; // the snare's click noise
+    blocks::Random noiseC; // the right channel's own noise
 };
 
 // Samples per stage pass of the snare, clap and hat models.
@@ -45,7 +45,10 @@ constexpr size_t kNoisyBlock = 240;
 class NoisyEnd
 {
 public:
-    NoisyEnd (blocks::AudibleEnd* audibleEnd, size_t length) noexcept : audible (audibleEnd), whole (length), end (length) {}
+    NoisyEnd (blocks::AudibleEnd* audibleEnd, size_t length) noexcept
+            : audible (audibleEnd), whole (length), end (length)
+    {
+    }
 
     // Whether the model still makes the block that starts at sample `first`.
     bool makes (size_t first) const noexcept { return first < end; }
@@ -53,7 +56,8 @@ public:
     // After the model has made samples [first, first + count) of L (and R when stereo): `modelBound (t)`
     // bounds every model sample from time t on.
     template <typename ModelBound>
-    void made (const std::vector<double>& L, const std::vector<double>& R, size_t first, size_t count, ModelBound&& modelBound)
+    void made (const std::vector<double>& L, const std::vector<double>& R, size_t first, size_t count,
+               ModelBound&& modelBound)
     {
         if (audible == nullptr || end < whole)
             return;
@@ -74,8 +78,9 @@ private:
 // inlined: within the model's own loop the channel's filter states stay in registers, where a call
 // would store them every sample.
 template <typename Channel, typename BeforeDrive>
-__attribute__ ((always_inline)) inline void channelStages (Channel& channel, BeforeDrive&& beforeDrive, const blocks::Drive& shaper,
-                                                           double* out, size_t count) noexcept
+__attribute__ ((always_inline)) inline void channelStages (Channel& channel, BeforeDrive&& beforeDrive,
+                                                           const blocks::Drive& shaper, double* out,
+                                                           size_t count) noexcept
 {
     double signal[kNoisyBlock];
     for (size_t i = 0; i < count; ++i)
@@ -91,8 +96,9 @@ __attribute__ ((always_inline)) inline void channelStages (Channel& channel, Bef
 // channelStages does, and `pair.afterDrive` runs both output low-passes. Lane by lane the operations of
 // channelStages, so each channel gets the samples it gets alone, with half the filter steps.
 template <typename ChannelPair, typename BeforeDrive>
-__attribute__ ((always_inline)) inline void channelStagesPair (ChannelPair& pair, BeforeDrive&& beforeDrive, const blocks::Drive& shaper,
-                                                               double* outLeft, double* outRight, size_t count) noexcept
+__attribute__ ((always_inline)) inline void channelStagesPair (ChannelPair& pair, BeforeDrive&& beforeDrive,
+                                                               const blocks::Drive& shaper, double* outLeft,
+                                                               double* outRight, size_t count) noexcept
 {
     math::Double2 signal[kNoisyBlock];
     for (size_t i = 0; i < count; ++i)

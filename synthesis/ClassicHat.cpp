@@ -16,7 +16,20 @@ using blocks::kRate;
 using blocks::setFilter;
 using blocks::ShapedDecay;
 
-enum Row : size_t { pitch, metal, noise, bpHz, bpQ, hp, decay, shape, click, drive, lp };
+enum Row : size_t
+{
+    pitch,
+    metal,
+    noise,
+    bpHz,
+    bpQ,
+    hp,
+    decay,
+    shape,
+    click,
+    drive,
+    lp
+};
 
 constexpr double kButterworth = 1.4142;
 constexpr double kFadeInSeconds = 0.0002;
@@ -29,9 +42,11 @@ struct Channel
 
     // The signal the drive takes: noise and metal through the band and high-passes under the envelope,
     // plus the click.
-    double beforeDrive (double noiseSample, double noiseLevel, double metalSample, double gain, double clickGain) noexcept
+    double beforeDrive (double noiseSample, double noiseLevel, double metalSample, double gain,
+                        double clickGain) noexcept
     {
-        const double h = highPass2.process (highPass1.process (bandPass.process (noiseLevel * noiseSample + metalSample)));
+        const double h = highPass2.process (
+            highPass1.process (bandPass.process (noiseLevel * noiseSample + metalSample)));
         return h * gain + clickGain * noiseSample;
     }
 
@@ -45,8 +60,9 @@ struct ChannelPair
     BiquadPair bandPass, highPass1, highPass2, out1, out2;
 
     ChannelPair (const Channel& l, const Channel& r) noexcept
-        : bandPass (BiquadPair::of (l.bandPass, r.bandPass)), highPass1 (BiquadPair::of (l.highPass1, r.highPass1)),
-          highPass2 (BiquadPair::of (l.highPass2, r.highPass2)), out1 (BiquadPair::of (l.out1, r.out1)), out2 (BiquadPair::of (l.out2, r.out2))
+            : bandPass (BiquadPair::of (l.bandPass, r.bandPass)), highPass1 (BiquadPair::of (l.highPass1, r.highPass1)),
+              highPass2 (BiquadPair::of (l.highPass2, r.highPass2)), out1 (BiquadPair::of (l.out1, r.out1)),
+              out2 (BiquadPair::of (l.out2, r.out2))
     {
     }
 
@@ -60,9 +76,11 @@ struct ChannelPair
         out2.keep (l.out2, r.out2);
     }
 
-    math::Double2 beforeDrive (math::Double2 noiseSample, double noiseLevel, double metalSample, double gain, double clickGain) noexcept
+    math::Double2 beforeDrive (math::Double2 noiseSample, double noiseLevel, double metalSample, double gain,
+                               double clickGain) noexcept
     {
-        const math::Double2 h = highPass2.process (highPass1.process (bandPass.process (noiseLevel * noiseSample + metalSample)));
+        const math::Double2 h = highPass2.process (
+            highPass1.process (bandPass.process (noiseLevel * noiseSample + metalSample)));
         return h * gain + clickGain * noiseSample;
     }
 
@@ -74,18 +92,25 @@ struct StagePass
 {
     double metal[kNoisyBlock], noiseLeft[kNoisyBlock], noiseRight[kNoisyBlock], gain[kNoisyBlock], click[kNoisyBlock];
 
-    void channel (Channel& c, double noiseLevel, const double* noise, const blocks::Drive& shaper, double* out, size_t count) noexcept
+    void channel (Channel& c, double noiseLevel, const double* noise, const blocks::Drive& shaper, double* out,
+                  size_t count) noexcept
     {
-        channelStages (c, [&] (size_t i) { return c.beforeDrive (noise[i], noiseLevel, metal[i], gain[i], click[i]); }, shaper, out, count);
+        channelStages (
+            c, [&] (size_t i) { return c.beforeDrive (noise[i], noiseLevel, metal[i], gain[i], click[i]); }, shaper,
+            out, count);
     }
 
-    void channels (Channel& l, Channel& r, double noiseLevel, const blocks::Drive& shaper, double* outLeft, double* outRight,
-                   size_t count) noexcept
+    void channels (Channel& l, Channel& r, double noiseLevel, const blocks::Drive& shaper, double* outLeft,
+                   double* outRight, size_t count) noexcept
     {
         ChannelPair p (l, r);
-        channelStagesPair (p, [&] (size_t i) {
-            return p.beforeDrive (math::Double2 { noiseLeft[i], noiseRight[i] }, noiseLevel, metal[i], gain[i], click[i]);
-        }, shaper, outLeft, outRight, count);
+        channelStagesPair (
+            p,
+            [&] (size_t i) {
+                return p.beforeDrive (math::Double2 { noiseLeft[i], noiseRight[i] }, noiseLevel, metal[i], gain[i],
+                                      click[i]);
+            },
+            shaper, outLeft, outRight, count);
         p.keep (l, r);
     }
 };
@@ -121,13 +146,14 @@ void renderClassicHat (const Sound& sound, NoisyFrame& frame, std::vector<double
     // and high-passes, started at rest, give out at most their gains times their sum; the envelope and
     // the click only fall.
     const double noisePeak = frame.noisePeak (stereo);
-    const double filteredPeak = (std::abs (noiseLevel) * noisePeak + std::abs (metalLevel)) * blocks::gainBound (left.bandPass)
-                                * blocks::gainBound (left.highPass1) * blocks::gainBound (left.highPass2);
+    const double filteredPeak = (std::abs (noiseLevel) * noisePeak + std::abs (metalLevel)) *
+                                blocks::gainBound (left.bandPass) * blocks::gainBound (left.highPass1) *
+                                blocks::gainBound (left.highPass2);
 
     const auto modelBound = [&] (double t)
     {
-        const double voice = filteredPeak * blocks::decayBound (t, 0.0, envelope.tau, envelope.power)
-                             + std::abs (clickLevel) * noisePeak * blocks::decayBound (t, 0.0, kClickSeconds);
+        const double voice = filteredPeak * blocks::decayBound (t, 0.0, envelope.tau, envelope.power) +
+                             std::abs (clickLevel) * noisePeak * blocks::decayBound (t, 0.0, kClickSeconds);
         const double driven = blocks::driveBound (shaper, voice);
         return outputBound (left, right, stereo, [driven] (bool) { return driven; });
     };
@@ -146,7 +172,7 @@ void renderClassicHat (const Sound& sound, NoisyFrame& frame, std::vector<double
             for (int k = 0; k < 6; ++k)
             {
                 phases[k] += increments[k];
-                if (phases[k] >= 1.0 || phases[k] < 0.0)   // the floor is 0 otherwise: skip the call
+                if (phases[k] >= 1.0 || phases[k] < 0.0) // the floor is 0 otherwise: skip the call
                     phases[k] -= std::floor (phases[k]);
                 squares += phases[k] < 0.5 ? 1.0 : -1.0;
             }

@@ -30,10 +30,10 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFadeInSeconds = 0.0003;
 constexpr double kSubRiseSeconds = 0.008;
 constexpr double kClickSeconds = 0.0035;
-constexpr double kClickDivisor = 1.8;    // Q 0.9
-constexpr double kNoiseDivisor = 1.6;    // Q 0.8
-constexpr double kToneDivisor = 1.4142;  // Q 0.7071
-constexpr size_t kBlock = 240;           // samples per stage pass
+constexpr double kClickDivisor = 1.8;   // Q 0.9
+constexpr double kNoiseDivisor = 1.6;   // Q 0.8
+constexpr double kToneDivisor = 1.4142; // Q 0.7071
+constexpr size_t kBlock = 240;          // samples per stage pass
 
 // The kick noise's seed: mixed with the scrambled recipe seed, or fixed when the seed is 0 (and always
 // in the first two generations, which have no seed).
@@ -42,10 +42,30 @@ constexpr uint32_t kNoiseMix = 0x02FAA51Eu, kNoiseDefault = 1234u;
 // Rows of the kick schemas, by position.
 enum Row : size_t
 {
-    start, end, sweep, holdOrShape, decay, click, clickHz, drive, tone, sub, subDecay,
-    gritFirst = 11,                       // generation 1
-    noise = 11, noiseDecay, noiseHz, grit, // generations 2 and 3
-    floorLevel, floorTone, floorLen, crackle, crackleLvl, width, crackleDecay, seed
+    start,
+    end,
+    sweep,
+    holdOrShape,
+    decay,
+    click,
+    clickHz,
+    drive,
+    tone,
+    sub,
+    subDecay,
+    gritFirst = 11, // generation 1
+    noise = 11,
+    noiseDecay,
+    noiseHz,
+    grit, // generations 2 and 3
+    floorLevel,
+    floorTone,
+    floorLen,
+    crackle,
+    crackleLvl,
+    width,
+    crackleDecay,
+    seed
 };
 } // namespace
 
@@ -115,7 +135,8 @@ void renderClassicKick (const Sound& sound, std::vector<double>& L, std::vector<
     // the samples are those of a sample-by-sample loop; the short loops let samples overlap.
     // For the audible length: the largest size each band-passed noise can reach (its noise stays within
     // +-1 and the filter starts at rest), and the envelopes of the last sample made, which only fall from there.
-    const double clickGain = blocks::gainBound (clickBand), noiseGain = generation > 1 ? blocks::gainBound (noiseBand) : 0.0;
+    const double clickGain = blocks::gainBound (clickBand),
+                 noiseGain = generation > 1 ? blocks::gainBound (noiseBand) : 0.0;
     double lastAmplitude = 1.0, lastSub = 1.0, lastClick = 1.0, lastNoise = 1.0, peak = 0.0;
     size_t end = kModelLength;
 
@@ -196,15 +217,16 @@ void renderClassicKick (const Sound& sound, std::vector<double>& L, std::vector<
         if (textured && static_cast<double> (next) / kRate < window)
             continue;
         using blocks::kRoundingRoom;
-        const double voice = kRoundingRoom * (lastAmplitude + std::abs (subLevel) * lastSub + 2.0 * std::abs (clickLevel) * clickGain * lastClick
-                                              + 1.5 * std::abs (noiseLevel) * noiseGain * lastNoise);
+        const double voice = kRoundingRoom * (lastAmplitude + std::abs (subLevel) * lastSub +
+                                              2.0 * std::abs (clickLevel) * clickGain * lastClick +
+                                              1.5 * std::abs (noiseLevel) * noiseGain * lastNoise);
         const double toned = blocks::pairBound (tone1, tone2, blocks::driveBound (shaper, voice));
         const double crackle = textured ? texture.ringingBound() : 0.0;
         double out = kRoundingRoom * (toned + crackle * std::max (1.0, std::abs (mixA) + std::abs (mixB)));
         if (gritStage.active)
             out = out * gritStage.quantum < 0.5 ? 0.0 : out + 0.5 / gritStage.quantum;
         if (kRoundingRoom * out < peak * kFinishTailShare)
-            end = std::min (kModelLength, next + kFinishTailKept + kBlock);   // the kept tail, and grit's hold
+            end = std::min (kModelLength, next + kFinishTailKept + kBlock); // the kept tail, and grit's hold
     }
 }
 } // namespace drum

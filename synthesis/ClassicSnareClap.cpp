@@ -21,42 +21,67 @@ using blocks::setFilter;
 using blocks::ShapedDecay;
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kButterworth = 1.4142;   // divisor 2 x Q for Q 0.7071
+constexpr double kButterworth = 1.4142; // divisor 2 x Q for Q 0.7071
 
 // One block: the voice's noise, noise gains and what both channels share, then each channel's stages.
 struct StagePass
 {
-    double noiseLeft[kNoisyBlock], noiseRight[kNoisyBlock], gain[kNoisyBlock], gainRight[kNoisyBlock], shared[kNoisyBlock];
+    double noiseLeft[kNoisyBlock], noiseRight[kNoisyBlock], gain[kNoisyBlock], gainRight[kNoisyBlock],
+        shared[kNoisyBlock];
 
     // One channel's stages from its noise and noise gain plus the shared body and click, into `out`.
     template <typename Channel>
     void channel (Channel& c, const double* noise, const double* noiseGain, const blocks::Drive& shaper, double* out,
                   size_t count) noexcept
     {
-        channelStages (c, [&] (size_t i) { return c.beforeDrive (noise[i], noiseGain[i], shared[i]); }, shaper, out, count);
+        channelStages (
+            c, [&] (size_t i) { return c.beforeDrive (noise[i], noiseGain[i], shared[i]); }, shaper, out, count);
     }
 
     // Both channels of a stereo sound at once through their pair, each lane the stages of channel().
     template <typename ChannelPair, typename Channel>
-    void channels (Channel& l, Channel& r, const double* gainLeft, const double* gainRightSide, const blocks::Drive& shaper,
-                   double* outLeft, double* outRight, size_t count) noexcept
+    void channels (Channel& l, Channel& r, const double* gainLeft, const double* gainRightSide,
+                   const blocks::Drive& shaper, double* outLeft, double* outRight, size_t count) noexcept
     {
         ChannelPair p (l, r);
-        channelStagesPair (p, [&] (size_t i) {
-            return p.beforeDrive (math::Double2 { noiseLeft[i], noiseRight[i] }, math::Double2 { gainLeft[i], gainRightSide[i] }, shared[i]);
-        }, shaper, outLeft, outRight, count);
+        channelStagesPair (
+            p,
+            [&] (size_t i)
+            {
+                return p.beforeDrive (math::Double2 { noiseLeft[i], noiseRight[i] },
+                                      math::Double2 { gainLeft[i], gainRightSide[i] }, shared[i]);
+            },
+            shaper, outLeft, outRight, count);
         p.keep (l, r);
     }
 };
 
 namespace snare
 {
-enum Row : size_t { tone, ratio, mode2, drop, sweep, body, bodyDecay, noise, noiseHP, noiseLP, noiseDecay, noiseShape, click, clickHz, drive, lp };
+enum Row : size_t
+{
+    tone,
+    ratio,
+    mode2,
+    drop,
+    sweep,
+    body,
+    bodyDecay,
+    noise,
+    noiseHP,
+    noiseLP,
+    noiseDecay,
+    noiseShape,
+    click,
+    clickHz,
+    drive,
+    lp
+};
 
 constexpr double kFadeInSeconds = 0.0003;
 constexpr double kDropRange = 1.5;
 constexpr double kClickSeconds = 0.003;
-constexpr double kClickDivisor = 1.8;   // Q 0.9
+constexpr double kClickDivisor = 1.8; // Q 0.9
 constexpr double kShapedFloorSeconds = 0.00001;
 
 // One channel's noise path and output filters.
@@ -80,8 +105,9 @@ struct ChannelPair
     BiquadPair highPass1, highPass2, lowPass, out1, out2;
 
     ChannelPair (const Channel& l, const Channel& r) noexcept
-        : highPass1 (BiquadPair::of (l.highPass1, r.highPass1)), highPass2 (BiquadPair::of (l.highPass2, r.highPass2)),
-          lowPass (BiquadPair::of (l.lowPass, r.lowPass)), out1 (BiquadPair::of (l.out1, r.out1)), out2 (BiquadPair::of (l.out2, r.out2))
+            : highPass1 (BiquadPair::of (l.highPass1, r.highPass1)),
+              highPass2 (BiquadPair::of (l.highPass2, r.highPass2)), lowPass (BiquadPair::of (l.lowPass, r.lowPass)),
+              out1 (BiquadPair::of (l.out1, r.out1)), out2 (BiquadPair::of (l.out2, r.out2))
     {
     }
 
@@ -107,14 +133,29 @@ struct ChannelPair
 
 namespace clap
 {
-enum Row : size_t { bursts, spacing, jitter, burstDecay, bpHz, bpQ, tail, tailDecay, hp, body, bodyHz, drive, lp };
+enum Row : size_t
+{
+    bursts,
+    spacing,
+    jitter,
+    burstDecay,
+    bpHz,
+    bpQ,
+    tail,
+    tailDecay,
+    hp,
+    body,
+    bodyHz,
+    drive,
+    lp
+};
 
 constexpr uint32_t kTimingMix = 0x001328A9u, kTimingDefault = 31u;
 constexpr uint32_t kOffsetMix = 0x0013C6E0u, kOffsetDefault = 32u;
 constexpr double kRightSpreadSeconds = 0.0012;
 constexpr double kBurstRampSeconds = 0.0002;
 constexpr double kBodyRampSeconds = 0.0005;
-constexpr double kBodyShare = 0.4;   // the body decays with 0.4 times the tail's time constant
+constexpr double kBodyShare = 0.4; // the body decays with 0.4 times the tail's time constant
 
 struct Channel
 {
@@ -136,8 +177,9 @@ struct ChannelPair
     BiquadPair bandPass, highPass1, highPass2, out1, out2;
 
     ChannelPair (const Channel& l, const Channel& r) noexcept
-        : bandPass (BiquadPair::of (l.bandPass, r.bandPass)), highPass1 (BiquadPair::of (l.highPass1, r.highPass1)),
-          highPass2 (BiquadPair::of (l.highPass2, r.highPass2)), out1 (BiquadPair::of (l.out1, r.out1)), out2 (BiquadPair::of (l.out2, r.out2))
+            : bandPass (BiquadPair::of (l.bandPass, r.bandPass)), highPass1 (BiquadPair::of (l.highPass1, r.highPass1)),
+              highPass2 (BiquadPair::of (l.highPass2, r.highPass2)), out1 (BiquadPair::of (l.out1, r.out1)),
+              out2 (BiquadPair::of (l.out2, r.out2))
     {
     }
 
@@ -165,8 +207,10 @@ struct ChannelPair
 class Envelope
 {
 public:
-    Envelope (const std::array<double, 6>& startTimes, int burstCount, double burstTau, double tailLevelValue, double tailTau)
-        : starts (startTimes), count (burstCount), tailLevel (tailLevelValue), tail (tailTau, startTimes[static_cast<size_t> (burstCount - 1)])
+    Envelope (const std::array<double, 6>& startTimes, int burstCount, double burstTau, double tailLevelValue,
+              double tailTau)
+            : starts (startTimes), count (burstCount), tailLevel (tailLevelValue),
+              tail (tailTau, startTimes[static_cast<size_t> (burstCount - 1)])
     {
         for (size_t k = 0; k < 6; ++k)
             bursts[k] = Decay (burstTau, starts[k]);
@@ -206,7 +250,7 @@ void renderClassicSnare (const Sound& sound, NoisyFrame& frame, std::vector<doub
     const double dropAmount = kDropRange * value (drop);
     const double sweepTau = std::max (value (sweep) * 0.001, 0.0001);
     const double bodyLevel = value (body);
-    const double bodyTau = value (bodyDecay) * 0.001 / 6.91;   // the schema keeps it at 30 ms or more
+    const double bodyTau = value (bodyDecay) * 0.001 / 6.91; // the schema keeps it at 30 ms or more
     const double noiseGain = 1.5 * value (noise);
     const ShapedDecay noiseEnvelope (value (noiseDecay), value (noiseShape), kShapedFloorSeconds);
     const double clickLevel = value (click);
@@ -230,15 +274,17 @@ void renderClassicSnare (const Sound& sound, NoisyFrame& frame, std::vector<doub
 
     // For an early end: each noise path and the click band start at rest and take noise of bounded size,
     // so never give out more than their gains times it; the sines stay within +-1 and the fade-in within 1.
-    const double noisePeak = frame.noisePeak (stereo) * blocks::gainBound (left.highPass1) * blocks::gainBound (left.highPass2)
-                             * blocks::gainBound (left.lowPass);
+    const double noisePeak = frame.noisePeak (stereo) * blocks::gainBound (left.highPass1) *
+                             blocks::gainBound (left.highPass2) * blocks::gainBound (left.lowPass);
     const double clickPeak = 2.0 * std::abs (clickLevel) * blocks::gainBound (clickBand);
     const double bodyPeak = std::abs (bodyLevel) * (1.0 + std::abs (mode2Level)) / std::abs (1.0 + mode2Level);
 
     const auto modelBound = [&] (double t)
     {
-        const double voice = bodyPeak * blocks::decayBound (t, 0.0, bodyTau) + clickPeak * blocks::decayBound (t, 0.0, kClickSeconds)
-                             + std::abs (noiseGain) * noisePeak * blocks::decayBound (t, 0.0, noiseEnvelope.tau, noiseEnvelope.power);
+        const double voice = bodyPeak * blocks::decayBound (t, 0.0, bodyTau) +
+                             clickPeak * blocks::decayBound (t, 0.0, kClickSeconds) +
+                             std::abs (noiseGain) * noisePeak *
+                                 blocks::decayBound (t, 0.0, noiseEnvelope.tau, noiseEnvelope.power);
         const double driven = blocks::driveBound (shaper, voice);
         return outputBound (left, right, stereo, [driven] (bool) { return driven; });
     };
@@ -258,8 +304,8 @@ void renderClassicSnare (const Sound& sound, NoisyFrame& frame, std::vector<doub
             phase1 += kTwoPi * f / kRate;
             phase2 += kTwoPi * f * ratioValue / kRate;
 
-            const double bodySample = (math::sine (phase1) + mode2Level * math::sine (phase2)) * bodyLevel / (1.0 + mode2Level)
-                                      * bodyFall.at (n) * fade;
+            const double bodySample = (math::sine (phase1) + mode2Level * math::sine (phase2)) * bodyLevel /
+                                      (1.0 + mode2Level) * bodyFall.at (n) * fade;
 
             pass.noiseLeft[i] = frame.noiseA.bipolar();
             pass.gain[i] = noiseGain * (noiseWalk.at (n, t) * fade);
@@ -290,7 +336,8 @@ ClapSchedule clapSchedule (double bursts, double spacingMs, double jitter, doubl
     for (int k = 1; k < schedule.count; ++k)
         schedule.left[k] = schedule.left[k - 1] + ((timing.uniform() - 0.5) * jitter + 1.0) * spacingMs * 0.001;
     for (int k = 0; k < schedule.count; ++k)
-        schedule.right[k] = std::max (0.0, schedule.left[k] + (2.0 * offsets.uniform() - 1.0) * kRightSpreadSeconds * coreWidth);
+        schedule.right[k] = std::max (0.0, schedule.left[k] +
+                                               (2.0 * offsets.uniform() - 1.0) * kRightSpreadSeconds * coreWidth);
     return schedule;
 }
 
@@ -300,7 +347,8 @@ void renderClassicClap (const Sound& sound, NoisyFrame& frame, std::vector<doubl
     using namespace clap;
     const auto value = [&sound] (size_t row) { return static_cast<double> (sound.values[row]); };
 
-    const auto schedule = clapSchedule (value (bursts), value (spacing), value (jitter), frame.coreWidth, frame.seedValue);
+    const auto schedule = clapSchedule (value (bursts), value (spacing), value (jitter), frame.coreWidth,
+                                        frame.seedValue);
     const double burstTau = std::max (value (burstDecay) * 0.001, 0.0001);
     const double tailLevel = value (tail);
     const double tailTau = decayTau (value (tailDecay));
@@ -325,11 +373,12 @@ void renderClassicClap (const Sound& sound, NoisyFrame& frame, std::vector<doubl
 
     // For an early end: each noise path starts at rest and takes noise of bounded size; every burst and
     // the tail only fall once the last burst has started, and the body's sine stays within +-1.
-    const double noisePeak = 2.0 * frame.noisePeak (stereo) * blocks::gainBound (left.bandPass) * blocks::gainBound (left.highPass1)
-                             * blocks::gainBound (left.highPass2);
+    const double noisePeak = 2.0 * frame.noisePeak (stereo) * blocks::gainBound (left.bandPass) *
+                             blocks::gainBound (left.highPass1) * blocks::gainBound (left.highPass2);
     const auto envelopeBound = [&] (const std::array<double, 6>& starts, double t)
     {
-        double sum = std::abs (tailLevel) * blocks::decayBound (t, starts[static_cast<size_t> (schedule.count - 1)], tailTau);
+        double sum = std::abs (tailLevel) *
+                     blocks::decayBound (t, starts[static_cast<size_t> (schedule.count - 1)], tailTau);
         for (size_t k = 0; k < static_cast<size_t> (schedule.count); ++k)
             sum += blocks::decayBound (t, starts[k], burstTau);
         return sum;
@@ -338,10 +387,13 @@ void renderClassicClap (const Sound& sound, NoisyFrame& frame, std::vector<doubl
     const auto modelBound = [&] (double t)
     {
         const double body = std::abs (bodyLevel) * blocks::decayBound (t, 0.0, bodyTau);
-        return outputBound (left, right, stereo, [&] (bool rightChannel)
-        {
-            return blocks::driveBound (shaper, noisePeak * envelopeBound (rightChannel ? schedule.right : schedule.left, t) + body);
-        });
+        return outputBound (
+            left, right, stereo,
+            [&] (bool rightChannel)
+            {
+                return blocks::driveBound (
+                    shaper, noisePeak * envelopeBound (rightChannel ? schedule.right : schedule.left, t) + body);
+            });
     };
 
     NoisyEnd stop (audible, L.size());
@@ -353,7 +405,8 @@ void renderClassicClap (const Sound& sound, NoisyFrame& frame, std::vector<doubl
         {
             const size_t n = first + i;
             const double t = static_cast<double> (n) / kRate;
-            pass.shared[i] = bodyLevel * math::sine (kTwoPi * bodyHzValue * t) * bodyFall.at (n) * fadeIn (t, kBodyRampSeconds);
+            pass.shared[i] = bodyLevel * math::sine (kTwoPi * bodyHzValue * t) * bodyFall.at (n) *
+                             fadeIn (t, kBodyRampSeconds);
             pass.noiseLeft[i] = frame.noiseA.bipolar();
             pass.gain[i] = envelopeLeft.at (n, t);
             if (stereo)

@@ -15,17 +15,17 @@ constexpr double kTwoOverPi = 0.6366197723675814;
 constexpr double kHalfPi1 = 1.5707963267341256;
 constexpr double kHalfPi2 = 6.077100506303966e-11;
 constexpr double kHalfPi3 = 2.0222662487959506e-21;
-constexpr double kLargestReduced = 1.0e6;   // radians: under 2^20 quarter turns
+constexpr double kLargestReduced = 1.0e6; // radians: under 2^20 quarter turns
 
 // Adding and taking away 1.5 x 2^52 rounds to the nearest whole number (default rounding mode).
 constexpr double kRoundingShift = 6755399441055744.0;
 
 // Taylor coefficients of sin and cos on a quarter turn, where the first term left out is below half
 // a unit in the last place.
-constexpr double kS[] = { -1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0, -1.0 / 39916800.0,
-                          1.0 / 6227020800.0, -1.0 / 1307674368000.0 };
-constexpr double kC[] = { 1.0 / 24.0, -1.0 / 720.0, 1.0 / 40320.0, -1.0 / 3628800.0, 1.0 / 479001600.0,
-                          -1.0 / 87178291200.0, 1.0 / 20922789888000.0 };
+constexpr double kS[] = { -1.0 / 6.0,        1.0 / 120.0,        -1.0 / 5040.0,         1.0 / 362880.0,
+                          -1.0 / 39916800.0, 1.0 / 6227020800.0, -1.0 / 1307674368000.0 };
+constexpr double kC[] = { 1.0 / 24.0,        -1.0 / 720.0,         1.0 / 40320.0,         -1.0 / 3628800.0,
+                          1.0 / 479001600.0, -1.0 / 87178291200.0, 1.0 / 20922789888000.0 };
 
 // tanh(a) = a P(a^2) / Q(a^2) below kTanhSplit: the eighth convergent of its continued fraction
 // a / (1 + a^2 / (3 + a^2 / (5 + ...))), whose integer coefficients are exact in double precision.

@@ -74,7 +74,7 @@ bool beyondTheLargest (const std::string& mantissa, const std::string& exponentT
         const auto fraction = point == std::string::npos ? std::string() : mantissa.substr (point + 1);
         const auto firstFraction = fraction.find_first_not_of ('0');
         if (firstFraction == std::string::npos)
-            return false;  // zero, however large its exponent
+            return false; // zero, however large its exponent
         magnitude = -(long long) firstFraction;
     }
 
@@ -156,14 +156,14 @@ float readValue (const juce::String& text, const ParamSpec& row)
 std::string formatValue (float value)
 {
     const double v = static_cast<double> (value);
-    char text[400];   // room for the widest float in fixed notation
+    char text[400]; // room for the widest float in fixed notation
 
     // Values exactly halfway between two four-decimal numbers are the odd multiples of 1/32. They print
     // exactly with five decimals ending in 125, 375, 625 or 875, so rounding their magnitude up only
     // bumps a fourth decimal of 2 or 7 and never carries.
     const double thirtySeconds = v * 32.0;
-    const bool halfway = std::abs (thirtySeconds) < 1.0e15 && thirtySeconds == std::floor (thirtySeconds)
-                         && std::fmod (std::abs (thirtySeconds), 2.0) == 1.0;
+    const bool halfway = std::abs (thirtySeconds) < 1.0e15 && thirtySeconds == std::floor (thirtySeconds) &&
+                         std::fmod (std::abs (thirtySeconds), 2.0) == 1.0;
     if (! halfway)
     {
         const auto result = std::to_chars (text, text + sizeof (text), v, std::chars_format::fixed, kDecimals);
@@ -295,6 +295,7 @@ bool saveRecipeFile (const juce::String& recipeText, const juce::File& file)
 {
     const auto bytes = recipeFileBytes (recipeText);
     juce::String error;
-    return platform::replaceFileWith (file, bytes.getData(), bytes.getSize(), error) == platform::ReplacingFile::Status::committed;
+    return platform::replaceFileWith (file, bytes.getData(), bytes.getSize(), error) ==
+           platform::ReplacingFile::Status::committed;
 }
 } // namespace drum

@@ -18,7 +18,7 @@ namespace drum
 namespace
 {
 constexpr double kRate = 48000.0;
-constexpr float kFmGain = 0.39810717f;   // -8 dB: the fm voice sits below the drums' -1 dBFS peak
+constexpr float kFmGain = 0.39810717f; // -8 dB: the fm voice sits below the drums' -1 dBFS peak
 constexpr double kLoudNormOn = 0.5;
 constexpr double kCloseEnoughDb = 0.05;
 constexpr double kLargestRaiseDb = 4.0;
@@ -94,7 +94,8 @@ juce::AudioBuffer<float> renderModel (const Sound& sound)
 
     auto buffer = renderRich (sound);
     double target = 0.0;
-    if (buffer.getNumChannels() > 0 && SoundValues (sound)["loudNorm"] >= kLoudNormOn && loudnessTarget (sound.kind, target))
+    if (buffer.getNumChannels() > 0 && SoundValues (sound)["loudNorm"] >= kLoudNormOn &&
+        loudnessTarget (sound.kind, target))
         normaliseLoudness (buffer, target);
     return buffer;
 }

@@ -12,12 +12,8 @@ struct KindRow
 };
 
 constexpr KindRow kKinds[kKindCount] = {
-    { "kick", "Kick", 3 },
-    { "snare", "Snare", 3 },
-    { "clap", "Clap", 3 },
-    { "closedhat", "Closed hh", 3 },
-    { "openhat", "Open hh", 3 },
-    { "fm", "FM", 1 },
+    { "kick", "Kick", 3 },           { "snare", "Snare", 3 },     { "clap", "Clap", 3 },
+    { "closedhat", "Closed hh", 3 }, { "openhat", "Open hh", 3 }, { "fm", "FM", 1 },
 };
 
 bool isKnown (Kind kind) noexcept { return kind >= 0 && kind < kKindCount; }

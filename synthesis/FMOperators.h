@@ -15,9 +15,9 @@
 // the same numbers. The helpers here are written once for one core (double), two cores side by side
 // (Double2) or four lanes (Double4), and inlined into each core, the AVX2 clones included.
 #if KELVO_SIMD_X86
-#define KELVO_FM_WIDE_OPERATORS 1
+    #define KELVO_FM_WIDE_OPERATORS 1
 #else
-#define KELVO_FM_WIDE_OPERATORS 0
+    #define KELVO_FM_WIDE_OPERATORS 0
 #endif
 
 // Every helper that takes or gives four lanes is inlined into an AVX2 clone, so no call passes them
@@ -41,9 +41,9 @@ using simd::where;
 struct OperatorInputs
 {
     const SineSteps* steps;
-    const double* index;      // modulation indices of operators 2 to 4 at [1] to [3]
-    double env, env2;         // carrier envelopes
-    double feedback;          // feedback amount, halved for the two averaged outputs
+    const double* index; // modulation indices of operators 2 to 4 at [1] to [3]
+    double env, env2;    // carrier envelopes
+    double feedback;     // feedback amount, halved for the two averaged outputs
 };
 
 // Phases stay below 2 pi. One step adds less than 2 pi, so the reduction is a single exact
@@ -92,7 +92,8 @@ inline void advancePair (Double2& phase, Double2 increment) noexcept
 
 // One biquad step in transposed direct form II, exactly as Biquad::process does it, lane by lane.
 template <typename V>
-__attribute__ ((always_inline)) inline V biquadStep (const V& b0, const V& b1, const V& b2, const V& a1, const V& a2, V& z1, V& z2, const V& x) noexcept
+__attribute__ ((always_inline)) inline V biquadStep (const V& b0, const V& b1, const V& b2, const V& a1, const V& a2,
+                                                     V& z1, V& z2, const V& x) noexcept
 {
     const V y = b0 * x + z1;
     z1 = b1 * x - a1 * y + z2;
@@ -105,7 +106,10 @@ struct PairState
 {
     Double2 z1, z2;
 
-    explicit PairState (const FMVoice::FilterState& s) noexcept : z1 (simd::load<simd::Double2> (s.z1)), z2 (simd::load<simd::Double2> (s.z2)) {}
+    explicit PairState (const FMVoice::FilterState& s) noexcept
+            : z1 (simd::load<simd::Double2> (s.z1)), z2 (simd::load<simd::Double2> (s.z2))
+    {
+    }
 
     void storeTo (FMVoice::FilterState& s) const noexcept
     {
@@ -120,8 +124,9 @@ struct PairFilter
     Double2 b0, b1, b2, a1, a2;
 
     explicit PairFilter (const FMVoice::FilterLanes& lanes) noexcept
-        : b0 (simd::load<simd::Double2> (lanes.b0)), b1 (simd::load<simd::Double2> (lanes.b1)), b2 (simd::load<simd::Double2> (lanes.b2)), a1 (simd::load<simd::Double2> (lanes.a1)),
-          a2 (simd::load<simd::Double2> (lanes.a2))
+            : b0 (simd::load<simd::Double2> (lanes.b0)), b1 (simd::load<simd::Double2> (lanes.b1)),
+              b2 (simd::load<simd::Double2> (lanes.b2)), a1 (simd::load<simd::Double2> (lanes.a1)),
+              a2 (simd::load<simd::Double2> (lanes.a2))
     {
     }
 
@@ -135,7 +140,8 @@ inline double laneStep (const FMVoice::FilterLanes& f, double& z1, double& z2, d
 }
 
 // The table values and slopes at the given byte offsets into the step rows, two or four lanes.
-__attribute__ ((always_inline)) inline void gatherSteps (const unsigned char* bytes, Long2 offset, Double2& value, Double2& slope) noexcept
+__attribute__ ((always_inline)) inline void gatherSteps (const unsigned char* bytes, Long2 offset, Double2& value,
+                                                         Double2& slope) noexcept
 {
     Double2 left, right;
     std::memcpy (&left, bytes + offset[0], sizeof (Double2));
@@ -144,7 +150,8 @@ __attribute__ ((always_inline)) inline void gatherSteps (const unsigned char* by
     slope = __builtin_shufflevector (left, right, 1, 3);
 }
 
-__attribute__ ((always_inline)) inline void gatherSteps (const unsigned char* bytes, const Long4& offset, Double4& value, Double4& slope) noexcept
+__attribute__ ((always_inline)) inline void gatherSteps (const unsigned char* bytes, const Long4& offset,
+                                                         Double4& value, Double4& slope) noexcept
 {
     Double2 e0, e1, e2, e3;
     std::memcpy (&e0, bytes + offset[0], sizeof (Double2));
@@ -165,11 +172,11 @@ __attribute__ ((always_inline)) inline V lanesSin (const SineSteps& steps, const
     const V k = x * kTableStepsPerRadian;
     const V shifted = k + kRoundingShift;
     const V nearest = shifted - kRoundingShift;
-    const M above = nearest > k;   // all ones where the floor is one less than the nearest
+    const M above = nearest > k; // all ones where the floor is one less than the nearest
     const M index = ((M) shifted + above) & (kTableSize - 1);
     const V whole = nearest - where<V> (above, splat<V> (1.0));
 
-    const M offset = index << 4;   // byte offsets, shifted in the vector
+    const M offset = index << 4; // byte offsets, shifted in the vector
     V value, slope;
     gatherSteps (reinterpret_cast<const unsigned char*> (steps.step (0)), offset, value, slope);
     return value + slope * (k - whole);
@@ -202,7 +209,7 @@ __attribute__ ((always_inline)) inline double chainSin (const SineSteps& steps, 
     const double nearest = shifted - kRoundingShift;
     int64_t bits = 0;
     std::memcpy (&bits, &shifted, sizeof (bits));
-    const double* row = steps.row[bits & (kTableSize - 1)];   // the step below the nearest, then its own
+    const double* row = steps.row[bits & (kTableSize - 1)]; // the step below the nearest, then its own
     const Double2 below = simd::load<simd::Double2> (row), at = simd::load<simd::Double2> (row + 2);
     const Long2 above = Double2 { nearest, nearest } > Double2 { k, k };
     const Double2 e = above ? below : at;
@@ -242,17 +249,17 @@ __attribute__ ((always_inline)) inline Double2 coreSin (const SineSteps& steps, 
 // operator 4's output. Works alike on one core (double), both cores side by side (Double2) and two
 // sub-steps of both (Double4); `sine` is the table sine of that form.
 template <int routing, typename Value, typename Sine, typename Gain>
-__attribute__ ((always_inline)) inline Value carrier (const Value* ph, const Value& y4, const OperatorInputs& in, Sine sine, const Gain& gain1,
-                                                      const Gain& gain2) noexcept
+__attribute__ ((always_inline)) inline Value carrier (const Value* ph, const Value& y4, const OperatorInputs& in,
+                                                      Sine sine, const Gain& gain1, const Gain& gain2) noexcept
 {
     const double i2 = in.index[1], i3 = in.index[2], i4 = in.index[3];
-    if constexpr (routing == 0)   // chain 4 > 3 > 2 > 1
+    if constexpr (routing == 0) // chain 4 > 3 > 2 > 1
         return sine (ph[0] + i2 * sine (ph[1] + i3 * sine (ph[2] + i4 * y4))) * in.env;
-    else if constexpr (routing == 1)   // stacks 2 > 1 and 4 > 3, two carriers
+    else if constexpr (routing == 1) // stacks 2 > 1 and 4 > 3, two carriers
         return sine (ph[0] + i2 * sine (ph[1])) * in.env * gain1 + sine (ph[2] + i4 * y4) * in.env2 * gain2;
-    else if constexpr (routing == 3)   // 2 and the stack 4 > 3 into 1
+    else if constexpr (routing == 3) // 2 and the stack 4 > 3 into 1
         return sine (ph[0] + i2 * sine (ph[1]) + i3 * sine (ph[2] + i4 * y4)) * in.env;
-    else   // 2, 3 and 4 side by side into 1
+    else // 2, 3 and 4 side by side into 1
         return sine (ph[0] + i2 * sine (ph[1]) + i3 * sine (ph[2]) + i4 * y4) * in.env;
 }
 
@@ -276,7 +283,8 @@ inline Double2 pairTanh (Double2 x) noexcept
 // Operator 4 in one sub-step, fed back by its last two outputs `fb1` and `fb2`, which move on by its
 // output: one core or both side by side.
 template <bool checked, typename V>
-__attribute__ ((always_inline)) inline V feedbackStep (V& fb1, V& fb2, const OperatorInputs& in, const V& op4Phase) noexcept
+__attribute__ ((always_inline)) inline V feedbackStep (V& fb1, V& fb2, const OperatorInputs& in,
+                                                       const V& op4Phase) noexcept
 {
     const V angle = op4Phase + (fb1 + fb2) * in.feedback;
     V y4;
@@ -291,7 +299,8 @@ __attribute__ ((always_inline)) inline V feedbackStep (V& fb1, V& fb2, const Ope
 
 // Operator 4 through the four sub-steps, `fb1` and `fb2` the last two outputs carried in and out.
 template <bool checked, typename V>
-__attribute__ ((always_inline)) inline void feedbackChain (V& fb1, V& fb2, const OperatorInputs& in, const V* op4Phases, V* y4) noexcept
+__attribute__ ((always_inline)) inline void feedbackChain (V& fb1, V& fb2, const OperatorInputs& in, const V* op4Phases,
+                                                           V* y4) noexcept
 {
 #pragma GCC unroll 4
     for (int sub = 0; sub < kSubSteps; ++sub)
@@ -300,7 +309,8 @@ __attribute__ ((always_inline)) inline void feedbackChain (V& fb1, V& fb2, const
 
 // feedbackChain() for both cores of a stereo voice, from and to the voice's own record.
 template <bool checked>
-__attribute__ ((always_inline)) inline void pairFeedback (FMVoice& v, const OperatorInputs& in, const Double2* op4Phases, Double2* y4) noexcept
+__attribute__ ((always_inline)) inline void pairFeedback (FMVoice& v, const OperatorInputs& in,
+                                                          const Double2* op4Phases, Double2* y4) noexcept
 {
     Double2 fb1 = simd::load<simd::Double2> (v.fb1), fb2 = simd::load<simd::Double2> (v.fb2);
     feedbackChain<checked> (fb1, fb2, in, op4Phases, y4);
@@ -329,7 +339,8 @@ __attribute__ ((always_inline)) inline void pairAntiAlias (FMVoice& v, Double2* 
 // the operators are tame (see modulationTame() and phasesWithinTurn()). Writes the output of core 0 to
 // out[0] and, for a stereo voice, of core 1 to out[1].
 template <int routing>
-void runNarrowOperators (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out, bool tame) noexcept;
+void runNarrowOperators (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out,
+                         bool tame) noexcept;
 
 #if KELVO_FM_WIDE_OPERATORS
 // runNarrowOperators() of tame operators on a processor with AVX2, with the same numbers.

@@ -104,7 +104,8 @@ void runCorePair (FMVoice& v, const OperatorInputs& in, const double (*increment
     Double2 y4[kSubSteps];
     pairFeedback<checked> (v, in, ph[3], y4);
 
-    const Double2 carrier1Gain = simd::load<simd::Double2> (v.carrierGain), carrier2Gain = simd::load<simd::Double2> (v.carrier2Gain);
+    const Double2 carrier1Gain = simd::load<simd::Double2> (v.carrierGain),
+                  carrier2Gain = simd::load<simd::Double2> (v.carrier2Gain);
     Double2 c[kSubSteps];
 #pragma GCC unroll 4
     for (int sub = 0; sub < kSubSteps; ++sub)
@@ -117,7 +118,8 @@ void runCorePair (FMVoice& v, const OperatorInputs& in, const double (*increment
 } // namespace
 
 template <int routing>
-void runNarrowOperators (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out, bool tame) noexcept
+void runNarrowOperators (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out,
+                         bool tame) noexcept
 {
     if (! v.stereo)
         out[0] = tame ? runCore<routing, false> (v, in, increment[0]) : runCore<routing, true> (v, in, increment[0]);

@@ -15,10 +15,7 @@ namespace drum::fmdetail
 // are the cores in the earlier sub-step, lanes 2 and 3 in the later. Every lane operation is again the
 // one of the mono path in the same order, and no fused multiply-add is used, so the wide path gives the
 // same numbers as the narrow one.
-KELVO_WIDE Double4 quadOf (Double2 earlier, Double2 later) noexcept
-{
-    return simd::join (earlier, later);
-}
+KELVO_WIDE Double4 quadOf (Double2 earlier, Double2 later) noexcept { return simd::join (earlier, later); }
 
 // lanesSin() of two or four lanes with the processor's own rounding down instead of the rounding shift
 // and the comparison that corrects it: for an angle within reach of the shift both give the same whole
@@ -28,7 +25,7 @@ __attribute__ ((always_inline)) inline double floorSin (const SineSteps& steps, 
 {
     const double k = x * kTableStepsPerRadian;
     const double whole = simd::floorWide (k);
-    const double shifted = whole + kRoundingShift;            // exact: the whole number in the low bits
+    const double shifted = whole + kRoundingShift; // exact: the whole number in the low bits
     int64_t bits = 0;
     std::memcpy (&bits, &shifted, sizeof (bits));
     const double* e = steps.step (static_cast<size_t> (bits & (kTableSize - 1)));
@@ -40,8 +37,8 @@ __attribute__ ((always_inline)) inline V floorSin (const SineSteps& steps, const
 {
     const V k = x * kTableStepsPerRadian;
     const V whole = simd::floorWide (k);
-    const V shifted = whole + kRoundingShift;             // exact: the whole number in the low bits
-    const MaskOf<V> offset = ((MaskOf<V>) shifted & (kTableSize - 1)) << 4;   // byte offsets of the rows
+    const V shifted = whole + kRoundingShift;                               // exact: the whole number in the low bits
+    const MaskOf<V> offset = ((MaskOf<V>) shifted & (kTableSize - 1)) << 4; // byte offsets of the rows
     V value, slope;
     gatherSteps (reinterpret_cast<const unsigned char*> (steps.step (0)), offset, value, slope);
     return value + slope * (k - whole);
@@ -50,7 +47,8 @@ __attribute__ ((always_inline)) inline V floorSin (const SineSteps& steps, const
 // feedbackStep() of one core or both with floorSin(), for the AVX2 clones: each sub-step of operator 4
 // waits on the one before, and a shorter sine leaves less of it to wait for.
 template <typename V>
-__attribute__ ((always_inline)) inline V floorFeedbackStep (V& fb1, V& fb2, const OperatorInputs& in, const V& op4Phase) noexcept
+__attribute__ ((always_inline)) inline V floorFeedbackStep (V& fb1, V& fb2, const OperatorInputs& in,
+                                                            const V& op4Phase) noexcept
 {
     const V angle = op4Phase + (fb1 + fb2) * in.feedback;
     const V y4 = floorSin (*in.steps, angle);
@@ -62,9 +60,9 @@ __attribute__ ((always_inline)) inline V floorFeedbackStep (V& fb1, V& fb2, cons
 // carrier() of four lanes with the table sine of four lanes.
 template <int routing>
 KELVO_WIDE Double4 quadCarrier (const SineSteps& steps, const Double4* ph, Double4 y4, const OperatorInputs& in,
-                                                                          Double4 gain1, Double4 gain2) noexcept
+                                Double4 gain1, Double4 gain2) noexcept
 {
-    const auto sine = [&steps] (const Double4& x) __attribute__ ((always_inline)) { return floorSin (steps, x); };
+    const auto sine = [&steps](const Double4& x) __attribute__ ((always_inline)) { return floorSin (steps, x); };
     return carrier<routing> (ph, y4, in, sine, gain1, gain2);
 }
 
@@ -72,20 +70,20 @@ KELVO_WIDE Double4 quadCarrier (const SineSteps& steps, const Double4* ph, Doubl
 // 4, both cores of each. Handed out as each operator's two sub-steps of both cores for the carriers,
 // and operator 4's sub-steps for its feedback chain.
 KELVO_WIDE void quadPhases (FMVoice& v, const double (*increment)[4], Double4 (*carrierPhases)[4],
-                                                                         Double2* op4Phases) noexcept
+                            Double2* op4Phases) noexcept
 {
     Double4 left, right, leftStep, rightStep;
     std::memcpy (&left, v.phase[0], sizeof (Double4));
     std::memcpy (&right, v.phase[1], sizeof (Double4));
     std::memcpy (&leftStep, increment[0], sizeof (Double4));
     std::memcpy (&rightStep, increment[1], sizeof (Double4));
-    Double4 odd = __builtin_shufflevector (left, right, 0, 4, 2, 6);    // operators 1 and 3, left and right
-    Double4 even = __builtin_shufflevector (left, right, 1, 5, 3, 7);   // operators 2 and 4
+    Double4 odd = __builtin_shufflevector (left, right, 0, 4, 2, 6);  // operators 1 and 3, left and right
+    Double4 even = __builtin_shufflevector (left, right, 1, 5, 3, 7); // operators 2 and 4
     const Double4 oddStep = __builtin_shufflevector (leftStep, rightStep, 0, 4, 2, 6);
     const Double4 evenStep = __builtin_shufflevector (leftStep, rightStep, 1, 5, 3, 7);
 
     Double4 odds[kSubSteps], evens[kSubSteps];
-#pragma GCC unroll 4
+    #pragma GCC unroll 4
     for (int sub = 0; sub < kSubSteps; ++sub)
     {
         odds[sub] = odd;
@@ -98,7 +96,7 @@ KELVO_WIDE void quadPhases (FMVoice& v, const double (*increment)[4], Double4 (*
     std::memcpy (v.phase[0], &left, sizeof (Double4));
     std::memcpy (v.phase[1], &right, sizeof (Double4));
 
-#pragma GCC unroll 2
+    #pragma GCC unroll 2
     for (int half = 0; half < 2; ++half)
     {
         const Double4& a = odds[2 * half];
@@ -110,7 +108,7 @@ KELVO_WIDE void quadPhases (FMVoice& v, const double (*increment)[4], Double4 (*
         carrierPhases[half][1] = __builtin_shufflevector (c, d, 0, 1, 4, 5);
         carrierPhases[half][3] = __builtin_shufflevector (c, d, 2, 3, 6, 7);
     }
-#pragma GCC unroll 4
+    #pragma GCC unroll 4
     for (int sub = 0; sub < kSubSteps; ++sub)
         op4Phases[sub] = __builtin_shufflevector (evens[sub], evens[sub], 2, 3);
 }
@@ -119,26 +117,24 @@ KELVO_WIDE void quadPhases (FMVoice& v, const double (*increment)[4], Double4 (*
 // of stage s - 1 in the round before, so that the stages run side by side in the lanes of a vector.
 // Lanes whose stage has no sub-step in a round keep their state. Each stage sees the same inputs in the
 // same order as stage by stage.
-constexpr bool busyIn (int round, int stage) noexcept
-{
-    return round - stage >= 0 && round - stage < kSubSteps;
-}
+constexpr bool busyIn (int round, int stage) noexcept { return round - stage >= 0 && round - stage < kSubSteps; }
 
 // `updated` in the lanes whose stage (s0 to s3) has a sub-step in this round, `kept` in the others.
 template <int round, int s0, int s1, int s2, int s3>
 KELVO_WIDE Double4 keepIdle (const Double4& updated, const Double4& kept) noexcept
 {
-    return __builtin_shufflevector (updated, kept, busyIn (round, s0) ? 0 : 4, busyIn (round, s1) ? 1 : 5, busyIn (round, s2) ? 2 : 6,
-                                    busyIn (round, s3) ? 3 : 7);
+    return __builtin_shufflevector (updated, kept, busyIn (round, s0) ? 0 : 4, busyIn (round, s1) ? 1 : 5,
+                                    busyIn (round, s2) ? 2 : 6, busyIn (round, s3) ? 3 : 7);
 }
 
 // One round of the stages s0 to s3 in the lanes of one vector, from its input x.
 template <int round, int s0, int s1, int s2, int s3>
 KELVO_WIDE void wavefrontStep (const Double4* coefficients, Double4& z1, Double4& z2, Double4& y,
-                                                                            const Double4& x) noexcept
+                               const Double4& x) noexcept
 {
     Double4 nextZ1 = z1, nextZ2 = z2;
-    y = biquadStep (coefficients[0], coefficients[1], coefficients[2], coefficients[3], coefficients[4], nextZ1, nextZ2, x);
+    y = biquadStep (coefficients[0], coefficients[1], coefficients[2], coefficients[3], coefficients[4], nextZ1, nextZ2,
+                    x);
     z1 = keepIdle<round, s0, s1, s2, s3> (nextZ1, z1);
     z2 = keepIdle<round, s0, s1, s2, s3> (nextZ2, z2);
 }
@@ -157,7 +153,7 @@ KELVO_WIDE void antiAliasCoefficients (const FMVoice& v, Double4* coefficients) 
 // monoAntiAlias() with lane s for stage s.
 template <int round>
 KELVO_WIDE void wavefrontRound (const Double4* coefficients, Double4& z1, Double4& z2, Double4& y,
-                                                                             const Double4& carriers) noexcept
+                                const Double4& carriers) noexcept
 {
     // Stage 0 takes this round's sub-step of the carrier, every later stage its forerunner's output.
     const Double4 x = __builtin_shufflevector (y, carriers, 4 + (round < 4 ? round : 3), 0, 1, 2);
@@ -191,11 +187,12 @@ KELVO_WIDE double quadAntiAlias (FMVoice& v, Double4 carriers) noexcept
 // 1 the left and right core of stage 0, lanes 2 and 3 of stage 1), stages 2 and 3 in the second.
 template <int round>
 KELVO_WIDE void pairWavefrontRound (const Double4* coefficients, Double4* z1, Double4* z2, Double4* y,
-                                                                                 const Double2* carriers) noexcept
+                                    const Double2* carriers) noexcept
 {
     // Stage 0 takes this round's sub-step of the carriers, every later stage its forerunner's output
     // from the round before.
-    const Double4 early = quadOf (carriers[round < kSubSteps ? round : kSubSteps - 1], __builtin_shufflevector (y[0], y[0], 0, 1));
+    const Double4 early = quadOf (carriers[round < kSubSteps ? round : kSubSteps - 1],
+                                  __builtin_shufflevector (y[0], y[0], 0, 1));
     const Double4 late = __builtin_shufflevector (y[0], y[1], 2, 3, 4, 5);
     if constexpr (busyIn (round, 0) || busyIn (round, 1))
         wavefrontStep<round, 0, 0, 1, 1> (coefficients, z1[0], z2[0], y[0], early);
@@ -207,7 +204,7 @@ KELVO_WIDE void pairWavefrontRound (const Double4* coefficients, Double4* z1, Do
 // and 1 in z1[0] and z2[0], of stages 2 and 3 in z1[1] and z2[1] (see pairWavefrontRound()); gives the
 // output sample of both cores.
 KELVO_WIDE Double2 pairWavefront (const Double4* coefficients, Double4* z1, Double4* z2,
-                                                                              const Double2* carriers) noexcept
+                                  const Double2* carriers) noexcept
 {
     Double4 y[2] = {};
     pairWavefrontRound<0> (coefficients, z1, z2, y, carriers);
@@ -225,8 +222,10 @@ KELVO_WIDE void loadPairWavefront (const FMVoice& v, Double4* z1, Double4* z2) n
     const auto& st = v.antiAliasState;
     for (int half = 0; half < 2; ++half)
     {
-        z1[half] = quadOf (simd::load<simd::Double2> (st[2 * half].z1), simd::load<simd::Double2> (st[2 * half + 1].z1));
-        z2[half] = quadOf (simd::load<simd::Double2> (st[2 * half].z2), simd::load<simd::Double2> (st[2 * half + 1].z2));
+        z1[half] = quadOf (simd::load<simd::Double2> (st[2 * half].z1),
+                           simd::load<simd::Double2> (st[2 * half + 1].z1));
+        z2[half] = quadOf (simd::load<simd::Double2> (st[2 * half].z2),
+                           simd::load<simd::Double2> (st[2 * half + 1].z2));
     }
 }
 
@@ -255,8 +254,8 @@ KELVO_WIDE void quadPairAntiAlias (FMVoice& v, const Double2* carriers, double* 
 // The carriers of both cores in two sub-steps, `half` 0 the first two of an output sample, 1 the last
 // two: in one vector, as `c` receives them.
 template <int routing>
-KELVO_WIDE void pairCarrierHalf (const OperatorInputs& in, const Double4 (*phases)[4], const Double2* y4,
-                                                                             Double4 gain1, Double4 gain2, int half, Double2* c) noexcept
+KELVO_WIDE void pairCarrierHalf (const OperatorInputs& in, const Double4 (*phases)[4], const Double2* y4, Double4 gain1,
+                                 Double4 gain2, int half, Double2* c) noexcept
 {
     Double4 feedback;
     std::memcpy (&feedback, &y4[2 * half], sizeof (Double4));
@@ -273,15 +272,17 @@ KELVO_WIDE void monoQuadPhases (FMVoice& v, const double* increment, Double4* ph
     Double4 p, step, rows[kSubSteps];
     std::memcpy (&p, v.phase[0], sizeof (Double4));
     std::memcpy (&step, increment, sizeof (Double4));
-#pragma GCC unroll 4
+    #pragma GCC unroll 4
     for (int sub = 0; sub < kSubSteps; ++sub)
     {
         rows[sub] = p;
         p = stepWithinTurn (p, step);
     }
     std::memcpy (v.phase[0], &p, sizeof (Double4));
-    const Double4 t0 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 2, 6), t1 = __builtin_shufflevector (rows[0], rows[1], 1, 5, 3, 7);
-    const Double4 t2 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 2, 6), t3 = __builtin_shufflevector (rows[2], rows[3], 1, 5, 3, 7);
+    const Double4 t0 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 2, 6),
+                  t1 = __builtin_shufflevector (rows[0], rows[1], 1, 5, 3, 7);
+    const Double4 t2 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 2, 6),
+                  t3 = __builtin_shufflevector (rows[2], rows[3], 1, 5, 3, 7);
     phases[0] = __builtin_shufflevector (t0, t2, 0, 1, 4, 5);
     phases[1] = __builtin_shufflevector (t1, t3, 0, 1, 4, 5);
     phases[2] = __builtin_shufflevector (t0, t2, 2, 3, 6, 7);

@@ -12,15 +12,17 @@ namespace
 // The stereo cores of tame operators as runCorePair lays them out, with the carriers of two sub-steps
 // at once in vectors of four.
 template <int routing>
-KELVO_WIDE_TARGET __attribute__ ((flatten)) void runCorePairWide (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out) noexcept
+KELVO_WIDE_TARGET __attribute__ ((flatten)) void runCorePairWide (FMVoice& v, const OperatorInputs& in,
+                                                                  const double (*increment)[4], double* out) noexcept
 {
-    Double4 phases[2][4];   // two sub-steps of each operator
+    Double4 phases[2][4]; // two sub-steps of each operator
     Double2 op4Phases[kSubSteps];
     quadPhases (v, increment, phases, op4Phases);
     Double2 y4[kSubSteps];
     pairFeedback<false> (v, in, op4Phases, y4);
 
-    const Double2 carrier1Gain = simd::load<simd::Double2> (v.carrierGain), carrier2Gain = simd::load<simd::Double2> (v.carrier2Gain);
+    const Double2 carrier1Gain = simd::load<simd::Double2> (v.carrierGain),
+                  carrier2Gain = simd::load<simd::Double2> (v.carrier2Gain);
     const Double4 gain1 = quadOf (carrier1Gain, carrier1Gain), gain2 = quadOf (carrier2Gain, carrier2Gain);
     Double2 c[kSubSteps];
     pairCarrierHalf<routing> (in, phases, y4, gain1, gain2, 0, c);
@@ -30,7 +32,8 @@ KELVO_WIDE_TARGET __attribute__ ((flatten)) void runCorePairWide (FMVoice& v, co
 
 // The one core of tame operators as runCore lays it out, with the carriers of all four sub-steps at once.
 template <int routing>
-KELVO_WIDE_TARGET __attribute__ ((flatten)) double runCoreWide (FMVoice& v, const OperatorInputs& in, const double* increment) noexcept
+KELVO_WIDE_TARGET __attribute__ ((flatten)) double runCoreWide (FMVoice& v, const OperatorInputs& in,
+                                                                const double* increment) noexcept
 {
     Double4 phases[4];
     monoQuadPhases (v, increment, phases);
@@ -40,8 +43,8 @@ KELVO_WIDE_TARGET __attribute__ ((flatten)) double runCoreWide (FMVoice& v, cons
     feedbackChain<false> (v.fb1[0], v.fb2[0], in, op4Phases, y4);
 
     const double g1 = v.carrierGain[0], g2 = v.carrier2Gain[0];
-    const Double4 all = quadCarrier<routing> (*in.steps, phases, Double4 { y4[0], y4[1], y4[2], y4[3] }, in, Double4 { g1, g1, g1, g1 },
-                                           Double4 { g2, g2, g2, g2 });
+    const Double4 all = quadCarrier<routing> (*in.steps, phases, Double4 { y4[0], y4[1], y4[2], y4[3] }, in,
+                                              Double4 { g1, g1, g1, g1 }, Double4 { g2, g2, g2, g2 });
     return quadAntiAlias (v, all);
 }
 } // namespace

@@ -16,7 +16,8 @@ FMPatch fmPatch (const Sound& sound)
     if (sound.values.size() != schema.size())
         return patch;
 
-    const auto value = [&] (const char* id) {
+    const auto value = [&] (const char* id)
+    {
         const int row = findRow (schema, id);
         return row < 0 ? 0.0 : static_cast<double> (sound.values[static_cast<size_t> (row)]);
     };

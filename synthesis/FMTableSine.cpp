@@ -4,7 +4,8 @@ namespace drum::fmdetail
 {
 const SineSteps& sineSteps() noexcept
 {
-    static const SineSteps steps = [] {
+    static const SineSteps steps = []
+    {
         SineSteps s {};
         const auto& table = sinTable();
         for (size_t j = 0; j < static_cast<size_t> (kTableSize); ++j)
@@ -40,7 +41,8 @@ namespace
 
 const std::vector<float>& sinTable()
 {
-    static const std::vector<float> table = [] {
+    static const std::vector<float> table = []
+    {
         std::vector<float> t (kTableSize + 1);
         for (int i = 0; i <= kTableSize; ++i)
             t[static_cast<size_t> (i)] = static_cast<float> (std::sin (kTwoPi * i / kTableSize));

@@ -19,12 +19,12 @@ double fastSin (double x) noexcept;
 
 constexpr int kTableSize = 4096;
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kTableStepsPerRadian = 651.8986469044033;   // 4096 / 2 pi
+constexpr double kTableStepsPerRadian = 651.8986469044033; // 4096 / 2 pi
 
 // Adding and taking away 1.5 x 2^52 rounds a number below 2^51 in size to the nearest whole number,
 // which then sits in the low bits of the sum (default rounding mode).
 constexpr double kRoundingShift = 6755399441055744.0;
-constexpr double kLargestShifted = 2251799813685248.0;   // 2^51
+constexpr double kLargestShifted = 2251799813685248.0; // 2^51
 
 // The table as the interpolation reads it: for each step j the value T[j] and the slope T[j + 1] - T[j],
 // both as the double arithmetic of the interpolation makes them, side by side so that one load fetches

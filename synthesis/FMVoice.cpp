@@ -19,25 +19,25 @@ using fmdetail::SampleInputs;
 using fmdetail::Double2;
 
 constexpr double kOversampling = 4.0;
-constexpr double kNyquistShare = 0.45;       // highest frequency any filter or operator may reach, of a rate
-constexpr double kAntiAliasShare = 0.4;      // anti-alias cut-off, of the output rate
+constexpr double kNyquistShare = 0.45;  // highest frequency any filter or operator may reach, of a rate
+constexpr double kAntiAliasShare = 0.4; // anti-alias cut-off, of the output rate
 constexpr double kLowestFilterHz = 10.0;
 constexpr double kToneCeilingHz = 18000.0;
 constexpr double kDcBlockHz = 20.0;
-constexpr double kButterworth = 1.4142;      // divisor 2 x Q for Q 0.7071
-constexpr double kClickBandDivisor = 1.8;    // Q 0.9
-constexpr double kDcStage1Divisor = 1.0824;  // the two stages of a fourth-order Butterworth high-pass
+constexpr double kButterworth = 1.4142;     // divisor 2 x Q for Q 0.7071
+constexpr double kClickBandDivisor = 1.8;   // Q 0.9
+constexpr double kDcStage1Divisor = 1.0824; // the two stages of a fourth-order Butterworth high-pass
 constexpr double kDcStage2Divisor = 2.6132;
-constexpr double kLongestRing = 2.5;         // seconds after the attack
+constexpr double kLongestRing = 2.5; // seconds after the attack
 constexpr double kReleaseTail = 0.05;
 constexpr double kRingOverDecay = 1.2;
 constexpr double kShortestTime = 1e-5;
-constexpr double kOutputRamp = 0.0003;       // fade-in of the carrier, against a click at the start
-constexpr double kIndexAttackStretch = 1.6;  // the modulation indices rise slower than the level
+constexpr double kOutputRamp = 0.0003;      // fade-in of the carrier, against a click at the start
+constexpr double kIndexAttackStretch = 1.6; // the modulation indices rise slower than the level
 constexpr double kEToTheThreeMinusOne = 19.085536923187668;
 constexpr double kSixtyDbInNepers = 6.91;
-constexpr double kNoiseScale = 1.0 / 2147483648.0;   // 2^-31
-constexpr size_t kAnchorMask = 31;                   // decays are taken exactly every 32nd sample
+constexpr double kNoiseScale = 1.0 / 2147483648.0; // 2^-31
+constexpr size_t kAnchorMask = 31;                 // decays are taken exactly every 32nd sample
 
 // Noise seeds: the recipe seed scrambled by the golden-ratio multiplier, its lowest bit cleared so that
 // the mix constants (both odd) never give the shift register the stuck state 0.
@@ -54,7 +54,7 @@ constexpr double kRightDetune[4] = { 0.0025, -0.006, 0.008, -0.01 };
 // sound's length, once the pitch sweep has settled.
 inline double octaves (double x) noexcept
 {
-    constexpr double kNegligible = 5.551115123125783e-17;   // 2^-54
+    constexpr double kNegligible = 5.551115123125783e-17; // 2^-54
     return std::abs (x) < kNegligible ? 1.0 : std::exp2 (x);
 }
 
@@ -98,8 +98,8 @@ void FMVoice::Shaped::prepare (double curvePower, double timeConstant) noexcept
 
 __attribute__ ((always_inline)) inline double FMVoice::Shaped::at (double seconds, bool walk) noexcept
 {
-    constexpr double kLargestStep = 1.0 / 1024.0;   // relative growth of x per sample for the series
-    constexpr double kExpUnderflow = 746.0;         // exp(-u) is exactly 0 beyond this
+    constexpr double kLargestStep = 1.0 / 1024.0; // relative growth of x per sample for the series
+    constexpr double kExpUnderflow = 746.0;       // exp(-u) is exactly 0 beyond this
     constexpr double kSmallExponent = 0.05;
 
     const double next = seconds / tau;
@@ -114,15 +114,17 @@ __attribute__ ((always_inline)) inline double FMVoice::Shaped::at (double second
         return value = 0.0;
 
     const double y2 = y * y;
-    const double growth = y * ((binomial[0] + binomial[1] * y) + y2 * (binomial[2] + binomial[3] * y) + y2 * y2 * (binomial[4] + binomial[5] * y));
+    const double growth = y * ((binomial[0] + binomial[1] * y) + y2 * (binomial[2] + binomial[3] * y) +
+                               y2 * y2 * (binomial[4] + binomial[5] * y));
     const double du = u * growth;
     u += du;
     if (! (du < kSmallExponent))
         return value *= std::exp (-du);
 
     const double d2 = du * du, d4 = d2 * d2;
-    const double fall = ((1.0 - du) + d2 * (0.5 - du * (1.0 / 6.0))) + d4 * ((1.0 / 24.0 - du * (1.0 / 120.0)) + d2 * (1.0 / 720.0 - du * (1.0 / 5040.0)))
-                        + d4 * d4 * (1.0 / 40320.0);
+    const double fall = ((1.0 - du) + d2 * (0.5 - du * (1.0 / 6.0))) +
+                        d4 * ((1.0 / 24.0 - du * (1.0 / 120.0)) + d2 * (1.0 / 720.0 - du * (1.0 / 5040.0))) +
+                        d4 * d4 * (1.0 / 40320.0);
     return value *= fall;
 }
 
@@ -150,7 +152,8 @@ void FMVoice::start (const FMPatch& p, double rate, double transpose, double att
     }
 
     const double secondCarrierDecay = (patch.algo == 1 && patch.c2Lvl > 0.0) ? patch.opDecay[2] : 0.0;
-    length = attack + std::min (kLongestRing, std::max (patch.decay, secondCarrierDecay) * kRingOverDecay + kReleaseTail);
+    length = attack +
+             std::min (kLongestRing, std::max (patch.decay, secondCarrierDecay) * kRingOverDecay + kReleaseTail);
 
     stereo = patch.coreWidth > 0.0;
 
@@ -166,7 +169,8 @@ void FMVoice::start (const FMPatch& p, double rate, double transpose, double att
     const double dcHz = std::min (kDcBlockHz, highest);
 
     // Both cores run the same filters; only their states differ. The four anti-alias stages are alike.
-    const auto design = [] (FilterLanes& lanes, BiquadShape shape, double hz, double divisor, double designRate) {
+    const auto design = [] (FilterLanes& lanes, BiquadShape shape, double hz, double divisor, double designRate)
+    {
         Biquad f;
         designBiquad (f, shape, hz, divisor, designRate);
         lanes = FilterLanes { { f.b0, f.b0 }, { f.b1, f.b1 }, { f.b2, f.b2 }, { f.a1, f.a1 }, { f.a2, f.a2 } };
@@ -222,7 +226,8 @@ void FMVoice::start (const FMPatch& p, double rate, double transpose, double att
     ticks = 0;
     tick = 1.0 / rate;
     lastSinceAttack = 0.0;
-    const auto prepareFall = [this] (Fall& fall, double tau) {
+    const auto prepareFall = [this] (Fall& fall, double tau)
+    {
         fall.tau = tau;
         fall.factor = std::exp (-tick / tau);
         fall.value = 1.0;
@@ -254,8 +259,8 @@ __attribute__ ((always_inline)) inline void FMVoice::prepareSample (double pitch
 
     in.index[0] = 0.0;
     for (int op = 1; op < 4; ++op)
-        in.index[op] = (indexFall[op].at (sinceAttack, walkAfterAttack) * (1.0 - patch.indexSus) + patch.indexSus)
-                       * patch.opIndex[op] * indexAttack;
+        in.index[op] = (indexFall[op].at (sinceAttack, walkAfterAttack) * (1.0 - patch.indexSus) + patch.indexSus) *
+                       patch.opIndex[op] * indexAttack;
 
     const double sweep = sweepFall.at (t, walk);
     if (! (pitchOffset == pitchOffsetSeen))
@@ -284,7 +289,8 @@ __attribute__ ((always_inline)) inline void FMVoice::prepareSample (double pitch
         // Operators 1 and 2, then 3 and 4, side by side, each lane with the steps of one operator:
         // carrier or ratio times modulator, the right core's detuning, the limit, the phase step.
         const Double2 limit { highest, highest };
-        const Double2 base[2] = { { carrierHz, patch.opRatio[1] * modulatorHz }, { patch.opRatio[2] * modulatorHz, patch.opRatio[3] * modulatorHz } };
+        const Double2 base[2] = { { carrierHz, patch.opRatio[1] * modulatorHz },
+                                  { patch.opRatio[2] * modulatorHz, patch.opRatio[3] * modulatorHz } };
         // Every running increment in 0 to pi, judged two at a time as they are made; not a number
         // fails both comparisons.
         fmdetail::MaskOf<Double2> tame = Double2 {} == Double2 {};
@@ -294,7 +300,7 @@ __attribute__ ((always_inline)) inline void FMVoice::prepareSample (double pitch
                 Double2 hz = base[half];
                 if (core == 1)
                     hz *= Double2 { rightDetune[2 * half], rightDetune[2 * half + 1] };
-                hz = hz <= limit ? hz : limit;   // also the limit for a not-a-number pitch
+                hz = hz <= limit ? hz : limit; // also the limit for a not-a-number pitch
                 const Double2 step = hz * kTwoPi / subRate;
                 increment[core][2 * half] = step[0];
                 increment[core][2 * half + 1] = step[1];
@@ -336,10 +342,18 @@ void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
     double out[2] = { 0.0, 0.0 };
     switch (patch.algo)
     {
-        case 0: fmdetail::runOperators<0> (*this, in, out); break;
-        case 1: fmdetail::runOperators<1> (*this, in, out); break;
-        case 3: fmdetail::runOperators<3> (*this, in, out); break;
-        default: fmdetail::runOperators<2> (*this, in, out); break;
+        case 0:
+            fmdetail::runOperators<0> (*this, in, out);
+            break;
+        case 1:
+            fmdetail::runOperators<1> (*this, in, out);
+            break;
+        case 3:
+            fmdetail::runOperators<3> (*this, in, out);
+            break;
+        default:
+            fmdetail::runOperators<2> (*this, in, out);
+            break;
     }
     fmdetail::OutputChain chain (*this);
     const Double2 y = chain.step (in, stereo ? Double2 { out[0], out[1] } : Double2 { out[0], out[0] });

@@ -57,10 +57,18 @@ void FMVoice::render (double* left, double* right, const double* pitchOffsets, i
             tame = tame && fmdetail::modulationTame (*this, inputs[i]);
         switch (patch.algo)
         {
-            case 0: renderChunk<0> (*this, inputs, count, tame, left + done, right + done); break;
-            case 1: renderChunk<1> (*this, inputs, count, tame, left + done, right + done); break;
-            case 3: renderChunk<3> (*this, inputs, count, tame, left + done, right + done); break;
-            default: renderChunk<2> (*this, inputs, count, tame, left + done, right + done); break;
+            case 0:
+                renderChunk<0> (*this, inputs, count, tame, left + done, right + done);
+                break;
+            case 1:
+                renderChunk<1> (*this, inputs, count, tame, left + done, right + done);
+                break;
+            case 3:
+                renderChunk<3> (*this, inputs, count, tame, left + done, right + done);
+                break;
+            default:
+                renderChunk<2> (*this, inputs, count, tame, left + done, right + done);
+                break;
         }
         done += count;
     }

@@ -22,12 +22,12 @@ constexpr int kChunkSamples = 64;
 // out in order before its operators run; none of it depends on the operators.
 struct SampleInputs
 {
-    double index[4];            // modulation indices of operators 2 to 4 at [1] to [3]
-    double env, env2;           // carrier envelopes
-    double increment[2][4];     // phase steps per sub-step, per core and operator
-    bool incrementsTame;        // every running increment in 0 to pi
-    double gain, click;         // carrier fade-in times the attack, click level
-    Double2 noise;              // the click noise of each channel; a mono voice's left in both
+    double index[4];        // modulation indices of operators 2 to 4 at [1] to [3]
+    double env, env2;       // carrier envelopes
+    double increment[2][4]; // phase steps per sub-step, per core and operator
+    bool incrementsTame;    // every running increment in 0 to pi
+    double gain, click;     // carrier fade-in times the attack, click level
+    Double2 noise;          // the click noise of each channel; a mono voice's left in both
 };
 
 inline OperatorInputs operatorInputs (const FMVoice& v, const SampleInputs& s) noexcept
@@ -43,8 +43,9 @@ inline OperatorInputs operatorInputs (const FMVoice& v, const SampleInputs& s) n
 // while the increments are: a step by at most pi from within the turn wraps back into it.
 inline bool modulationTame (const FMVoice& v, const SampleInputs& s) noexcept
 {
-    constexpr double kReach = 1.0e12;   // radians, well inside 2^51 table steps
-    const double modulation = std::abs (s.index[1]) + std::abs (s.index[2]) + std::abs (s.index[3]) + 2.0 * std::abs (v.patch.feedback * 0.5);
+    constexpr double kReach = 1.0e12; // radians, well inside 2^51 table steps
+    const double modulation = std::abs (s.index[1]) + std::abs (s.index[2]) + std::abs (s.index[3]) +
+                              2.0 * std::abs (v.patch.feedback * 0.5);
     return s.incrementsTame && modulation < kReach;
 }
 
@@ -87,17 +88,17 @@ void runOperators (FMVoice& v, const SampleInputs& s, double* out) noexcept
 // registers from construction until storeTo().
 struct OutputChain
 {
-    static constexpr int kStages = 5;   // click band, tone stages 1 and 2, DC block stages 1 and 2
+    static constexpr int kStages = 5; // click band, tone stages 1 and 2, DC block stages 1 and 2
     PairFilter filters[kStages];
     PairState states[kStages];
     Double2 driveGain, driveNorm;
 
     explicit OutputChain (const FMVoice& v) noexcept
-        : filters { PairFilter (v.outputLanes[0]), PairFilter (v.outputLanes[1]), PairFilter (v.outputLanes[2]), PairFilter (v.outputLanes[3]),
-                    PairFilter (v.outputLanes[4]) },
-          states { PairState (v.outputState[0]), PairState (v.outputState[1]), PairState (v.outputState[2]), PairState (v.outputState[3]),
-                   PairState (v.outputState[4]) },
-          driveGain (simd::splat<simd::Double2> (v.driveGain)), driveNorm (simd::splat<simd::Double2> (v.driveNorm))
+            : filters { PairFilter (v.outputLanes[0]), PairFilter (v.outputLanes[1]), PairFilter (v.outputLanes[2]),
+                        PairFilter (v.outputLanes[3]), PairFilter (v.outputLanes[4]) },
+              states { PairState (v.outputState[0]), PairState (v.outputState[1]), PairState (v.outputState[2]),
+                       PairState (v.outputState[3]), PairState (v.outputState[4]) },
+              driveGain (simd::splat<simd::Double2> (v.driveGain)), driveNorm (simd::splat<simd::Double2> (v.driveNorm))
     {
     }
 

@@ -34,19 +34,21 @@ KELVO_WIDE void inPairs (int count, Sample& sample) noexcept
 // the processor's queues, and the rest of the sample keeps the processor busy meanwhile instead of
 // waiting behind it.
 template <int routing>
-KELVO_WIDE_TARGET __attribute__ ((flatten)) void runChunkPairWide (FMVoice& v, const SampleInputs* inputs, int count, double* left, double* right) noexcept
+KELVO_WIDE_TARGET __attribute__ ((flatten)) void runChunkPairWide (FMVoice& v, const SampleInputs* inputs, int count,
+                                                                   double* left, double* right) noexcept
 {
-    Double4 phases[2][2][4];   // two sub-steps of each operator, of this sample ([i & 1]) and the next
+    Double4 phases[2][2][4]; // two sub-steps of each operator, of this sample ([i & 1]) and the next
     Double2 op4Phases[kSubSteps];
     quadPhases (v, inputs[0].increment, phases[0], op4Phases);
 
     const OperatorInputs chainInputs { v.sineSteps, nullptr, 0.0, 0.0, v.patch.feedback * 0.5 };
     Double2 fb1 = simd::load<simd::Double2> (v.fb1), fb2 = simd::load<simd::Double2> (v.fb2);
-    Double2 y4[2][kSubSteps];   // operator 4's outputs, alike by sample
+    Double2 y4[2][kSubSteps]; // operator 4's outputs, alike by sample
     for (int sub = 0; sub < kSubSteps; ++sub)
         y4[0][sub] = floorFeedbackStep (fb1, fb2, chainInputs, op4Phases[sub]);
 
-    const Double2 carrier1Gain = simd::load<simd::Double2> (v.carrierGain), carrier2Gain = simd::load<simd::Double2> (v.carrier2Gain);
+    const Double2 carrier1Gain = simd::load<simd::Double2> (v.carrierGain),
+                  carrier2Gain = simd::load<simd::Double2> (v.carrier2Gain);
     const Double4 gain1 = quadOf (carrier1Gain, carrier1Gain), gain2 = quadOf (carrier2Gain, carrier2Gain);
     Double4 coefficients[5];
     antiAliasCoefficients (v, coefficients);
@@ -55,12 +57,14 @@ KELVO_WIDE_TARGET __attribute__ ((flatten)) void runChunkPairWide (FMVoice& v, c
     OutputChain chain (v);
     // One sample; `now` alternates between 0 and 1 with the sample and is known at compile time, so that
     // the two samples' phases and outputs of operator 4 can stay in registers.
-    const auto sample = [&] (int i, auto nowTag) __attribute__ ((always_inline)) KELVO_WIDE_TARGET {
+    const auto sample = [&](int i, auto nowTag) __attribute__ ((always_inline)) KELVO_WIDE_TARGET
+    {
         constexpr int now = decltype (nowTag)::value, ahead = now ^ 1;
         const bool more = i + 1 < count;
         if (more)
             quadPhases (v, inputs[i + 1].increment, phases[ahead], op4Phases);
-        const auto chainAhead = [&] (int sub) __attribute__ ((always_inline)) {
+        const auto chainAhead = [&](int sub) __attribute__ ((always_inline))
+        {
             if (more)
                 y4[ahead][sub] = floorFeedbackStep (fb1, fb2, chainInputs, op4Phases[sub]);
         };
@@ -87,14 +91,15 @@ KELVO_WIDE_TARGET __attribute__ ((flatten)) void runChunkPairWide (FMVoice& v, c
 
 // runWideChunk() of a mono voice, pipelined as runChunkPairWide() is.
 template <int routing>
-KELVO_WIDE_TARGET __attribute__ ((flatten)) void runChunkWide (FMVoice& v, const SampleInputs* inputs, int count, double* left, double* right) noexcept
+KELVO_WIDE_TARGET __attribute__ ((flatten)) void runChunkWide (FMVoice& v, const SampleInputs* inputs, int count,
+                                                               double* left, double* right) noexcept
 {
-    Double4 phases[2][4];   // the four sub-steps of each operator, of this sample ([i & 1]) and the next
+    Double4 phases[2][4]; // the four sub-steps of each operator, of this sample ([i & 1]) and the next
     monoQuadPhases (v, inputs[0].increment[0], phases[0]);
 
     const OperatorInputs chainInputs { v.sineSteps, nullptr, 0.0, 0.0, v.patch.feedback * 0.5 };
     double fb1 = v.fb1[0], fb2 = v.fb2[0];
-    double y4[2][kSubSteps];   // operator 4's outputs, alike by sample
+    double y4[2][kSubSteps]; // operator 4's outputs, alike by sample
     for (int sub = 0; sub < kSubSteps; ++sub)
         y4[0][sub] = floorFeedbackStep (fb1, fb2, chainInputs, phases[0][3][sub]);
 
@@ -107,20 +112,22 @@ KELVO_WIDE_TARGET __attribute__ ((flatten)) void runChunkWide (FMVoice& v, const
     Double4 z2 { st[0].z2[0], st[1].z2[0], st[2].z2[0], st[3].z2[0] };
     OutputChain chain (v);
     // One sample, `now` known at compile time as in runChunkPairWide().
-    const auto sample = [&] (int i, auto nowTag) __attribute__ ((always_inline)) KELVO_WIDE_TARGET {
+    const auto sample = [&](int i, auto nowTag) __attribute__ ((always_inline)) KELVO_WIDE_TARGET
+    {
         constexpr int now = decltype (nowTag)::value, ahead = now ^ 1;
         const bool more = i + 1 < count;
         if (more)
             monoQuadPhases (v, inputs[i + 1].increment[0], phases[ahead]);
-        const auto chainAhead = [&] (int sub) __attribute__ ((always_inline)) {
+        const auto chainAhead = [&](int sub) __attribute__ ((always_inline))
+        {
             if (more)
                 y4[ahead][sub] = floorFeedbackStep (fb1, fb2, chainInputs, phases[ahead][3][sub]);
         };
 
         const OperatorInputs in = operatorInputs (v, inputs[i]);
         chainAhead (0);
-        const Double4 carriers = quadCarrier<routing> (*in.steps, phases[now], Double4 { y4[now][0], y4[now][1], y4[now][2], y4[now][3] }, in,
-                                                       gain1, gain2);
+        const Double4 carriers = quadCarrier<routing> (
+            *in.steps, phases[now], Double4 { y4[now][0], y4[now][1], y4[now][2], y4[now][3] }, in, gain1, gain2);
         chainAhead (1);
         Double4 y {};
         wavefrontRound<0> (coefficients, z1, z2, y, carriers);

@@ -14,10 +14,10 @@ namespace
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kRate = 48000.0;
 constexpr int kSamplesPerMs = 48;
-constexpr int kShortest = 64;              // fewer samples are not measurable
-constexpr double kSilence = 1e-9;          // a peak at or below this is silence
-constexpr double kOnsetShare = 0.0316;     // the onset is the first sample 30 dB below the peak or louder
-constexpr double kLevelFloor = -80.0;      // dB; levels are reported in twentieths, so the floor reads -4
+constexpr int kShortest = 64;          // fewer samples are not measurable
+constexpr double kSilence = 1e-9;      // a peak at or below this is silence
+constexpr double kOnsetShare = 0.0316; // the onset is the first sample 30 dB below the peak or louder
+constexpr double kLevelFloor = -80.0;  // dB; levels are reported in twentieths, so the floor reads -4
 
 using Mono = std::vector<double>;
 
@@ -68,7 +68,7 @@ long findOnset (const Mono& mono, double peak) noexcept
 
 // ---- kinds 1 to 5: envelope and spectrum ----
 
-constexpr int kReferenceWindows = 15;   // 4 ms windows every 2 ms over the first 32 ms
+constexpr int kReferenceWindows = 15; // 4 ms windows every 2 ms over the first 32 ms
 constexpr int kReferenceStep = 96;
 constexpr int kReferenceLength = 192;
 constexpr int kLevelTimesMs[] = { 10, 30, 60, 120, 250, 500 };
@@ -76,11 +76,11 @@ constexpr int kLevelLength = 480;
 
 constexpr int kFftOrder = 12;
 constexpr int kFftSize = 1 << kFftOrder;
-constexpr double kBinHz = kRate / kFftSize;   // 11.71875 Hz
+constexpr double kBinHz = kRate / kFftSize; // 11.71875 Hz
 
 struct Band
 {
-    double from, to;   // lower bound inclusive, upper exclusive
+    double from, to; // lower bound inclusive, upper exclusive
 };
 constexpr Band kBands[] = { { 20, 200 }, { 200, 500 }, { 500, 1500 }, { 1500, 4000 }, { 4000, 8000 }, { 8000, 20000 } };
 constexpr int kBandCount = 6;
@@ -91,7 +91,7 @@ constexpr double kLowPeakStart = 200.0;
 constexpr double kLowestCentroid = 50.0;
 constexpr double kTinyPower = 1e-20;
 
-constexpr int kBurstWindows = 60;   // 1 ms windows over the first 60 ms
+constexpr int kBurstWindows = 60; // 1 ms windows over the first 60 ms
 constexpr double kBurstStepDb = 3.0;
 constexpr double kFeatureQuarter = 0.25;
 
@@ -115,7 +115,8 @@ void addSpectrumFeatures (const Mono& mono, long onset, Features& out)
     for (int l = 1; l < kFftSize / 2; ++l)
     {
         const double f = l * kBinHz;
-        const float magnitude = std::hypot (spectrum[static_cast<size_t> (2 * l)], spectrum[static_cast<size_t> (2 * l + 1)]);
+        const float magnitude = std::hypot (spectrum[static_cast<size_t> (2 * l)],
+                                            spectrum[static_cast<size_t> (2 * l + 1)]);
         const double p = static_cast<double> (magnitude) * static_cast<double> (magnitude);
 
         for (int b = 0; b < kBandCount; ++b)
@@ -206,10 +207,10 @@ Features measureDrum (const Mono& mono, long onset)
 
 // ---- kind 0: pitch sweep and body ----
 
-constexpr int kKickReferenceWindows = 12;   // 10 ms windows every 5 ms over the first 65 ms
+constexpr int kKickReferenceWindows = 12; // 10 ms windows every 5 ms over the first 65 ms
 constexpr int kKickReferenceStep = 240;
 constexpr int kKickReferenceLength = 480;
-constexpr long kBodyFrom = 1440, kBodyTo = 7200;   // 30 ms to 150 ms after the onset
+constexpr long kBodyFrom = 1440, kBodyTo = 7200; // 30 ms to 150 ms after the onset
 constexpr int kBodyLowestHz = 25, kBodyHighestHz = 150;
 constexpr double kBodyFallbackHz = 50.0;
 constexpr int kHighestHarmonic = 6;
@@ -218,7 +219,7 @@ constexpr double kStartPitchFallback = 1.05;
 
 constexpr double kStartLowPassHz = 800.0;
 constexpr int kStartLowPasses = 4;
-constexpr long kStartFrom = 48, kStartTo = 336;   // 1 ms to 7 ms after the onset
+constexpr long kStartFrom = 48, kStartTo = 336; // 1 ms to 7 ms after the onset
 
 constexpr double kSettleLowPassHz = 1200.0;
 constexpr int kSettleLowPasses = 2;
@@ -226,11 +227,11 @@ constexpr long kSettleFirst = 96, kSettleLast = 14352, kSettleStep = 48, kSettle
 constexpr double kSettleFallbackMs = 1.0;
 
 constexpr double kClickHz = 2500.0;
-constexpr long kClickLength = 720;   // the first 15 ms
+constexpr long kClickLength = 720; // the first 15 ms
 constexpr double kToneLowHz = 2000.0, kToneHighHz = 7000.0;
-constexpr long kToneFrom = 960, kToneTo = 9600;   // 20 ms to 200 ms
+constexpr long kToneFrom = 960, kToneTo = 9600; // 20 ms to 200 ms
 constexpr double kTinyEnergy = 1e-14;
-constexpr long kKickLevelStarts[] = { 2400, 4800, 9600, 19200 };   // 50, 100, 200 and 400 ms
+constexpr long kKickLevelStarts[] = { 2400, 4800, 9600, 19200 }; // 50, 100, 200 and 400 ms
 constexpr long kKickLevelLength = 960;
 
 double goertzelPower (const Mono& x, double hz) noexcept
@@ -324,7 +325,8 @@ Features measureKick (const Mono& mono, long onset)
         Mono segment (static_cast<size_t> (bodyLength));
         for (long i = 0; i < bodyLength; ++i)
         {
-            const double hann = 0.5 - 0.5 * std::cos (kTwoPi * static_cast<double> (i) / static_cast<double> (bodyLength - 1));
+            const double hann = 0.5 - 0.5 * std::cos (kTwoPi * static_cast<double> (i) /
+                                                      static_cast<double> (bodyLength - 1));
             segment[static_cast<size_t> (i)] = hann * mono[static_cast<size_t> (bodyStart + i)];
         }
         double best = 0.0;
@@ -350,7 +352,8 @@ Features measureKick (const Mono& mono, long onset)
 
     double settleMs = kSettleFallbackMs;
     const double settled = std::sqrt (startPitch * body);
-    const Mono settleCopy = lowPassed (mono, kSettleLowPassHz, kSettleLowPasses, std::min (onset + kSettleLast + kSettleLength, n));
+    const Mono settleCopy = lowPassed (mono, kSettleLowPassHz, kSettleLowPasses,
+                                       std::min (onset + kSettleLast + kSettleLength, n));
     for (long s = onset + kSettleFirst; s <= onset + kSettleLast && s + kSettleLength < n; s += kSettleStep)
     {
         const double windowRate = crossingRate (settleCopy, s, s + kSettleLength);

@@ -18,8 +18,8 @@ constexpr double kSumRounding = 1.0 + 1.0e-6; // covers the rounding of the summ
 // is y[k] = r^k (A cos k theta + B sin k theta), whose size never exceeds r^k sqrt(A^2 + B^2).
 struct Ringing
 {
-    double amplitude = kUnbounded;   // sqrt(A^2 + B^2)
-    double radius = 1.0;             // r
+    double amplitude = kUnbounded; // sqrt(A^2 + B^2)
+    double radius = 1.0;           // r
 };
 
 Ringing ringingOf (const Biquad& f, double z1, double z2) noexcept
@@ -48,10 +48,7 @@ Ringing ringingOf (const Biquad& f, double z1, double z2) noexcept
 }
 } // namespace
 
-double ringBound (const Biquad& filter) noexcept
-{
-    return ringingOf (filter, filter.z1, filter.z2).amplitude;
-}
+double ringBound (const Biquad& filter) noexcept { return ringingOf (filter, filter.z1, filter.z2).amplitude; }
 
 double gainBound (const Biquad& filter) noexcept
 {

@@ -13,7 +13,7 @@ constexpr double kSilence = 1e-9;
 constexpr size_t kLongestFade = 240;
 constexpr double kMinusOneDb = 0.8912509381337456;
 
-constexpr int kLoudnessWindow = 4800;   // 0.1 s at 48 kHz
+constexpr int kLoudnessWindow = 4800; // 0.1 s at 48 kHz
 constexpr double kTrebleLift = 0.585;
 constexpr double kEmptyLoudness = -120.0;
 
@@ -116,7 +116,7 @@ double loudnessDb (const juce::AudioBuffer<float>& buffer, double)
             const double weighted = y2 + kTrebleLift * y3;
             energy += weighted * weighted;
         }
-        auto& slot = window[slotIndex];   // the energy of sample i - 4800 until overwritten
+        auto& slot = window[slotIndex]; // the energy of sample i - 4800 until overwritten
         running += energy;
         if (i >= kLoudnessWindow)
             running -= slot;

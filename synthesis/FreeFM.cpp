@@ -16,13 +16,20 @@ constexpr double kHarmonic[] = { 0.5, 1, 1, 2, 2, 3, 4, 5, 6, 8 };
 constexpr double kInharmonic[] = { 1.41, 1.73, 2.41, 2.76, 3.14, 3.5, 4.2, 5.4, 7, 9.3, 11.7 };
 
 constexpr const char* kFamilyName[] = { "Donk", "Pluck", "Metal", "Zap", "Noisy" };
-enum Family { donk, pluck, metal, zap, noisy };
+enum Family
+{
+    donk,
+    pluck,
+    metal,
+    zap,
+    noisy
+};
 
 // Upper edges of the family draw: 36, 36, 14, 7 and 7 per cent.
 constexpr double kFamilyEdges[] = { 0.36, 0.72, 0.86, 0.93 };
 
 constexpr int kPickAttempts = 40;
-constexpr int kSchemaVersion = 3;   // every fm version shares one schema
+constexpr int kSchemaVersion = 3; // every fm version shares one schema
 constexpr int kFmVersion = 1;
 
 class FreeFmBuilder
@@ -50,17 +57,27 @@ public:
 
         switch (family)
         {
-            case donk: makeDonk(); break;
-            case pluck: makePluck(); break;
-            case metal: makeMetal(); break;
-            case zap: makeZap(); break;
-            case noisy: makeNoisy(); break;
+            case donk:
+                makeDonk();
+                break;
+            case pluck:
+                makePluck();
+                break;
+            case metal:
+                makeMetal();
+                break;
+            case zap:
+                makeZap();
+                break;
+            case noisy:
+                makeNoisy();
+                break;
         }
         shareRules();
 
         set ("seed", draw.integer (1, 999999));
-        sound.name = juce::String ("Syn FM ") + kFamilyName[family] + (tonal ? "" : " Atonal") + " "
-                     + juce::String (draw.integer (1000, 9999));
+        sound.name = juce::String ("Syn FM ") + kFamilyName[family] + (tonal ? "" : " Atonal") + " " +
+                     juce::String (draw.integer (1000, 9999));
         return std::move (sound);
     }
 
@@ -144,7 +161,7 @@ private:
         set ("c2Lvl", draw.uniform (0.4, 0.9));
         drawOp (2, 1, 5, 1, 5, 20, 200);
         {
-            const double ratio = pick (2.5, 16);   // index 0: no draw between ratio and decay
+            const double ratio = pick (2.5, 16); // index 0: no draw between ratio and decay
             setOp (3, ratio, 0, draw.logUniform (300, 1500));
         }
         drawOp (4, 1, 8, 1, 6, 30, 300);
@@ -204,8 +221,5 @@ private:
 };
 } // namespace
 
-Sound generateFMFree (std::mt19937& rng)
-{
-    return FreeFmBuilder (rng).make();
-}
+Sound generateFMFree (std::mt19937& rng) { return FreeFmBuilder (rng).make(); }
 } // namespace drum

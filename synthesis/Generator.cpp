@@ -44,7 +44,8 @@ constexpr double kCoreWidthChance[kKindCount] = { 0.3, 0.3, 0.6, 0.4, 0.5, 0.85 
 
 bool isPitchRow (const char* id)
 {
-    return std::any_of (std::begin (kPitchRows), std::end (kPitchRows), [id] (const char* p) { return std::strcmp (p, id) == 0; });
+    return std::any_of (std::begin (kPitchRows), std::end (kPitchRows),
+                        [id] (const char* p) { return std::strcmp (p, id) == 0; });
 }
 
 struct WorkingSeed
@@ -72,7 +73,8 @@ std::vector<WorkingSeed> workingSeeds (const Style& style)
     {
         const auto& schema = specs (style.kind, w.version);
         const int floorRow = findRow (schema, "floor");
-        w.floor = w.values.size() == schema.size() && ! schema.empty() && floorRow >= 0 && w.values[(size_t) floorRow] > 0.0f;
+        w.floor = w.values.size() == schema.size() && ! schema.empty() && floorRow >= 0 &&
+                  w.values[(size_t) floorRow] > 0.0f;
 
         if (style.kind == kKick && w.version == 2 && w.values.size() == specs (kKick, 2).size())
         {
@@ -103,7 +105,7 @@ class Generation
 {
 public:
     Generation (const Style& s, std::mt19937& rng, TextureOdds o)
-        : style (s), kind (s.kind), draw (rng), odds (o), seeds (workingSeeds (s))
+            : style (s), kind (s.kind), draw (rng), odds (o), seeds (workingSeeds (s))
     {
     }
 
@@ -191,7 +193,8 @@ private:
 
     // The spread, low and high of row i in 0..1 terms: over the siblings when there are three or more,
     // else over every seed of the style that has a row of that id.
-    PlacedSpread rowStats (const std::vector<ParamSpec>& schema, size_t i, const std::vector<const WorkingSeed*>& siblings) const
+    PlacedSpread rowStats (const std::vector<ParamSpec>& schema, size_t i,
+                           const std::vector<const WorkingSeed*>& siblings) const
     {
         const auto& row = schema[i];
         std::vector<float> gathered;
@@ -245,9 +248,9 @@ private:
             // Three bands of floor length, short, medium and long: 40 to 150, 150 to 500, 500 to 1800 ms.
             const double band = draw.unit();
             const double v = draw.unit();
-            const double length = band < 0.34 ? 40.0 * std::pow (3.75, v)
-                                : band < 0.67 ? 150.0 * std::pow (500.0 / 150.0, v)
-                                              : 500.0 * std::pow (3.6, v);
+            const double length = band < 0.34   ? 40.0 * std::pow (3.75, v)
+                                  : band < 0.67 ? 150.0 * std::pow (500.0 / 150.0, v)
+                                                : 500.0 * std::pow (3.6, v);
             setRow (c, schema, "floorLen", length);
         }
 
@@ -315,7 +318,8 @@ private:
 
         const auto& lengthSpec = schema[(size_t) lengthRow];
         auto& length = c.values[(size_t) lengthRow];
-        length = rowClamp (lengthSpec, static_cast<float> (std::min (dryLengthMs (buffer), static_cast<double> (length))));
+        length = rowClamp (lengthSpec,
+                           static_cast<float> (std::min (dryLengthMs (buffer), static_cast<double> (length))));
     }
 
     static double dryLengthMs (const juce::AudioBuffer<float>& buffer)

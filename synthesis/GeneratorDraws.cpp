@@ -4,10 +4,7 @@
 
 namespace drum
 {
-double GeneratorDraws::logUniform (double a, double b) noexcept
-{
-    return a * std::pow (b / a, unit());
-}
+double GeneratorDraws::logUniform (double a, double b) noexcept { return a * std::pow (b / a, unit()); }
 
 int GeneratorDraws::integer (int a, int b) noexcept
 {

@@ -18,10 +18,10 @@ public:
     {
         const double low = static_cast<double> (rng());
         const double high = static_cast<double> (rng());
-        const double u = (low + high * 4294967296.0) * 5.421010862427522170e-20;   // 2^32, 2^-64
+        const double u = (low + high * 4294967296.0) * 5.421010862427522170e-20; // 2^32, 2^-64
 
         // The sum is rounded to double precision and can reach 2^64; the draw stays below 1.
-        return u < 1.0 ? u : 0.99999999999999989;   // the largest double below 1
+        return u < 1.0 ? u : 0.99999999999999989; // the largest double below 1
     }
 
     bool chance (double p) noexcept { return unit() < p; }

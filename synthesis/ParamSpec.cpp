@@ -15,12 +15,9 @@ using Rows = std::vector<ParamSpec>;
 
 // The texture layer's rows: noise floor, crackle and stereo width laid over a finished model.
 constexpr ParamSpec kTextureRows[] = {
-    { "floor", 0.0f, 1.0f, false, 0.0f },
-    { "floorTone", 200.0f, 12000.0f, true, 4000.0f },
-    { "floorLen", 30.0f, 2000.0f, true, 400.0f },
-    { "crackle", 0.0f, 150.0f, false, 0.0f },
-    { "crackleLvl", 0.0f, 1.0f, false, 0.0f },
-    { "width", 0.0f, 1.0f, false, 0.0f },
+    { "floor", 0.0f, 1.0f, false, 0.0f },         { "floorTone", 200.0f, 12000.0f, true, 4000.0f },
+    { "floorLen", 30.0f, 2000.0f, true, 400.0f }, { "crackle", 0.0f, 150.0f, false, 0.0f },
+    { "crackleLvl", 0.0f, 1.0f, false, 0.0f },    { "width", 0.0f, 1.0f, false, 0.0f },
     { "crackleDecay", 0.1f, 4.0f, true, 0.2f },
 };
 
@@ -29,104 +26,64 @@ constexpr ParamSpec kSeedRow { "seed", 0.0f, 999999.0f, false, 0.0f };
 constexpr ParamSpec kLoudNormRow { "loudNorm", 0.0f, 1.0f, false, 0.0f };
 
 constexpr ParamSpec kKick1Rows[] = {
-    { "start", 55.0f, 700.0f, true, N },
-    { "end", 28.0f, 110.0f, true, N },
-    { "sweep", 2.0f, 160.0f, true, N },
-    { "hold", 0.0f, 250.0f, false, N },
-    { "decay", 40.0f, 2000.0f, true, N },
-    { "click", 0.0f, 1.0f, false, N },
-    { "clickHz", 800.0f, 10000.0f, true, N },
-    { "drive", 0.0f, 1.0f, false, N },
-    { "tone", 500.0f, 18000.0f, true, N },
-    { "sub", 0.0f, 1.0f, false, N },
-    { "subDecay", 60.0f, 2500.0f, true, N },
-    { "grit", 0.0f, 1.0f, false, N },
+    { "start", 55.0f, 700.0f, true, N },      { "end", 28.0f, 110.0f, true, N },
+    { "sweep", 2.0f, 160.0f, true, N },       { "hold", 0.0f, 250.0f, false, N },
+    { "decay", 40.0f, 2000.0f, true, N },     { "click", 0.0f, 1.0f, false, N },
+    { "clickHz", 800.0f, 10000.0f, true, N }, { "drive", 0.0f, 1.0f, false, N },
+    { "tone", 500.0f, 18000.0f, true, N },    { "sub", 0.0f, 1.0f, false, N },
+    { "subDecay", 60.0f, 2500.0f, true, N },  { "grit", 0.0f, 1.0f, false, N },
 };
 
 constexpr ParamSpec kKick2Rows[] = {
-    { "start", 40.0f, 700.0f, true, N },
-    { "end", 28.0f, 110.0f, true, N },
-    { "sweep", 2.0f, 160.0f, true, N },
-    { "shape", 0.0f, 1.0f, false, N },
-    { "decay", 40.0f, 2000.0f, true, N },
-    { "click", 0.0f, 1.0f, false, N },
-    { "clickHz", 800.0f, 10000.0f, true, N },
-    { "drive", 0.0f, 1.0f, false, N },
-    { "tone", 500.0f, 18000.0f, true, N },
-    { "sub", 0.0f, 1.0f, false, N },
-    { "subDecay", 60.0f, 2500.0f, true, N },
-    { "noise", 0.0f, 1.0f, false, N },
-    { "noiseDecay", 5.0f, 600.0f, true, N },
-    { "noiseHz", 150.0f, 9000.0f, true, N },
+    { "start", 40.0f, 700.0f, true, N },      { "end", 28.0f, 110.0f, true, N },
+    { "sweep", 2.0f, 160.0f, true, N },       { "shape", 0.0f, 1.0f, false, N },
+    { "decay", 40.0f, 2000.0f, true, N },     { "click", 0.0f, 1.0f, false, N },
+    { "clickHz", 800.0f, 10000.0f, true, N }, { "drive", 0.0f, 1.0f, false, N },
+    { "tone", 500.0f, 18000.0f, true, N },    { "sub", 0.0f, 1.0f, false, N },
+    { "subDecay", 60.0f, 2500.0f, true, N },  { "noise", 0.0f, 1.0f, false, N },
+    { "noiseDecay", 5.0f, 600.0f, true, N },  { "noiseHz", 150.0f, 9000.0f, true, N },
     { "grit", 0.0f, 1.0f, false, N },
 };
 
 // The third kick generation renders its own texture inside the model. Its floor and crackle rows were
 // added without defaults, so a third-generation kick recipe that omits "floor" reads the middle, 0.5.
 constexpr ParamSpec kKick3ExtraRows[] = {
-    { "floor", 0.0f, 1.0f, false, N },
-    { "floorTone", 200.0f, 12000.0f, true, N },
-    { "floorLen", 30.0f, 2000.0f, true, N },
-    { "crackle", 0.0f, 150.0f, false, N },
-    { "crackleLvl", 0.0f, 1.0f, false, N },
-    { "width", 0.0f, 1.0f, false, 0.0f },
-    { "crackleDecay", 0.1f, 4.0f, true, 0.2f },
-    { "seed", 0.0f, 999999.0f, false, 0.0f },
+    { "floor", 0.0f, 1.0f, false, N },          { "floorTone", 200.0f, 12000.0f, true, N },
+    { "floorLen", 30.0f, 2000.0f, true, N },    { "crackle", 0.0f, 150.0f, false, N },
+    { "crackleLvl", 0.0f, 1.0f, false, N },     { "width", 0.0f, 1.0f, false, 0.0f },
+    { "crackleDecay", 0.1f, 4.0f, true, 0.2f }, { "seed", 0.0f, 999999.0f, false, 0.0f },
 };
 
 constexpr ParamSpec kSnare1Rows[] = {
-    { "tone", 120.0f, 400.0f, true, N },
-    { "ratio", 1.3f, 2.4f, false, N },
-    { "mode2", 0.0f, 1.0f, false, N },
-    { "drop", 0.0f, 1.0f, false, N },
-    { "sweep", 1.0f, 40.0f, true, N },
-    { "body", 0.0f, 1.0f, false, N },
-    { "bodyDecay", 30.0f, 600.0f, true, N },
-    { "noise", 0.0f, 1.0f, false, N },
-    { "noiseHP", 300.0f, 6000.0f, true, N },
-    { "noiseLP", 2000.0f, 18000.0f, true, N },
-    { "noiseDecay", 40.0f, 1200.0f, true, N },
-    { "noiseShape", 0.0f, 1.0f, false, N },
-    { "click", 0.0f, 1.0f, false, N },
-    { "clickHz", 1000.0f, 10000.0f, true, N },
-    { "drive", 0.0f, 1.0f, false, N },
-    { "lp", 1000.0f, 20000.0f, true, N },
+    { "tone", 120.0f, 400.0f, true, N },       { "ratio", 1.3f, 2.4f, false, N },
+    { "mode2", 0.0f, 1.0f, false, N },         { "drop", 0.0f, 1.0f, false, N },
+    { "sweep", 1.0f, 40.0f, true, N },         { "body", 0.0f, 1.0f, false, N },
+    { "bodyDecay", 30.0f, 600.0f, true, N },   { "noise", 0.0f, 1.0f, false, N },
+    { "noiseHP", 300.0f, 6000.0f, true, N },   { "noiseLP", 2000.0f, 18000.0f, true, N },
+    { "noiseDecay", 40.0f, 1200.0f, true, N }, { "noiseShape", 0.0f, 1.0f, false, N },
+    { "click", 0.0f, 1.0f, false, N },         { "clickHz", 1000.0f, 10000.0f, true, N },
+    { "drive", 0.0f, 1.0f, false, N },         { "lp", 1000.0f, 20000.0f, true, N },
     { "grit", 0.0f, 1.0f, false, N },
 };
 
 constexpr ParamSpec kClap1Rows[] = {
-    { "bursts", 2.0f, 6.0f, false, N },
-    { "spacing", 4.0f, 25.0f, true, N },
-    { "jitter", 0.0f, 1.0f, false, N },
-    { "burstDecay", 0.8f, 8.0f, true, N },
-    { "bpHz", 500.0f, 4000.0f, true, N },
-    { "bpQ", 0.4f, 4.0f, true, N },
-    { "tail", 0.0f, 1.0f, false, N },
-    { "tailDecay", 40.0f, 900.0f, true, N },
-    { "hp", 100.0f, 2000.0f, true, N },
-    { "body", 0.0f, 1.0f, false, N },
-    { "bodyHz", 150.0f, 600.0f, true, N },
-    { "drive", 0.0f, 1.0f, false, N },
-    { "lp", 1500.0f, 20000.0f, true, N },
-    { "grit", 0.0f, 1.0f, false, N },
+    { "bursts", 2.0f, 6.0f, false, N },    { "spacing", 4.0f, 25.0f, true, N },     { "jitter", 0.0f, 1.0f, false, N },
+    { "burstDecay", 0.8f, 8.0f, true, N }, { "bpHz", 500.0f, 4000.0f, true, N },    { "bpQ", 0.4f, 4.0f, true, N },
+    { "tail", 0.0f, 1.0f, false, N },      { "tailDecay", 40.0f, 900.0f, true, N }, { "hp", 100.0f, 2000.0f, true, N },
+    { "body", 0.0f, 1.0f, false, N },      { "bodyHz", 150.0f, 600.0f, true, N },   { "drive", 0.0f, 1.0f, false, N },
+    { "lp", 1500.0f, 20000.0f, true, N },  { "grit", 0.0f, 1.0f, false, N },
 };
 
 // Both hats share one base table; only the range of "decay" tells them apart.
 Rows hatRows (float decayLo, float decayHi)
 {
     return {
-        { "pitch", 0.6f, 1.8f, true, N },
-        { "metal", 0.0f, 1.0f, false, N },
-        { "noise", 0.0f, 1.0f, false, N },
-        { "bpHz", 3000.0f, 14000.0f, true, N },
-        { "bpQ", 0.5f, 4.0f, true, N },
-        { "hp", 2000.0f, 12000.0f, true, N },
-        { "decay", decayLo, decayHi, true, N },
-        { "shape", 0.0f, 1.0f, false, N },
-        { "click", 0.0f, 1.0f, false, N },
-        { "drive", 0.0f, 1.0f, false, N },
-        { "lp", 6000.0f, 20000.0f, true, N },
-        { "grit", 0.0f, 1.0f, false, N },
+        { "pitch", 0.6f, 1.8f, true, N },       { "metal", 0.0f, 1.0f, false, N },
+        { "noise", 0.0f, 1.0f, false, N },      { "bpHz", 3000.0f, 14000.0f, true, N },
+        { "bpQ", 0.5f, 4.0f, true, N },         { "hp", 2000.0f, 12000.0f, true, N },
+        { "decay", decayLo, decayHi, true, N }, { "shape", 0.0f, 1.0f, false, N },
+        { "click", 0.0f, 1.0f, false, N },      { "drive", 0.0f, 1.0f, false, N },
+        { "lp", 6000.0f, 20000.0f, true, N },   { "grit", 0.0f, 1.0f, false, N },
     };
 }
 
@@ -296,7 +253,8 @@ const std::vector<ParamSpec>& textureSpecs()
 
 const std::vector<ParamSpec>& fmSpecs()
 {
-    static const Rows rows = [] {
+    static const Rows rows = []
+    {
         Rows r;
         append (r, kFmRows);
         append (r, kTextureRows);
@@ -308,7 +266,8 @@ const std::vector<ParamSpec>& fmSpecs()
 
 const std::vector<ParamSpec>& richSpecs()
 {
-    static const Rows rows = [] {
+    static const Rows rows = []
+    {
         Rows r;
         append (r, kRichRows);
         append (r, kTextureRows);

@@ -10,8 +10,8 @@ struct ParamSpec
     const char* id;
     float lo;
     float hi;
-    bool log;   // logarithmic range: the generator moves such values by ratio
-    float def;  // the default; kNoDefault when the row has none
+    bool log;  // logarithmic range: the generator moves such values by ratio
+    float def; // the default; kNoDefault when the row has none
 };
 
 constexpr float kNoDefault = -1e9f;

@@ -67,11 +67,13 @@ KELVO_WIDE_TARGET void refillTwisterWide (TwisterWords& state, TwisterWords& out
     uint32_t* const s = state.data();
     size_t i = 0;
     for (; i + 8 <= kWords - kShift; i += 8)
-        simd::store (s + i, twist (simd::load<Words8> (s + i), simd::load<Words8> (s + i + 1), simd::load<Words8> (s + i + kShift)));
+        simd::store (s + i, twist (simd::load<Words8> (s + i), simd::load<Words8> (s + i + 1),
+                                   simd::load<Words8> (s + i + kShift)));
     for (; i < kWords - kShift; ++i)
         s[i] = twist (s[i], s[i + 1], s[i + kShift]);
     for (; i + 8 <= kWords - 1; i += 8)
-        simd::store (s + i, twist (simd::load<Words8> (s + i), simd::load<Words8> (s + i + 1), simd::load<Words8> (s + i + kShift - kWords)));
+        simd::store (s + i, twist (simd::load<Words8> (s + i), simd::load<Words8> (s + i + 1),
+                                   simd::load<Words8> (s + i + kShift - kWords)));
     for (; i < kWords - 1; ++i)
         s[i] = twist (s[i], s[i + 1], s[i + kShift - kWords]);
     s[kWords - 1] = twist (s[kWords - 1], s[0], s[kShift - 1]);

@@ -13,15 +13,15 @@ constexpr double kUnchanged = 0.0001;
 
 // Rows holding a time, across every kind's schema.
 constexpr const char* kTimeKeys[] = {
-    "sweep", "hold", "decay", "subDecay", "noiseDecay", "floorLen", "m1Dec", "m2Dec",
-    "m3Dec", "m4Dec", "m5Dec", "m6Dec", "metalDec", "attackDec", "burstDec", "roomDecay",
-    "bodyDecay", "spacing", "burstDecay", "tailDecay", "op2Dec", "op3Dec", "op4Dec", "clickDecay",
+    "sweep",     "hold",    "decay",      "subDecay",  "noiseDecay", "floorLen",  "m1Dec",    "m2Dec",
+    "m3Dec",     "m4Dec",   "m5Dec",      "m6Dec",     "metalDec",   "attackDec", "burstDec", "roomDecay",
+    "bodyDecay", "spacing", "burstDecay", "tailDecay", "op2Dec",     "op3Dec",    "op4Dec",   "clickDecay",
 };
 
 // Rows holding a frequency (or, for "metalPitch", a frequency ratio that moves with the pitch).
 constexpr const char* kFrequencyKeys[] = {
-    "start", "end", "tone", "bodyHz", "pitch", "bpHz", "noiseHz", "m1Hz", "m2Hz", "m3Hz", "m4Hz",
-    "m5Hz", "m6Hz", "metalPitch", "p1Hz", "p2Hz", "p3Hz", "p4Hz", "noiseHP", "noiseLP", "attackHz",
+    "start", "end",  "tone",       "bodyHz", "pitch", "bpHz", "noiseHz", "m1Hz",    "m2Hz",    "m3Hz",     "m4Hz",
+    "m5Hz",  "m6Hz", "metalPitch", "p1Hz",   "p2Hz",  "p3Hz", "p4Hz",    "noiseHP", "noiseLP", "attackHz",
 };
 
 template <size_t size>

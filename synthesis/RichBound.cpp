@@ -31,7 +31,7 @@ double fallEnergyRoot (const Fall& f, double t, size_t count) noexcept
     if (f.power == 1.0 || (f.power > 1.0 && x > 0.0))
     {
         const double perSample = f.power * std::pow (x, f.power - 1.0) / (f.tau * blocks::kRate);
-        const double share = -std::expm1 (-2.0 * perSample);   // 1 - the squared ratio of one sample to the last
+        const double share = -std::expm1 (-2.0 * perSample); // 1 - the squared ratio of one sample to the last
         if (share > 0.0)
             root = std::min (root, first / std::sqrt (share));
     }
@@ -69,10 +69,7 @@ double DryBound::rattle (double t) const noexcept
     return rattleLevel > 0.0 ? 1.0 + rattleLevel * decayBound (t, 0.0, rattleTau) : 1.0;
 }
 
-double DryBound::at (double t) const noexcept
-{
-    return kRoundingRoom * (steady.at (t) + rattle (t) * rattled.at (t));
-}
+double DryBound::at (double t) const noexcept { return kRoundingRoom * (steady.at (t) + rattle (t) * rattled.at (t)); }
 
 double DryBound::energyRoot (size_t next, size_t end) const noexcept
 {
@@ -93,8 +90,8 @@ struct Gains
 double pairGain (const Biquad& first, const Biquad& second) noexcept
 {
     const double gain = impulseSum (first);
-    const bool alike = first.b0 == second.b0 && first.b1 == second.b1 && first.b2 == second.b2 && first.a1 == second.a1
-                       && first.a2 == second.a2;
+    const bool alike = first.b0 == second.b0 && first.b1 == second.b1 && first.b2 == second.b2 &&
+                       first.a1 == second.a1 && first.a2 == second.a2;
     return gain * (alike ? gain : impulseSum (second));
 }
 
@@ -121,8 +118,8 @@ Gains gainsOf (const ModeBank& modes, const NoiseChain& chain, const NoiseSettin
     return g;
 }
 
-DryBound channelBound (const ModeBank& modes, const NoiseSettings& noise, const BurstSchedule& schedule, const Gains& gains,
-                       const std::array<double, 6>& starts, double noisePeak)
+DryBound channelBound (const ModeBank& modes, const NoiseSettings& noise, const BurstSchedule& schedule,
+                       const Gains& gains, const std::array<double, 6>& starts, double noisePeak)
 {
     DryBound bound;
 
@@ -139,7 +136,8 @@ DryBound channelBound (const ModeBank& modes, const NoiseSettings& noise, const 
             continue;
         double size = 1.0;
         if (modes.noisyModes() && m.noiseBlend > 0.0)
-            size = std::abs (1.0 - m.noiseBlend) + std::abs (m.noiseBlend * m.noiseGain) * gains.modes[static_cast<size_t> (k)];
+            size = std::abs (1.0 - m.noiseBlend) +
+                   std::abs (m.noiseBlend * m.noiseGain) * gains.modes[static_cast<size_t> (k)];
         bound.steady.add (m.level * size * modeScale, 0.0, m.tau);
     }
     // The metal's six squares average to at most 1 in size.
@@ -162,8 +160,8 @@ DryBound channelBound (const ModeBank& modes, const NoiseSettings& noise, const 
         // The shaped noise takes the early bursts and the tail; the body reaches it only as the rounding
         // left when it is taken back out of the whole envelope. The tail low-passes take the body.
         bound.rattled.add (shaped, schedule.lastLeft(), noise.burstTau);
-        bound.rattled.add (shaped * (4.0 * DBL_EPSILON + gains.tail * std::abs (noise.tailLevel)), starts[last], noise.body.tau,
-                           noise.body.power);
+        bound.rattled.add (shaped * (4.0 * DBL_EPSILON + gains.tail * std::abs (noise.tailLevel)), starts[last],
+                           noise.body.tau, noise.body.power);
     }
     else
     {
@@ -180,8 +178,9 @@ DryBound channelBound (const ModeBank& modes, const NoiseSettings& noise, const 
 }
 } // namespace
 
-void dryBounds (const ModeBank& modes, const NoiseChain& chain, const NoiseSettings& noise, const BurstSchedule& schedule,
-                double leftNoisePeak, double rightNoisePeak, DryBound& left, DryBound& right)
+void dryBounds (const ModeBank& modes, const NoiseChain& chain, const NoiseSettings& noise,
+                const BurstSchedule& schedule, double leftNoisePeak, double rightNoisePeak, DryBound& left,
+                DryBound& right)
 {
     const auto gains = gainsOf (modes, chain, noise);
     left = channelBound (modes, noise, schedule, gains, schedule.left, leftNoisePeak);

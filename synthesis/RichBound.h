@@ -39,7 +39,7 @@ private:
 struct DryBound
 {
     FallSum steady, rattled;
-    double rattleLevel = 0.0;   // the rattle is 1 + at most this x mode 1's fall
+    double rattleLevel = 0.0; // the rattle is 1 + at most this x mode 1's fall
     double rattleTau = 1.0;
 
     double rattle (double t) const noexcept;
@@ -50,6 +50,7 @@ struct DryBound
 // The bounds of the two channels of the rich model, from their burst starts and the largest noise
 // sample each chain takes. Every filter the noise passes starts at rest and takes bounded noise for the
 // whole render, so each gives out at most its gain times what comes in.
-void dryBounds (const ModeBank& modes, const NoiseChain& chain, const NoiseSettings& noise, const BurstSchedule& schedule,
-                double leftNoisePeak, double rightNoisePeak, DryBound& left, DryBound& right);
+void dryBounds (const ModeBank& modes, const NoiseChain& chain, const NoiseSettings& noise,
+                const BurstSchedule& schedule, double leftNoisePeak, double rightNoisePeak, DryBound& left,
+                DryBound& right);
 } // namespace drum::rich

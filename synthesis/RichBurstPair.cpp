@@ -18,11 +18,9 @@ double rampOf (double seconds) noexcept { return blocks::fadeIn (seconds, kBurst
 } // namespace
 
 BurstEnvelopePair::BurstEnvelopePair (const BurstSchedule& schedule, const NoiseSettings& settings)
-    : count (schedule.count),
-      burstTau (settings.burstTau),
-      burstStep (std::exp (-1.0 / (blocks::kRate * settings.burstTau))),
-      power (settings.body.power),
-      bodyTau (settings.body.tau)
+        : count (schedule.count), burstTau (settings.burstTau),
+          burstStep (std::exp (-1.0 / (blocks::kRate * settings.burstTau))), power (settings.body.power),
+          bodyTau (settings.body.tau)
 {
     for (size_t k = 0; k < 6; ++k)
     {
@@ -69,7 +67,7 @@ Double2 BurstEnvelopePair::burstTerm (Burst& b, size_t n, double t, bool anchor)
 {
     const bool on[2] = { ! (t < b.start[0]), ! (t < b.start[1]) };
     if (! on[0] && ! on[1])
-        return Double2 { 0.0, 0.0 };   // the sum is +0 or more, which adding +0 leaves as it is
+        return Double2 { 0.0, 0.0 }; // the sum is +0 or more, which adding +0 leaves as it is
     const bool stepped[2] = { on[0] && n == b.following[0] && ! anchor, on[1] && n == b.following[1] && ! anchor };
     if (stepped[0] && stepped[1])
         b.value *= burstStep;
@@ -119,8 +117,8 @@ void BurstEnvelopePair::block (size_t first, size_t samples, const double* t, Bu
         auto& b = bursts[k];
         // Ramped in on both lanes (so every later sample of the block is too, at a ramp of exactly 1)
         // and walked up to this block: each sample is the anchor's exponential or one step, as at() takes it.
-        const bool steady = t[0] - b.start[0] >= kBurstRampSeconds && t[0] - b.start[1] >= kBurstRampSeconds
-                            && b.following[0] == first && b.following[1] == first;
+        const bool steady = t[0] - b.start[0] >= kBurstRampSeconds && t[0] - b.start[1] >= kBurstRampSeconds &&
+                            b.following[0] == first && b.following[1] == first;
         if (steady)
         {
             for (size_t i = 0; i < samples; ++i)
@@ -128,10 +126,11 @@ void BurstEnvelopePair::block (size_t first, size_t samples, const double* t, Bu
                 const size_t n = first + i;
                 if ((n & kAnchorMask) == 0)
                     for (size_t lane = 0; lane < 2; ++lane)
-                        b.value[lane] = std::exp (-(static_cast<double> (n) / blocks::kRate - b.start[lane]) / burstTau);
+                        b.value[lane] = std::exp (-(static_cast<double> (n) / blocks::kRate - b.start[lane]) /
+                                                  burstTau);
                 else
                     b.value *= burstStep;
-                const Double2 term = b.level * b.value;   // times a ramp of 1
+                const Double2 term = b.level * b.value; // times a ramp of 1
                 left[i].value += term[0];
                 right[i].value += term[1];
             }
@@ -156,7 +155,8 @@ void BurstEnvelopePair::block (size_t first, size_t samples, const double* t, Bu
     }
 }
 
-void BurstEnvelopePair::bodyAt (size_t n, double t, bool anchor, BurstEnvelope::Value& left, BurstEnvelope::Value& right) noexcept
+void BurstEnvelopePair::bodyAt (size_t n, double t, bool anchor, BurstEnvelope::Value& left,
+                                BurstEnvelope::Value& right) noexcept
 {
     // The body: each lane from its own last start on.
     const bool on[2] = { t >= body.start[0], t >= body.start[1] };

@@ -22,7 +22,8 @@ public:
     // Both envelopes at samples first, first + 1, ..., first + samples - 1 (t[i] their times), the
     // bits at() gives them one at a time: a burst that has come in on both lanes steps through the
     // block without at()'s checks for each sample.
-    void block (size_t first, size_t samples, const double* t, BurstEnvelope::Value* left, BurstEnvelope::Value* right) noexcept;
+    void block (size_t first, size_t samples, const double* t, BurstEnvelope::Value* left,
+                BurstEnvelope::Value* right) noexcept;
 
 private:
     using Double2 = math::Double2;

@@ -17,14 +17,14 @@ constexpr double kLnFour = 1.3862943611198906;
 constexpr double kDropOctaveHz = 1200.0;
 constexpr double kBlendStartHz = 1000.0;
 constexpr double kLargestBlend = 0.85;
-constexpr double kModeQDivisor = 80.0;   // 2 x Q 40
+constexpr double kModeQDivisor = 80.0; // 2 x Q 40
 constexpr double kSixtyDb = 6.91;
 constexpr double kSmallestTau = 0.0001;
-constexpr double kClassicDrop = 1.5;     // version 2: every mode bends by 1 + 1.5 x drop x sweep
+constexpr double kClassicDrop = 1.5; // version 2: every mode bends by 1 + 1.5 x drop x sweep
 constexpr double kDropShare = 0.5;
 constexpr double kBodyDropShare = 3.0;
 
-constexpr size_t kEnvelopeAnchorMask = 31;   // every 32nd sample exact, as blocks::Decay anchors
+constexpr size_t kEnvelopeAnchorMask = 31; // every 32nd sample exact, as blocks::Decay anchors
 
 constexpr uint32_t kModeNoiseMix = 0x04D6868Cu, kModeNoiseDefault = 2004u;
 
@@ -57,15 +57,9 @@ double noiseBlend (double hz) noexcept
 }
 
 ModeBank::ModeBank (const SoundValues& values, int version)
-    : modeNoise (version >= 3),
-      drop (values["drop"]),
-      bodyDrop (values["bodyDrop"]),
-      modeGate (values["modeGate"]),
-      rattleAmount (values["rattle"]),
-      metal (values["metal"]),
-      metalTime (timeConstant (values["metalDec"])),
-      metalFall (metalTime),
-      noise (blocks::generatorSeed (values["seed"], kModeNoiseMix, kModeNoiseDefault))
+        : modeNoise (version >= 3), drop (values["drop"]), bodyDrop (values["bodyDrop"]), modeGate (values["modeGate"]),
+          rattleAmount (values["rattle"]), metal (values["metal"]), metalTime (timeConstant (values["metalDec"])),
+          metalFall (metalTime), noise (blocks::generatorSeed (values["seed"], kModeNoiseMix, kModeNoiseDefault))
 {
     for (size_t k = 0; k < 6; ++k)
     {
@@ -100,7 +94,8 @@ void ModeBank::stepPairs (double sweepEnvelope, double* sines) noexcept
     for (size_t i = 0; i < 6; i += 2)
     {
         auto p = simd::load<simd::Double2> (&phase[i]);
-        p += simd::load<simd::Double2> (&turn[i]) * (1.0 + simd::load<simd::Double2> (&bend[i]) * sweep) / blocks::kRate;
+        p += simd::load<simd::Double2> (&turn[i]) * (1.0 + simd::load<simd::Double2> (&bend[i]) * sweep) /
+             blocks::kRate;
         simd::store (&phase[i], p);
         simd::store (&sines[i], math::sineLanes (p));
     }
@@ -110,12 +105,14 @@ void ModeBank::stepPairs (double sweepEnvelope, double* sines) noexcept
 KELVO_WIDE_TARGET void ModeBank::stepQuadAndPair (double sweepEnvelope, double* sines) noexcept
 {
     auto q = simd::load<simd::Double4> (&phase[0]);
-    q += simd::load<simd::Double4> (&turn[0]) * (1.0 + simd::load<simd::Double4> (&bend[0]) * sweepEnvelope) / blocks::kRate;
+    q += simd::load<simd::Double4> (&turn[0]) * (1.0 + simd::load<simd::Double4> (&bend[0]) * sweepEnvelope) /
+         blocks::kRate;
     simd::store (&phase[0], q);
     simd::store (&sines[0], math::sineLanes (q));
 
     auto p = simd::load<simd::Double2> (&phase[4]);
-    p += simd::load<simd::Double2> (&turn[4]) * (1.0 + simd::load<simd::Double2> (&bend[4]) * simd::splat<simd::Double2> (sweepEnvelope)) / blocks::kRate;
+    p += simd::load<simd::Double2> (&turn[4]) *
+         (1.0 + simd::load<simd::Double2> (&bend[4]) * simd::splat<simd::Double2> (sweepEnvelope)) / blocks::kRate;
     simd::store (&phase[4], p);
     simd::store (&sines[4], math::sineLanes (p));
 }
@@ -125,7 +122,7 @@ void ModeBank::stepEnvelopes (size_t n) noexcept
     // As a blocks::Decay from time 0: exact every 32nd sample and whenever n does not follow the last
     // call, one step's factor on the sample before in between.
     if (n == envelopeFollowing && (n & kEnvelopeAnchorMask) != 0)
-        for (size_t i = 0; i < 6; ++i)   // a fixed count the compiler runs in pairs; unused lanes stay 0
+        for (size_t i = 0; i < 6; ++i) // a fixed count the compiler runs in pairs; unused lanes stay 0
             envelope[i] *= envelopeStep[i];
     else
         for (size_t i = 0; i < soundingCount; ++i)
@@ -185,7 +182,8 @@ KELVO_WIDE_TARGET void ModeBank::runSinesWide (size_t count, const double* sweep
         const double modeTurn = turn[k], modeBend = bend[k];
         size_t step = 0;
         for (; step + 4 <= count; step += 4)
-            simd::store (row + step, modeTurn * (1.0 + modeBend * simd::load<simd::Double4> (sweepEnvelope + step)) / blocks::kRate);
+            simd::store (row + step, modeTurn * (1.0 + modeBend * simd::load<simd::Double4> (sweepEnvelope + step)) /
+                                         blocks::kRate);
         for (; step < count; ++step)
             row[step] = modeTurn * (1.0 + modeBend * sweepEnvelope[step]) / blocks::kRate;
         double p = phase[k];
@@ -208,7 +206,8 @@ KELVO_WIDE_TARGET void ModeBank::runSinesWide (size_t count, const double* sweep
     }
 }
 
-void ModeBank::modalSums (size_t first, size_t count, const double* sweepEnvelope, double* modal, double* rattles) noexcept
+void ModeBank::modalSums (size_t first, size_t count, const double* sweepEnvelope, double* modal,
+                          double* rattles) noexcept
 {
     alignas (32) double sines[6 * kRun];
     for (size_t done = 0; done < count;)
@@ -240,7 +239,7 @@ double ModeBank::tonal (double modal, double fade, double burstEnvelope, size_t 
         for (size_t i = 0; i < 6; ++i)
         {
             metalPhase[i] += metalIncrement[i];
-            if (metalPhase[i] >= 1.0 || metalPhase[i] < 0.0)   // the floor is 0 otherwise: skip the call
+            if (metalPhase[i] >= 1.0 || metalPhase[i] < 0.0) // the floor is 0 otherwise: skip the call
                 metalPhase[i] -= std::floor (metalPhase[i]);
             squares += metalPhase[i] < 0.5 ? 1.0 : -1.0;
         }
@@ -249,7 +248,8 @@ double ModeBank::tonal (double modal, double fade, double burstEnvelope, size_t 
     return out;
 }
 
-void ModeBank::tonal (size_t first, size_t count, const double* modal, const double* fade, const double* burstEnvelope, double* out) noexcept
+void ModeBank::tonal (size_t first, size_t count, const double* modal, const double* fade, const double* burstEnvelope,
+                      double* out) noexcept
 {
     double squares[kRun];
     for (size_t done = 0; done < count;)
@@ -265,7 +265,7 @@ void ModeBank::tonal (size_t first, size_t count, const double* modal, const dou
                 for (size_t i = 0; i < run; ++i)
                 {
                     p += increment;
-                    if (p >= 1.0 || p < 0.0)   // the floor is 0 otherwise: skip the call
+                    if (p >= 1.0 || p < 0.0) // the floor is 0 otherwise: skip the call
                         p -= std::floor (p);
                     squares[i] += p < 0.5 ? 1.0 : -1.0;
                 }

@@ -12,14 +12,14 @@ namespace drum::rich
 struct Mode
 {
     double hz = 0.0;
-    double level = 0.0;          // 0 or below: the mode is skipped
-    double tau = 0.0001;         // seconds; the envelope is exp(-t / tau)
-    double dropWeight = 0.0;     // 1 at 300 Hz and below, 0 from 1200 Hz
-    double noiseBlend = 0.0;     // 0 up to 1 kHz, at most 0.85
-    double noiseGain = 0.0;      // level of the band-passed noise against the sine
-    double turn = 0.0;           // 2 pi x the frequency
-    double bend = 0.0;           // how far the sweep envelope lifts the frequency
-    Biquad band;                 // Q 40 at the mode's frequency, peak gain 1 (its design: the bank runs a copy)
+    double level = 0.0;      // 0 or below: the mode is skipped
+    double tau = 0.0001;     // seconds; the envelope is exp(-t / tau)
+    double dropWeight = 0.0; // 1 at 300 Hz and below, 0 from 1200 Hz
+    double noiseBlend = 0.0; // 0 up to 1 kHz, at most 0.85
+    double noiseGain = 0.0;  // level of the band-passed noise against the sine
+    double turn = 0.0;       // 2 pi x the frequency
+    double bend = 0.0;       // how far the sweep envelope lifts the frequency
+    Biquad band;             // Q 40 at the mode's frequency, peak gain 1 (its design: the bank runs a copy)
 };
 
 // The tonal half of the rich model: six modes under a shared pitch drop, six square-wave metal
@@ -48,7 +48,8 @@ public:
     // The same for `count` samples from sample `first` on, out[i] for modal[i], fade[i] and
     // burstEnvelope[i]: the metal partials are stepped one after the other over the whole run, each
     // sample's squares summed in the same order as one sample at a time.
-    void tonal (size_t first, size_t count, const double* modal, const double* fade, const double* burstEnvelope, double* out) noexcept;
+    void tonal (size_t first, size_t count, const double* modal, const double* fade, const double* burstEnvelope,
+                double* out) noexcept;
 
     // 1 + the rattle of mode 1 in the sample of the last modalSum; 1 without rattle.
     double rattle() const noexcept;
@@ -87,7 +88,7 @@ private:
     void stepEnvelopes (size_t n) noexcept;
 
     std::array<Mode, 6> modes;
-    std::array<size_t, 6> sounding {};   // the modes with a level above 0, in order
+    std::array<size_t, 6> sounding {}; // the modes with a level above 0, in order
     size_t soundingCount = 0;
 
     // The sounding modes' phases (radians, never wrapped) and pitch terms, lane i for sounding[i], so
@@ -100,16 +101,16 @@ private:
     std::array<double, 6> soundingLevel {}, sineShare {}, noiseShare {};
     std::array<bool, 6> noisy {};
     std::array<Biquad, 6> bands {};
-    bool firstSounds = false;   // mode 1 sounds, in lane 0
+    bool firstSounds = false; // mode 1 sounds, in lane 0
     bool wide = simd::wideLanes();
     double levels = 0.0;
-    bool modeNoise = false;     // version 3 and up
+    bool modeNoise = false; // version 3 and up
     double drop = 0.0, bodyDrop = 0.0, modeGate = 0.0, rattleAmount = 0.0;
     double metal = 0.0;
     double metalTime = 0.0001;
     blocks::Decay metalFall;
     std::array<double, 6> metalIncrement {}, metalPhase {};
-    double firstFall = 0.0, firstSine = 0.0;   // mode 1's envelope and sine in the current sample
+    double firstFall = 0.0, firstSine = 0.0; // mode 1's envelope and sine in the current sample
     blocks::Random noise;
 };
 

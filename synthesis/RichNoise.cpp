@@ -18,7 +18,7 @@ constexpr double kRightSpreadSeconds = 0.0012;
 constexpr double kLevelSpreadDb = 6.0;
 constexpr double kButterworth = 1.4142;
 constexpr double kPeakGainScale = 4.0;
-constexpr float kTailOffFrom = 19999.0f;   // a "tailTone" this high means no tail
+constexpr float kTailOffFrom = 19999.0f; // a "tailTone" this high means no tail
 constexpr double kShapedFloorSeconds = 0.00001;
 
 double seconds (double milliseconds) noexcept { return milliseconds * 0.001; }
@@ -36,7 +36,8 @@ BurstSchedule BurstSchedule::build (const SoundValues& values, Random& timing)
 
     if (rounded >= 2.0)
         for (int k = 1; k < s.count; ++k)
-            s.left[static_cast<size_t> (k)] = s.left[static_cast<size_t> (k - 1)] + ((timing.uniform() - 0.5) * jitter + 1.0) * spacing;
+            s.left[static_cast<size_t> (k)] = s.left[static_cast<size_t> (k - 1)] +
+                                              ((timing.uniform() - 0.5) * jitter + 1.0) * spacing;
 
     const double coreWidth = values["coreWidth"];
     for (int k = 0; k < s.count; ++k)
@@ -64,22 +65,20 @@ BurstSchedule BurstSchedule::build (const SoundValues& values, Random& timing)
 }
 
 NoiseSettings::NoiseSettings (const SoundValues& values)
-    : tailOn (static_cast<float> (values["tailTone"]) < kTailOffFrom),
-      noise (values["noise"]),
-      attack (values["attack"]),
-      attackTau (std::max (seconds (values["attackDec"]), 0.0001)),
-      tailLevel (values["tailLevel"]),
-      tailSwell (seconds (values["tailSwell"])),
-      burstTau (std::max (seconds (values["burstDec"]), 0.0001)),
-      body (values["noiseDecay"], values["noiseShape"], kShapedFloorSeconds)
+        : tailOn (static_cast<float> (values["tailTone"]) < kTailOffFrom), noise (values["noise"]),
+          attack (values["attack"]), attackTau (std::max (seconds (values["attackDec"]), 0.0001)),
+          tailLevel (values["tailLevel"]), tailSwell (seconds (values["tailSwell"])),
+          burstTau (std::max (seconds (values["burstDec"]), 0.0001)),
+          body (values["noiseDecay"], values["noiseShape"], kShapedFloorSeconds)
 {
     for (int k = 0; k < 4; ++k)
         peakGain[static_cast<size_t> (k)] = kPeakGainScale * values[peakKey (k, "Gain").c_str()];
 }
 
-BurstEnvelope::BurstEnvelope (const std::array<double, 6>& startTimes, const BurstSchedule& schedule, const NoiseSettings& settings)
-    : starts (startTimes), levels (schedule.levels), count (schedule.count),
-      body (settings.body, startTimes[static_cast<size_t> (schedule.count - 1)])
+BurstEnvelope::BurstEnvelope (const std::array<double, 6>& startTimes, const BurstSchedule& schedule,
+                              const NoiseSettings& settings)
+        : starts (startTimes), levels (schedule.levels), count (schedule.count),
+          body (settings.body, startTimes[static_cast<size_t> (schedule.count - 1)])
 {
     for (size_t k = 0; k < 6; ++k)
         bursts[k] = Decay (settings.burstTau, starts[k]);
@@ -107,7 +106,7 @@ BurstEnvelope::Value BurstEnvelope::at (size_t n, double t) noexcept
 }
 
 TailEnvelope::TailEnvelope (const BurstSchedule& schedule, const NoiseSettings& settings)
-    : on (settings.tailOn), start (schedule.lastLeft()), fall (settings.burstTau, start)
+        : on (settings.tailOn), start (schedule.lastLeft()), fall (settings.burstTau, start)
 {
 }
 

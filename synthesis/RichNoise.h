@@ -12,8 +12,8 @@ struct BurstSchedule
 {
     int count = 1;
     std::array<double, 6> left {};
-    std::array<double, 6> right {};   // the left times, each moved by up to 1.2 ms x core width
-    std::array<double, 6> levels {};  // the last burst's level is always 1
+    std::array<double, 6> right {};  // the left times, each moved by up to 1.2 ms x core width
+    std::array<double, 6> levels {}; // the last burst's level is always 1
 
     // Draws the spacing and then the right offsets from `timing`, and the level variation from a
     // burst-level generator seeded from the seed value.
@@ -84,8 +84,8 @@ struct NoiseChain
 
     // One sample of the noise voice for noise input x, burst envelope e and body b (0 without a tail);
     // `attackFall` is the click's decay in this sample, `tail` the tail envelope.
-    double step (const NoiseSettings& settings, double x, double e, double b, double t, double fade,
-                 double rattle, double tail, double lastStart, double attackFall) noexcept;
+    double step (const NoiseSettings& settings, double x, double e, double b, double t, double fade, double rattle,
+                 double tail, double lastStart, double attackFall) noexcept;
 
     Biquad highPass1, highPass2, lowPass1, lowPass2;
     std::array<Biquad, 4> peaks;

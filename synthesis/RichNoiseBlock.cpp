@@ -19,7 +19,8 @@ struct BiquadQuad
         return Double4 { low[0], low[1], high[0], high[1] };
     }
 
-    __attribute__ ((always_inline)) KELVO_WIDE_TARGET static BiquadQuad of (const BiquadPair& low, const BiquadPair& high) noexcept
+    __attribute__ ((always_inline)) KELVO_WIDE_TARGET static BiquadQuad of (const BiquadPair& low,
+                                                                            const BiquadPair& high) noexcept
     {
         return { join (low.b0, high.b0), join (low.b1, high.b1), join (low.b2, high.b2), join (low.a1, high.a1),
                  join (low.a2, high.a2), join (low.z1, high.z1), join (low.z2, high.z2) };
@@ -46,24 +47,28 @@ KELVO_WIDE Double2 low (Double4 v) noexcept { return Double2 { v[0], v[1] }; }
 KELVO_WIDE Double2 high (Double4 v) noexcept { return Double2 { v[2], v[3] }; }
 
 // The rest of a wide step, from the first high-pass's output, the peaks' sum and the click.
-__attribute__ ((always_inline)) inline void writeStep (NoiseChainPair& chains, const NoiseSettings& s, const NoiseBlockInput& in, size_t i,
-                                                       Double2 band, Double2 peakSum, Double2 click, double* outLeft, double* outRight) noexcept
+__attribute__ ((always_inline)) inline void writeStep (NoiseChainPair& chains, const NoiseSettings& s,
+                                                       const NoiseBlockInput& in, size_t i, Double2 band,
+                                                       Double2 peakSum, Double2 click, double* outLeft,
+                                                       double* outRight) noexcept
 {
     const Double2 e { in.left[i].value, in.right[i].value };
     const Double2 b { s.tailOn ? in.left[i].body : 0.0, s.tailOn ? in.right[i].body : 0.0 };
-    const auto out = chains.finishStep (s, band, peakSum, click, e, b, in.t[i], in.fade[i], in.rattle[i], in.tail[i], in.lastStart,
-                                        in.attackFall[i]);
+    const auto out = chains.finishStep (s, band, peakSum, click, e, b, in.t[i], in.fade[i], in.rattle[i], in.tail[i],
+                                        in.lastStart, in.attackFall[i]);
     outLeft[i] = out[0];
     outRight[i] = out[1];
 }
 
-void runPlain (NoiseChainPair& chains, const NoiseSettings& s, const NoiseBlockInput& in, size_t count, double* outLeft, double* outRight) noexcept
+void runPlain (NoiseChainPair& chains, const NoiseSettings& s, const NoiseBlockInput& in, size_t count, double* outLeft,
+               double* outRight) noexcept
 {
     for (size_t i = 0; i < count; ++i)
     {
         const Double2 x { in.xLeft[i], in.xRight[i] }, e { in.left[i].value, in.right[i].value };
         const Double2 b { s.tailOn ? in.left[i].body : 0.0, s.tailOn ? in.right[i].body : 0.0 };
-        const auto out = chains.step (s, x, e, b, in.t[i], in.fade[i], in.rattle[i], in.tail[i], in.lastStart, in.attackFall[i]);
+        const auto out = chains.step (s, x, e, b, in.t[i], in.fade[i], in.rattle[i], in.tail[i], in.lastStart,
+                                      in.attackFall[i]);
         outLeft[i] = out[0];
         outRight[i] = out[1];
     }
@@ -71,7 +76,7 @@ void runPlain (NoiseChainPair& chains, const NoiseSettings& s, const NoiseBlockI
 
 // The peaks whose gain is 0 or below run as well: only their own, unheard, lanes see it.
 KELVO_WIDE_TARGET void runWide (NoiseChainPair& chains, const NoiseSettings& s, const NoiseBlockInput& in, size_t count,
-                                                double* outLeft, double* outRight) noexcept
+                                double* outLeft, double* outRight) noexcept
 {
     auto peaks01 = BiquadQuad::of (chains.peaks[0], chains.peaks[1]);
     auto peaks23 = BiquadQuad::of (chains.peaks[2], chains.peaks[3]);
@@ -94,8 +99,8 @@ KELVO_WIDE_TARGET void runWide (NoiseChainPair& chains, const NoiseSettings& s, 
 }
 } // namespace
 
-void runNoisePair (NoiseChainPair& chains, const NoiseSettings& settings, const NoiseBlockInput& in, size_t count, double* outLeft,
-                   double* outRight, bool wide) noexcept
+void runNoisePair (NoiseChainPair& chains, const NoiseSettings& settings, const NoiseBlockInput& in, size_t count,
+                   double* outLeft, double* outRight, bool wide) noexcept
 {
     if (wide && simd::wideLanes())
         runWide (chains, settings, in, count, outLeft, outRight);

@@ -24,6 +24,6 @@ struct NoiseBlockInput
 // Steps both chains over `count` samples and writes each channel's noise voice: the numbers of
 // NoiseChainPair::step sample by sample. `wide` (on an AVX2 processor) takes the four peaks two to a
 // vector and the first high-pass beside the click's band-pass, each lane the sums of its own filter.
-void runNoisePair (NoiseChainPair& chains, const NoiseSettings& settings, const NoiseBlockInput& in, size_t count, double* outLeft,
-                   double* outRight, bool wide) noexcept;
+void runNoisePair (NoiseChainPair& chains, const NoiseSettings& settings, const NoiseBlockInput& in, size_t count,
+                   double* outLeft, double* outRight, bool wide) noexcept;
 } // namespace drum::rich

@@ -39,8 +39,8 @@ constexpr double kShortestRoomDecay = 0.01;
 // The room's bound holds while the damping leaves its one-poles well away from a pole at 1 (the tone
 // keeps it below 0.88).
 constexpr double kLargestBoundedDamping = 0.99;
-constexpr size_t kBlock = 240;   // samples per stage pass: 5 ms, and 500 blocks to a render
-constexpr size_t kBlocksPerCheck = 2;   // how often the early end is judged: its room bound reads every line
+constexpr size_t kBlock = 240;        // samples per stage pass: 5 ms, and 500 blocks to a render
+constexpr size_t kBlocksPerCheck = 2; // how often the early end is judged: its room bound reads every line
 
 constexpr uint32_t kLeftNoiseMix = 0x04D4ABE7u, kLeftNoiseDefault = 2001u;
 constexpr uint32_t kRightNoiseMix = 0x04D54A1Eu, kRightNoiseDefault = 2002u;
@@ -66,7 +66,8 @@ void Room::prepare (double size, double decayMs, double toneHz)
         // A line longer than the render would only ever give back silence: it is kept to the render's
         // length, which sounds the same and bounds the memory a sound made in code can ask for.
         const double samples = size * kRoomBaseMs[j] * 0.001 * kRate;
-        auto n = samples < static_cast<double> (kModelLength) ? static_cast<size_t> (std::max (0.0, samples)) : kModelLength;
+        auto n = samples < static_cast<double> (kModelLength) ? static_cast<size_t> (std::max (0.0, samples))
+                                                              : kModelLength;
         if (n < 2)
             n = 1;
         length[j] = n;
@@ -85,10 +86,12 @@ void Room::process (double input, double amount, double& left, double* right) no
     const double mix = -0.5 * (y[0] + y[1] + y[2] + y[3]);
 
     // The damped feedback of lines 0-1 and 2-3, a pair at a time.
-    const auto mixed = simd::splat<simd::Double2> (mix), kept = simd::splat<simd::Double2> (damping), passed = simd::splat<simd::Double2> (1.0 - damping);
+    const auto mixed = simd::splat<simd::Double2> (mix), kept = simd::splat<simd::Double2> (damping),
+               passed = simd::splat<simd::Double2> (1.0 - damping);
     for (size_t j = 0; j < 4; j += 2)
     {
-        const auto s = (simd::load<simd::Double2> (&y[j]) + mixed) * passed + simd::load<simd::Double2> (&state[j]) * kept;
+        const auto s = (simd::load<simd::Double2> (&y[j]) + mixed) * passed +
+                       simd::load<simd::Double2> (&state[j]) * kept;
         simd::store (&state[j], s);
         const auto written = s * simd::load<simd::Double2> (&gain[j]) + input;
         lines[j][index[j]] = written[0];
@@ -174,7 +177,8 @@ double Room::outputBound (double inputRoot) const noexcept
     for (const double s : state)
         filters += s * s;
 
-    const double energy = held + damping / (1.0 - damping) * filters + 4.0 * inputRoot * inputRoot / (1.0 - loop * loop);
+    const double energy = held + damping / (1.0 - damping) * filters +
+                          4.0 * inputRoot * inputRoot / (1.0 - loop * loop);
     return kRoundingRoom * std::sqrt (kRoundingRoom * energy / 2.0);
 }
 
@@ -225,7 +229,7 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
     const rich::NoiseSettings noise (values);
     const auto template_ = rich::NoiseChain::make (values, noise);
     auto leftChain = template_;
-    rich::NoiseChainPair chains (template_, template_);   // both channels of a stereo sound
+    rich::NoiseChainPair chains (template_, template_); // both channels of a stereo sound
     const bool wideNoise = simd::wideLanes();
     const auto schedule = rich::BurstSchedule::build (values, timing);
     const double lastStart = schedule.lastLeft();
@@ -249,17 +253,18 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
     // an end to look for, nothing is made ahead: the texture then goes on afterwards.
     const auto texture = values.texture();
     const bool audibleOnly = length == RichLength::audible;
-    TextureAhead textureAhead (work.textureLeft, work.textureRight, audibleOnly ? kModelLength : 0, texture.data(), values.seed());
+    TextureAhead textureAhead (work.textureLeft, work.textureRight, audibleOnly ? kModelLength : 0, texture.data(),
+                               values.seed());
     blocks::AudibleEnd audible (textureAhead, values["grit"]);
     rich::DryBound leftBound, rightBound;
     if (audibleOnly)
-        rich::dryBounds (modes, template_, noise, schedule, 1.0, blocks::kRoundingRoom * (std::abs (rightShare) + std::abs (rightSide)),
-                         leftBound, rightBound);
+        rich::dryBounds (modes, template_, noise, schedule, 1.0,
+                         blocks::kRoundingRoom * (std::abs (rightShare) + std::abs (rightSide)), leftBound, rightBound);
     size_t end = kModelLength;
 
     Decay sweepFall (std::max (values["sweep"] * 0.001, 0.0001)), attackFall (noise.attackTau);
     rich::BurstEnvelope burstsLeft (schedule.left, schedule, noise);
-    rich::BurstEnvelopePair burstsBoth (schedule, noise);   // both channels of a stereo sound
+    rich::BurstEnvelopePair burstsBoth (schedule, noise); // both channels of a stereo sound
     rich::TailEnvelope tailEnvelope (schedule, noise);
 
     // A bound on every later model sample of either channel, stage by stage: the dry sound's falls; the
@@ -270,21 +275,25 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
     // on from an earlier moment, with the energy of the input since then.
     const double outputGain = audibleOnly ? blocks::impulseSum (leftOut.lowPass1) : 0.0;
     rich::RoomAhead roomAhead;
-    const auto roomInput = [&] (size_t next) {
+    const auto roomInput = [&] (size_t next)
+    {
         return stereo ? 0.5 * (leftBound.energyRoot (next, kModelLength) + rightBound.energyRoot (next, kModelLength))
                       : leftBound.energyRoot (next, kModelLength);
     };
-    const auto bound = [&] (size_t next, bool withRoom) {
+    const auto bound = [&] (size_t next, bool withRoom)
+    {
         const double t = static_cast<double> (next) / kRate;
         double roomOut = 0.0;
         if (withRoom && roomAmount > 0.0)
-            roomOut = roomAmount * std::min (room.outputBound (roomInput (next)), roomAhead.boundFrom (next, roomInput (roomAhead.origin())));
+            roomOut = roomAmount * std::min (room.outputBound (roomInput (next)),
+                                             roomAhead.boundFrom (next, roomInput (roomAhead.origin())));
         using blocks::kRoundingRoom;
         double out = blocks::pairBound (leftOut.lowPass1, leftOut.lowPass2, outputGain, outputGain,
                                         blocks::driveBound (shaper, kRoundingRoom * (leftBound.at (t) + roomOut)));
         if (stereo)
-            out = std::max (out, blocks::pairBound (rightOut.lowPass1, rightOut.lowPass2, outputGain, outputGain,
-                                                    blocks::driveBound (shaper, kRoundingRoom * (rightBound.at (t) + roomOut))));
+            out = std::max (
+                out, blocks::pairBound (rightOut.lowPass1, rightOut.lowPass2, outputGain, outputGain,
+                                        blocks::driveBound (shaper, kRoundingRoom * (rightBound.at (t) + roomOut))));
         return out;
     };
 
@@ -293,7 +302,8 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
     // would one at a time, while the short stage loops let the processor work on several samples at once.
     struct Stage
     {
-        double t[kBlock], fade[kBlock], sweep[kBlock], modal[kBlock], rattle[kBlock], gate[kBlock], tonal[kBlock], tail[kBlock], attack[kBlock];
+        double t[kBlock], fade[kBlock], sweep[kBlock], modal[kBlock], rattle[kBlock], gate[kBlock], tonal[kBlock],
+            tail[kBlock], attack[kBlock];
         rich::BurstEnvelope::Value left[kBlock], right[kBlock];
         double xLeft[kBlock], xRight[kBlock], outLeft[kBlock], outRight[kBlock], roomIn[kBlock];
     } stage;
@@ -333,8 +343,8 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
                 stage.xLeft[i] = leftNoise.bipolar();
                 stage.xRight[i] = stage.xLeft[i] * rightShare + rightNoise.bipolar() * rightSide;
             }
-            const rich::NoiseBlockInput in { stage.xLeft, stage.xRight, stage.left, stage.right, stage.t, stage.fade,
-                                             stage.rattle, stage.tail, stage.attack, lastStart };
+            const rich::NoiseBlockInput in { stage.xLeft, stage.xRight, stage.left, stage.right,  stage.t,
+                                             stage.fade,  stage.rattle, stage.tail, stage.attack, lastStart };
             rich::runNoisePair (chains, noise, in, count, stage.outLeft, stage.outRight, wideNoise);
             for (size_t i = 0; i < count; ++i)
             {
@@ -347,9 +357,10 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
             for (size_t i = 0; i < count; ++i)
             {
                 const auto& envLeft = stage.left[i];
-                stage.outLeft[i] = stage.tonal[i]
-                                   + leftChain.step (noise, leftNoise.bipolar(), envLeft.value, noise.tailOn ? envLeft.body : 0.0, stage.t[i],
-                                                     stage.fade[i], stage.rattle[i], stage.tail[i], lastStart, stage.attack[i]);
+                stage.outLeft[i] = stage.tonal[i] + leftChain.step (noise, leftNoise.bipolar(), envLeft.value,
+                                                                    noise.tailOn ? envLeft.body : 0.0, stage.t[i],
+                                                                    stage.fade[i], stage.rattle[i], stage.tail[i],
+                                                                    lastStart, stage.attack[i]);
                 stage.outRight[i] = 0.0;
             }
         }
@@ -375,7 +386,8 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
             auto lowPass2 = BiquadPair::of (leftOut.lowPass2, rightOut.lowPass2);
             for (size_t i = 0; i < count; ++i)
             {
-                const auto y = lowPass2.process (lowPass1.process (math::Double2 { stage.outLeft[i], stage.outRight[i] }));
+                const auto y = lowPass2.process (
+                    lowPass1.process (math::Double2 { stage.outLeft[i], stage.outRight[i] }));
                 L[first + i] = y[0];
                 R[first + i] = y[1];
             }
@@ -394,7 +406,8 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
         const size_t next = first + count;
         // The room's bound reads every line, and its run takes steps of its own: they are worked out only
         // once the rest allows an end, and the run starts again only once it is passed.
-        if ((next / kBlock) % kBlocksPerCheck != 0 || (roomAmount > 0.0 && audible.endFrom (next, bound (next, false)) == kModelLength))
+        if ((next / kBlock) % kBlocksPerCheck != 0 ||
+            (roomAmount > 0.0 && audible.endFrom (next, bound (next, false)) == kModelLength))
             continue;
         if (roomAmount > 0.0 && roomAhead.passed (next))
             roomAhead.start (room, next);

@@ -20,8 +20,8 @@ enum class RichLength
     whole,
     audible
 };
-juce::AudioBuffer<float> renderRich (const Sound& sound, double sampleRate = 48000.0, RichLength length = RichLength::audible,
-                                     size_t* modelSamples = nullptr);
+juce::AudioBuffer<float> renderRich (const Sound& sound, double sampleRate = 48000.0,
+                                     RichLength length = RichLength::audible, size_t* modelSamples = nullptr);
 
 namespace rich
 {

@@ -13,9 +13,9 @@ namespace
 {
 using blocks::kRoundingRoom;
 
-constexpr size_t kBlock = 240;          // the run's samples are kept as the largest of each 5 ms
-constexpr size_t kBlocksPerRest = 4;    // how often the run weighs the energy left: that reads every line
-constexpr double kRestShare = 0.5;      // the run stops once the energy left bounds below this share of its largest sample
+constexpr size_t kBlock = 240;       // the run's samples are kept as the largest of each 5 ms
+constexpr size_t kBlocksPerRest = 4; // how often the run weighs the energy left: that reads every line
+constexpr double kRestShare = 0.5;   // the run stops once the energy left bounds below this share of its largest sample
 } // namespace
 
 void RoomAhead::start (const Room& room, size_t origin)

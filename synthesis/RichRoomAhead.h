@@ -37,11 +37,11 @@ public:
 
 private:
     Room copy;
-    std::vector<double> after;   // per block of the run: the largest sample from its start on
+    std::vector<double> after; // per block of the run: the largest sample from its start on
     size_t first = 0;
-    double rest = 0.0;           // bounds every sample after the run
-    double drift = 0.0;          // per unit of what the room holds and takes: the rounding that sets it apart from the copy
-    double heldFirst = 0.0;      // Room::outputBound of what the room held at the origin
+    double rest = 0.0;      // bounds every sample after the run
+    double drift = 0.0;     // per unit of what the room holds and takes: the rounding that sets it apart from the copy
+    double heldFirst = 0.0; // Room::outputBound of what the room held at the origin
     bool running = false;
 };
 } // namespace drum::rich

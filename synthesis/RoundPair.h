@@ -15,7 +15,7 @@ namespace drum::math
     const simd::Long2 tie = (a - r) == 0.5;
     r = r + simd::where (tie, simd::splat<Double2> (1.0));
     const Double2 rounded = simd::fromBits<Double2> (simd::bitsOf (r) | (simd::bitsOf (x) & sign));
-    const simd::Long2 small = a < kTwoToThe52;   // false for not-a-number
+    const simd::Long2 small = a < kTwoToThe52; // false for not-a-number
     return simd::select (small, rounded, x);
 }
 } // namespace drum::math

@@ -19,14 +19,15 @@ namespace
 {
 constexpr int kCandidates = 12;
 constexpr double kNoDistance = 1e9;
-constexpr float kStep = 0.15f;             // a tweak moves values by this share of the seeds' spread
-constexpr double kSpreadFloor = 0.02;      // so that rows every seed agrees on still move a little
-constexpr double kSeedlessSpread = 0.12;   // the spread of every row when the style has no seeds
-constexpr float kSeedlessDecayLimit = 1500.0f;   // ms: without seeds to hold them, fm decays stay short
+constexpr float kStep = 0.15f;                 // a tweak moves values by this share of the seeds' spread
+constexpr double kSpreadFloor = 0.02;          // so that rows every seed agrees on still move a little
+constexpr double kSeedlessSpread = 0.12;       // the spread of every row when the style has no seeds
+constexpr float kSeedlessDecayLimit = 1500.0f; // ms: without seeds to hold them, fm decays stay short
 
 // Rows a tweak leaves alone: the sound's loudness handling, its texture and widths, its bursts and its
 // fm algorithm are choices, not shades.
-constexpr const char* kKeptRows[] = { "loudNorm", "floor", "floorLen", "crackle", "crackleLvl", "width", "coreWidth", "bursts", "algo" };
+constexpr const char* kKeptRows[] = { "loudNorm", "floor",     "floorLen", "crackle", "crackleLvl",
+                                      "width",    "coreWidth", "bursts",   "algo" };
 
 bool isOneOf (const char* id, std::initializer_list<const char*> ids)
 {
@@ -35,7 +36,8 @@ bool isOneOf (const char* id, std::initializer_list<const char*> ids)
 
 bool isKept (const char* id)
 {
-    return std::any_of (std::begin (kKeptRows), std::end (kKeptRows), [id] (const char* k) { return std::strcmp (k, id) == 0; });
+    return std::any_of (std::begin (kKeptRows), std::end (kKeptRows),
+                        [id] (const char* k) { return std::strcmp (k, id) == 0; });
 }
 
 // The population spread, in 0..1 terms of `row`, of the values the style's seeds hold under that
@@ -64,8 +66,8 @@ Sound tweak (const Style& style, const Sound& current, std::mt19937& rng)
 {
     const auto& schema = specs (current.kind, current.version);
     const bool seedless = style.seeds.empty();
-    if (current.kind < 0 || current.kind >= kKindCount || current.values.size() != schema.size()
-        || (seedless && current.kind != kFm))
+    if (current.kind < 0 || current.kind >= kKindCount || current.values.size() != schema.size() ||
+        (seedless && current.kind != kFm))
         return current;
 
     GeneratorDraws draw (rng);
@@ -90,7 +92,8 @@ Sound tweak (const Style& style, const Sound& current, std::mt19937& rng)
                 continue;
 
             const double n = draw.normal();
-            float t = static_cast<float> (rowNormalise (row, current.values[i]) + n * kStep * (spread[i] + kSpreadFloor));
+            float t = static_cast<float> (rowNormalise (row, current.values[i]) +
+                                          n * kStep * (spread[i] + kSpreadFloor));
             t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
             candidate.values[i] = rowDenormalise (row, t);
             if (seedless && isOneOf (row.id, { "decay", "op3Dec" }))

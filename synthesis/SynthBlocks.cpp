@@ -16,8 +16,8 @@ constexpr uint32_t kGoldenRatioMultiplier = 0x9E3779B1u;
 // The standard MT19937 seeding multiplier.
 constexpr uint32_t kSeedMultiplier = 1812433253u;
 constexpr float kLowestFilterHz = 10.0f;
-constexpr float kHighestFilterHz = 21600.0f;   // 0.45 x 48 kHz
-constexpr double kSixtyDbInNepers = 6.91;     // ln(1000), rounded as the models use it
+constexpr float kHighestFilterHz = 21600.0f; // 0.45 x 48 kHz
+constexpr double kSixtyDbInNepers = 6.91;    // ln(1000), rounded as the models use it
 } // namespace
 
 Random::Random (uint32_t seed) noexcept
@@ -84,7 +84,8 @@ void applyGrit (std::vector<double>& L, std::vector<double>& R, double gritValue
         return;
     // Each hold starts at a multiple of the period and keeps its first sample, rounded, to the next one:
     // what Grit::process gives walking the samples in order from 0.
-    const auto hold = [&grit] (std::vector<double>& x) {
+    const auto hold = [&grit] (std::vector<double>& x)
+    {
         const auto period = static_cast<size_t> (grit.period);
         const double quantum = grit.quantum;
         const size_t size = x.size();
@@ -114,12 +115,13 @@ void applyGrit (std::vector<double>& L, std::vector<double>& R, double gritValue
 }
 
 Decay::Decay (double tauSeconds, double startSeconds) noexcept
-    : tau (tauSeconds), start (startSeconds), step (std::exp (-1.0 / (kRate * tauSeconds))), following (static_cast<size_t> (-1))
+        : tau (tauSeconds), start (startSeconds), step (std::exp (-1.0 / (kRate * tauSeconds))),
+          following (static_cast<size_t> (-1))
 {
 }
 
 ShapedWalk::ShapedWalk (const ShapedDecay& shape, double startSeconds) noexcept
-    : power (shape.power), tau (shape.tau), start (startSeconds), following (static_cast<size_t> (-1))
+        : power (shape.power), tau (shape.tau), start (startSeconds), following (static_cast<size_t> (-1))
 {
 }
 
@@ -129,8 +131,8 @@ double decayTau (double decayMs, double floorSeconds) noexcept
 }
 
 ShapedDecay::ShapedDecay (double decayMs, double shape, double floorSeconds) noexcept
-    : power (0.6 * std::pow (4.166666666666667, shape)),
-      tau (std::max (floorSeconds, decayMs * 0.001 / std::pow (kSixtyDbInNepers, 1.0 / power)))
+        : power (0.6 * std::pow (4.166666666666667, shape)),
+          tau (std::max (floorSeconds, decayMs * 0.001 / std::pow (kSixtyDbInNepers, 1.0 / power)))
 {
 }
 

@@ -33,11 +33,11 @@ public:
     {
         const double low = static_cast<double> (next());
         const double high = static_cast<double> (next());
-        const double u = (low + high * 4294967296.0) * 5.421010862427522170e-20;   // 2^32, 2^-64
+        const double u = (low + high * 4294967296.0) * 5.421010862427522170e-20; // 2^32, 2^-64
 
         // The sum is rounded to double precision and can round up to 2^64; the draw stays below 1 so
         // that models taking logarithms of 1 - u never see 0.
-        return u < 1.0 ? u : 0.99999999999999989;   // the largest double below 1
+        return u < 1.0 ? u : 0.99999999999999989; // the largest double below 1
     }
 
     // Uniform in [-1, 1).
@@ -81,10 +81,10 @@ inline double roundHalfAway (double x) noexcept
     constexpr double kTwoToThe52 = 4503599627370496.0;
     const double a = std::abs (x);
     if (! (a < kTwoToThe52))
-        return x;   // already whole, or not a number
-    double r = (a + kTwoToThe52) - kTwoToThe52;   // nearest, ties to even
+        return x;                               // already whole, or not a number
+    double r = (a + kTwoToThe52) - kTwoToThe52; // nearest, ties to even
     if (a - r == 0.5)
-        r += 1.0;   // a tie that went down to an even number
+        r += 1.0; // a tie that went down to an even number
     return std::copysign (r, x);
 }
 
@@ -175,7 +175,7 @@ private:
     double power, tau, start;
     double x = 0.0, u = 0.0, value = 1.0;
     size_t following = 0;
-    bool silent = false;   // exp(-u) has reached 0 and stays there
+    bool silent = false; // exp(-u) has reached 0 and stays there
 };
 
 inline double ShapedWalk::at (size_t n, double t) noexcept

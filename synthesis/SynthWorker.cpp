@@ -52,7 +52,8 @@ void workerFinished()
 
 bool isRenderable (const drum::Sound& sound)
 {
-    return sound.kind >= 0 && sound.kind < drum::kKindCount && sound.values.size() == drum::specs (sound.kind, sound.version).size();
+    return sound.kind >= 0 && sound.kind < drum::kKindCount &&
+           sound.values.size() == drum::specs (sound.kind, sound.version).size();
 }
 
 void post (SynthResult result)
@@ -65,7 +66,8 @@ SynthResult synthesize (const SynthRequest& request)
 {
     std::mt19937 rng (request.seed);
     const auto& style = drum::style (request.kind);
-    const auto sound = request.vary ? drum::tweak (style, request.current, rng) : drum::generate (style, rng, kMakeNewOdds);
+    const auto sound = request.vary ? drum::tweak (style, request.current, rng)
+                                    : drum::generate (style, rng, kMakeNewOdds);
 
     SynthResult result;
     result.editor = request.editor;
@@ -78,10 +80,7 @@ SynthResult synthesize (const SynthRequest& request)
     return result;
 }
 
-void synthWorker (SynthRequest request)
-{
-    post (synthesize (request));
-}
+void synthWorker (SynthRequest request) { post (synthesize (request)); }
 
 void synthInstall (const SynthResult& result)
 {
@@ -96,12 +95,14 @@ void launchSynthWorker (SynthRequest request)
     refused.track = request.track;
 
     workerStarted();
-    const bool started = juce::Thread::launch ([request] () mutable {
-        // The request's sound and names are released inside synthWorker, before the count drops; after
-        // that only the thread's own ending runs.
-        synthWorker (std::move (request));
-        workerFinished();
-    });
+    const bool started = juce::Thread::launch (
+        [request]() mutable
+        {
+            // The request's sound and names are released inside synthWorker, before the count drops; after
+            // that only the thread's own ending runs.
+            synthWorker (std::move (request));
+            workerFinished();
+        });
     if (started)
         return;
 

@@ -12,12 +12,12 @@
 // What the page hands a worker when it starts.
 struct SynthRequest
 {
-    juce::Component::SafePointer<juce::Component> editor;   // the receiving editor; null once it is gone
-    int track = 0;            // the track the page is open for
-    int kind = 0;             // the page's drum kind, 0 kick .. 5 fm
-    juce::uint32 seed = 0;    // a fresh random number per request
-    bool vary = false;        // false: MAKE NEW, true: TWEAK
-    drum::Sound current;      // TWEAK: the page's last sound; MAKE NEW: the default Sound
+    juce::Component::SafePointer<juce::Component> editor; // the receiving editor; null once it is gone
+    int track = 0;                                        // the track the page is open for
+    int kind = 0;                                         // the page's drum kind, 0 kick .. 5 fm
+    juce::uint32 seed = 0;                                // a fresh random number per request
+    bool vary = false;                                    // false: MAKE NEW, true: TWEAK
+    drum::Sound current;                                  // TWEAK: the page's last sound; MAKE NEW: the default Sound
 };
 
 // What the worker posts back.
@@ -25,10 +25,10 @@ struct SynthResult
 {
     juce::Component::SafePointer<juce::Component> editor;
     int track = 0;
-    juce::String recipe;      // the result as recipe text
-    bool valid = false;       // a sound that can be rendered: kind 0 to 5 and one value per schema row
+    juce::String recipe; // the result as recipe text
+    bool valid = false;  // a sound that can be rendered: kind 0 to 5 and one value per schema row
     juce::String name;
-    float seconds = 0.0f;     // its rendered length; 0 when not valid
+    float seconds = 0.0f; // its rendered length; 0 when not valid
 };
 
 // The editor side that takes results on the message thread. It decides there whether the result still

@@ -15,10 +15,11 @@ void addTexture (std::vector<double>& L, std::vector<double>& R, const float* te
     const bool wide = layer.wide();
     const size_t windowSamples = layer.windowSamples();
     const double a = layer.leftShare(), b = layer.sideShare();
-    layTexture (L, R, wide, [&layer, windowSamples, a, b] (size_t n)
-    {
-        const auto s = layer.next (n < windowSamples, static_cast<double> (n) / blocks::kRate);
-        return TextureAdd { s.left, a * s.left + b * s.right };
-    });
+    layTexture (L, R, wide,
+                [&layer, windowSamples, a, b] (size_t n)
+                {
+                    const auto s = layer.next (n < windowSamples, static_cast<double> (n) / blocks::kRate);
+                    return TextureAdd { s.left, a * s.left + b * s.right };
+                });
 }
 } // namespace drum

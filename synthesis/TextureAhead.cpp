@@ -8,10 +8,10 @@
 
 namespace drum
 {
-TextureAhead::TextureAhead (std::vector<double>& leftSamples, std::vector<double>& rightSamples, size_t length, const float* texture,
-                            float seed)
-    : left (leftSamples), right (rightSamples), whole (length), layer (texture, seed), textured (layer.active()),
-      wide (textured && layer.wide())
+TextureAhead::TextureAhead (std::vector<double>& leftSamples, std::vector<double>& rightSamples, size_t length,
+                            const float* texture, float seed)
+        : left (leftSamples), right (rightSamples), whole (length), layer (texture, seed), textured (layer.active()),
+          wide (textured && layer.wide())
 {
     left.clear();
     right.clear();
@@ -34,13 +34,14 @@ void TextureAhead::makeUpTo (size_t n) noexcept
     const size_t from = left.size();
     if (n <= from)
         return;
-    left.resize (n);   // within the reserve: no allocation
+    left.resize (n); // within the reserve: no allocation
     if (! textured)
-        return;        // zeros
+        return; // zeros
     if (wide)
         right.resize (n);
     // Past the window only the crackles ring on.
-    layer.ringOut (left.data() + from, wide ? right.data() + from : nullptr, n - from, layer.leftShare(), layer.sideShare());
+    layer.ringOut (left.data() + from, wide ? right.data() + from : nullptr, n - from, layer.leftShare(),
+                   layer.sideShare());
 }
 
 double TextureAhead::ringingBound() const noexcept
@@ -59,7 +60,7 @@ void TextureAhead::lay (std::vector<double>& L, std::vector<double>& R)
         return;
     makeUpTo (L.size());
     const double* l = left.data();
-    const double* r = wide ? right.data() : l;   // a narrow texture has no right samples
+    const double* r = wide ? right.data() : l; // a narrow texture has no right samples
     layTexture (L, R, wide, [l, r] (size_t n) { return TextureAdd { l[n], r[n] }; });
 }
 } // namespace drum

@@ -17,7 +17,8 @@ public:
     // (else `right` stays empty: a right channel then gets the left texture). `texture` points at the
     // seven texture values in schema order, `seed` is the sound's seed value. Without floor or crackle
     // the samples are zeros. The two vectors are reserved for `length` samples and must outlive this.
-    TextureAhead (std::vector<double>& left, std::vector<double>& right, size_t length, const float* texture, float seed);
+    TextureAhead (std::vector<double>& left, std::vector<double>& right, size_t length, const float* texture,
+                  float seed);
 
     // Whether there is a texture to lay.
     bool active() const noexcept { return textured; }

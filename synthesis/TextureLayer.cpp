@@ -23,11 +23,20 @@ constexpr uint32_t kRightFloorMix = 0x02629C44u, kRightFloorDefault = 988u;
 constexpr uint32_t kLeftCrackleMix = 0x0A3DAB5Eu, kLeftCrackleDefault = 4242u;
 constexpr uint32_t kRightCrackleMix = 0x0A3E4995u, kRightCrackleDefault = 4243u;
 
-enum Value : size_t { floorLevel, floorTone, floorLen, crackleRate, crackleLevel, width, crackleDecay };
+enum Value : size_t
+{
+    floorLevel,
+    floorTone,
+    floorLen,
+    crackleRate,
+    crackleLevel,
+    width,
+    crackleDecay
+};
 } // namespace
 
 TextureLayer::Channel::Channel (uint32_t floorSeed, uint32_t crackleSeed, double floorTone) noexcept
-    : floorNoise (floorSeed), crackleNoise (crackleSeed)
+        : floorNoise (floorSeed), crackleNoise (crackleSeed)
 {
     lowPass1.lowPass (floorTone);
     lowPass2.lowPass (floorTone);
@@ -39,7 +48,8 @@ double TextureLayer::Channel::floorAt (double gain, double envelope) noexcept
 }
 
 // A crackle's size is 0.3 plus an exponentially distributed number of mean 1, its sign a coin toss.
-__attribute__ ((always_inline)) inline void TextureLayer::Channel::maybeCrackle (double chanceNow, double gain, double envelope) noexcept
+__attribute__ ((always_inline)) inline void TextureLayer::Channel::maybeCrackle (double chanceNow, double gain,
+                                                                                 double envelope) noexcept
 {
     if (crackleNoise.uniform() >= chanceNow)
         return;
@@ -52,19 +62,19 @@ __attribute__ ((always_inline)) inline void TextureLayer::Channel::maybeCrackle 
 }
 
 TextureLayer::TextureLayer (const float* texture, double seedValue) noexcept
-    : floorGain (texture[floorLevel] > 0.0f ? std::pow (10.0, (50.0 * static_cast<double> (texture[floorLevel]) - 80.0) / 20.0) : 0.0),
-      crackleGain (std::pow (10.0, (55.0 * static_cast<double> (texture[crackleLevel]) - 75.0) / 20.0)),
-      window (static_cast<double> (texture[floorLen]) * 0.001),
-      chance (static_cast<double> (texture[crackleRate]) / kRate),
-      crackleFall (std::exp (-1.0 / (static_cast<double> (texture[crackleDecay]) * 0.001 * kRate))),
-      widthValue (texture[width]),
-      mixA (1.0 - widthValue),
-      mixB (std::sqrt (std::max (0.0, 1.0 - mixA * mixA))),
-      crackles (texture[crackleRate] > 0.0f),
-      left (generatorSeed (seedValue, kLeftFloorMix, kLeftFloorDefault), generatorSeed (seedValue, kLeftCrackleMix, kLeftCrackleDefault),
-            texture[floorTone]),
-      right (generatorSeed (seedValue, kRightFloorMix, kRightFloorDefault),
-             generatorSeed (seedValue, kRightCrackleMix, kRightCrackleDefault), texture[floorTone])
+        : floorGain (texture[floorLevel] > 0.0f
+                         ? std::pow (10.0, (50.0 * static_cast<double> (texture[floorLevel]) - 80.0) / 20.0)
+                         : 0.0),
+          crackleGain (std::pow (10.0, (55.0 * static_cast<double> (texture[crackleLevel]) - 75.0) / 20.0)),
+          window (static_cast<double> (texture[floorLen]) * 0.001),
+          chance (static_cast<double> (texture[crackleRate]) / kRate),
+          crackleFall (std::exp (-1.0 / (static_cast<double> (texture[crackleDecay]) * 0.001 * kRate))),
+          widthValue (texture[width]), mixA (1.0 - widthValue), mixB (std::sqrt (std::max (0.0, 1.0 - mixA * mixA))),
+          crackles (texture[crackleRate] > 0.0f),
+          left (generatorSeed (seedValue, kLeftFloorMix, kLeftFloorDefault),
+                generatorSeed (seedValue, kLeftCrackleMix, kLeftCrackleDefault), texture[floorTone]),
+          right (generatorSeed (seedValue, kRightFloorMix, kRightFloorDefault),
+                 generatorSeed (seedValue, kRightCrackleMix, kRightCrackleDefault), texture[floorTone])
 {
 }
 
@@ -111,7 +121,8 @@ TextureLayer::Sample TextureLayer::next (bool insideWindow, double t) noexcept
     return out;
 }
 
-void TextureLayer::windowRun (size_t first, size_t count, double* outLeft, double* outRight, double a, double b) noexcept
+void TextureLayer::windowRun (size_t first, size_t count, double* outLeft, double* outRight, double a,
+                              double b) noexcept
 {
     constexpr size_t kRun = 64;
     const bool pair = wide();

@@ -34,8 +34,8 @@ public:
 
     struct Sample
     {
-        double left = 0.0;    // left floor plus left crackle
-        double right = 0.0;   // right floor plus right crackle; 0 unless wide
+        double left = 0.0;  // left floor plus left crackle
+        double right = 0.0; // right floor plus right crackle; 0 unless wide
     };
 
     // The texture of the next sample, at t seconds. Inside the window the floors are drawn and crackles

@@ -6,10 +6,10 @@
 // order, so a lane walked in a pair gets the bits of the same walk taken alone.
 namespace drum::blocks::walk
 {
-constexpr size_t kAnchorMask = 31;                 // the exact power and exponential every 32nd sample
-constexpr double kLargestStep = 1.0 / 1024.0;      // relative growth of (t - start) per sample
-constexpr double kExpUnderflow = 746.0;            // exp(-u) is exactly 0 beyond this
-constexpr double kSmallExponent = 0.05;            // below this the fall's series is within rounding
+constexpr size_t kAnchorMask = 31;            // the exact power and exponential every 32nd sample
+constexpr double kLargestStep = 1.0 / 1024.0; // relative growth of (t - start) per sample
+constexpr double kExpUnderflow = 746.0;       // exp(-u) is exactly 0 beyond this
+constexpr double kSmallExponent = 0.05;       // below this the fall's series is within rounding
 
 // The series take their higher terms times reciprocals rather than divided: those terms are far below
 // the last place of the sums they join, so the product's rounding does not reach the result, and a
@@ -34,7 +34,8 @@ template <typename T>
 inline T fall (T du) noexcept
 {
     const T d2 = du * du, d4 = d2 * d2;
-    return ((1.0 - du) + d2 * (0.5 - du * kSixth)) + d4 * ((1.0 / 24.0 - du * (1.0 / 120.0)) + d2 * (1.0 / 720.0 - du * (1.0 / 5040.0)))
-           + d4 * d4 * (1.0 / 40320.0);
+    return ((1.0 - du) + d2 * (0.5 - du * kSixth)) +
+           d4 * ((1.0 / 24.0 - du * (1.0 / 120.0)) + d2 * (1.0 / 720.0 - du * (1.0 / 5040.0))) +
+           d4 * d4 * (1.0 / 40320.0);
 }
 } // namespace drum::blocks::walk

@@ -10,7 +10,7 @@ namespace drum::blocks
 struct WorkBuffers
 {
     std::vector<double> left, right;
-    std::vector<double> textureLeft, textureRight;   // a texture over silence, for bounding what it adds
+    std::vector<double> textureLeft, textureRight; // a texture over silence, for bounding what it adds
 };
 
 // This thread's working channels. Their contents are whatever the last render left there.

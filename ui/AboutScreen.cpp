@@ -98,11 +98,13 @@ void AboutScreen::paint (juce::Graphics& g)
     const int middle = ci.getY() + ci.getHeight() / 2, centre = ci.getX() + ci.getWidth() / 2;
     g.setFont (OrvaneLookAndFeel::geistFont (kFontSize));
     g.setColour (juce::Colour (kTitleColour));
-    g.drawText (kTitle, juce::Rectangle<int> (ci.getX(), middle - 30, ci.getWidth(), 20), juce::Justification::centred, true);
+    g.drawText (kTitle, juce::Rectangle<int> (ci.getX(), middle - 30, ci.getWidth(), 20), juce::Justification::centred,
+                true);
 
     const auto linkColour = linkHover ? juce::Colours::white : juce::Colour (kSoft);
     g.setColour (linkColour);
-    g.drawText (kLinkText, juce::Rectangle<int> (ci.getX(), middle + 16, ci.getWidth(), 18), juce::Justification::centred, true);
+    g.drawText (kLinkText, juce::Rectangle<int> (ci.getX(), middle + 16, ci.getWidth(), 18),
+                juce::Justification::centred, true);
     if (linkHover)
     {
         const float lw = linkWidth();

@@ -14,7 +14,7 @@ constexpr float kCuts[2] = { 77.11f, 94.085f };
 
 struct LayerSpec
 {
-    bool light;  // the light mask, else the shape mask
+    bool light; // the light mask, else the shape mask
     juce::uint32 colour;
     float offset;
 };
@@ -49,7 +49,8 @@ juce::Image BrandBadge::tint (const std::vector<float>& mask, juce::Colour colou
     for (int row = 0; row < kSize; ++row)
         for (int column = 0; column < kSize; ++column)
         {
-            const auto a = (int) std::min (std::nearbyint (mask[(size_t) (row * kSize + column)] * (float) colour.getAlpha()), 255.0f);
+            const auto a = (int) std::min (
+                std::nearbyint (mask[(size_t) (row * kSize + column)] * (float) colour.getAlpha()), 255.0f);
             auto* pixel = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (column, row));
             if (a <= 0)
             {
@@ -77,10 +78,11 @@ void BrandBadge::blur (std::vector<float>& mask)
 void BrandBadge::prepareImages()
 {
     setMouseCursor (juce::MouseCursor::NormalCursor);
-    const auto picture = juce::ImageCache::getFromMemory (BinaryData::orvanebadge2048_png, BinaryData::orvanebadge2048_pngSize)
+    const auto picture = juce::ImageCache::getFromMemory (BinaryData::orvanebadge2048_png,
+                                                          BinaryData::orvanebadge2048_pngSize)
                              .rescaled (kSize, kSize, juce::Graphics::highResamplingQuality);
     if (! picture.isValid())
-        return;  // no badge rather than a broken one
+        return; // no badge rather than a broken one
 
     std::vector<float> shape ((size_t) (kSize * kSize)), light (shape.size());
     {

@@ -13,7 +13,7 @@ public:
     static constexpr int kMaskSize = 512;
 
     std::function<void()> onClick;
-    std::vector<std::pair<juce::Image, float>> layers;  // image and vertical offset, drawn in order
+    std::vector<std::pair<juce::Image, float>> layers; // image and vertical offset, drawn in order
     juce::Image emblemImage;
     juce::Image glowImage;
 

@@ -6,7 +6,7 @@
 // exactly on the target once within snap. Returns whether q changed.
 struct EasedAmount
 {
-    static constexpr float kRise = 0.07f;  // the standard rates, in seconds
+    static constexpr float kRise = 0.07f; // the standard rates, in seconds
     static constexpr float kFall = 0.15f;
     static constexpr float kSnap = 0.004f;
 

@@ -14,7 +14,7 @@ constexpr int kValues = StepGrid::kSteps * StepGrid::kHits;
 constexpr float kLowestVelocity = 1.0f, kFullVelocity = 127.0f;
 // RANDOMIZE PAN: a step's target lies at least this far from the centre, to one side or the other.
 constexpr float kLeastPanSwing = 0.4f;
-constexpr float kLabelFall = 0.05f;  // the hover label fades out faster than the icons
+constexpr float kLabelFall = 0.05f; // the hover label fades out faster than the icons
 
 const juce::Identifier kChromaticMaskKey ("chromaticMask");
 
@@ -102,8 +102,8 @@ void KelvoEditor::randomVelocityAmount (float amount)
     for (int i = 0; i < kValues; ++i)
     {
         const float from = velocityDice.snapshot[i];
-        k->pattern.velocities[t][i / kHits][i % kHits].store (clampVelocity (from + (velocityDice.targets[i] - from) * amount),
-                                                              relaxed);
+        k->pattern.velocities[t][i / kHits][i % kHits].store (
+            clampVelocity (from + (velocityDice.targets[i] - from) * amount), relaxed);
     }
     reloadGridSteps();
 }
@@ -188,7 +188,8 @@ void KelvoEditor::animateActionBar (double dt)
         bar.labelAction = bar.hoverAction;
         changed = true;
     }
-    changed |= EasedAmount::ease (bar.labelAlpha, bar.hoverAction >= 0 ? 1.0f : 0.0f, dt, EasedAmount::kRise, kLabelFall);
+    changed |= EasedAmount::ease (bar.labelAlpha, bar.hoverAction >= 0 ? 1.0f : 0.0f, dt, EasedAmount::kRise,
+                                  kLabelFall);
     if (changed)
         bar.repaint();
 }

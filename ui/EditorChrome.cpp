@@ -12,7 +12,4 @@ void KelvoEditor::showAboutScreen()
     aboutScreen.toFront (false);
 }
 
-void KelvoEditor::closeAboutScreen()
-{
-    aboutScreen.setVisible (false);
-}
+void KelvoEditor::closeAboutScreen() { aboutScreen.setVisible (false); }

@@ -12,7 +12,8 @@ const juce::Identifier kPresetNameKey ("currentPresetName"), kEditorWidthKey ("e
 // Hover tips: the resynthesis switch, RECORD, SYNTHESIZE, undo, the dice in slice mode.
 const char* const kTipLines[KelvoEditor::kNumTips][5] = {
     { "Rebuilds the current sample from its spectrum,", "so it can be reshaped with the controls below.",
-      "While it's on, STRETCH becomes LENGTH, which", "keeps the attack intact and is higher quality", "than STRETCH." },
+      "While it's on, STRETCH becomes LENGTH, which", "keeps the attack intact and is higher quality",
+      "than STRETCH." },
     { "With RECORD on and the sequencer playing,", "turning a knob or dragging a trim handle",
       "records that action onto the step that's playing." },
     { "You can generate a new sound for this track", "from oscillators, noise and envelopes. Try one,",
@@ -25,9 +26,9 @@ const char* const kTipLines[KelvoEditor::kNumTips][5] = {
 } // namespace
 
 KelvoEditor::KelvoEditor (KelvoProcessor& processorToEdit, std::unique_ptr<FrameSource> frames)
-    : juce::AudioProcessorEditor (processorToEdit),
-      animFrames (frames != nullptr ? std::move (frames) : std::make_unique<VBlankFrameSource>()),
-      owner (processorToEdit)
+        : juce::AudioProcessorEditor (processorToEdit),
+          animFrames (frames != nullptr ? std::move (frames) : std::make_unique<VBlankFrameSource>()),
+          owner (processorToEdit)
 {
     std::fill (std::begin (currentSlice), std::end (currentSlice), -1);
 
@@ -110,10 +111,7 @@ KelvoEditor::~KelvoEditor()
     juce::Desktop::getInstance().removeGlobalMouseListener (&userInputWatch);
 }
 
-KelvoProcessor* KelvoEditor::kelvo() const
-{
-    return dynamic_cast<KelvoProcessor*> (&processor);
-}
+KelvoProcessor* KelvoEditor::kelvo() const { return dynamic_cast<KelvoProcessor*> (&processor); }
 
 void KelvoEditor::restoreMode()
 {
@@ -135,11 +133,11 @@ void KelvoEditor::restoreMode()
 void KelvoEditor::fillHoverList()
 {
     juce::Component* const hovered[] = {
-        &monoButton,   &recordButton, &reverseButton,  &sampleButton,   &samplePrev,  &sampleNext, &presetButton,
-        &presetPrev,   &presetNext,   &pitchKnob,      &attackKnob,     &decayKnob,   &hpKnob,     &lpKnob,
-        &shuffleKnob,  &delayKnob,    &reverbKnob,     &driveKnob,      &levelKnob,   &panKnob,    &timbreKnob,
-        &looperKnob,   &tapeStopButton, &sliceStretchKnob, &stretchKnob, &phaseButton, &eqButton,  &auditionPad,
-        &undoButton,   &exportHandle, &diceIcon,       &patternWord,    &notesWord,   &synthButton,
+        &monoButton,  &recordButton,   &reverseButton,    &sampleButton, &samplePrev,  &sampleNext,  &presetButton,
+        &presetPrev,  &presetNext,     &pitchKnob,        &attackKnob,   &decayKnob,   &hpKnob,      &lpKnob,
+        &shuffleKnob, &delayKnob,      &reverbKnob,       &driveKnob,    &levelKnob,   &panKnob,     &timbreKnob,
+        &looperKnob,  &tapeStopButton, &sliceStretchKnob, &stretchKnob,  &phaseButton, &eqButton,    &auditionPad,
+        &undoButton,  &exportHandle,   &diceIcon,         &patternWord,  &notesWord,   &synthButton,
     };
     tracked.clear();
     const auto track = [this] (juce::Component& c)

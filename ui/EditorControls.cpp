@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr int kReadoutDragPixels = 250;  // a full sweep of the ATTACK, DECAY and STRETCH readouts
+constexpr int kReadoutDragPixels = 250; // a full sweep of the ATTACK, DECAY and STRETCH readouts
 
 void setUpSlider (juce::Slider& knob, bool wordReadout)
 {
@@ -73,7 +73,8 @@ void KelvoEditor::buildControls()
     buildKnob (timbreKnob, timbreLabel, "TIMBRE", 10.0f, false, content);
     timbreKnob.setVisible (false);
     timbreKnob.getProperties().set ("bipolar", 0.5);
-    for (auto* label : { &pitchLabel, &hpLabel, &lpLabel, &shuffleLabel, &attackLabel, &decayLabel, &timbreLabel, &looperLabel })
+    for (auto* label :
+         { &pitchLabel, &hpLabel, &lpLabel, &shuffleLabel, &attackLabel, &decayLabel, &timbreLabel, &looperLabel })
         label->setColour (juce::Label::textColourId, rest);
 
     // Switches
@@ -90,7 +91,8 @@ void KelvoEditor::buildControls()
     setUpButton (samplePrev, "<", "arrow", false);
     setUpButton (sampleNext, ">", "arrow", false);
     for (auto [label, text, size] : { std::tuple<juce::Label*, const char*, float> { &reverseLabel, "REV", 10.0f },
-                                      { &tapeStopLabel, "TAPE STOP", 10.0f }, { &eqLabel, "EQ", 9.0f } })
+                                      { &tapeStopLabel, "TAPE STOP", 10.0f },
+                                      { &eqLabel, "EQ", 9.0f } })
     {
         label->setText (text, juce::dontSendNotification);
         label->setFont (OrvaneLookAndFeel::rubikFont (size));
@@ -100,7 +102,7 @@ void KelvoEditor::buildControls()
 
     // The drawer: a clip (added to the content in its place in the z-order), a sliding layer and its three pages
     drawerClip.addAndMakeVisible (drawerLayer);
-    drawerClip.setInterceptsMouseClicks (false, true);  // it spans the header and the tabs: only its pages take presses
+    drawerClip.setInterceptsMouseClicks (false, true); // it spans the header and the tabs: only its pages take presses
     for (auto* layer : { &effectsLayer, &resynthLayer, &masterLayer })
         drawerLayer.addChildComponent (layer);
 
@@ -128,7 +130,7 @@ void KelvoEditor::buildControls()
         fxNames[page].setTitle (names[page]);
         pressOpens[page].page = page;
     }
-    fxNames[0].selected = true;  // the DELAY page is chosen until the names say otherwise
+    fxNames[0].selected = true; // the DELAY page is chosen until the names say otherwise
     delayKnob.addMouseListener (&pressOpens[0], false);
     reverbKnob.addMouseListener (&pressOpens[1], false);
     driveKnob.addMouseListener (&pressOpens[2], false);
@@ -175,12 +177,13 @@ void KelvoEditor::addChildrenInOrder()
 
     // Shown unless listed as hidden below; later additions lie in front.
     juce::Component* const shown[] = {
-        &tabs, &monoButton, &recordButton, &reverseButton, &sampleButton, &samplePrev, &sampleNext, &synthHint,
-        &sampleEditor, &stepGrid, &actionBar, &header, &presetButton, &presetPrev, &presetNext, &levelKnob,
-        &levelLabel, &panKnob, &panLabel, &pitchKnob, &hpKnob, &lpKnob, &shuffleKnob, &attackKnob, &decayKnob,
-        &pitchLabel, &hpLabel, &lpLabel, &shuffleLabel, &reverseLabel, &stretchKnob, &phaseButton, &envToggle,
-        &squaresHolder, &infoStrip, &diceIcon, &diceHint, &exportHandle, &undoButton, &exportHint, &levelMeter,
-        &drawerClip, &modePicker, &auditionPad, &badge,
+        &tabs,         &monoButton,   &recordButton, &reverseButton, &sampleButton, &samplePrev,    &sampleNext,
+        &synthHint,    &sampleEditor, &stepGrid,     &actionBar,     &header,       &presetButton,  &presetPrev,
+        &presetNext,   &levelKnob,    &levelLabel,   &panKnob,       &panLabel,     &pitchKnob,     &hpKnob,
+        &lpKnob,       &shuffleKnob,  &attackKnob,   &decayKnob,     &pitchLabel,   &hpLabel,       &lpLabel,
+        &shuffleLabel, &reverseLabel, &stretchKnob,  &phaseButton,   &envToggle,    &squaresHolder, &infoStrip,
+        &diceIcon,     &diceHint,     &exportHandle, &undoButton,    &exportHint,   &levelMeter,    &drawerClip,
+        &modePicker,   &auditionPad,  &badge,
     };
     for (auto* c : shown)
         c->setVisible (true);
@@ -216,10 +219,10 @@ void KelvoEditor::addChildrenInOrder()
     add (exportMenu);
     recordButton.toFront (false);
     for (auto* c : std::initializer_list<juce::Component*> {
-             &presetButton, &presetPrev, &presetNext, &levelKnob, &levelLabel, &panKnob, &panLabel, &pitchKnob, &hpKnob,
-             &lpKnob, &shuffleKnob, &attackKnob, &decayKnob, &pitchLabel, &hpLabel, &lpLabel, &shuffleLabel,
-             &attackLabel, &decayLabel, &reverseLabel, &stretchKnob, &phaseButton, &envToggle, &cycleBox,
-             &squaresHolder, &infoStrip, &slicePrompt })
+             &presetButton, &presetPrev, &presetNext,   &levelKnob,     &levelLabel, &panKnob,      &panLabel,
+             &pitchKnob,    &hpKnob,     &lpKnob,       &shuffleKnob,   &attackKnob, &decayKnob,    &pitchLabel,
+             &hpLabel,      &lpLabel,    &shuffleLabel, &attackLabel,   &decayLabel, &reverseLabel, &stretchKnob,
+             &phaseButton,  &envToggle,  &cycleBox,     &squaresHolder, &infoStrip,  &slicePrompt })
         add (*c);
     for (auto& dot : lockDots)
         if (dot.getParentComponent() == nullptr)

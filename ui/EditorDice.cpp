@@ -125,12 +125,13 @@ std::array<int, 3> drawAnchors (const int (&previous)[3])
     {
         auto spacing = drawFresh (
             kMostRedraws,
-            [] {
+            []
+            {
                 const int a = dice().nextInt (9);
                 return std::pair<int, int> (a, dice().nextInt (18 - a));
             },
             [&fits] (std::pair<int, int> s) { return ! fits (s); });
-        return fits (spacing) ? spacing : std::pair<int, int> (0, 0);  // the closest spacing always fits
+        return fits (spacing) ? spacing : std::pair<int, int> (0, 0); // the closest spacing always fits
     };
 
     int r = -1;
@@ -220,8 +221,8 @@ void KelvoEditor::rollRandomPattern()
     }
 
     const auto current = k->pattern.activeMask[t].load (relaxed);
-    const auto mask = drawFresh (kMostRepeats, rollOneShotMask, [&] (juce::uint32 m)
-                                 { return m == current || patternHistory[t].contains ((int) m); });
+    const auto mask = drawFresh (kMostRepeats, rollOneShotMask,
+                                 [&] (juce::uint32 m) { return m == current || patternHistory[t].contains ((int) m); });
     remember (patternHistory[t], (int) mask);
     for (int s = 0; s < kSteps; ++s)
     {
@@ -311,7 +312,8 @@ void KelvoEditor::rollRandomNotes()
                 bool rejected = candidate == base;
                 if (count > 0 && ! rejected)
                     for (int i = 0; i < count; ++i)
-                        rejected = rejected || (std::abs (candidate - neighbours[i]) == 1 || std::abs (candidate - neighbours[i]) == 2);
+                        rejected = rejected || (std::abs (candidate - neighbours[i]) == 1 ||
+                                                std::abs (candidate - neighbours[i]) == 2);
                 const int patience = count > 0 ? kMostNoteRejections : kMostNoteRejections + 1;
                 if (rejected && rejections < patience)
                 {
@@ -326,7 +328,8 @@ void KelvoEditor::rollRandomNotes()
 
         return notesText (*k, t, notes, pitch);
     };
-    const auto text = drawFresh (kMostRepeats, roll, [&] (const juce::String& rolled)
+    const auto text = drawFresh (kMostRepeats, roll,
+                                 [&] (const juce::String& rolled)
                                  { return rolled == currentText || noteHistory[t].contains (rolled); });
 
     std::copy (anchors.begin(), anchors.end(), std::begin (noteAnchors[t]));

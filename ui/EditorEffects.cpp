@@ -71,7 +71,8 @@ void KelvoEditor::syncInfoStrip()
     const auto buffer = k->slots.getPlayableBuffer (selectedTrack());
     float seconds = 0.0f;
     if (buffer != nullptr && buffer->sampleRate > 0.0)
-        seconds = (float) ((double) buffer->numSamples / buffer->sampleRate / juce::jmax ((double) kMinStretch, buffer->stretch));
+        seconds = (float) ((double) buffer->numSamples / buffer->sampleRate /
+                           juce::jmax ((double) kMinStretch, buffer->stretch));
     if (seconds != infoStrip.seconds)
     {
         infoStrip.seconds = seconds;

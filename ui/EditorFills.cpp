@@ -15,7 +15,7 @@ namespace
 constexpr auto relaxed = std::memory_order_relaxed;
 constexpr int kSteps = StepGrid::kSteps;
 constexpr int kBarSteps = 16;
-constexpr int kBackbeatPlace = 4;        // the snare on beats 2 and 4: steps 5, 13, 21, 29
+constexpr int kBackbeatPlace = 4; // the snare on beats 2 and 4: steps 5, 13, 21, 29
 constexpr int kSnareLane = 1, kHatLane = 2, kKickLane = 0;
 constexpr int kRemembered = 50;
 constexpr int kMostRepeats = 47;
@@ -202,8 +202,8 @@ void KelvoEditor::rollFillVariation()
                 else if (d.on && u < kMoveChance)
                 {
                     const int to = s + (rollCoin() ? 1 : -1);
-                    if (to > 0 && to < start && to % kBarSteps != 0
-                        && ((pattern.activeMask[t].load (relaxed) >> to) & 1u) == 0)
+                    if (to > 0 && to < start && to % kBarSteps != 0 &&
+                        ((pattern.activeMask[t].load (relaxed) >> to) & 1u) == 0)
                     {
                         pattern.setStepData (t, to, d);
                         d.on = false;
@@ -247,7 +247,8 @@ void KelvoEditor::rollFillVariation()
 
         return pattern.patternToString (t);
     };
-    const auto fillText = drawFresh (kMostRepeats, attempt, [&] (const juce::String& text)
+    const auto fillText = drawFresh (kMostRepeats, attempt,
+                                     [&] (const juce::String& text)
                                      { return text == mainText || fillHistory[t].contains (text); });
 
     fillHistory[t].add (fillText);

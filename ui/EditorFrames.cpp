@@ -15,11 +15,11 @@ using Lane = std::atomic<float>*;
 using LaneOf = Lane (*) (KelvoProcessor&, int track);
 
 constexpr double kFirstFrameSeconds = 1.0 / 60.0;
-constexpr double kLongestFrameSeconds = 0.1;  // a stall counts as one short step
+constexpr double kLongestFrameSeconds = 0.1; // a stall counts as one short step
 constexpr float kDrawerHeightTau = 0.09f, kDrawerHeightSnap = 0.5f;
-constexpr int kUndoPollTicks = 5;         // the watch runs at most every sixth tick
-constexpr double kUserEditMs = 3000.0;    // a change this soon after input is the producer's edit
-constexpr double kGateFromSeconds = 3.0;  // longer sounds play their whole length: gate on
+constexpr int kUndoPollTicks = 5;        // the watch runs at most every sixth tick
+constexpr double kUserEditMs = 3000.0;   // a change this soon after input is the producer's edit
+constexpr double kGateFromSeconds = 3.0; // longer sounds play their whole length: gate on
 
 // The glass bezel: how fast it starts and stops, how often its field is recomputed, its strips along the edges.
 constexpr float kBezelRate = 2.5f, kBezelSnap = 0.002f;
@@ -33,7 +33,7 @@ constexpr float kMuteDimDepth = 0.6f;
 constexpr float kBadgeRise = 1.5f, kBadgeFall = 0.35f;
 constexpr float kFlashSeconds = 0.12f;
 constexpr float kResynthTau = 0.15f;
-constexpr double kStretchSeconds = 15.0, kStretchMax = 10.0;  // the STRETCH knob offers up to 15 s of sound
+constexpr double kStretchSeconds = 15.0, kStretchMax = 10.0; // the STRETCH knob offers up to 15 s of sound
 
 // A lockable control's ring: its parameter, its lock lane, and which step its "now" value reads.
 struct LockRing
@@ -41,8 +41,8 @@ struct LockRing
     const char* parameter;
     bool perTrack;
     LaneOf lane;
-    bool atPlayhead;  // else the step whose trigger last started a voice
-    bool onOff;       // a switch: values above 0.5 count as 1
+    bool atPlayhead; // else the step whose trigger last started a voice
+    bool onOff;      // a switch: values above 0.5 count as 1
 };
 
 // In the order of KelvoEditor::lockableControls().
@@ -85,8 +85,8 @@ const juce::Identifier kLockLo ("lockLo"), kLockHi ("lockHi"), kLockNow ("lockNo
 
 std::array<juce::Component*, KelvoEditor::kNumLockable> KelvoEditor::lockableControls()
 {
-    return { &pitchKnob, &shuffleKnob, &levelKnob, &delayKnob, &reverbKnob, &hpKnob, &lpKnob,
-             &attackKnob, &decayKnob, &reverseButton, &timbreKnob, &looperKnob, &sliceStretchKnob, &tapeStopButton };
+    return { &pitchKnob,  &shuffleKnob, &levelKnob,     &delayKnob,  &reverbKnob, &hpKnob,           &lpKnob,
+             &attackKnob, &decayKnob,   &reverseButton, &timbreKnob, &looperKnob, &sliceStretchKnob, &tapeStopButton };
 }
 
 //==============================================================================
@@ -129,7 +129,8 @@ void KelvoEditor::timerCallback()
     if (cropFile != juce::File() && cropTrack != t)
         cancelAllCrops();
     syncInstrumentButton (t);
-    stepGrid.setPatternLength (juce::jlimit (1, StepGrid::kSteps, k->pattern.patternLengths[t].load (std::memory_order_relaxed)));
+    stepGrid.setPatternLength (
+        juce::jlimit (1, StepGrid::kSteps, k->pattern.patternLengths[t].load (std::memory_order_relaxed)));
 
     // The note lane; NaN is a step without a note.
     bool notesChanged = false;
@@ -197,7 +198,7 @@ void KelvoEditor::timerCallback()
 void KelvoEditor::applyPostLoad (KelvoProcessor& k, int s, int selected)
 {
     auto& pending = pendingPostLoad[s];
-    const auto status = k.slots.getSlotStatus (s);  // the loader writes it under its lock
+    const auto status = k.slots.getSlotStatus (s); // the loader writes it under its lock
     const bool loading = status == Status::loading;
     if (pending.mark != 0 && loading)
         return;
@@ -224,8 +225,9 @@ void KelvoEditor::applyPostLoad (KelvoProcessor& k, int s, int selected)
     if (pending.gate && ! loading)
     {
         const juce::String gate = "gate" + juce::String (s);
-        if (status == Status::ready && buffer != nullptr && ! fm && ! inSlice (s) && buffer->sampleRate > 0.0
-            && (double) buffer->numSamples / buffer->sampleRate > kGateFromSeconds && rawParameter (k.parameters, gate) < 0.5f)
+        if (status == Status::ready && buffer != nullptr && ! fm && ! inSlice (s) && buffer->sampleRate > 0.0 &&
+            (double) buffer->numSamples / buffer->sampleRate > kGateFromSeconds &&
+            rawParameter (k.parameters, gate) < 0.5f)
         {
             setParameterWithGesture (k.parameters, gate, 1.0f);
             showChange();
@@ -249,7 +251,9 @@ void KelvoEditor::recordMotion (KelvoProcessor& k, int t, int step)
         wrote = true;
     };
     const bool noSelection = selectedSteps == 0;
-    const std::pair<juce::Slider*, bool> knobs[] = { { &pitchKnob, pitchDragging }, { &hpKnob, hpDragging }, { &lpKnob, lpDragging } };
+    const std::pair<juce::Slider*, bool> knobs[] = { { &pitchKnob, pitchDragging },
+                                                     { &hpKnob, hpDragging },
+                                                     { &lpKnob, lpDragging } };
     std::atomic<float>* lanes[] = { &k.pattern.plPitch[t][step], &k.pattern.plHP[t][step], &k.pattern.plLP[t][step] };
     for (int i = 0; i < 3; ++i)
         if (knobs[i].second)
@@ -259,9 +263,12 @@ void KelvoEditor::recordMotion (KelvoProcessor& k, int t, int step)
     if (masterBox.dragKey == 12)
         write (k.pattern.plFdbk[step], masterBox.feedbackDrag);
     const std::tuple<juce::Slider*, bool, std::atomic<float>*> sends[] = {
-        { &attackKnob, attackDragging, &k.pattern.plAtk[t][step] }, { &decayKnob, decayDragging, &k.pattern.plDec[t][step] },
-        { &delayKnob, delayDragging, &k.pattern.plDly[t][step] },   { &reverbKnob, reverbDragging, &k.pattern.plRvb[t][step] },
-        { &levelKnob, levelDragging, &k.pattern.plLvl[t][step] },   { &timbreKnob, timbreDragging, &k.pattern.plBrt[t][step] },
+        { &attackKnob, attackDragging, &k.pattern.plAtk[t][step] },
+        { &decayKnob, decayDragging, &k.pattern.plDec[t][step] },
+        { &delayKnob, delayDragging, &k.pattern.plDly[t][step] },
+        { &reverbKnob, reverbDragging, &k.pattern.plRvb[t][step] },
+        { &levelKnob, levelDragging, &k.pattern.plLvl[t][step] },
+        { &timbreKnob, timbreDragging, &k.pattern.plBrt[t][step] },
     };
     for (const auto& [knob, dragging, lock] : sends)
         if (dragging)
@@ -278,8 +285,12 @@ void KelvoEditor::recordMotion (KelvoProcessor& k, int t, int step)
         const auto lane = [&] (int i) -> std::atomic<float>& { return k.pattern.plEq[t][i][step]; };
         switch (fxDrawer.dragKey)
         {
-            case 0: write (lane (0), eq.hp.load()); break;
-            case 1: write (lane (1), eq.lp.load()); break;
+            case 0:
+                write (lane (0), eq.hp.load());
+                break;
+            case 1:
+                write (lane (1), eq.lp.load());
+                break;
             default:
             {
                 const int bell = fxDrawer.dragKey - 2;
@@ -303,7 +314,8 @@ void KelvoEditor::recordMotion (KelvoProcessor& k, int t, int step)
 void KelvoEditor::updateLockRings (KelvoProcessor& k, int t)
 {
     const bool trackValid = t >= 0 && t < KelvoProcessor::kNumTracks;
-    const int length = trackValid ? juce::jlimit (1, StepGrid::kSteps, k.pattern.patternLengths[t].load (std::memory_order_relaxed))
+    const int length = trackValid ? juce::jlimit (1, StepGrid::kSteps,
+                                                  k.pattern.patternLengths[t].load (std::memory_order_relaxed))
                                   : StepGrid::kSteps;
     const int track = juce::jlimit (0, KelvoProcessor::kNumTracks - 1, t);
     const int playhead = k.readouts.playStep[track].load (std::memory_order_relaxed);
@@ -335,7 +347,8 @@ void KelvoEditor::updateLockRings (KelvoProcessor& k, int t)
         }
         const int nowIndex = ring.atPlayhead ? playhead : lastTrigger;
         float now = base;
-        if (nowIndex >= 0 && nowIndex < StepGrid::kSteps && ! std::isnan (lane[nowIndex].load (std::memory_order_relaxed)))
+        if (nowIndex >= 0 && nowIndex < StepGrid::kSteps &&
+            ! std::isnan (lane[nowIndex].load (std::memory_order_relaxed)))
             now = mapped (lane[nowIndex].load (std::memory_order_relaxed));
 
         auto& props = control.getProperties();
@@ -433,8 +446,10 @@ void KelvoEditor::animate (double frameMs)
         for (int slot = 0; slot < MasterBox::kFaders; ++slot)
         {
             const auto& pointers = k->paramPtrs.tracks[masterBox.slotTrack[(size_t) slot]];
-            const bool silenced = anySolo ? pointers.solo != nullptr && pointers.solo->load (std::memory_order_relaxed) < 0.5f
-                                          : pointers.mute != nullptr && pointers.mute->load (std::memory_order_relaxed) > 0.5f;
+            const bool silenced = anySolo ? pointers.solo != nullptr &&
+                                                pointers.solo->load (std::memory_order_relaxed) < 0.5f
+                                          : pointers.mute != nullptr &&
+                                                pointers.mute->load (std::memory_order_relaxed) > 0.5f;
             changed |= masterBox.silenced[slot] != silenced;
             masterBox.silenced[slot] = silenced;
         }
@@ -460,7 +475,9 @@ void KelvoEditor::animate (double frameMs)
 void KelvoEditor::animateBezel (double dt, double frameMs)
 {
     auto* k = kelvo();
-    const float target = k != nullptr && k->readouts.playStep[selectedTrack()].load (std::memory_order_relaxed) >= 0 ? 1.0f : 0.0f;
+    const float target = k != nullptr && k->readouts.playStep[selectedTrack()].load (std::memory_order_relaxed) >= 0
+                             ? 1.0f
+                             : 0.0f;
     bezelActivity += juce::jmin (kBezelRate * (float) dt, 1.0f) * (target - bezelActivity);
     if (std::abs (target - bezelActivity) < kBezelSnap)
         bezelActivity = target;
@@ -483,8 +500,9 @@ void KelvoEditor::animateBezel (double dt, double frameMs)
     for (const auto& strip : strips)
     {
         const auto scaled = strip.transformedBy (juce::AffineTransform::scale (sx, sy));
-        const auto area = juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (scaled.getX()) - 1, (int) std::floor (scaled.getY()) - 1,
-                                                                   (int) std::ceil (scaled.getRight()) + 1, (int) std::ceil (scaled.getBottom()) + 1)
+        const auto area = juce::Rectangle<int>::leftTopRightBottom (
+                              (int) std::floor (scaled.getX()) - 1, (int) std::floor (scaled.getY()) - 1,
+                              (int) std::ceil (scaled.getRight()) + 1, (int) std::ceil (scaled.getBottom()) + 1)
                               .getIntersection (getLocalBounds());
         if (! area.isEmpty())
             repaint (area);
@@ -524,7 +542,8 @@ void KelvoEditor::animateLockLight (double dt)
     if (lit)
         target = 1.0f;
     else if (overRecord)
-        target = (float) (0.18 + 0.18 * (0.5 + 0.5 * std::sin (tau * (animTime - recordHoverStart) / kBreathSeconds - tau / 4.0)));
+        target = (float) (0.18 + 0.18 * (0.5 + 0.5 * std::sin (tau * (animTime - recordHoverStart) / kBreathSeconds -
+                                                               tau / 4.0)));
     EasedAmount::ease (lockLitAmount, target, dt, kLockRise, kLockFall);
     const float breath = lit ? (float) (0.55 + 0.45 * (0.5 + 0.5 * std::sin (tau * animTime / kBreathSeconds))) : 1.0f;
 
@@ -762,7 +781,8 @@ void KelvoEditor::animateDrawer (double dt)
         drawerHeight = targetHeight;
     else
         EasedAmount::ease (drawerHeight, targetHeight, dt, kDrawerHeightTau, kDrawerHeightTau, kDrawerHeightSnap);
-    fxOpenAmount = layer == 1 ? juce::jlimit (0.0f, 1.0f, (drawerHeight - sendsPanel.getHeight()) / kFxPageHeight) : 0.0f;
+    fxOpenAmount = layer == 1 ? juce::jlimit (0.0f, 1.0f, (drawerHeight - sendsPanel.getHeight()) / kFxPageHeight)
+                              : 0.0f;
 
     if (EasedAmount::ease (eqOnAmount, eqButton.getToggleState() ? 1.0f : 0.0f, dt))
     {

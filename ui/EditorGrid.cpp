@@ -15,10 +15,10 @@ namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
 constexpr float kFullVelocity = 127.0f;
-constexpr float kNudgeMsPerDelta = 0.5f;          // the grid sends +-20 per click: 10 ms
-constexpr double kNudgeShareOfSixteenth = 0.98;   // a step never nudges into the next one
-constexpr double kSlowestNudgeTempo = 20.0;       // BPM; slower tempos keep this limit
-constexpr int kMostAuditionedSlice = 255;         // the audition mailbox holds a slice in 8 bits
+constexpr float kNudgeMsPerDelta = 0.5f;        // the grid sends +-20 per click: 10 ms
+constexpr double kNudgeShareOfSixteenth = 0.98; // a step never nudges into the next one
+constexpr double kSlowestNudgeTempo = 20.0;     // BPM; slower tempos keep this limit
+constexpr int kMostAuditionedSlice = 255;       // the audition mailbox holds a slice in 8 bits
 // Slice choice: a strong slice is an onset at least this clear; a loop is 1, 2, 4 or 8 bars.
 constexpr float kStrongSlice = 0.35f;
 constexpr int kLongestLoopPower = 3;

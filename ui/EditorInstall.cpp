@@ -8,7 +8,4 @@ namespace
 juce::AudioProcessorEditor* createKelvoEditor (KelvoProcessor& processor) { return new KelvoEditor (processor); }
 } // namespace
 
-void installKelvoEditor()
-{
-    installEditorSeam ({ &createKelvoEditor, &OrvaneLookAndFeel::releaseSharedTypefaces });
-}
+void installKelvoEditor() { installEditorSeam ({ &createKelvoEditor, &OrvaneLookAndFeel::releaseSharedTypefaces }); }

@@ -13,11 +13,11 @@ namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
 constexpr int kSteps = StepGrid::kSteps;
-constexpr int kMostAuditionedSlice = 255;  // the audition mailbox holds a slice in 8 bits
+constexpr int kMostAuditionedSlice = 255; // the audition mailbox holds a slice in 8 bits
 // The mode picker's rows SAMPLE, RESYNTHESIS, EFFECTS, MASTER hold these modes; the table is its own inverse.
 constexpr int kModeOfRow[KelvoEditor::kNumModes] = { 0, 2, 1, 3 };
-constexpr int kModifierKeys = juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier
-                              | juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier;
+constexpr int kModifierKeys = juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier |
+                              juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier;
 
 int tabPositionOf (int track)
 {
@@ -146,7 +146,8 @@ bool KelvoEditor::keyPressed (const juce::KeyPress& key)
         if (k == nullptr || ! inSlice (t))
             return false;
         const int d = right ? 1 : -1;
-        const int last = juce::jlimit (1, SliceSettings::kMaxSlices, k->effects.sliceSettings[t].count.load (relaxed)) - 1;
+        const int last = juce::jlimit (1, SliceSettings::kMaxSlices, k->effects.sliceSettings[t].count.load (relaxed)) -
+                         1;
         if (selectedSteps != 0)
         {
             const auto mask = k->pattern.activeMask[t].load (relaxed);
@@ -236,8 +237,8 @@ void KelvoEditor::mouseDown (const juce::MouseEvent& e)
         actionBar.repaint();
     }
 
-    if (panLaneShown && ! isWithin (pressed, stepGrid) && ! isWithin (pressed, actionBar)
-        && (actionBar.panLaneShown || actionBar.panDragged))
+    if (panLaneShown && ! isWithin (pressed, stepGrid) && ! isWithin (pressed, actionBar) &&
+        (actionBar.panLaneShown || actionBar.panDragged))
     {
         actionBar.panLaneShown = actionBar.panPressed = actionBar.panDragged = false;
         if (actionBar.onPanLaneShown)

@@ -30,8 +30,9 @@ juce::String stretchText (KelvoProcessor& k, double value)
     }
     double maxStretch = kMaxStretch;
     if (source != nullptr && source->numSamples >= 1 && source->sampleRate > 0.0)
-        maxStretch = juce::jlimit (1.0, kMaxStretch, kLongestStretchedSeconds / (source->numSamples / source->sampleRate));
-    source = nullptr;  // the reference goes here, never while the lock is held
+        maxStretch = juce::jlimit (1.0, kMaxStretch,
+                                   kLongestStretchedSeconds / (source->numSamples / source->sampleRate));
+    source = nullptr; // the reference goes here, never while the lock is held
     return juce::String (juce::roundToInt (juce::jmin (maxStretch, value) * 100.0)) + "%";
 }
 } // namespace
@@ -121,8 +122,8 @@ bool KelvoEditor::chromaticOn (int track) const
 void KelvoEditor::setLabel (juce::Label& label, const juce::String& text, bool live)
 {
     label.setText (text, juce::dontSendNotification);
-    label.setColour (juce::Label::textColourId,
-                     juce::Colour (live ? OrvaneLookAndFeel::Palette::labelLive : OrvaneLookAndFeel::Palette::labelRest));
+    label.setColour (juce::Label::textColourId, juce::Colour (live ? OrvaneLookAndFeel::Palette::labelLive
+                                                                   : OrvaneLookAndFeel::Palette::labelRest));
 }
 
 void KelvoEditor::updateShuffleLabel (bool live)
@@ -215,10 +216,11 @@ void KelvoEditor::updateRepeatLabel (bool live)
         else
         {
             const float limited = juce::jmin (x, 1.0f);
-            const int n = limited < 0.05f ? 2
-                        : limited < 0.1f ? 4
-                        : limited < 0.15f ? 8
-                        : 16 + juce::jlimit (0, 112, (int) std::floor ((limited - 0.15f) / 0.85f * 113.0f));
+            const int n = limited < 0.05f  ? 2
+                          : limited < 0.1f ? 4
+                          : limited < 0.15f
+                              ? 8
+                              : 16 + juce::jlimit (0, 112, (int) std::floor ((limited - 0.15f) / 0.85f * 113.0f));
             text = "1/" + juce::String (n);
         }
     }
@@ -233,20 +235,35 @@ KelvoEditor::KnobRole KelvoEditor::knobRole (juce::Slider& knob)
     const auto lane = [k, t] (PatternModel::LockLane& l) { return k != nullptr ? l[t] : nullptr; };
     auto* p = k != nullptr ? &k->pattern : nullptr;
     using Label = void (KelvoEditor::*) (bool);
-    const auto role = [] (bool& flag, Label label, std::atomic<float>* steps) { return KnobRole { &flag, label, steps }; };
-    if (&knob == &levelKnob)        return role (levelDragging, &KelvoEditor::updateLevelLabel, p ? lane (p->plLvl) : nullptr);
-    if (&knob == &panKnob)          return role (panDragging, &KelvoEditor::updatePanLabel, nullptr);
-    if (&knob == &driveKnob)        return role (driveDragging, &KelvoEditor::updateDriveLabel, nullptr);
-    if (&knob == &delayKnob)        return role (delayDragging, &KelvoEditor::updateDelayLabel, p ? lane (p->plDly) : nullptr);
-    if (&knob == &reverbKnob)       return role (reverbDragging, &KelvoEditor::updateReverbLabel, p ? lane (p->plRvb) : nullptr);
-    if (&knob == &pitchKnob)        return role (pitchDragging, &KelvoEditor::updatePitchLabel, p ? lane (p->plPitch) : nullptr);
-    if (&knob == &hpKnob)           return role (hpDragging, &KelvoEditor::updateHpLabel, p ? lane (p->plHP) : nullptr);
-    if (&knob == &lpKnob)           return role (lpDragging, &KelvoEditor::updateLpLabel, p ? lane (p->plLP) : nullptr);
-    if (&knob == &shuffleKnob)      return role (shuffleDragging, &KelvoEditor::updateShuffleLabel, p ? p->plShuffle : nullptr);
-    if (&knob == &attackKnob)       return role (attackDragging, &KelvoEditor::updateAttackLabel, p ? lane (p->plAtk) : nullptr);
-    if (&knob == &decayKnob)        return role (decayDragging, &KelvoEditor::updateDecayLabel, p ? lane (p->plDec) : nullptr);
-    if (&knob == &looperKnob)       return role (looperDragging, &KelvoEditor::updateRepeatLabel, p ? lane (p->plRep) : nullptr);
-    if (&knob == &sliceStretchKnob) return role (sliceStretchDragging, &KelvoEditor::updateSlStretchLabel, p ? lane (p->plSlStr) : nullptr);
+    const auto role = [] (bool& flag, Label label, std::atomic<float>* steps) {
+        return KnobRole { &flag, label, steps };
+    };
+    if (&knob == &levelKnob)
+        return role (levelDragging, &KelvoEditor::updateLevelLabel, p ? lane (p->plLvl) : nullptr);
+    if (&knob == &panKnob)
+        return role (panDragging, &KelvoEditor::updatePanLabel, nullptr);
+    if (&knob == &driveKnob)
+        return role (driveDragging, &KelvoEditor::updateDriveLabel, nullptr);
+    if (&knob == &delayKnob)
+        return role (delayDragging, &KelvoEditor::updateDelayLabel, p ? lane (p->plDly) : nullptr);
+    if (&knob == &reverbKnob)
+        return role (reverbDragging, &KelvoEditor::updateReverbLabel, p ? lane (p->plRvb) : nullptr);
+    if (&knob == &pitchKnob)
+        return role (pitchDragging, &KelvoEditor::updatePitchLabel, p ? lane (p->plPitch) : nullptr);
+    if (&knob == &hpKnob)
+        return role (hpDragging, &KelvoEditor::updateHpLabel, p ? lane (p->plHP) : nullptr);
+    if (&knob == &lpKnob)
+        return role (lpDragging, &KelvoEditor::updateLpLabel, p ? lane (p->plLP) : nullptr);
+    if (&knob == &shuffleKnob)
+        return role (shuffleDragging, &KelvoEditor::updateShuffleLabel, p ? p->plShuffle : nullptr);
+    if (&knob == &attackKnob)
+        return role (attackDragging, &KelvoEditor::updateAttackLabel, p ? lane (p->plAtk) : nullptr);
+    if (&knob == &decayKnob)
+        return role (decayDragging, &KelvoEditor::updateDecayLabel, p ? lane (p->plDec) : nullptr);
+    if (&knob == &looperKnob)
+        return role (looperDragging, &KelvoEditor::updateRepeatLabel, p ? lane (p->plRep) : nullptr);
+    if (&knob == &sliceStretchKnob)
+        return role (sliceStretchDragging, &KelvoEditor::updateSlStretchLabel, p ? lane (p->plSlStr) : nullptr);
     jassert (&knob == &timbreKnob);
     return role (timbreDragging, &KelvoEditor::updateBrightLabel, p ? lane (p->plBrt) : nullptr);
 }
@@ -270,7 +287,7 @@ void KelvoEditor::knobValueChanged (juce::Slider& knob)
         return;
     (this->*role.updateLabel) (true);
     if (role.steps == nullptr || selectedSteps == 0)
-        return;  // PAN and DRIVE have no lane; without a selection the knob has just moved its parameter
+        return; // PAN and DRIVE have no lane; without a selection the knob has just moved its parameter
 
     const float v = (float) knob.getValue();
     for (int s = 0; s < StepGrid::kSteps; ++s)
@@ -287,7 +304,7 @@ void KelvoEditor::knobDragEnded (juce::Slider& knob)
     *role.dragging = false;
     (this->*role.updateLabel) (false);
     if (&knob == &pitchKnob)
-        stretchDragEnded();  // the same release of the held renders
+        stretchDragEnded(); // the same release of the held renders
 }
 
 void KelvoEditor::lockSwitchClicked (juce::Button& button)

@@ -23,10 +23,7 @@ constexpr float kSliceRowLeft = 12.0f;
 constexpr int kSmallKnob = 24;
 
 // A lock dot sits by the top right of its control.
-Box dotBeside (const juce::Component& control)
-{
-    return { control.getRight() - 9, control.getY() - 3, 12, 12 };
-}
+Box dotBeside (const juce::Component& control) { return { control.getRight() - 9, control.getY() - 3, 12, 12 }; }
 } // namespace
 
 void KelvoEditor::resized()
@@ -37,12 +34,14 @@ void KelvoEditor::resized()
         k->setStateProperty (kEditorWidthKey, w);
 
     content.setBounds (0, 0, kDesignWidth, kDesignHeight);
-    content.setTransform (juce::AffineTransform::scale ((float) w / (float) kDesignWidth, (float) h / (float) kDesignHeight));
+    content.setTransform (
+        juce::AffineTransform::scale ((float) w / (float) kDesignWidth, (float) h / (float) kDesignHeight));
     resizeCorner.setBounds (w - 18, h - 18, 18, 18);
     aboutScreen.setBounds (0, 0, w, h);
 
     // Fixed bounds
-    for (auto* full : std::initializer_list<juce::Component*> { &backgroundCatcher, &browser, &presetMenu, &exportMenu, &cropOverlay })
+    for (auto* full : std::initializer_list<juce::Component*> { &backgroundCatcher, &browser, &presetMenu, &exportMenu,
+                                                                &cropOverlay })
         full->setBounds (0, 0, kDesignWidth, kDesignHeight);
     header.setBounds (0, 0, kDesignWidth, 32);
     levelMeter.setBounds (100, 14, 48, 4);
@@ -74,10 +73,12 @@ void KelvoEditor::resized()
     {
         juce::Component* control;
         juce::Label* label;
-        int page, offset;  // offset of the column's knob from cx
+        int page, offset; // offset of the column's knob from cx
     };
-    const Send sends[] = { { &delayKnob, &delayLabel, 0, -78 }, { &reverbKnob, &reverbLabel, 1, -34 },
-                           { &eqButton, &eqLabel, 3, 10 }, { &driveKnob, &driveLabel, 2, 54 } };
+    const Send sends[] = { { &delayKnob, &delayLabel, 0, -78 },
+                           { &reverbKnob, &reverbLabel, 1, -34 },
+                           { &eqButton, &eqLabel, 3, 10 },
+                           { &driveKnob, &driveLabel, 2, 54 } };
     for (int column = 0; column < 4; ++column)
     {
         const auto& s = sends[column];
@@ -114,8 +115,8 @@ void KelvoEditor::resized()
     // The two dice words end at the dice; NOTES is blank until the dice set the words.
     const float wordsEnd = (float) (diceIcon.getX() - 8);
     notesWord.textRight = wordsEnd - (float) notesWord.getX();
-    patternWord.textRight = wordsEnd - OrvaneLookAndFeel::textWidth (OrvaneLookAndFeel::rubikFont (10.0f), "NOTES") - 8.0f
-                          - (float) patternWord.getX();
+    patternWord.textRight = wordsEnd - OrvaneLookAndFeel::textWidth (OrvaneLookAndFeel::rubikFont (10.0f), "NOTES") -
+                            8.0f - (float) patternWord.getX();
     notesWord.text = {};
 
     setFxHeader();
@@ -161,7 +162,8 @@ void KelvoEditor::placeKnobRow()
     };
     const KnobPlace pitch = centred (columnCentre (30.0f)), rev = centred (columnCentre (90.0f));
     const KnobPlace places[] = {
-        pitch, rev,
+        pitch,
+        rev,
         { { 187, kRowY, kKnobSize, kKnobSize }, { 174, kLabelY, 60, kLabelHeight } },
         { { 241, kRowY, kKnobSize, kKnobSize }, { 228, kLabelY, 60, kLabelHeight } },
         { { 329, kRowY, kKnobSize, kKnobSize }, { 316, kLabelY, 60, kLabelHeight } },
@@ -169,8 +171,9 @@ void KelvoEditor::placeKnobRow()
         { { 442, kRowY, kKnobSize, kKnobSize }, { 437, kLabelY, 44, kLabelHeight } },
     };
     std::pair<juce::Component*, juce::Label*> controls[] = {
-        { &pitchKnob, &pitchLabel }, { &reverseButton, &reverseLabel }, { &hpKnob, &hpLabel }, { &lpKnob, &lpLabel },
-        { &shuffleKnob, &shuffleLabel }, { &panKnob, &panLabel }, { &levelKnob, &levelLabel },
+        { &pitchKnob, &pitchLabel }, { &reverseButton, &reverseLabel }, { &hpKnob, &hpLabel },
+        { &lpKnob, &lpLabel },       { &shuffleKnob, &shuffleLabel },   { &panKnob, &panLabel },
+        { &levelKnob, &levelLabel },
     };
     for (size_t i = 0; i < std::size (controls); ++i)
     {
@@ -190,17 +193,21 @@ void KelvoEditor::placeSliceKnobRow()
         bool narrow;
     };
     const Cell cells[] = {
-        { &pitchKnob, &pitchLabel, false },   { &sliceStretchKnob, &sliceStretchLabel, false },
-        { &reverseButton, &reverseLabel, false }, { &looperKnob, &looperLabel, false },
-        { &tapeStopButton, &tapeStopLabel, false }, { &hpKnob, &hpLabel, false },
-        { &lpKnob, &lpLabel, false },          { &panKnob, &panLabel, true },
+        { &pitchKnob, &pitchLabel, false },
+        { &sliceStretchKnob, &sliceStretchLabel, false },
+        { &reverseButton, &reverseLabel, false },
+        { &looperKnob, &looperLabel, false },
+        { &tapeStopButton, &tapeStopLabel, false },
+        { &hpKnob, &hpLabel, false },
+        { &lpKnob, &lpLabel, false },
+        { &panKnob, &panLabel, true },
         { &levelKnob, &levelLabel, true },
     };
     float x = kSliceRowLeft;
     for (const auto& cell : cells)
     {
         const float width = cell.narrow ? kNarrowCell : kWideCell;
-        const int c = (int) std::round (x + width / 2.0f);  // half away from zero
+        const int c = (int) std::round (x + width / 2.0f); // half away from zero
         const int s = cell.narrow ? kSmallKnob : kKnobSize;
         cell.control->setBounds (c - s / 2, kRowY + (kKnobSize - s) / 2, s, s);
         const int cellWidth = (int) width;

@@ -17,22 +17,38 @@ std::atomic<float>* dotLane (PatternModel& p, int dot, int t, int s, bool second
 {
     switch (dot)
     {
-        case 0: return &p.plPitch[t][s];
-        case 1: return &p.plAtk[t][s];
-        case 2: return &p.plDec[t][s];
-        case 3: return &p.plRev[t][s];
-        case 4: return &p.plHP[t][s];
-        case 5: return &p.plLP[t][s];
-        case kShuffleDot: return &p.plShuffle[s];
-        case kTrimDot: return second ? &p.plTrimE[t][s] : &p.plTrimS[t][s];
-        case 8: return &p.plDly[t][s];
-        case 9: return &p.plLvl[t][s];
-        case kFeedbackDot: return &p.plFdbk[s];
-        case 11: return &p.plRvb[t][s];
-        case 12: return &p.plBrt[t][s];
-        case 13: return &p.plTape[t][s];
-        case 14: return &p.plRep[t][s];
-        default: return &p.plSlStr[t][s];
+        case 0:
+            return &p.plPitch[t][s];
+        case 1:
+            return &p.plAtk[t][s];
+        case 2:
+            return &p.plDec[t][s];
+        case 3:
+            return &p.plRev[t][s];
+        case 4:
+            return &p.plHP[t][s];
+        case 5:
+            return &p.plLP[t][s];
+        case kShuffleDot:
+            return &p.plShuffle[s];
+        case kTrimDot:
+            return second ? &p.plTrimE[t][s] : &p.plTrimS[t][s];
+        case 8:
+            return &p.plDly[t][s];
+        case 9:
+            return &p.plLvl[t][s];
+        case kFeedbackDot:
+            return &p.plFdbk[s];
+        case 11:
+            return &p.plRvb[t][s];
+        case 12:
+            return &p.plBrt[t][s];
+        case 13:
+            return &p.plTape[t][s];
+        case 14:
+            return &p.plRep[t][s];
+        default:
+            return &p.plSlStr[t][s];
     }
 }
 
@@ -44,8 +60,8 @@ bool reaches (juce::uint32 selection, int s) { return selection == 0 || ((select
 // The sixteen per-track lanes that clearing a step's automation empties ("plSlice" and the shared lanes stay).
 std::array<PatternModel::LockLane*, 16> clearedLanes (PatternModel& p)
 {
-    return { &p.plPitch, &p.plLP, &p.plHP, &p.plAtk, &p.plDec, &p.plRev, &p.plTime, &p.plTrimS,
-             &p.plTrimE, &p.plDly, &p.plLvl, &p.plRvb, &p.plBrt, &p.plTape, &p.plRep, &p.plSlStr };
+    return { &p.plPitch, &p.plLP,  &p.plHP,  &p.plAtk, &p.plDec, &p.plRev,  &p.plTime, &p.plTrimS,
+             &p.plTrimE, &p.plDly, &p.plLvl, &p.plRvb, &p.plBrt, &p.plTape, &p.plRep,  &p.plSlStr };
 }
 } // namespace
 
@@ -84,8 +100,8 @@ void KelvoEditor::onSelectionChanged (juce::uint32 mask, int focus)
 
     auto* k = kelvo();
     const int t = selectedTrack();
-    if (k != nullptr && focus >= 0 && focus < StepGrid::kSteps && inSlice (t)
-        && ((k->pattern.activeMask[t].load (relaxed) >> focus) & 1u) != 0)
+    if (k != nullptr && focus >= 0 && focus < StepGrid::kSteps && inSlice (t) &&
+        ((k->pattern.activeMask[t].load (relaxed) >> focus) & 1u) != 0)
     {
         const float slice = k->pattern.plSlice[t][focus].load (relaxed);
         followSlice (t, std::isnan (slice) ? 0 : juce::roundToInt (slice));
@@ -101,13 +117,13 @@ void KelvoEditor::onSelectionChanged (juce::uint32 mask, int focus)
     }
 
     // Detached, the lockable controls write locks instead of moving their parameters.
-    for (auto* a : { &pitchAttachment, &shuffleAttachment, &hpAttachment, &lpAttachment, &attackAttachment,
-                     &decayAttachment })
+    for (auto* a :
+         { &pitchAttachment, &shuffleAttachment, &hpAttachment, &lpAttachment, &attackAttachment, &decayAttachment })
         a->reset();
     reverseAttachment.reset();
     tapeStopAttachment.reset();
-    for (auto* a : { &looperAttachment, &sliceStretchAttachment, &delayAttachment, &reverbAttachment,
-                     &levelAttachment, &timbreAttachment })
+    for (auto* a : { &looperAttachment, &sliceStretchAttachment, &delayAttachment, &reverbAttachment, &levelAttachment,
+                     &timbreAttachment })
         a->reset();
 
     if (focusStep >= 0 && focusStep < StepGrid::kSteps)
@@ -125,11 +141,11 @@ void KelvoEditor::onSelectionChanged (juce::uint32 mask, int focus)
         looperKnob.setValue (played (p.plRep[t][f], "repeat"), juce::dontSendNotification);
         reverseButton.setToggleState (played (p.plRev[t][f], "reverse") > 0.5f, juce::dontSendNotification);
         const std::tuple<juce::Slider*, const std::atomic<float>*, const char*, bool> knobs[] = {
-            { &timbreKnob, &p.plBrt[t][f], "bright", true },     { &levelKnob, &p.plLvl[t][f], "level", true },
-            { &delayKnob, &p.plDly[t][f], "delay", true },       { &reverbKnob, &p.plRvb[t][f], "reverb", true },
-            { &pitchKnob, &p.plPitch[t][f], "pitch", true },     { &shuffleKnob, &p.plShuffle[f], "shuffle", false },
-            { &hpKnob, &p.plHP[t][f], "hpCutoff", true },        { &lpKnob, &p.plLP[t][f], "lpCutoff", true },
-            { &attackKnob, &p.plAtk[t][f], "attack", true },     { &decayKnob, &p.plDec[t][f], "decay", true },
+            { &timbreKnob, &p.plBrt[t][f], "bright", true }, { &levelKnob, &p.plLvl[t][f], "level", true },
+            { &delayKnob, &p.plDly[t][f], "delay", true },   { &reverbKnob, &p.plRvb[t][f], "reverb", true },
+            { &pitchKnob, &p.plPitch[t][f], "pitch", true }, { &shuffleKnob, &p.plShuffle[f], "shuffle", false },
+            { &hpKnob, &p.plHP[t][f], "hpCutoff", true },    { &lpKnob, &p.plLP[t][f], "lpCutoff", true },
+            { &attackKnob, &p.plAtk[t][f], "attack", true }, { &decayKnob, &p.plDec[t][f], "decay", true },
         };
         for (const auto& [knob, lock, id, perTrack] : knobs)
             knob->setValue (played (*lock, id, perTrack), juce::dontSendNotification);
@@ -153,8 +169,8 @@ void KelvoEditor::refreshPLockMask()
     juce::uint32 mask = 0;
     for (int s = 0; s < StepGrid::kSteps; ++s)
     {
-        bool locked = holdsLock (p.plShuffle[s]) || holdsLock (p.plFdbk[s])
-                   || (p.cycleFlags[t][s].load (relaxed) & 0xe00u) != 0;  // a rule of two cycles or more
+        bool locked = holdsLock (p.plShuffle[s]) || holdsLock (p.plFdbk[s]) ||
+                      (p.cycleFlags[t][s].load (relaxed) & 0xe00u) != 0; // a rule of two cycles or more
         for (auto* lane : clearedLanes (p))
             locked = locked || holdsLock ((*lane)[t][s]);
         for (int e = 0; e < PatternModel::kNumEqLocks; ++e)
@@ -180,17 +196,30 @@ void KelvoEditor::syncLockDots()
         bool lit = false;
         for (int s = 0; k != nullptr && s < StepGrid::kSteps && ! lit; ++s)
             if (reaches (m, s))
-                lit = holdsLock (*dotLane (k->pattern, d, t, s))
-                   || (d == kTrimDot && holdsLock (*dotLane (k->pattern, d, t, s, true)));
+                lit = holdsLock (*dotLane (k->pattern, d, t, s)) ||
+                      (d == kTrimDot && holdsLock (*dotLane (k->pattern, d, t, s, true)));
 
         // A dot stands beside its control only while that control is there.
         switch (d)
         {
-            case 1: case 2: case kTrimDot: lit = lit && attackKnob.isVisible(); break;
-            case 3: lit = lit && ! timbreKnob.isVisible(); break;
-            case 12: lit = lit && timbreKnob.isVisible(); break;
-            case 13: case 14: case 15: lit = lit && sliceKnobRow; break;
-            default: break;
+            case 1:
+            case 2:
+            case kTrimDot:
+                lit = lit && attackKnob.isVisible();
+                break;
+            case 3:
+                lit = lit && ! timbreKnob.isVisible();
+                break;
+            case 12:
+                lit = lit && timbreKnob.isVisible();
+                break;
+            case 13:
+            case 14:
+            case 15:
+                lit = lit && sliceKnobRow;
+                break;
+            default:
+                break;
         }
 
         if (lit && ! dot.isVisible())

@@ -7,8 +7,8 @@
 
 namespace
 {
-constexpr float kDrawerSlide = 200.0f;       // how far the drawer layer moves as it closes
-constexpr float kExpandHeight = 62.0f;       // extra height of the sample area when expanded
+constexpr float kDrawerSlide = 200.0f; // how far the drawer layer moves as it closes
+constexpr float kExpandHeight = 62.0f; // extra height of the sample area when expanded
 constexpr int kDrawerClipWidth = 504;
 
 // Ties to even, from the single-precision value.

@@ -15,13 +15,13 @@ struct PickerRow
     juce::uint32 lit, unlit;
 };
 const PickerRow kPickerRows[] = {
-    { 6.5f, 14.0f, 0xe6e4d7ba, 0x59e4d7ba },   // SAMPLE
-    { 28.5f, 16.0f, 0xe63aaebf, 0x593aaebf },  // RESYNTHESIS
-    { 52.5f, 16.0f, 0xe6ffa000, 0x59ffa000 },  // EFFECTS
-    { 76.5f, 13.0f, 0xe6ff3d5a, 0x59ff3d5a },  // MASTER
+    { 6.5f, 14.0f, 0xe6e4d7ba, 0x59e4d7ba },  // SAMPLE
+    { 28.5f, 16.0f, 0xe63aaebf, 0x593aaebf }, // RESYNTHESIS
+    { 52.5f, 16.0f, 0xe6ffa000, 0x59ffa000 }, // EFFECTS
+    { 76.5f, 13.0f, 0xe6ff3d5a, 0x59ff3d5a }, // MASTER
 };
-constexpr juce::uint32 kDivider = 0x63e4d7ba;  // the picker's cream at alpha 0x63
-constexpr juce::uint32 kCream = 0xffe4d7ba;    // 0xffe8d4a8 a third of the way to the text's grey
+constexpr juce::uint32 kDivider = 0x63e4d7ba; // the picker's cream at alpha 0x63
+constexpr juce::uint32 kCream = 0xffe4d7ba;   // 0xffe8d4a8 a third of the way to the text's grey
 constexpr juce::uint32 kBackgroundTop = 0xff131416, kBackgroundBottom = 0xff0b0b0d;
 constexpr float kMetalOpacity = 0.2f;
 
@@ -30,10 +30,12 @@ constexpr float kMetalOpacity = 0.2f;
 constexpr float kFrameRadius = 11.0f;
 struct ShadowRing
 {
-    float grow, rise;  // outwards on the sides and below, and upwards
+    float grow, rise; // outwards on the sides and below, and upwards
     juce::uint32 colour;
 };
-constexpr ShadowRing kShadowRings[] = { { 4.0f, 2.0f, 0x0d000000 }, { 2.5f, 1.0f, 0x17000000 }, { 1.2f, 0.4f, 0x29000000 } };
+constexpr ShadowRing kShadowRings[] = { { 4.0f, 2.0f, 0x0d000000 },
+                                        { 2.5f, 1.0f, 0x17000000 },
+                                        { 1.2f, 0.4f, 0x29000000 } };
 constexpr juce::uint32 kOutline = 0x99000000, kHighlightTop = 0x21ffffff, kHighlightBottom = 0x05ffffff;
 constexpr juce::uint32 kSheen = 0x09ffffff, kPanelSheen = 0x08ffffff;
 constexpr float kSeparatorXs[] = { 160.0f, 302.0f, 390.0f };
@@ -56,8 +58,8 @@ int rowOfMode (int mode)
 void KelvoEditor::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (kBackgroundTop), 0.0f, 0.0f, juce::Colour (kBackgroundBottom),
-                                             0.0f, h, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (kBackgroundTop), 0.0f, 0.0f,
+                                             juce::Colour (kBackgroundBottom), 0.0f, h, false));
     g.fillAll();
 
     // The metal texture covers the window, centred and cropped on one side.
@@ -67,8 +69,8 @@ void KelvoEditor::paint (juce::Graphics& g)
     {
         const float iw = (float) metal.getWidth(), ih = (float) metal.getHeight();
         const float scale = juce::jmax (w / iw, h / ih);
-        g.drawImageTransformed (metal, juce::AffineTransform::scale (scale).translated ((w - iw * scale) / 2.0f,
-                                                                                         (h - ih * scale) / 2.0f));
+        g.drawImageTransformed (
+            metal, juce::AffineTransform::scale (scale).translated ((w - iw * scale) / 2.0f, (h - ih * scale) / 2.0f));
     }
     else
     {
@@ -93,7 +95,8 @@ void KelvoEditor::paint (juce::Graphics& g)
 
 juce::AffineTransform KelvoEditor::designTransform() const
 {
-    return juce::AffineTransform::scale ((float) getWidth() / (float) kDesignWidth, (float) getHeight() / (float) kDesignHeight);
+    return juce::AffineTransform::scale ((float) getWidth() / (float) kDesignWidth,
+                                         (float) getHeight() / (float) kDesignHeight);
 }
 
 void KelvoEditor::paintFrame (juce::Graphics& g)
@@ -117,7 +120,8 @@ void KelvoEditor::paintFrame (juce::Graphics& g)
     const auto body = rounded (f, kFrameRadius);
     const auto levelAt = [] (float y) { return 22.0f - 9.0f * y / (float) kDesignHeight; };
     const float top = levelAt (f.getY()), low = levelAt (f.getBottom());
-    const auto endAlpha = (juce::uint8) juce::roundToInt (255.0f * juce::jlimit (0.0f, 1.0f, (top - low) / (255.0f - low)));
+    const auto endAlpha = (juce::uint8) juce::roundToInt (255.0f *
+                                                          juce::jlimit (0.0f, 1.0f, (top - low) / (255.0f - low)));
     g.setGradientFill (vertical (juce::Colours::white.withAlpha ((juce::uint8) 0), f.getY(),
                                  juce::Colours::white.withAlpha (endAlpha), f.getBottom()));
     g.fillPath (body);
@@ -127,7 +131,7 @@ void KelvoEditor::paintFrame (juce::Graphics& g)
 
     // The selected tab opens into the frame: its outline leaves a gap under the tab's position.
     const juce::Graphics::ScopedSaveState gap (g);
-    const auto edge = [] (int p) { return (int) std::round (588.0 * p / 8.0); };  // halves away from zero
+    const auto edge = [] (int p) { return (int) std::round (588.0 * p / 8.0); }; // halves away from zero
     const int a = edge (position), b = edge (position + 1);
     const int xa = tabs.getX() + a + 1, xb = tabs.getX() + juce::jmax (a, b) - 1;
     if (xb > xa)
@@ -155,7 +159,8 @@ void KelvoEditor::paintOutline (juce::Graphics& g, juce::Rectangle<float> f,
 {
     g.setColour (juce::Colour (kOutline));
     g.strokePath (shape (f.expanded (0.5f), kFrameRadius + 0.5f), juce::PathStrokeType (1.0f));
-    g.setGradientFill (vertical (juce::Colour (kHighlightTop), f.getY(), juce::Colour (kHighlightBottom), f.getBottom()));
+    g.setGradientFill (
+        vertical (juce::Colour (kHighlightTop), f.getY(), juce::Colour (kHighlightBottom), f.getBottom()));
     g.strokePath (shape (f.reduced (0.5f), kFrameRadius - 0.5f), juce::PathStrokeType (1.0f));
 }
 
@@ -164,7 +169,8 @@ void KelvoEditor::paintSampleScreen (juce::Graphics& g)
     const auto e = sampleEditor.getBounds().toFloat();
     const juce::Rectangle<float> a (10.0f, e.getY(), juce::jmax (e.getRight() - 10.0f, 0.0f), e.getHeight());
     const bool tab = envToggle.isVisible();
-    const auto b = tab ? envToggle.getBounds().toFloat() : juce::Rectangle<float> (a.getRight(), a.getBottom(), 0.0f, 0.0f);
+    const auto b = tab ? envToggle.getBounds().toFloat()
+                       : juce::Rectangle<float> (a.getRight(), a.getBottom(), 0.0f, 0.0f);
 
     // The screen's outline, inset by i: with the envelope toggle, one outline with a tab hanging below at B.
     const auto screen = [&] (float i)
@@ -194,9 +200,10 @@ void KelvoEditor::paintSampleScreen (juce::Graphics& g)
         return path;
     };
     const auto highlight = screen (2.5f);
-    OrvaneLookAndFeel::drawScreen (g, screen (0.0f), screen (0.5f),
-                                   { a.getX(), juce::jmin (a.getY(), b.getBottom()), a.getWidth(), juce::jmax (b.getBottom() - a.getY(), 0.0f) },
-                                   &highlight);
+    OrvaneLookAndFeel::drawScreen (
+        g, screen (0.0f), screen (0.5f),
+        { a.getX(), juce::jmin (a.getY(), b.getBottom()), a.getWidth(), juce::jmax (b.getBottom() - a.getY(), 0.0f) },
+        &highlight);
     if (! tab)
         return;
 
@@ -205,11 +212,13 @@ void KelvoEditor::paintSampleScreen (juce::Graphics& g)
     {
         const juce::Graphics::ScopedSaveState tint (g);
         g.reduceClipRegion (screen (3.0f));
-        g.setColour (juce::Colour (kCream).withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (255.0f * envToggle.getAlpha()))));
+        g.setColour (juce::Colour (kCream).withAlpha (
+            (juce::uint8) juce::jmin (255, juce::roundToInt (255.0f * envToggle.getAlpha()))));
         if (envToggle.enabled[0])
             g.fillRect (juce::Rectangle<float> (b.getX(), ab - 2.0f, mid - 0.5f - b.getX(), b.getBottom() - ab + 2.0f));
         if (envToggle.enabled[1])
-            g.fillRect (juce::Rectangle<float> (mid + 0.5f, ab - 2.0f, b.getRight() - mid - 0.5f, b.getBottom() - ab + 2.0f));
+            g.fillRect (
+                juce::Rectangle<float> (mid + 0.5f, ab - 2.0f, b.getRight() - mid - 0.5f, b.getBottom() - ab + 2.0f));
     }
     g.setColour (juce::Colour (kDivider));
     g.fillRect (juce::Rectangle<float> (b.getX() + 3.0f, ab - 3.0f, a.getRight() - 3.0f - (b.getX() + 3.0f), 1.0f));
@@ -226,7 +235,8 @@ void KelvoEditor::paintKnobRowPanel (juce::Graphics& g)
         return path;
     };
     paintShadowRings (g, k, shape);
-    g.setGradientFill (vertical (juce::Colour (kPanelSheen), k.getY(), juce::Colour (kPanelSheen).withAlpha ((juce::uint8) 0),
+    g.setGradientFill (vertical (juce::Colour (kPanelSheen), k.getY(),
+                                 juce::Colour (kPanelSheen).withAlpha ((juce::uint8) 0),
                                  k.getY() + juce::jmin (0.6f * k.getHeight(), 60.0f)));
     g.fillPath (shape (k, 0.0f));
     paintOutline (g, k, shape);
@@ -238,7 +248,8 @@ void KelvoEditor::paintSeparators (juce::Graphics& g, juce::Rectangle<float> q)
     for (float x : kSeparatorXs)
     {
         juce::ColourGradient fade (juce::Colours::white.withAlpha ((juce::uint8) 0), x + 0.5f, q.getY() + 10.0f,
-                                   juce::Colours::white.withAlpha ((juce::uint8) 0), x + 0.5f, q.getBottom() - 10.0f, false);
+                                   juce::Colours::white.withAlpha ((juce::uint8) 0), x + 0.5f, q.getBottom() - 10.0f,
+                                   false);
         fade.addColour (0.5, juce::Colours::white.withAlpha ((juce::uint8) 0x1a));
         g.setGradientFill (fade);
         g.fillRect (juce::Rectangle<float> (x, q.getY() + 10.0f, 1.0f, q.getHeight() - 20.0f));
@@ -263,8 +274,9 @@ void KelvoEditor::paintBezel (juce::Graphics& g)
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         const auto& image = bezel.image;
         if (image.getWidth() > 0 && image.getHeight() > 0)
-            g.drawImageTransformed (image, juce::AffineTransform::scale ((float) kDesignWidth / (float) image.getWidth(),
-                                                                         (float) kDesignHeight / (float) image.getHeight()));
+            g.drawImageTransformed (image,
+                                    juce::AffineTransform::scale ((float) kDesignWidth / (float) image.getWidth(),
+                                                                  (float) kDesignHeight / (float) image.getHeight()));
         else
             g.drawImageAt (image, 0, 0);
     }
@@ -287,8 +299,8 @@ void KelvoEditor::paintModeScreen (juce::Graphics& g)
     const auto outer = OrvaneLookAndFeel::modeShapePath (split, p, pickerBottom, drawerBottom, 0.0f);
     const auto inner = OrvaneLookAndFeel::modeShapePath (split, p, pickerBottom, drawerBottom, 0.5f);
     const float left = juce::jmin (p.getX() - 5.0f, split);
-    OrvaneLookAndFeel::drawScreen (g, outer, inner, { left, p.getY(), p.getRight() - left, juce::jmax (openHeight, 96.0f) },
-                                   &clip);
+    OrvaneLookAndFeel::drawScreen (g, outer, inner,
+                                   { left, p.getY(), p.getRight() - left, juce::jmax (openHeight, 96.0f) }, &clip);
 
     const int litRow = rowOfMode (modePicker.current);
     for (int row = 0; row < 4; ++row)

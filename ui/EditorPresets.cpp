@@ -11,10 +11,7 @@ const juce::Identifier kPresetNameKey ("currentPresetName"), kEditorWidthKey ("e
 const char* const kDefaultSaveName = "My Preset";
 } // namespace
 
-juce::File KelvoEditor::getPresetsFolder()
-{
-    return PresetFiles::folder();
-}
+juce::File KelvoEditor::getPresetsFolder() { return PresetFiles::folder(); }
 
 void KelvoEditor::showPresetName (bool defaultWhenEmpty)
 {
@@ -40,7 +37,8 @@ void KelvoEditor::openPresetMenu()
     const auto current = PresetFiles::fileFor (folder, presetName);
     if (presetName.isNotEmpty() && current.existsAsFile())
         actions.push_back ({ "SAVE (OVERWRITE \"" + presetName.toUpperCase() + "\")", PresetMenu::kSave, false, true });
-    actions.push_back ({ "SAVE AS NEW" + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")), PresetMenu::kSaveAsNew, false, true });
+    actions.push_back ({ "SAVE AS NEW" + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")), PresetMenu::kSaveAsNew,
+                         false, true });
     actions.push_back ({ {}, 0, false, true });
     actions.push_back ({ "INIT (RESET TO DEFAULT)", PresetMenu::kInit, false, true });
     actions.push_back ({ "OPEN PRESETS FOLDER", PresetMenu::kOpenFolder, false, true });
@@ -70,7 +68,8 @@ void KelvoEditor::promptSaveAs()
 {
     const auto name = presetName.isNotEmpty() ? presetName : juce::String (kDefaultSaveName);
     const auto folder = getPresetsFolder();
-    fileChooser = std::make_unique<juce::FileChooser> ("Save Preset", PresetFiles::childOf (folder, name + PresetFiles::kExtension),
+    fileChooser = std::make_unique<juce::FileChooser> ("Save Preset",
+                                                       PresetFiles::childOf (folder, name + PresetFiles::kExtension),
                                                        juce::String ("*") + PresetFiles::kExtension);
     fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
                               [this] (const juce::FileChooser& chooser)
@@ -104,7 +103,7 @@ void KelvoEditor::loadPresetFile (const juce::File& file)
     juce::String error;
     const auto tree = PresetFiles::read (file, k->parameters.state.getType().toString(), error);
     if (! tree.isValid())
-        return;  // nothing changes, the label included
+        return; // nothing changes, the label included
 
     // A load is the producer's own edit: the undo watch makes it one step.
     lastUserInputMs = nowMs();
@@ -140,7 +139,7 @@ void KelvoEditor::initPreset()
     if (k == nullptr)
         return;
     k->applyState (juce::ValueTree (k->parameters.state.getType()));
-    k->setStateProperty (kEditorWidthKey, getWidth());  // the window keeps its size
+    k->setStateProperty (kEditorWidthKey, getWidth()); // the window keeps its size
     onSelectionChanged (0, -1);
 
     actionBar.fillLit = false;

@@ -48,8 +48,8 @@ void KelvoEditor::syncSampleEditor()
         const auto* held = view.buffer.get();
         // A resynthesis render of the same sound, stretch and length keeps the picture, so turning a resynthesis
         // control does not redraw the waveform at every render.
-        const bool sameResynth = b != nullptr && held != nullptr && b->resynth && held->resynth && b->source == held->source
-                                 && b->stretch == held->stretch && b->pitch == held->pitch;
+        const bool sameResynth = b != nullptr && held != nullptr && b->resynth && held->resynth &&
+                                 b->source == held->source && b->stretch == held->stretch && b->pitch == held->pitch;
         view.buffer = b;
         if (! (sameResynth && b->numSamples == held->numSamples))
         {
@@ -76,7 +76,8 @@ void KelvoEditor::syncSampleEditor()
             pending = f;
         }
     }
-    const bool resynth = k != nullptr && trackValid && rawParameter (k->parameters, "resynth" + juce::String (t)) > 0.5f;
+    const bool resynth = k != nullptr && trackValid &&
+                         rawParameter (k->parameters, "resynth" + juce::String (t)) > 0.5f;
     rebuild |= update (view.pendingStretch, pending);
     rebuild |= update (view.resynthOn, resynth);
 
@@ -171,7 +172,8 @@ void KelvoEditor::syncSampleEditor()
             source = k->slots.slotSource[t];
         }
         if (b != nullptr && source != nullptr && b->numSamples > 0 && source->numSamples > 0)
-            r = (float) source->numSamples / (float) juce::jmax (1, juce::roundToInt (view.pendingStretch * (float) b->numSamples));
+            r = (float) source->numSamples /
+                (float) juce::jmax (1, juce::roundToInt (view.pendingStretch * (float) b->numSamples));
     }
     zoom[t] = juce::jmax (zoom[t], juce::jmin (r, 1.0f));
     const float span = juce::jlimit (0.01f, 100.0f, r / zoom[t]);

@@ -46,7 +46,8 @@ float KelvoEditor::samplePlayhead()
     const float position = tap.position.load (relaxed);
     if (position < 0.0f)
         return position;
-    const double elapsed = juce::jlimit (0.0, 1.5 * tap.blockSeconds.load (relaxed), (nowMs() - tap.stamp.load (relaxed)) / 1000.0);
+    const double elapsed = juce::jlimit (0.0, 1.5 * tap.blockSeconds.load (relaxed),
+                                         (nowMs() - tap.stamp.load (relaxed)) / 1000.0);
     return juce::jlimit (0.0f, 1.0f, position + tap.rate.load (relaxed) * (float) elapsed);
 }
 
@@ -98,10 +99,7 @@ void KelvoEditor::trimEnded()
     trimGestureOpen = false;
 }
 
-void KelvoEditor::scrollSampleView (float start)
-{
-    viewStart[juce::jlimit (0, 7, selectedTrack())] = start;
-}
+void KelvoEditor::scrollSampleView (float start) { viewStart[juce::jlimit (0, 7, selectedTrack())] = start; }
 
 void KelvoEditor::zoomSampleView (float factor, float anchor)
 {
@@ -113,7 +111,10 @@ void KelvoEditor::zoomSampleView (float factor, float anchor)
         return;
 
     // The view never zooms out past the whole source sound, nor in past 32 times.
-    const int shown = sampleEditor.buffer != nullptr ? juce::jmax (1, juce::roundToInt (sampleEditor.pendingStretch * (float) sampleEditor.buffer->numSamples)) : 0;
+    const int shown = sampleEditor.buffer != nullptr
+                          ? juce::jmax (1, juce::roundToInt (sampleEditor.pendingStretch *
+                                                             (float) sampleEditor.buffer->numSamples))
+                          : 0;
     int sourceFrames = 0;
     {
         const juce::SpinLock::ScopedLockType lock (k->slots.slotLock);
@@ -349,8 +350,8 @@ const std::vector<int>& KelvoEditor::sliceLanes (int track)
 
     // The cache holds the buffer it was computed from, so a new buffer can never reuse the same address
     // while the stamp still names it.
-    if ((juce::uint64) stamp == sliceLaneStamp[track] && sliceLaneBuffer[track] == buffer && (int) cache.size() == n
-        && slices.strengthCount.load (relaxed) == n)
+    if ((juce::uint64) stamp == sliceLaneStamp[track] && sliceLaneBuffer[track] == buffer && (int) cache.size() == n &&
+        slices.strengthCount.load (relaxed) == n)
         return cache;
 
     const auto tones = slicer::sliceTones (*buffer, starts);

@@ -5,11 +5,11 @@
 
 namespace
 {
-constexpr int kWholePathLength = 56;   // longer paths show their end after an ellipsis
+constexpr int kWholePathLength = 56; // longer paths show their end after an ellipsis
 constexpr int kPathTailLength = 55;
 constexpr int kDisplayNumbers[] = { 1, 3, 4, 2, 5, 6, 7, 8 };
 const char* const kTabNames[] = { "Kick", "Closed HH", "Open HH", "Snare", "Clap", "FM" };
-constexpr int kNamedTabs = 6;  // the two user tracks take the slot's own name
+constexpr int kNamedTabs = 6; // the two user tracks take the slot's own name
 
 using Status = SampleSlots::SampleStatus;
 
@@ -44,7 +44,8 @@ void KelvoEditor::syncSlotStatus()
 
     const int t = selectedTrack();
     const auto status = validTrack (t) ? k->slots.slotStatus[t] : Status::loading;
-    const auto show = [this] (const juce::String& title, const juce::String& detail, const juce::String& path, bool problem)
+    const auto show =
+        [this] (const juce::String& title, const juce::String& detail, const juce::String& path, bool problem)
     {
         auto& lines = sampleEditor.status;
         if (lines[0] == title && lines[1] == detail && lines[2] == path && sampleEditor.statusProblem == problem)

@@ -34,7 +34,9 @@ juce::String recipeFileStem (const juce::String& name)
 
 static juce::File synthesizedFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Kelvo Presets").getChildFile ("Synthesized");
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("Kelvo Presets")
+        .getChildFile ("Synthesized");
 }
 
 void KelvoEditor::toggleSynthPage()
@@ -151,7 +153,7 @@ void KelvoEditor::loadSynthSound (int t, const SampleRef& ref)
     auto* k = kelvo();
     if (k == nullptr || t < 0 || t >= 8)
         return;
-    const auto before = k->slots.getPlayableBuffer (t);  // takes slotLock for the copy only
+    const auto before = k->slots.getPlayableBuffer (t); // takes slotLock for the copy only
     pendingPostLoad[t].mark = before == nullptr || ! before->hasFM ? 2 : 1;
     pendingPostLoad[t].gate = true;
     pendingTempoGuess[t].armed = true;
@@ -189,7 +191,7 @@ void KelvoEditor::synthSave()
     folder.createDirectory();
     const auto file = folder.getNonexistentChildFile (recipeFileStem (sound.name), ".kvdrum", false);
     if (! file.replaceWithText (synthRecipe))
-        return;  // the slot, the page and the browser stay as they were
+        return; // the slot, the page and the browser stay as they were
 
     loadSynthSound (t, SampleRef::fromFile (file, presets, -1.0));
     pendingTempoGuess[t].armed = false;
@@ -208,14 +210,11 @@ void KelvoEditor::synthSave()
     browser.repaint();
     updateSampleDisplay();
     synthPage.saved = true;
-    synthPage.savedFolder = folderName;  // the folder the file went to, whatever chip was chosen since
+    synthPage.savedFolder = folderName; // the folder the file went to, whatever chip was chosen since
     synthPage.repaint();
 }
 
-void KelvoEditor::synthUse()
-{
-    closeSynthKeeping();
-}
+void KelvoEditor::synthUse() { closeSynthKeeping(); }
 
 void KelvoEditor::synthKindChanged (int kind)
 {

@@ -61,13 +61,14 @@ void KelvoEditor::toggleSolo (int track)
         const juce::String id = "solo" + juce::String (track);
         setParameterWithGesture (k->parameters, id, rawParameter (k->parameters, id) > 0.5f ? 0.0f : 1.0f);
     }
-    masterBox.repaint();  // its faders show which tracks are silenced
+    masterBox.repaint(); // its faders show which tracks are silenced
 }
 
 void KelvoEditor::applyMuteDim()
 {
-    auto region = trackPanel.isEmpty() ? sequencerPanel : sequencerPanel.isEmpty() ? trackPanel
-                                                                                    : trackPanel.getUnion (sequencerPanel);
+    auto region = trackPanel.isEmpty()       ? sequencerPanel
+                  : sequencerPanel.isEmpty() ? trackPanel
+                                             : trackPanel.getUnion (sequencerPanel);
     const juce::Rectangle<int> r ((int) std::nearbyint (region.getX()), (int) std::nearbyint (region.getY()),
                                   (int) std::nearbyint (region.getWidth()), (int) std::nearbyint (region.getHeight()));
     const float opacity = (float) juce::jlimit (0, 255, juce::roundToInt (muteDim * 255.0f)) / 255.0f;
@@ -75,9 +76,9 @@ void KelvoEditor::applyMuteDim()
     // What stays at full opacity however silent the track is: the header and its controls, the tabs, the
     // background, the pill and the full-size overlays; REV and its label follow the dim on their own below.
     const juce::Component* const kept[] = {
-        &header,      &levelMeter, &undoButton,        &exportHandle, &exportHint,  &presetButton, &presetPrev,
-        &presetNext,  &tabs,       &tabHint,           &backgroundCatcher, &deletePill, &reverseButton, &reverseLabel,
-        &browser,     &slicePrompt, &presetMenu,       &exportMenu,   &cropOverlay, &aboutScreen,
+        &header,     &levelMeter,  &undoButton, &exportHandle,      &exportHint,  &presetButton,  &presetPrev,
+        &presetNext, &tabs,        &tabHint,    &backgroundCatcher, &deletePill,  &reverseButton, &reverseLabel,
+        &browser,    &slicePrompt, &presetMenu, &exportMenu,        &cropOverlay, &aboutScreen,
     };
     const auto setOpacity = [opacity] (juce::Component& c)
     {

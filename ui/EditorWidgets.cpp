@@ -9,7 +9,14 @@ namespace
 constexpr double kTipDelaySeconds = 0.6;
 constexpr float kTipRise = 0.15f, kTipFall = 0.05f;
 constexpr int kResynthSwitchKey = 30;
-enum Tip { kResynthTip, kRecordTip, kSynthTip, kUndoTip, kDiceTip };
+enum Tip
+{
+    kResynthTip,
+    kRecordTip,
+    kSynthTip,
+    kUndoTip,
+    kDiceTip
+};
 } // namespace
 
 void KelvoEditor::auditionPressed()
@@ -69,10 +76,18 @@ void KelvoEditor::animateTips (float dt)
                 at = { juce::jmin (kDesignWidth - 6 - w, area.getX()), area.getBottom() + 6 };
                 break;
             }
-            case kRecordTip: at = { recordButton.getX(), recordButton.getY() - h - 6 }; break;
-            case kSynthTip: at = { synthButton.getX(), synthButton.getBottom() + 4 }; break;
-            case kUndoTip: at = { undoButton.getX() + undoButton.getWidth() / 2 - w / 2, undoButton.getBottom() + 4 }; break;
-            default: at = { kDesignWidth - 6 - w, diceIcon.getY() - h - 6 }; break;
+            case kRecordTip:
+                at = { recordButton.getX(), recordButton.getY() - h - 6 };
+                break;
+            case kSynthTip:
+                at = { synthButton.getX(), synthButton.getBottom() + 4 };
+                break;
+            case kUndoTip:
+                at = { undoButton.getX() + undoButton.getWidth() / 2 - w / 2, undoButton.getBottom() + 4 };
+                break;
+            default:
+                at = { kDesignWidth - 6 - w, diceIcon.getY() - h - 6 };
+                break;
         }
         card.setBounds (at.x, at.y, w, h + 6);
         card.fade = tipAlpha[i];

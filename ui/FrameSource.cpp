@@ -2,6 +2,6 @@
 
 void VBlankFrameSource::start (juce::Component& owner, Callback onFrame)
 {
-    attachment = std::make_unique<juce::VBlankAttachment> (
-        &owner, [callback = std::move (onFrame)] { callback (juce::Time::getMillisecondCounterHiRes()); });
+    attachment = std::make_unique<juce::VBlankAttachment> (&owner, [callback = std::move (onFrame)]
+                                                           { callback (juce::Time::getMillisecondCounterHiRes()); });
 }

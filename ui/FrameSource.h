@@ -46,5 +46,5 @@ public:
 
 private:
     Callback callback;
-    double nowMs = 1000.0;  // any start will do; the animation only takes differences
+    double nowMs = 1000.0; // any start will do; the animation only takes differences
 };

@@ -10,17 +10,19 @@ constexpr float kGy[8] = { 0.0f, 0.70710677f, 1.0f, 0.70710677f, 0.0f, -0.707106
 
 // The rim's palette, dark blue-grey to white.
 constexpr float kStops[5] = { 0.0f, 0.3f, 0.55f, 0.78f, 1.0f };
-constexpr float kColours[5][3] = { { 60, 62, 82 }, { 95, 97, 122 }, { 157, 159, 176 }, { 214, 215, 226 }, { 255, 255, 255 } };
+constexpr float kColours[5][3] = {
+    { 60, 62, 82 }, { 95, 97, 122 }, { 157, 159, 176 }, { 214, 215, 226 }, { 255, 255, 255 }
+};
 
 // How much of red, green and blue each of the seven tone samples gives; each column sums to 1.
 constexpr float kSpectrum[7][3] = {
     { 0.17633411f, 0.073727936f, 0.11958147f }, { 0.1948956f, 0.15057114f, 0.058295965f },
-    { 0.1948956f, 0.19522326f, 0.0f },           { 0.19721578f, 0.26479751f, 0.12107623f },
-    { 0.07579273f, 0.15784009f, 0.31390134f },   { 0.064191803f, 0.083073728f, 0.1988042f },
+    { 0.1948956f, 0.19522326f, 0.0f },          { 0.19721578f, 0.26479751f, 0.12107623f },
+    { 0.07579273f, 0.15784009f, 0.31390134f },  { 0.064191803f, 0.083073728f, 0.1988042f },
     { 0.096674405f, 0.07476636f, 0.18834081f },
 };
 
-constexpr std::int64_t kSeed = 1234567;  // the same rim on every run
+constexpr std::int64_t kSeed = 1234567; // the same rim on every run
 constexpr float kCellScale = 0.0010666667f;
 constexpr float kBandInner = 3.5f, kBandOuter = -1.0f, kCornerRadius = 16.0f;
 constexpr float kSpread = 0.186f, kColourGain = 2.3360002f, kBrightness = 0.78431374f;
@@ -38,9 +40,8 @@ float smooth (float v) { return v * v * (3.0f - 2.0f * v); }
 } // namespace
 
 GlassBezel::GlassBezel()
-    : field ((size_t) (kCellColumns * kCellRows), 0.0f),
-      grain ((size_t) (kCellColumns * kCellRows), 0.0f),
-      image (juce::Image::ARGB, kWidth, kHeight, true)
+        : field ((size_t) (kCellColumns * kCellRows), 0.0f), grain ((size_t) (kCellColumns * kCellRows), 0.0f),
+          image (juce::Image::ARGB, kWidth, kHeight, true)
 {
     int p[256];
     for (int i = 0; i < 256; ++i)
@@ -48,7 +49,7 @@ GlassBezel::GlassBezel()
     std::int64_t state = kSeed;
     for (int n = 256; n >= 2; --n)
     {
-        state = (state * 16807) % 2147483647;  // Park-Miller
+        state = (state * 16807) % 2147483647; // Park-Miller
         std::swap (p[n - 1], p[(int) (state % n)]);
     }
     for (int i = 0; i < 512; ++i)
@@ -87,7 +88,8 @@ GlassBezel::GlassBezel()
                                       2.2f * std::min (dy / kHeight, dx / kWidth));
             const float w = clamp01 (m / 0.32f);
 
-            cells.push_back ({ x, y, 1.0f - smooth (w), ny < 0.0f, light < 0.0f ? 0.82f : 0.82f + 0.18f * std::min (light, 1.0f) });
+            cells.push_back (
+                { x, y, 1.0f - smooth (w), ny < 0.0f, light < 0.0f ? 0.82f : 0.82f + 0.18f * std::min (light, 1.0f) });
             const int i = (x / 4) + kCellColumns * (y / 4);
             for (int k : { i, i + 1, i + kCellColumns, i + kCellColumns + 1 })
                 marked[(size_t) k] = true;
@@ -189,7 +191,8 @@ void GlassBezel::shade()
             const float value = (sum - mean) * kColourGain + colour[c];
             bytes[c] = (juce::uint8) juce::jlimit (0, 255, (int) (value * kBrightness * 255.0f + 0.5f));
         }
-        reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (cell.x, cell.y))->setARGB (255, bytes[0], bytes[1], bytes[2]);
+        reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (cell.x, cell.y))
+            ->setARGB (255, bytes[0], bytes[1], bytes[2]);
     }
 }
 

@@ -11,15 +11,15 @@ class GlassBezel
 {
 public:
     static constexpr int kWidth = 600, kHeight = 520;
-    static constexpr int kCellColumns = 152, kCellRows = 132;  // 4 x 4 px noise cells, one spare column and row
+    static constexpr int kCellColumns = 152, kCellRows = 132; // 4 x 4 px noise cells, one spare column and row
     static constexpr int kToneSize = 1024;
 
     struct Cell
     {
         int x = 0, y = 0;
-        float cornerWeight = 0.0f;  // near 1 in the corners
+        float cornerWeight = 0.0f; // near 1 in the corners
         bool topEdge = false;
-        float light = 1.0f;  // 0.82..1, from the rim's bevel
+        float light = 1.0f; // 0.82..1, from the rim's bevel
     };
 
     GlassBezel();

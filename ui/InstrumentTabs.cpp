@@ -6,13 +6,13 @@
 
 namespace
 {
-constexpr float kTabWidth = 588.0f / 8.0f;  // 73.5: the tabs are 74 or 73 wide
+constexpr float kTabWidth = 588.0f / 8.0f; // 73.5: the tabs are 74 or 73 wide
 constexpr float kNameFont = 10.0f, kBadgeFont = 13.5f, kHintFont = 9.0f;
 constexpr float kBadgeSize = 11.0f, kNameGap = 15.0f, kNameReserve = 21.0f;
 constexpr juce::uint32 kTeal = 0xff3aaebf, kAmber = 0xffffa000, kRed = 0xffff637b, kGrey = 0xff6e6e6e;
 constexpr juce::uint32 kName = 0xffdddddd, kFlash = 0xffececec, kBadgeText = 0xff101214;
 constexpr float kHintRise = 0.07f, kHintFall = 0.05f;
-const char* const kHintSeparator = "  \xc2\xb7  ";  // two spaces, a middle dot, two spaces
+const char* const kHintSeparator = "  \xc2\xb7  "; // two spaces, a middle dot, two spaces
 } // namespace
 
 InstrumentTabs::InstrumentTabs()
@@ -44,7 +44,7 @@ InstrumentTabs::~InstrumentTabs()
 
 int InstrumentTabs::tabEdge (int position)
 {
-    return (int) std::round (kTabWidth * (float) position);  // halves away from zero
+    return (int) std::round (kTabWidth * (float) position); // halves away from zero
 }
 
 int InstrumentTabs::positionAt (float x)
@@ -104,10 +104,7 @@ void InstrumentTabs::mouseMove (const juce::MouseEvent& e)
     hovered = p >= 0 ? kOrder[(size_t) p] : -1;
 }
 
-void InstrumentTabs::mouseExit (const juce::MouseEvent&)
-{
-    hovered = -1;
-}
+void InstrumentTabs::mouseExit (const juce::MouseEvent&) { hovered = -1; }
 
 void InstrumentTabs::mouseUp (const juce::MouseEvent&)
 {
@@ -127,7 +124,7 @@ void InstrumentTabs::mouseDown (const juce::MouseEvent& e)
     }
     const int t = kOrder[(size_t) p];
     if (t == renaming)
-        return;  // a press inside the open rename leaves it alone
+        return; // a press inside the open rename leaves it alone
     finishRename();
 
     if (e.mods.isPopupMenu() || e.mods.isCtrlDown())
@@ -143,14 +140,15 @@ void InstrumentTabs::mouseDown (const juce::MouseEvent& e)
     if (t == lastClickTrack && userTrack && now - lastClickTime < kDoubleClickSeconds)
     {
         if (lastClickMuted && onToggleMute)
-            onToggleMute (t);  // undoes the mute the first click of the pair toggled
+            onToggleMute (t); // undoes the mute the first click of the pair toggled
         lastClickTrack = -1;
         renaming = t;
         const int x0 = tabEdge (p), w = tabEdge (p + 1) - x0;
         renameEditor.setFont (OrvaneLookAndFeel::rubikFont (kNameFont));
         renameEditor.setColour (juce::TextEditor::textColourId, juce::Colour (0xffececec));
         renameEditor.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffdddddd));
-        renameEditor.setColour (juce::TextEditor::highlightColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x2e));
+        renameEditor.setColour (juce::TextEditor::highlightColourId,
+                                juce::Colours::white.withAlpha ((juce::uint8) 0x2e));
         renameEditor.setText (names[t], juce::dontSendNotification);
         renameEditor.setBounds (x0 + 19, 1, w - 21, getHeight() - 2);
         renameEditor.setVisible (true);
@@ -296,7 +294,8 @@ void InstrumentTabs::placeHint (int track, const juce::String& text)
     hint->text = text;
     const int p = positionOf (track);
     const int x0 = tabEdge (p), w = tabEdge (p + 1) - x0;
-    const int width = (int) std::ceil (OrvaneLookAndFeel::textWidth (OrvaneLookAndFeel::rubikFont (kHintFont), text)) + 16;
+    const int width = (int) std::ceil (OrvaneLookAndFeel::textWidth (OrvaneLookAndFeel::rubikFont (kHintFont), text)) +
+                      16;
     int x = (int) std::round ((float) getX() + (float) x0 + (float) w / 2.0f - (float) width / 2.0f);
     x = x < 8 ? 8 : juce::jmin (x, 592 - width);
     hint->setBounds (x, getBottom() + 3, width, 16);
@@ -307,8 +306,8 @@ void InstrumentTabs::animateHint (double dt)
 {
     hintDwell += (float) dt;
     const auto text = hintText (hovered);
-    const bool wanted = hovered >= 0 && renaming < 0 && ! pressed
-                        && hintDwell >= kHintDwellSeconds && text.isNotEmpty();
+    const bool wanted = hovered >= 0 && renaming < 0 && ! pressed && hintDwell >= kHintDwellSeconds &&
+                        text.isNotEmpty();
     if (wanted && hint != nullptr && (text != hint->text || hintTrack != hovered))
         placeHint (hovered, text);
     if (! EasedAmount::ease (hintFade, wanted ? 1.0f : 0.0f, dt, kHintRise, kHintFall) || hint == nullptr)

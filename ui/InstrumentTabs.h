@@ -15,7 +15,7 @@ public:
     static constexpr int kNumTracks = 8;
     // Tracks in tab order (tab position to track); a track's number on its tab is its position + 1.
     static constexpr std::array<int, kNumTracks> kOrder { 0, 3, 1, 2, 4, 5, 6, 7 };
-    static constexpr int kNameChars = 14;               // what a rename accepts
+    static constexpr int kNameChars = 14; // what a rename accepts
     static constexpr double kDoubleClickSeconds = 0.35;
     static constexpr float kHintDwellSeconds = 0.8f;
 
@@ -29,10 +29,10 @@ public:
     // Seconds of a steady clock; the high-resolution counter unless a test drives it.
     std::function<double()> clock;
 
-    TabHint* hint = nullptr;  // the bubble this strip places (not owned)
-    int selected = 0;         // the selected track, mirrored by the editor
-    int hovered = -1;         // track under the pointer
-    int renaming = -1;        // track whose name is being edited, -1 none
+    TabHint* hint = nullptr; // the bubble this strip places (not owned)
+    int selected = 0;        // the selected track, mirrored by the editor
+    int hovered = -1;        // track under the pointer
+    int renaming = -1;       // track whose name is being edited, -1 none
     float hoverAmount[kNumTracks] = {};
     float flash[kNumTracks] = {};
     juce::String names[kNumTracks];
@@ -43,7 +43,7 @@ public:
     int lastClickTrack = -1;
     double lastClickTime = 0.0;
     bool lastClickMuted = false;
-    int gesturesUsed = 0;  // TabHint's gesture bits, read from the settings file
+    int gesturesUsed = 0; // TabHint's gesture bits, read from the settings file
     int hintTrack = -1;
     float hintFade = 0.0f;
     float hintDwell = 0.0f;

@@ -47,7 +47,7 @@ void OrvaneLookAndFeel::drawKnob (juce::Graphics& g, float x, float y, float wid
 {
     const float cx = x + width / 2.0f, cy = y + height / 2.0f;
     const float r = juce::jmin (width, height) / 2.0f - 1.0f;
-    const float s = juce::jlimit (0.6f, 1.2f, r / 20.0f);  // stroke scale: small knobs keep readable lines
+    const float s = juce::jlimit (0.6f, 1.2f, r / 20.0f); // stroke scale: small knobs keep readable lines
 
     // Shadow
     const float shadowRadius = 1.12f * r;
@@ -121,10 +121,12 @@ void OrvaneLookAndFeel::drawKnobBody (juce::Graphics& g, float cx, float cy, flo
     strokeRound (g, circle (box.reduced (0.5f)), 1.0f);
 }
 
-void OrvaneLookAndFeel::drawLockRing (juce::Graphics& g, float cx, float cy, float radius, float lo, float hi, float now)
+void OrvaneLookAndFeel::drawLockRing (juce::Graphics& g, float cx, float cy, float radius, float lo, float hi,
+                                      float now)
 {
     const float ring = 0.745f * radius;
-    const auto angleOf = [] (float p) { return p < 0.0f ? kSweepStart : kSweepStart + juce::jmin (p, 1.0f) * kSweepLength; };
+    const auto angleOf = [] (float p)
+    { return p < 0.0f ? kSweepStart : kSweepStart + juce::jmin (p, 1.0f) * kSweepLength; };
     const float l = juce::jmin (lo, hi), h = juce::jmax (lo, hi);
     if (h - l > 0.002f)
     {
@@ -196,7 +198,7 @@ void OrvaneLookAndFeel::drawCardLink (juce::Graphics& g, juce::Rectangle<float> 
 void OrvaneLookAndFeel::insetShape (juce::Path& path, juce::Rectangle<float> area)
 {
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
-    const float rb = juce::jmin (h / 2.0f, 22.0f);  // the wide bottom corners: rb high, 1.6 rb long
+    const float rb = juce::jmin (h / 2.0f, 22.0f); // the wide bottom corners: rb high, 1.6 rb long
     path.startNewSubPath (x + 6.0f, y);
     path.lineTo (x + w - 6.0f, y);
     path.quadraticTo (x + w, y, x + w, y + 6.0f);
@@ -254,8 +256,8 @@ void OrvaneLookAndFeel::drawScreen (juce::Graphics& g, const juce::Path& shape, 
         g.reduceClipRegion (shape);
         g.setGradientFill (vertical (black ((juce::uint8) 0x8c), y, black ((juce::uint8) 0), y + 10.0f));
         g.fillRect (juce::Rectangle<float> (x, y, w, 10.0f));
-        g.setGradientFill (juce::ColourGradient (black ((juce::uint8) 0x38), x, 0.0f, black ((juce::uint8) 0), x + 6.0f,
-                                                 0.0f, false));
+        g.setGradientFill (
+            juce::ColourGradient (black ((juce::uint8) 0x38), x, 0.0f, black ((juce::uint8) 0), x + 6.0f, 0.0f, false));
         g.fillRect (juce::Rectangle<float> (x, y, 6.0f, h));
     }
     auto rimGradient = vertical (black ((juce::uint8) 0xbf), y, white (0x1a), y + h);
@@ -264,7 +266,8 @@ void OrvaneLookAndFeel::drawScreen (juce::Graphics& g, const juce::Path& shape, 
     g.strokePath (rim, juce::PathStrokeType (1.0f));
     if (highlight != nullptr)
     {
-        g.setColour (juce::Colour (Palette::cream).interpolatedWith (juce::Colour (Palette::text), 0.35f)
+        g.setColour (juce::Colour (Palette::cream)
+                         .interpolatedWith (juce::Colour (Palette::text), 0.35f)
                          .withAlpha ((juce::uint8) 0x63));
         g.strokePath (*highlight, juce::PathStrokeType (1.0f));
     }

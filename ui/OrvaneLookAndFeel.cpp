@@ -132,9 +132,12 @@ juce::Colour OrvaneLookAndFeel::laneColour (int lane)
 {
     switch (lane)
     {
-        case 0: return juce::Colour (Palette::cream);
-        case 1: return juce::Colour (Palette::amber);
-        default: return juce::Colour (Palette::teal);
+        case 0:
+            return juce::Colour (Palette::cream);
+        case 1:
+            return juce::Colour (Palette::amber);
+        default:
+            return juce::Colour (Palette::teal);
     }
 }
 

@@ -16,15 +16,15 @@ public:
     // The recurring palette (ARGB). Views name these instead of writing the numbers again.
     struct Palette
     {
-        static constexpr juce::uint32 teal = 0xff3aaebf;       // on, selected, solo
-        static constexpr juce::uint32 tealLight = 0xff67c0cd;  // teal under the pointer
-        static constexpr juce::uint32 amber = 0xffffa000;      // parameter locks
-        static constexpr juce::uint32 cream = 0xffe8d4a8;      // values, readouts
+        static constexpr juce::uint32 teal = 0xff3aaebf;      // on, selected, solo
+        static constexpr juce::uint32 tealLight = 0xff67c0cd; // teal under the pointer
+        static constexpr juce::uint32 amber = 0xffffa000;     // parameter locks
+        static constexpr juce::uint32 cream = 0xffe8d4a8;     // values, readouts
         static constexpr juce::uint32 text = 0xffdddddd;
         static constexpr juce::uint32 textBright = 0xffececec;
-        static constexpr juce::uint32 card = 0xff151515;       // card and popup background
-        static constexpr juce::uint32 labelRest = 0xd1dddddd;  // a knob's label at rest
-        static constexpr juce::uint32 labelLive = 0xffedddbc;  // a knob's label while it moves
+        static constexpr juce::uint32 card = 0xff151515;      // card and popup background
+        static constexpr juce::uint32 labelRest = 0xd1dddddd; // a knob's label at rest
+        static constexpr juce::uint32 labelLive = 0xffedddbc; // a knob's label while it moves
     };
 
     OrvaneLookAndFeel();

@@ -11,14 +11,30 @@ constexpr float kPi = juce::MathConstants<float>::pi;
 constexpr float kSweepStart = 1.2f * kPi, kSweepEnd = 2.8f * kPi;
 
 // The styles a button's component ID selects; any other ID draws the default rounded style.
-enum class Style { sampleDisplay, arrow, arrowSmall, monoText, recText, preset, roundToggle, roundSwitch, plain };
+enum class Style
+{
+    sampleDisplay,
+    arrow,
+    arrowSmall,
+    monoText,
+    recText,
+    preset,
+    roundToggle,
+    roundSwitch,
+    plain
+};
 
 Style styleOf (const juce::Component& c)
 {
     static const std::pair<const char*, Style> kStyles[] = {
-        { "sampleDisplay", Style::sampleDisplay }, { "arrow", Style::arrow }, { "arrowSmall", Style::arrowSmall },
-        { "monoText", Style::monoText },           { "recText", Style::recText }, { "preset", Style::preset },
-        { "roundToggle", Style::roundToggle },     { "roundSwitch", Style::roundSwitch },
+        { "sampleDisplay", Style::sampleDisplay },
+        { "arrow", Style::arrow },
+        { "arrowSmall", Style::arrowSmall },
+        { "monoText", Style::monoText },
+        { "recText", Style::recText },
+        { "preset", Style::preset },
+        { "roundToggle", Style::roundToggle },
+        { "roundSwitch", Style::roundSwitch },
     };
     const auto& id = c.getComponentID();
     for (const auto& [name, style] : kStyles)
@@ -36,10 +52,7 @@ float number (const juce::Component& c, const char* name, float whenAbsent)
 }
 
 // "hover" as written by the animation, else the pointer's presence over the control or a child.
-float hoverOf (const juce::Component& c)
-{
-    return number (c, "hover", c.isMouseOver (true) ? 1.0f : 0.0f);
-}
+float hoverOf (const juce::Component& c) { return number (c, "hover", c.isMouseOver (true) ? 1.0f : 0.0f); }
 
 juce::Colour dimText (float alpha) { return OrvaneLookAndFeel::withAlphaAmount (juce::Colour (Palette::text), alpha); }
 
@@ -85,8 +98,8 @@ void drawRoundButton (juce::Graphics& g, juce::Button& button, Style style)
 
     // A plain disc covers the knob's body and pointer: a round button shows only its arc, its ring and its glyph.
     const float cx = w / 2.0f, cy = h / 2.0f, r = juce::jmin (w, h) / 2.0f - 1.0f, b = 0.64f * r;
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff34383d), cx, cy - b, juce::Colour (0xff17191c), cx,
-                                             cy + b, false));
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colour (0xff34383d), cx, cy - b, juce::Colour (0xff17191c), cx, cy + b, false));
     g.fillEllipse (cx - b + 1.0f, cy - b + 1.0f, 2.0f * b - 2.0f, 2.0f * b - 2.0f);
     if (style == Style::roundSwitch)
         return;
@@ -111,7 +124,10 @@ void OrvaneLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b
     if (style != Style::plain)
         return;
 
-    const auto r = button.getLocalBounds().toFloat().reduced (0.5f).withWidth (juce::jmax (0.0f, (float) button.getWidth() - 1.0f))
+    const auto r = button.getLocalBounds()
+                       .toFloat()
+                       .reduced (0.5f)
+                       .withWidth (juce::jmax (0.0f, (float) button.getWidth() - 1.0f))
                        .withHeight (juce::jmax (0.0f, (float) button.getHeight() - 1.0f));
     if (button.getToggleState())
     {
@@ -163,7 +179,8 @@ void OrvaneLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& but
                             : juce::Colour (0xdbdddddd).interpolatedWith (juce::Colours::white, hover));
             g.fillEllipse (0.0f, h / 2.0f - 3.5f, 7.0f, 7.0f);
             g.setFont (rubikFont (12.0f));
-            g.drawText ("RECORD", juce::Rectangle<float> (13.0f, 0.0f, w - 13.0f, h), juce::Justification::centredLeft, false);
+            g.drawText ("RECORD", juce::Rectangle<float> (13.0f, 0.0f, w - 13.0f, h), juce::Justification::centredLeft,
+                        false);
             return;
         }
         case Style::roundToggle:
@@ -214,8 +231,9 @@ void OrvaneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
         if (slider.isMouseButtonDown())
             hover = 1.0f;
         g.setFont (rubikFont (10.0f));
-        g.setColour (juce::Colour (Palette::textBright)
-                         .interpolatedWith (juce::Colour (Palette::amber).withMultipliedBrightness (lockBreath), lockLit));
+        g.setColour (
+            juce::Colour (Palette::textBright)
+                .interpolatedWith (juce::Colour (Palette::amber).withMultipliedBrightness (lockBreath), lockLit));
         g.drawText (slider.getProperties()["word"].toString(),
                     juce::Rectangle<float> (0.0f, 0.0f, (float) slider.getWidth(), (float) slider.getHeight()),
                     juce::Justification::centredLeft, false);

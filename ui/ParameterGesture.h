@@ -15,7 +15,8 @@ inline bool setParameterWithGesture (juce::AudioProcessorValueTreeState& tree, c
 }
 
 // A parameter's raw value, or fallback when the tree does not know it.
-inline float rawParameter (const juce::AudioProcessorValueTreeState& tree, const juce::String& id, float fallback = 0.0f)
+inline float rawParameter (const juce::AudioProcessorValueTreeState& tree, const juce::String& id,
+                           float fallback = 0.0f)
 {
     const auto* value = tree.getRawParameterValue (id);
     return value != nullptr ? value->load (std::memory_order_relaxed) : fallback;

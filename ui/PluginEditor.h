@@ -125,7 +125,7 @@ public:
     // One hover-animated control.
     struct Tracked
     {
-        juce::Component* component = nullptr;  // not owned
+        juce::Component* component = nullptr; // not owned
         float hover = 0.0f;
     };
 
@@ -133,7 +133,7 @@ public:
     static constexpr int kMinWidth = 400, kMaxWidth = 1000;
     static constexpr int kDefaultWidth = 800;
     static constexpr int kTimerMs = 33;
-    static constexpr int kNumModes = 4;  // EditorMode: 0 SAMPLE, 1 EFFECTS, 2 RESYNTHESIS, 3 MASTER
+    static constexpr int kNumModes = 4; // EditorMode: 0 SAMPLE, 1 EFFECTS, 2 RESYNTHESIS, 3 MASTER
     static constexpr int kNumLockDots = 16;
     static constexpr int kNumTips = 5;
     // Drawer content heights: the effects page below the sends, the resynthesis and the master boxes.
@@ -175,26 +175,26 @@ public:
 
     // Track selection, the tabs and mute dimming (EditorTabs.cpp)
     void setInstrument (int track);
-    void renameTrack (int track, const juce::String& text);  // InstrumentTabs::onRename
-    void toggleMute (int track);                             // InstrumentTabs::onToggleMute, keys 1 to 8
-    void toggleSolo (int track);                             // InstrumentTabs::onToggleSolo
+    void renameTrack (int track, const juce::String& text); // InstrumentTabs::onRename
+    void toggleMute (int track);                            // InstrumentTabs::onToggleMute, keys 1 to 8
+    void toggleSolo (int track);                            // InstrumentTabs::onToggleSolo
     void applyMuteDim();
 
     // Presets (EditorPresets.cpp)
-    void openPresetMenu();           // the preset name's click
+    void openPresetMenu(); // the preset name's click
     void cyclePreset (int direction);
-    void presetPicked (int id);      // PresetMenu::onPick
+    void presetPicked (int id); // PresetMenu::onPick
     void loadPresetFile (const juce::File& file);
     // Writes the complete state to the file and makes it the current preset; false when the write failed.
     bool savePresetFile (const juce::File& file);
     void promptSaveAs();
-    void initPreset();                // INIT: every parameter and reader back to its default
+    void initPreset(); // INIT: every parameter and reader back to its default
     void showPresetName (bool defaultWhenEmpty);
     static juce::File getPresetsFolder();
 
     // Header, about screen and badge (EditorChrome.cpp)
-    void showAboutScreen();          // OrvaneHeader::onTitleClick, and the badge through it
-    void closeAboutScreen();         // AboutScreen::onClose
+    void showAboutScreen();  // OrvaneHeader::onTitleClick, and the badge through it
+    void closeAboutScreen(); // AboutScreen::onClose
 
     // Step grid edits (EditorGrid.cpp). Steps are 0-based but in toggleStep and setStepVelocity, as the
     // grid's callbacks number them.
@@ -213,7 +213,7 @@ public:
     // Switches the step on if it is off (clean, at full velocity) and has it play the slice.
     void playSliceOnStep (int track, int step, int slice);
     void moveSelection (juce::uint32 mask, int delta, bool copy);
-    void followStepSlice (int step);  // StepGrid::onFollowSlice
+    void followStepSlice (int step); // StepGrid::onFollowSlice
     // Pushes the selected track's on-steps, velocities, ratchets and gates into the grid.
     void reloadGridSteps();
     void reloadGridMask();
@@ -229,7 +229,7 @@ public:
     void disarmDots();
     void lockDotClicked (LockDot& dot);
     void clearAutomation();
-    void clearStepAutomation (bool all);  // CycleBox::onClearAutomation
+    void clearStepAutomation (bool all); // CycleBox::onClearAutomation
 
     // Attachments and labels, knob drags and the locks they write (EditorKnobs.cpp)
     void updatePitchAttachment (int track);
@@ -253,7 +253,7 @@ public:
     void knobDragStarted (juce::Slider& knob);
     void knobValueChanged (juce::Slider& knob);
     void knobDragEnded (juce::Slider& knob);
-    void lockSwitchClicked (juce::Button& button);  // REV and TAPE STOP
+    void lockSwitchClicked (juce::Button& button); // REV and TAPE STOP
     void recordClicked();
     void stretchDragStarted();
     void stretchDragEnded();
@@ -266,7 +266,7 @@ public:
         std::atomic<float>* steps;
     };
     KnobRole knobRole (juce::Slider& knob);
-    int attachmentBuilds = 0;  // how many times the track's attachments were built; a track change builds once
+    int attachmentBuilds = 0; // how many times the track's attachments were built; a track change builds once
 
     // Small widgets (EditorWidgets.cpp)
     void auditionPressed();
@@ -290,7 +290,7 @@ public:
     // The dice (EditorDice.cpp)
     void rollRandomPattern();
     void rollRandomNotes();
-    void chooseDiceTarget (bool notes);  // RandWord::onClick: false PATTERN, true NOTES
+    void chooseDiceTarget (bool notes); // RandWord::onClick: false PATTERN, true NOTES
     void syncRandSwitch();
 
     // Fills (EditorFills.cpp)
@@ -302,7 +302,7 @@ public:
     void clickAway();
 
     // The sample editor, slices on steps and slice lanes (EditorSampleView.cpp)
-    float samplePlayhead();  // SampleEditor::getPlayhead
+    float samplePlayhead(); // SampleEditor::getPlayhead
     void trimStarted();
     void trimChanged (int handle, float start, float end);
     void trimEnded();
@@ -335,7 +335,7 @@ public:
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     void applyDrop (const juce::StringArray& files);
     void selectDropped (const SampleRef& ref);
-    void replaceSample (int track);  // SlicePrompt::onReplaceSample
+    void replaceSample (int track); // SlicePrompt::onReplaceSample
 
     // The crop queue (EditorCrop.cpp)
     void startNextCrop();
@@ -349,14 +349,14 @@ public:
     void resetTrim (int track);
 
     // Play-mode squares and the slice prompt (EditorSliceMode.cpp)
-    bool sliceBlocked();                  // ModeSquares::isSliceBlocked
-    void playModeChanged();               // ModeSquares::onChanged
-    void requestSliceMode (bool on);      // ModeSquares::onSliceModeRequest
-    void generateSlices (int track);      // SlicePrompt::onGenerateSlices
-    void leaveSliceMode (int track);      // SlicePrompt::onLeaveSliceMode
+    bool sliceBlocked();             // ModeSquares::isSliceBlocked
+    void playModeChanged();          // ModeSquares::onChanged
+    void requestSliceMode (bool on); // ModeSquares::onSliceModeRequest
+    void generateSlices (int track); // SlicePrompt::onGenerateSlices
+    void leaveSliceMode (int track); // SlicePrompt::onLeaveSliceMode
 
     // The synthesis page (EditorSynth.cpp)
-    void toggleSynthPage();               // the SYNTHESIZE word
+    void toggleSynthPage(); // the SYNTHESIZE word
     void synthMake (bool vary);
     void synthPreview();
     void synthSave();
@@ -364,9 +364,9 @@ public:
     void synthKindChanged (int kind);
     void closeSynth();
     void syncSynthDark();
-    void installSynthResult (const SynthResult& result) override;  // a worker's sound, on the message thread
-    void loadSynthSound (int track, const SampleRef& ref);          // the load sequence of install, save, revert
-    void closeSynthKeeping();                                        // the common close steps
+    void installSynthResult (const SynthResult& result) override; // a worker's sound, on the message thread
+    void loadSynthSound (int track, const SampleRef& ref);        // the load sequence of install, save, revert
+    void closeSynthKeeping();                                     // the common close steps
 
     // The sample browser and sample stepping (EditorBrowser.cpp)
     void showSampleList();
@@ -374,9 +374,9 @@ public:
     void scanUserSamples();
 
     // The effects drawer and the info strip (EditorEffects.cpp)
-    void resetSlices();                   // InfoStrip::onResetSlices
-    void stripSlicesChanged();            // InfoStrip::onSlicesChanged
-    int drawerPrimaryStep();              // FxDrawer::getPrimaryStep
+    void resetSlices();        // InfoStrip::onResetSlices
+    void stripSlicesChanged(); // InfoStrip::onSlicesChanged
+    int drawerPrimaryStep();   // FxDrawer::getPrimaryStep
     // The timer's part: the info strip's sound length, and a SENS drag's slicing, at most once a tick while it
     // lasts and laid on the steps once when it ends.
     void syncInfoStrip();
@@ -385,15 +385,15 @@ public:
     void animateSpectrum (double dt);
     // Runs the slicer for a track (refreshSlices); tests count the runs.
     std::function<void (int track, bool layout)> runSlicer = [this] (int t, bool layout) { refreshSlices (t, layout); };
-    int sensSliceTrack = -1;              // a SENS drag step waits for the next tick
-    int sensLayoutTrack = -1;             // a SENS drag sliced: lay out when it ends
+    int sensSliceTrack = -1;  // a SENS drag step waits for the next tick
+    int sensLayoutTrack = -1; // a SENS drag sliced: lay out when it ends
 
     // Master box, effect names, drawer header and arrows, OUTPUT, level meter (EditorMaster.cpp)
     void fxNameClicked (int page);
-    void sendPressed (int page);          // PressOpens::onPress
-    void selectNeighbourTrack (int direction);  // FxArrow::onClick: -1 previous, +1 next in tab order
-    float masterFeedback();               // MasterBox::getFeedback
-    void setMasterFeedback (float value); // MasterBox::onFeedbackChanged
+    void sendPressed (int page);               // PressOpens::onPress
+    void selectNeighbourTrack (int direction); // FxArrow::onClick: -1 previous, +1 next in tab order
+    float masterFeedback();                    // MasterBox::getFeedback
+    void setMasterFeedback (float value);      // MasterBox::onFeedbackChanged
     void updateOutputLabel (bool live);
     void outputDragStarted();
     void outputValueChanged();
@@ -525,7 +525,7 @@ public:
     float drawerHeight = -1.0f;
     juce::TextButton presetButton, presetPrev, presetNext;
     juce::String presetName;
-    juce::Array<juce::File> presetFiles;  // as listed when the menu last opened; its ids 1 to N index it
+    juce::Array<juce::File> presetFiles; // as listed when the menu last opened; its ids 1 to N index it
     PresetMenu presetMenu;
     ExportMenu exportMenu;
     juce::StringArray pendingDrop;
@@ -565,14 +565,15 @@ public:
     double lastUserInputMs = -1.0e9;
     // The high-resolution clock in milliseconds and whether a mouse button is held; tests drive both.
     std::function<double()> nowMs = [] { return juce::Time::getMillisecondCounterHiRes(); };
-    std::function<bool()> mouseButtonsHeld = [] { return juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown(); };
+    std::function<bool()> mouseButtonsHeld = []
+    { return juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown(); };
     UserInputWatch userInputWatch { *this };
 
     // Plain state of the window, by concern. Their order carries no behaviour.
     // The step selection (EditorLocks.cpp), step copies (EditorKeyboard.cpp), RECORD (EditorKnobs.cpp)
     juce::uint32 selectedSteps = 0;
     int focusStep = -1;
-    std::vector<std::pair<int, KelvoProcessor::StepData>> stepClipboard;  // offset from the lowest copied step
+    std::vector<std::pair<int, KelvoProcessor::StepData>> stepClipboard; // offset from the lowest copied step
     bool recordOn = false;
 
     // Layout and the animation (EditorLayout.cpp, EditorFrames.cpp)
@@ -609,14 +610,14 @@ public:
     bool reverseNow = false;
     struct PostLoad
     {
-        int mark = 0;       // 2, or 1 when the sound before the load carried an FM patch; 0 none
-        bool gate = false;  // set "gate" once the new sound is ready
+        int mark = 0;      // 2, or 1 when the sound before the load carried an FM patch; 0 none
+        bool gate = false; // set "gate" once the new sound is ready
     };
     PostLoad pendingPostLoad[8];
     struct TempoGuess
     {
         bool armed = false;
-        const SampleBuffer* before = nullptr;  // the playable buffer before the load; compared only
+        const SampleBuffer* before = nullptr; // the playable buffer before the load; compared only
     };
     TempoGuess pendingTempoGuess[8];
 
@@ -638,10 +639,10 @@ public:
     float viewStart[8] = {};
     bool trimGestureOpen = false;
     bool autoSliceLayout[8] = {};
-    const SampleBuffer* slicedBuffer[8] = {};  // the buffer the stored slices came from; compared only
+    const SampleBuffer* slicedBuffer[8] = {}; // the buffer the stored slices came from; compared only
     std::vector<int> sliceLaneCache[8];
     juce::uint64 sliceLaneStamp[8] = {};
-    SampleBuffer::Ptr sliceLaneBuffer[8];  // held while its stamp is cached, so its address cannot be reused
+    SampleBuffer::Ptr sliceLaneBuffer[8]; // held while its stamp is cached, so its address cannot be reused
 
     // Crops, locating and the user's samples (EditorCrop.cpp, EditorLoading.cpp, EditorBrowser.cpp)
     juce::Array<juce::File> cropQueue;
@@ -686,7 +687,7 @@ private:
     void applyPostLoad (KelvoProcessor& k, int slot, int selected);
     void recordMotion (KelvoProcessor& k, int track, int step);
     void updateLockRings (KelvoProcessor& k, int track);
-    std::atomic<float>* ringValues[kNumLockable][8] = {};  // each ring's parameter per track, found once
+    std::atomic<float>* ringValues[kNumLockable][8] = {}; // each ring's parameter per track, found once
     // The animation's parts (EditorFrames.cpp)
     void animateBezel (double dt, double frameMs);
     void animateHover (double dt);

@@ -6,8 +6,8 @@ namespace
 {
 constexpr float kCardX = 180.0f, kCardY = 30.0f, kCardWidth = 240.0f, kHeading = 36.0f;
 constexpr float kListX = 184.0f, kListY = 58.0f, kListWidth = 232.0f;
-constexpr float kWheelRows = 6.0f;  // rows per wheel unit
-constexpr int kScrollbarRows = 8;   // from this many rows the list scrolls
+constexpr float kWheelRows = 6.0f; // rows per wheel unit
+constexpr int kScrollbarRows = 8;  // from this many rows the list scrolls
 constexpr juce::uint32 kCard = 0xff151515, kOutline = 0x17ffffff, kTrack = 0x0dffffff, kThumb = 0x40ffffff,
                        kDivider = 0x12ffffff;
 
@@ -17,10 +17,7 @@ float heightOf (const PresetMenu::Item& item)
 }
 } // namespace
 
-PresetMenu::PresetMenu()
-{
-    setWantsKeyboardFocus (true);
-}
+PresetMenu::PresetMenu() { setWantsKeyboardFocus (true); }
 
 float PresetMenu::actionTop (int index) const
 {
@@ -86,15 +83,9 @@ void PresetMenu::setHover (std::pair<int, int> hit)
     repaint();
 }
 
-void PresetMenu::mouseMove (const juce::MouseEvent& e)
-{
-    setHover (hitAt (e.position));
-}
+void PresetMenu::mouseMove (const juce::MouseEvent& e) { setHover (hitAt (e.position)); }
 
-void PresetMenu::mouseExit (const juce::MouseEvent&)
-{
-    setHover ({ -1, -1 });
-}
+void PresetMenu::mouseExit (const juce::MouseEvent&) { setHover ({ -1, -1 }); }
 
 void PresetMenu::mouseDown (const juce::MouseEvent& e)
 {
@@ -116,7 +107,7 @@ void PresetMenu::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
     if (! listArea.contains (e.position) || rows() < kScrollbarRows)
         return;
     wheelAccum += -kWheelRows * wheel.deltaY;
-    const int whole = (int) wheelAccum;  // toward zero
+    const int whole = (int) wheelAccum; // toward zero
     if (whole == 0)
         return;
     wheelAccum -= (float) whole;
@@ -132,8 +123,8 @@ void PresetMenu::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 bool PresetMenu::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
-    if (key.getKeyCode() != juce::KeyPress::escapeKey || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown()
-        || mods.isCommandDown())
+    if (key.getKeyCode() != juce::KeyPress::escapeKey || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() ||
+        mods.isCommandDown())
         return false;
     setVisible (false);
     return true;
@@ -146,8 +137,8 @@ void PresetMenu::paint (juce::Graphics& g)
     g.setColour (juce::Colour (kOutline));
     g.drawRoundedRectangle (box.getX() + 0.5f, box.getY() + 0.5f, juce::jmax (box.getWidth() - 1.0f, 0.0f),
                             juce::jmax (box.getHeight() - 1.0f, 0.0f), 5.5f, 1.0f);
-    OrvaneLookAndFeel::drawCardSectionLabel (g, { box.getX() + 26.0f, box.getY() + 10.0f, box.getWidth() - 26.0f, 18.0f },
-                                             "PRESETS");
+    OrvaneLookAndFeel::drawCardSectionLabel (
+        g, { box.getX() + 26.0f, box.getY() + 10.0f, box.getWidth() - 26.0f, 18.0f }, "PRESETS");
 
     const bool scrolls = rows() >= kScrollbarRows;
     {
@@ -165,11 +156,13 @@ void PresetMenu::paint (juce::Graphics& g)
 
     if (scrolls)
     {
-        const juce::Rectangle<float> track (listArea.getRight() - 5.0f, listArea.getY() + 4.0f, 3.0f, listArea.getHeight() - 8.0f);
+        const juce::Rectangle<float> track (listArea.getRight() - 5.0f, listArea.getY() + 4.0f, 3.0f,
+                                            listArea.getHeight() - 8.0f);
         g.setColour (juce::Colour (kTrack));
         g.fillRoundedRectangle (track, 1.5f);
         const float thumbHeight = juce::jmax (14.0f, (float) kVisibleRows * track.getHeight() / (float) rows());
-        const float thumbY = track.getY() + (float) scroll / (float) (rows() - kVisibleRows) * (track.getHeight() - thumbHeight);
+        const float thumbY = track.getY() +
+                             (float) scroll / (float) (rows() - kVisibleRows) * (track.getHeight() - thumbHeight);
         g.setColour (juce::Colour (kThumb));
         g.fillRoundedRectangle (track.withY (thumbY).withHeight (thumbHeight), 1.5f);
     }
@@ -177,7 +170,8 @@ void PresetMenu::paint (juce::Graphics& g)
     const auto divider = [&] (float y)
     {
         g.setColour (juce::Colour (kDivider));
-        g.fillRect (juce::Rectangle<float> (listArea.getX() + 10.0f, std::round (y), listArea.getWidth() - 20.0f, 1.0f));
+        g.fillRect (
+            juce::Rectangle<float> (listArea.getX() + 10.0f, std::round (y), listArea.getWidth() - 20.0f, 1.0f));
     };
     divider (listArea.getBottom() + 5.5f);
     for (int i = 0; i < (int) actions.size(); ++i)

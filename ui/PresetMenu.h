@@ -14,7 +14,7 @@ public:
     struct Item
     {
         juce::String text;
-        int id = 0;  // the value onPick gets; 0 marks a separator among the action rows
+        int id = 0; // the value onPick gets; 0 marks a separator among the action rows
         bool ticked = false;
         bool enabled = true;
     };
@@ -27,13 +27,13 @@ public:
     PresetMenu();
 
     std::function<void (int id)> onPick;
-    std::vector<Item> items;    // the list rows
-    std::vector<Item> actions;  // the action rows
+    std::vector<Item> items;   // the list rows
+    std::vector<Item> actions; // the action rows
     juce::Rectangle<float> box;
     juce::Rectangle<float> listArea;
     int scroll = 0;
     float wheelAccum = 0.0f;
-    int hoverKind = -1;   // -1 nothing, 0 a list row, 1 an action row
+    int hoverKind = -1; // -1 nothing, 0 a list row, 1 an action row
     int hoverIndex = -1;
 
     // Takes new rows, works out the card and the first visible row (the ticked row in fourth place where the

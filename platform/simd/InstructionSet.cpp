@@ -8,7 +8,8 @@ InstructionSet detectedInstructionSet() noexcept
 #if KELVO_SIMD_X86
     // Read here rather than trusted to be known already, in case a caller runs while the program's
     // static objects are still being built.
-    static const InstructionSet detected = [] {
+    static const InstructionSet detected = []
+    {
         __builtin_cpu_init();
         return __builtin_cpu_supports ("avx2") != 0 ? InstructionSet::avx2 : InstructionSet::baseline;
     }();

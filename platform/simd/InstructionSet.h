@@ -26,8 +26,8 @@ namespace simd
 {
 enum class InstructionSet
 {
-    baseline,  // what every processor of the platform has (SSE2 on x86-64), or plain code
-    avx2       // eight floats or four doubles a vector
+    baseline, // what every processor of the platform has (SSE2 on x86-64), or plain code
+    avx2      // eight floats or four doubles a vector
 };
 
 // What this processor runs, asked once; the only place that asks the processor itself.

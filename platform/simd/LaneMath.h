@@ -31,10 +31,10 @@ template <typename V>
 {
     using I = MaskOf<V>;
     constexpr float kLog2e = 1.44269504088896341f;
-    constexpr float kLn2High = 0.693359375f;     // exact in 10 bits: n x kLn2High has no rounding
-    constexpr float kLn2Low = -2.12194440e-4f;   // ln 2 - kLn2High
-    constexpr float kHighest = 88.7228391f;      // ln of the largest float
-    constexpr float kLowest = -87.3365448f;      // ln of the smallest normal float
+    constexpr float kLn2High = 0.693359375f;   // exact in 10 bits: n x kLn2High has no rounding
+    constexpr float kLn2Low = -2.12194440e-4f; // ln 2 - kLn2High
+    constexpr float kHighest = 88.7228391f;    // ln of the largest float
+    constexpr float kLowest = -87.3365448f;    // ln of the smallest normal float
 
     const V clamped = x < kLowest ? splat<V> (kLowest) : (x > kHighest ? splat<V> (kHighest) : x);
     // n = round (x log2 e), from a truncation corrected toward minus infinity.
@@ -72,8 +72,9 @@ template <typename V>
 [[gnu::always_inline]] inline V tanhSeriesLanes (V x)
 {
     const V x2 = x * x;
-    return x * (1.0f + x2 * (-1.0f / 3.0f + x2 * (2.0f / 15.0f + x2 * (-17.0f / 315.0f
-                + x2 * (62.0f / 2835.0f + x2 * (-1382.0f / 155925.0f))))));
+    return x * (1.0f + x2 * (-1.0f / 3.0f +
+                             x2 * (2.0f / 15.0f +
+                                   x2 * (-17.0f / 315.0f + x2 * (62.0f / 2835.0f + x2 * (-1382.0f / 155925.0f))))));
 }
 
 // `a` is |x|.

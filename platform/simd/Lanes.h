@@ -126,12 +126,18 @@ template <int... index, typename V>
 template <typename To, typename V>
 [[gnu::always_inline]] inline To convert (V v)
 {
-    return __builtin_convertvector (v, To);
+    return __builtin_convertvector(v, To);
 }
 
 // Two halves as one vector of twice the lanes, and the halves of one.
-[[gnu::always_inline]] inline Float8 join (Float4 low, Float4 high) { return __builtin_shufflevector (low, high, 0, 1, 2, 3, 4, 5, 6, 7); }
-[[gnu::always_inline]] inline Double4 join (Double2 low, Double2 high) { return __builtin_shufflevector (low, high, 0, 1, 2, 3); }
+[[gnu::always_inline]] inline Float8 join (Float4 low, Float4 high)
+{
+    return __builtin_shufflevector (low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+[[gnu::always_inline]] inline Double4 join (Double2 low, Double2 high)
+{
+    return __builtin_shufflevector (low, high, 0, 1, 2, 3);
+}
 [[gnu::always_inline]] inline Float4 lowHalf (Float8 v) { return __builtin_shufflevector (v, v, 0, 1, 2, 3); }
 [[gnu::always_inline]] inline Float4 highHalf (Float8 v) { return __builtin_shufflevector (v, v, 4, 5, 6, 7); }
 [[gnu::always_inline]] inline Double2 lowHalf (Double4 v) { return __builtin_shufflevector (v, v, 0, 1); }
@@ -187,7 +193,7 @@ inline KELVO_WIDE_TARGET int laneBits (Long4 mask)
 
 // laneBits of a mask set in every lane.
 template <typename M>
-constexpr int kAllLanes = (1 << kLaneCount<M>) - 1;
+constexpr int kAllLanes = (1 << kLaneCount<M>) -1;
 
 // Whether every lane of an integer vector is zero, in one test of the whole vector where it can.
 inline KELVO_WIDE_TARGET bool noLaneSet (Int8 v)
@@ -206,7 +212,7 @@ inline KELVO_WIDE_TARGET bool noLaneSet (Int8 v)
 // widens the four floats back in two halves through memory.
 [[gnu::always_inline]] inline Double2 roundToFloat (Double2 v)
 {
-    return __builtin_convertvector (__builtin_convertvector (v, Float2), Double2);
+    return __builtin_convertvector(__builtin_convertvector(v, Float2), Double2);
 }
 
 inline KELVO_WIDE_TARGET Double4 roundToFloat (Double4 v)
@@ -214,7 +220,7 @@ inline KELVO_WIDE_TARGET Double4 roundToFloat (Double4 v)
 #if KELVO_SIMD_X86
     return (Double4) _mm256_cvtps_pd (_mm256_cvtpd_ps ((__m256d) v));
 #else
-    return __builtin_convertvector (__builtin_convertvector (v, Float4), Double4);
+    return __builtin_convertvector(__builtin_convertvector(v, Float4), Double4);
 #endif
 }
 
@@ -225,7 +231,7 @@ inline KELVO_WIDE_TARGET Double4 roundToFloat (Double4 v)
 {
 #if KELVO_SIMD_X86
     double whole;
-    asm ("vroundsd $9, %1, %1, %0" : "=x"(whole) : "x"(x));
+    asm("vroundsd $9, %1, %1, %0" : "=x"(whole) : "x"(x));
     return whole;
 #else
     return __builtin_floor (x);
@@ -237,7 +243,7 @@ template <typename V>
 {
 #if KELVO_SIMD_X86
     V whole;
-    asm ("vroundpd $9, %1, %0" : "=x"(whole) : "x"(x));
+    asm("vroundpd $9, %1, %0" : "=x"(whole) : "x"(x));
     return whole;
 #else
     V whole;

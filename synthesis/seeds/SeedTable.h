@@ -8,7 +8,7 @@ struct SeedEntry
 {
     const char* name;
     int version;
-    const float* values;   // one per row of specs(kind, version), in schema order
+    const float* values; // one per row of specs(kind, version), in schema order
     std::size_t count;
 };
 

@@ -35,7 +35,8 @@ TEST (GenerateCommand, WritesTheRecipeFileAndTheWavAndTweaksAFile)
     const auto folder = cliFolder();
     const auto recipe = folder.getChildFile ("made.kvdrum");
     const auto wavFile = folder.getChildFile ("made.wav");
-    const auto made = runGenerate ({ "--kind", "fm", "--seed", "12", "-o", recipe.getFullPathName(), "--wav", wavFile.getFullPathName() });
+    const auto made = runGenerate (
+        { "--kind", "fm", "--seed", "12", "-o", recipe.getFullPathName(), "--wav", wavFile.getFullPathName() });
     ASSERT_EQ (made.exitCode, 0);
     EXPECT_TRUE (made.output.startsWith ("Syn FM ")) << made.output;
     EXPECT_TRUE (made.output.contains ("seed 12")) << made.output;
@@ -78,7 +79,8 @@ TEST (GenerateCommand, BadArgumentsFailWithOneLineAndStatusTwo)
     };
     for (const auto& line : lines)
     {
-        EXPECT_TRUE (kelvotest::failedInOneLine (runGenerate (line, kelvotest::HostOutput::standardError))) << line.joinIntoString (" ");
+        EXPECT_TRUE (kelvotest::failedInOneLine (runGenerate (line, kelvotest::HostOutput::standardError)))
+            << line.joinIntoString (" ");
     }
 }
 } // namespace

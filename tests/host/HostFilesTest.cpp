@@ -32,7 +32,6 @@ protected:
             EXPECT_EQ (::symlink (device, file.getFullPathName().toRawUTF8()), 0);
         return file;
     }
-
 };
 } // namespace
 
@@ -45,15 +44,33 @@ TEST_F (HostFiles, InputsThatAreNotRegularFilesAreRefusedInOneLine)
         std::function<juce::StringArray (const juce::String& input)> words;
         const char* start;
     } commands[] = {
-        { "state", [] (const juce::String& in) { return juce::StringArray { "state", in }; }, "kelvo-host: " },
-        { "render --state", [this] (const juce::String& in)
-          { return juce::StringArray { "render", "-o", path ("a.wav"), "--seconds", "0.01", "--state", in }; }, "kelvo-host: " },
-        { "render --midi", [this] (const juce::String& in)
-          { return juce::StringArray { "render", "-o", path ("a.wav"), "--seconds", "0.01", "--midi", in }; }, "kelvo-host: " },
-        { "preset --state", [] (const juce::String& in) { return juce::StringArray { "preset", "list", "--state", in }; }, "kelvo-host: " },
-        { "recipe", [] (const juce::String& in) { return juce::StringArray { "recipe", in }; }, "kelvo-host recipe: " },
-        { "generate --tweak", [] (const juce::String& in)
-          { return juce::StringArray { "generate", "--kind", "kick", "--seed", "1", "--tweak", in }; }, "kelvo-host: " },
+        { "state",
+          [] (const juce::String& in) {
+              return juce::StringArray { "state", in };
+          },
+          "kelvo-host: " },
+        { "render --state",
+          [this] (const juce::String& in)
+          { return juce::StringArray { "render", "-o", path ("a.wav"), "--seconds", "0.01", "--state", in }; },
+          "kelvo-host: " },
+        { "render --midi",
+          [this] (const juce::String& in)
+          { return juce::StringArray { "render", "-o", path ("a.wav"), "--seconds", "0.01", "--midi", in }; },
+          "kelvo-host: " },
+        { "preset --state",
+          [] (const juce::String& in) {
+              return juce::StringArray { "preset", "list", "--state", in };
+          },
+          "kelvo-host: " },
+        { "recipe",
+          [] (const juce::String& in) {
+              return juce::StringArray { "recipe", in };
+          },
+          "kelvo-host recipe: " },
+        { "generate --tweak",
+          [] (const juce::String& in)
+          { return juce::StringArray { "generate", "--kind", "kick", "--seed", "1", "--tweak", in }; },
+          "kelvo-host: " },
     };
     int n = 0;
     for (const auto& c : commands)
@@ -62,7 +79,8 @@ TEST_F (HostFiles, InputsThatAreNotRegularFilesAreRefusedInOneLine)
             const auto input = oddPath (kind, "input" + juce::String (n++)).getFullPathName();
             const auto run = runHost (c.words (input));
             EXPECT_TRUE (kelvotest::failedInOneLine (run, c.start)) << c.what << " from a " << kind;
-            EXPECT_TRUE (run.output.contains ("not a regular file")) << c.what << " from a " << kind << ": " << run.output;
+            EXPECT_TRUE (run.output.contains ("not a regular file"))
+                << c.what << " from a " << kind << ": " << run.output;
         }
 
     // A preset in the presets folder that is a pipe or a link to an endless device.
@@ -90,16 +108,32 @@ TEST_F (HostFiles, OutputsReplaceOnlyRegularFilesAndLeaveNothingHalfWritten)
         std::function<juce::StringArray (const juce::String& output)> words;
         const char* start;
     } commands[] = {
-        { "render -o", [] (const juce::String& out) { return juce::StringArray { "render", "-o", out, "--seconds", "0.01" }; }, "kelvo-host: " },
-        { "render --save-state", [this] (const juce::String& out)
-          { return juce::StringArray { "render", "-o", path ("r.wav"), "--seconds", "0.01", "--save-state", out }; }, "kelvo-host: " },
-        { "recipe -o", [recipe] (const juce::String& out) { return juce::StringArray { "recipe", recipe.getFullPathName(), "-o", out }; },
-          "kelvo-host recipe: " },
-        { "generate -o", [] (const juce::String& out) { return juce::StringArray { "generate", "--kind", "kick", "--seed", "1", "-o", out }; },
+        { "render -o",
+          [] (const juce::String& out) {
+              return juce::StringArray { "render", "-o", out, "--seconds", "0.01" };
+          },
           "kelvo-host: " },
-        { "generate --wav", [] (const juce::String& out)
-          { return juce::StringArray { "generate", "--kind", "kick", "--seed", "1", "--wav", out }; }, "kelvo-host: " },
-        { "preset --save-state", [] (const juce::String& out) { return juce::StringArray { "preset", "init", "--save-state", out }; },
+        { "render --save-state",
+          [this] (const juce::String& out)
+          { return juce::StringArray { "render", "-o", path ("r.wav"), "--seconds", "0.01", "--save-state", out }; },
+          "kelvo-host: " },
+        { "recipe -o",
+          [recipe] (const juce::String& out) {
+              return juce::StringArray { "recipe", recipe.getFullPathName(), "-o", out };
+          },
+          "kelvo-host recipe: " },
+        { "generate -o",
+          [] (const juce::String& out)
+          { return juce::StringArray { "generate", "--kind", "kick", "--seed", "1", "-o", out }; },
+          "kelvo-host: " },
+        { "generate --wav",
+          [] (const juce::String& out)
+          { return juce::StringArray { "generate", "--kind", "kick", "--seed", "1", "--wav", out }; },
+          "kelvo-host: " },
+        { "preset --save-state",
+          [] (const juce::String& out) {
+              return juce::StringArray { "preset", "init", "--save-state", out };
+          },
           "kelvo-host: " },
     };
 
@@ -113,10 +147,15 @@ TEST_F (HostFiles, OutputsReplaceOnlyRegularFilesAndLeaveNothingHalfWritten)
 
             const auto run = runHost (c.words (target.getFullPathName()));
             EXPECT_TRUE (kelvotest::failedInOneLine (run, c.start)) << c.what << " onto a " << kind;
-            EXPECT_TRUE (run.output.contains ("not a regular file")) << c.what << " onto a " << kind << ": " << run.output;
-            struct stat info {};
+            EXPECT_TRUE (run.output.contains ("not a regular file"))
+                << c.what << " onto a " << kind << ": " << run.output;
+            struct stat info
+            {
+            };
             ASSERT_EQ (::lstat (target.getFullPathName().toRawUTF8(), &info), 0) << c.what << " onto a " << kind;
-            EXPECT_TRUE (kind == "pipe" ? S_ISFIFO (info.st_mode) : kind == "folder" ? S_ISDIR (info.st_mode) : S_ISLNK (info.st_mode))
+            EXPECT_TRUE (kind == "pipe"     ? S_ISFIFO (info.st_mode)
+                         : kind == "folder" ? S_ISDIR (info.st_mode)
+                                            : S_ISLNK (info.st_mode))
                 << c.what << " onto a " << kind;
         }
 
@@ -130,16 +169,19 @@ TEST_F (HostFiles, OutputsReplaceOnlyRegularFilesAndLeaveNothingHalfWritten)
         EXPECT_EQ (run.exitCode, 0) << c.what << ": " << run.output;
         EXPECT_TRUE (link.isSymbolicLink()) << c.what;
         EXPECT_GT (existing.getSize(), 3) << c.what;
-        struct stat info {};
+        struct stat info
+        {
+        };
         ASSERT_EQ (::stat (existing.getFullPathName().toRawUTF8(), &info), 0);
         EXPECT_EQ (info.st_mode & 0777, 0640u) << c.what;
     }
 
     // No temporary file is left behind, whether a write was refused or done.
-    for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
-        EXPECT_TRUE (file.getFileName().startsWith ("out") || file.getFileName().startsWith ("existing")
-                     || file.getFileName().startsWith ("link") || file.getFileName() == "in.kvdrum"
-                     || file.getFileName() == "r.wav")
+    for (const auto& file :
+         folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+        EXPECT_TRUE (file.getFileName().startsWith ("out") || file.getFileName().startsWith ("existing") ||
+                     file.getFileName().startsWith ("link") || file.getFileName() == "in.kvdrum" ||
+                     file.getFileName() == "r.wav")
             << file.getFileName();
 
     // A preset saved under a name whose file is a pipe is refused the same way.
@@ -167,14 +209,16 @@ TEST_F (HostFiles, GenerateWritesTheRecipeAndTheWavBothOrNeither)
     };
     for (const auto& c : cases)
     {
-        const auto run = runHost ({ "generate", "--kind", "snare", "--seed", "5", "-o", recipe.getFullPathName(), "--wav", c.wav });
+        const auto run = runHost (
+            { "generate", "--kind", "snare", "--seed", "5", "-o", recipe.getFullPathName(), "--wav", c.wav });
         EXPECT_EQ (run.exitCode, c.exitCode) << c.what << ": " << run.output;
         EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << c.what << ": " << run.output;
         EXPECT_FALSE (recipe.exists()) << c.what;
     }
 
     const auto wav = folder.getChildFile ("g.wav");
-    const auto run = runHost ({ "generate", "--kind", "snare", "--seed", "5", "-o", recipe.getFullPathName(), "--wav", wav.getFullPathName() });
+    const auto run = runHost ({ "generate", "--kind", "snare", "--seed", "5", "-o", recipe.getFullPathName(), "--wav",
+                                wav.getFullPathName() });
     EXPECT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (recipe.existsAsFile() && wav.existsAsFile());
 }

@@ -42,8 +42,8 @@ TEST (KelvoHostParams, ListsEveryParameterOncePerRow)
 TEST (KelvoHostRender, WritesTheRequestedLengthAsStereoFloat)
 {
     const auto out = tempFile ("render.wav");
-    const auto run = runHost ({ "render", "-o", out.getFullPathName(), "--bpm", "120", "--bars", "1", "--rate",
-                                "44100", "--block", "100", "--set", "level0=-12", "--offline" });
+    const auto run = runHost ({ "render", "-o", out.getFullPathName(), "--bpm", "120", "--bars", "1", "--rate", "44100",
+                                "--block", "100", "--set", "level0=-12", "--offline" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     const auto wav = kelvotest::readWav (out);
@@ -52,7 +52,7 @@ TEST (KelvoHostRender, WritesTheRequestedLengthAsStereoFloat)
     EXPECT_EQ (wav.bitsPerSample, 32u);
     EXPECT_TRUE (wav.floatingPoint);
     EXPECT_DOUBLE_EQ (wav.sampleRate, 44100.0);
-    EXPECT_EQ (wav.audio.getNumSamples(), 88200);  // one bar of 4/4 at 120 BPM
+    EXPECT_EQ (wav.audio.getNumSamples(), 88200); // one bar of 4/4 at 120 BPM
 }
 
 TEST (KelvoHostRender, SavedStateCarriesParameters)
@@ -116,7 +116,8 @@ TEST (KelvoHostRender, SamplesLoadIntoTheirSlotsOrStopTheRun)
         juce::StringArray args;
         const char* message;
     } failures[] = {
-        { { "--sample", "3=" + tempFile ("junk.wav").getFullPathName() }, "slot 3 failed: Not an audio format this system can open" },
+        { { "--sample", "3=" + tempFile ("junk.wav").getFullPathName() },
+          "slot 3 failed: Not an audio format this system can open" },
         { { "--sample", "2=" + tempFile ("nowhere.wav").getFullPathName() }, "slot 2 missing" },
         { { "--sample", "1=" + good.getFullPathName(), "--sample", "5=" + tempFile ("bad.kvdrum").getFullPathName() },
           "slot 5 failed: Not a sound recipe this version knows" },
@@ -129,7 +130,8 @@ TEST (KelvoHostRender, SamplesLoadIntoTheirSlotsOrStopTheRun)
     {
         juce::StringArray args { "render", "-o", out, "--seconds", "0.1" };
         args.addArray (f.args);
-        EXPECT_TRUE (kelvotest::failedInOneLine (runHost (args), "kelvo-host: " + juce::String (f.message))) << f.message;
+        EXPECT_TRUE (kelvotest::failedInOneLine (runHost (args), "kelvo-host: " + juce::String (f.message)))
+            << f.message;
     }
 }
 
@@ -154,7 +156,8 @@ TEST (KelvoHostRender, LimitsRepeatsAndOddInputsAreNamedInOneLine)
     ASSERT_TRUE (folder.createDirectory());
     const auto divisionZero = tempFile ("division0.mid");
     // A header chunk with one track and 0 ticks per quarter note, then an empty track.
-    const juce::uint8 midi[] = { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0, 'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xff, 0x2f, 0 };
+    const juce::uint8 midi[] = { 'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 0, 0,    1,    0,
+                                 0,   'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xff, 0x2f, 0 };
     ASSERT_TRUE (divisionZero.replaceWithData (midi, sizeof (midi)));
 
     const struct
@@ -163,17 +166,22 @@ TEST (KelvoHostRender, LimitsRepeatsAndOddInputsAreNamedInOneLine)
         juce::String message;
     } cases[] = {
         { { "--rate", "5e7" }, "--rate needs a number from 8000 to 768000" },
-        { { "--seconds", "44739.25" }, "a render holds at most 2147483647 frames (44739.24 s at 48000 Hz): this one would be longer" },
+        { { "--seconds", "44739.25" },
+          "a render holds at most 2147483647 frames (44739.24 s at 48000 Hz): this one would be longer" },
         { { "--bars", "1e6" }, "a render holds at most 2147483647 frames" },
         { { "-o", out }, "-o is given twice" },
         { { "--bars", "1", "--seconds", "1" }, "--bars and --seconds both give the length: give one" },
         { { "--rate", "44100", "--rate", "48000" }, "--rate is given twice" },
-        { { "--sample", "3=" + good.getFullPathName(), "--sample", "3=" + good.getFullPathName() }, "--sample names slot 3 twice" },
+        { { "--sample", "3=" + good.getFullPathName(), "--sample", "3=" + good.getFullPathName() },
+          "--sample names slot 3 twice" },
         { { "--set", "level0=-3", "--set", "level0=-6" }, "--set gives \"level0\" twice" },
         { { "--set", "level0=1e39" }, "--set level0=1e39: the value is beyond the range of any parameter" },
-        { { "--sample", "0=" + pipe.getFullPathName() }, "slot 0: " + pipe.getFullPathName() + " is not a regular file" },
-        { { "--sample", "4=" + folder.getFullPathName() }, "slot 4: " + folder.getFullPathName() + " is not a regular file" },
-        { { "--midi", divisionZero.getFullPathName() }, "MIDI file " + divisionZero.getFullPathName() + " has a time division of 0" },
+        { { "--sample", "0=" + pipe.getFullPathName() },
+          "slot 0: " + pipe.getFullPathName() + " is not a regular file" },
+        { { "--sample", "4=" + folder.getFullPathName() },
+          "slot 4: " + folder.getFullPathName() + " is not a regular file" },
+        { { "--midi", divisionZero.getFullPathName() },
+          "MIDI file " + divisionZero.getFullPathName() + " has a time division of 0" },
     };
     for (const auto& c : cases)
     {
@@ -181,7 +189,8 @@ TEST (KelvoHostRender, LimitsRepeatsAndOddInputsAreNamedInOneLine)
         if (c.args.contains ("--seconds") || c.args.contains ("--bars"))
             args = { "render", "-o", out };
         args.addArray (c.args);
-        EXPECT_TRUE (kelvotest::failedInOneLine (runHost (args), "kelvo-host: " + c.message)) << args.joinIntoString (" ");
+        EXPECT_TRUE (kelvotest::failedInOneLine (runHost (args), "kelvo-host: " + c.message))
+            << args.joinIntoString (" ");
     }
     EXPECT_FALSE (juce::File (out).exists());
 
@@ -193,7 +202,8 @@ TEST (KelvoHostRender, LimitsRepeatsAndOddInputsAreNamedInOneLine)
     };
     for (const auto& args : repeats)
         EXPECT_TRUE (kelvotest::failedInOneLine (runHost (args), "kelvo-host: ")) << args.joinIntoString (" ");
-    EXPECT_TRUE (kelvotest::failedInOneLine (runHost ({ "recipe", good.getFullPathName(), "-o", out, "-o", out }), "kelvo-host recipe: -o is given twice"));
+    EXPECT_TRUE (kelvotest::failedInOneLine (runHost ({ "recipe", good.getFullPathName(), "-o", out, "-o", out }),
+                                             "kelvo-host recipe: -o is given twice"));
 }
 
 TEST (KelvoHostRender, MemoryStaysFlatHoweverLongTheRender)
@@ -201,8 +211,10 @@ TEST (KelvoHostRender, MemoryStaysFlatHoweverLongTheRender)
     // Two minutes of stereo float audio are 46 MB: written block by block as they are rendered, they
     // add nothing to what the host holds.
     const auto out = tempFile ("long.wav");
-    const auto shortRun = kelvotest::peakKilobytes ({ "render", "-o", out.getFullPathName(), "--seconds", "1", "--offline" });
-    const auto longRun = kelvotest::peakKilobytes ({ "render", "-o", out.getFullPathName(), "--seconds", "120", "--offline" });
+    const auto shortRun = kelvotest::peakKilobytes (
+        { "render", "-o", out.getFullPathName(), "--seconds", "1", "--offline" });
+    const auto longRun = kelvotest::peakKilobytes (
+        { "render", "-o", out.getFullPathName(), "--seconds", "120", "--offline" });
     ASSERT_GT (shortRun, 0);
     ASSERT_GT (longRun, 0);
     EXPECT_LT (longRun - shortRun, 16 * 1024) << shortRun << " KB for a second, " << longRun << " KB for two minutes";

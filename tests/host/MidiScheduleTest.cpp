@@ -6,7 +6,8 @@
 namespace
 {
 // Writes a one-track standard MIDI file; each event is (tick, message).
-juce::File writeMidi (const juce::String& name, int ticksPerQuarter, const std::vector<std::pair<double, juce::MidiMessage>>& events)
+juce::File writeMidi (const juce::String& name, int ticksPerQuarter,
+                      const std::vector<std::pair<double, juce::MidiMessage>>& events)
 {
     juce::MidiMessageSequence track;
     for (const auto& [tick, message] : events)
@@ -77,12 +78,13 @@ TEST (MidiSchedule, FortyThousandRepeatedNotesAreReadInOnePass)
 
 TEST (MidiSchedule, NotesEndedByTheirOwnNoteOffsGetNoOtherEnd)
 {
-    const auto file = writeMidi ("pairs.mid", 480, { { 0.0, juce::MidiMessage::noteOn (1, 40, (juce::uint8) 90) },
-                                                     { 240.0, juce::MidiMessage::noteOff (1, 40) },
-                                                     { 480.0, juce::MidiMessage::noteOn (1, 40, (juce::uint8) 90) },
-                                                     { 480.0, juce::MidiMessage::noteOn (2, 40, (juce::uint8) 90) },
-                                                     { 500.0, juce::MidiMessage::controllerEvent (1, 7, 100) },
-                                                     { 960.0, juce::MidiMessage::noteOn (1, 40, (juce::uint8) 0) } });
+    const auto file = writeMidi ("pairs.mid", 480,
+                                 { { 0.0, juce::MidiMessage::noteOn (1, 40, (juce::uint8) 90) },
+                                   { 240.0, juce::MidiMessage::noteOff (1, 40) },
+                                   { 480.0, juce::MidiMessage::noteOn (1, 40, (juce::uint8) 90) },
+                                   { 480.0, juce::MidiMessage::noteOn (2, 40, (juce::uint8) 90) },
+                                   { 500.0, juce::MidiMessage::controllerEvent (1, 7, 100) },
+                                   { 960.0, juce::MidiMessage::noteOn (1, 40, (juce::uint8) 0) } });
     MidiSchedule schedule;
     juce::String error;
     ASSERT_TRUE (readMidiFile (file, 120.0, 48000.0, schedule, error)) << error;
@@ -108,7 +110,8 @@ TEST (MidiSchedule, EachEventIsLookedAtOnceHoweverSmallTheBlocks)
     constexpr int kSamples = 48000;
     MidiSchedule schedule;
     for (int i = 0; i < kEvents; ++i)
-        schedule.add ((juce::int64) i * kSamples / kEvents, juce::MidiMessage::noteOn (1, 36 + i % 12, (juce::uint8) 100));
+        schedule.add ((juce::int64) i * kSamples / kEvents,
+                      juce::MidiMessage::noteOn (1, 36 + i % 12, (juce::uint8) 100));
 
     // Many events on one sample read back as the framework's own buffer of them does.
     MidiSchedule crowded;
@@ -140,7 +143,8 @@ TEST (MidiSchedule, ALateNoteStaysLate)
 {
     // At 480 ticks to the quarter note, 120 BPM and 48 kHz a tick is 50 samples: tick 85,899,366 is
     // sample 4,294,968,300, which counted in 32 bits came round to sample 1004.
-    const auto file = writeMidi ("late.mid", 480, { { 85899366.0, juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100) } });
+    const auto file = writeMidi ("late.mid", 480,
+                                 { { 85899366.0, juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100) } });
     MidiSchedule schedule;
     juce::String error;
     ASSERT_TRUE (readMidiFile (file, 120.0, 48000.0, schedule, error)) << error;

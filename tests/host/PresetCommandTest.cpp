@@ -56,7 +56,8 @@ protected:
 TEST_F (KelvoHostPreset, SavesListsAndLoadsThroughThePresetsFolder)
 {
     const auto kit = writeState ("kit.bin", [] (KelvoProcessor& p) { setParam (p, "level3", -20.0f); });
-    const auto plain = writeState ("plain.bin", [] (KelvoProcessor& p) { p.setStateProperty ("currentPresetName", "Deep Kit"); });
+    const auto plain = writeState ("plain.bin",
+                                   [] (KelvoProcessor& p) { p.setStateProperty ("currentPresetName", "Deep Kit"); });
 
     auto run = runHost ({ "preset", "save", "Deep Kit", "--state", kit });
     ASSERT_EQ (run.exitCode, 0) << run.output;
@@ -99,12 +100,13 @@ TEST_F (KelvoHostPreset, ANameIsAFileNameInThePresetsFolderWhateverItsFirstChara
 
 TEST_F (KelvoHostPreset, InitResetsEverythingButTheWidth)
 {
-    const auto start = writeState ("start.bin", [] (KelvoProcessor& p)
-    {
-        setParam (p, "level3", -20.0f);
-        p.setStateProperty ("editorWidth", 720);
-        p.setStateProperty ("currentPresetName", "Kit");
-    });
+    const auto start = writeState ("start.bin",
+                                   [] (KelvoProcessor& p)
+                                   {
+                                       setParam (p, "level3", -20.0f);
+                                       p.setStateProperty ("editorWidth", 720);
+                                       p.setStateProperty ("currentPresetName", "Kit");
+                                   });
     const auto reset = path ("reset.bin");
     const auto run = runHost ({ "preset", "init", "--state", start, "--save-state", reset });
     ASSERT_EQ (run.exitCode, 0) << run.output;

@@ -17,7 +17,8 @@ juce::File cliFile (const juce::String& name) { return kelvotest::tempFile ("cli
 
 TEST (RecipeCommand, MalformedRecipesFailWithOneLineAndStatusTwo)
 {
-    const char* const texts[] = { "", "hello\n", "KVDRUM 1\nkind=kick\n", "kvdrum 1\nkind=drum\n", "\nkvdrum 1\nkind=fm\n" };
+    const char* const texts[] = { "", "hello\n", "KVDRUM 1\nkind=kick\n", "kvdrum 1\nkind=drum\n",
+                                  "\nkvdrum 1\nkind=fm\n" };
     int n = 0;
     for (const char* text : texts)
     {
@@ -59,7 +60,8 @@ TEST (RecipeCommand, HelpExplainsTheOptions)
 
 TEST (RecipeCommand, PrintWritesTheNormalForm)
 {
-    const juce::String messy = "  kvdrum 7 \r\nKIND=kick\r\nname =  Messy Kick  \r\nDECAY=99999\r\nclick=abc\r\nstart=123.45678\r\nnoise\r\n";
+    const juce::String messy =
+        "  kvdrum 7 \r\nKIND=kick\r\nname =  Messy Kick  \r\nDECAY=99999\r\nclick=abc\r\nstart=123.45678\r\nnoise\r\n";
     const auto file = writeText (cliFile ("messy.kvdrum"), messy);
     const auto run = runRecipe ({ file.getFullPathName(), "--print" });
     ASSERT_EQ (run.exitCode, 0);
@@ -74,14 +76,21 @@ TEST (RecipeCommand, PrintWritesTheNormalForm)
 
 TEST (RecipeCommand, RendersFmRecipesToWavFiles)
 {
-    struct Case { const char* width; int channels; };
+    struct Case
+    {
+        const char* width;
+        int channels;
+    };
     for (const auto& c : { Case { "0", 1 }, Case { "0.6", 2 } })
     {
-        const auto recipe = writeText (cliFile ("tone.kvdrum"), juce::String ("kvdrum 1\nkind=fm\npitch=180\ndecay=300\nclick=0.2\ncoreWidth=") + c.width + "\n");
+        const auto recipe = writeText (cliFile ("tone.kvdrum"),
+                                       juce::String ("kvdrum 1\nkind=fm\npitch=180\ndecay=300\nclick=0.2\ncoreWidth=") +
+                                           c.width + "\n");
         const auto out = cliFile ("tone.wav");
         out.replaceWithText ("stale");
 
-        const auto run = runRecipe ({ recipe.getFullPathName(), "-o", out.getFullPathName() }, HostOutput::standardError);
+        const auto run = runRecipe ({ recipe.getFullPathName(), "-o", out.getFullPathName() },
+                                    HostOutput::standardError);
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
         const auto wav = kelvotest::readWav (out);
@@ -107,12 +116,12 @@ TEST (RecipeCommand, RendersEveryKindPeakingAtMinusOneDecibelOrItsOwnLevel)
     {
         juce::File recipe;
         int channels;
-        float peak;   // 0: normalised to its loudness, at most -1 dBFS
+        float peak; // 0: normalised to its loudness, at most -1 dBFS
     };
     const Case cases[] = {
-        { kit.getChildFile ("Kick/03 Dirty Kick.kvdrum"), 1, 0.8912509f },   // first generation
-        { kit.getChildFile ("Kick/01 Punch Kick.kvdrum"), 1, 0.8912509f },   // second
-        { kit.getChildFile ("Kick/02 Long Kick.kvdrum"), 2, 0.8912509f },    // third, with width
+        { kit.getChildFile ("Kick/03 Dirty Kick.kvdrum"), 1, 0.8912509f }, // first generation
+        { kit.getChildFile ("Kick/01 Punch Kick.kvdrum"), 1, 0.8912509f }, // second
+        { kit.getChildFile ("Kick/02 Long Kick.kvdrum"), 2, 0.8912509f },  // third, with width
         { kit.getChildFile ("Snare/01 Snare.kvdrum"), 2, 0.8912509f },
         { kit.getChildFile ("FM/01 FM Tom.kvdrum"), 2, 0.8912509f * 0.39810717f },
         { kit.getChildFile ("Closed hh/01 Closed Hat.kvdrum"), 2, 0.0f },
@@ -123,7 +132,8 @@ TEST (RecipeCommand, RendersEveryKindPeakingAtMinusOneDecibelOrItsOwnLevel)
     for (const auto& c : cases)
     {
         const auto out = cliFile ("out.wav");
-        const auto run = runRecipe ({ c.recipe.getFullPathName(), "-o", out.getFullPathName() }, HostOutput::standardError);
+        const auto run = runRecipe ({ c.recipe.getFullPathName(), "-o", out.getFullPathName() },
+                                    HostOutput::standardError);
         ASSERT_EQ (run.exitCode, 0) << c.recipe.getFileName() << ": " << run.output;
 
         const auto wav = kelvotest::readWav (out);

@@ -42,7 +42,8 @@ TEST (SlicesCommand, PrintsTheSliceStartsInSecondsAndTheirCount)
     EXPECT_EQ (lines[4], "4 slices");
 
     // Four bars of sixteenths over two seconds hold them all too; a deaf slicer finds them as well.
-    EXPECT_TRUE (runSlices ({ beatFile().getFullPathName(), "--bars", "4", "--sens", "0" }).output.endsWith ("4 slices\n"));
+    EXPECT_TRUE (
+        runSlices ({ beatFile().getFullPathName(), "--bars", "4", "--sens", "0" }).output.endsWith ("4 slices\n"));
 }
 
 TEST (SlicesCommand, BadFilesAndOptionsFailWithStatusTwo)
@@ -55,5 +56,6 @@ TEST (SlicesCommand, BadFilesAndOptionsFailWithStatusTwo)
     const auto file = beatFile().getFullPathName();
     for (const auto& words : { juce::StringArray {}, juce::StringArray { file, "--sens", "2" },
                                juce::StringArray { file, "--bars", "x" }, juce::StringArray { file, "--loud" } })
-        EXPECT_TRUE (kelvotest::failedInOneLine (runSlices (words, HostOutput::standardError))) << words.joinIntoString (" ");
+        EXPECT_TRUE (kelvotest::failedInOneLine (runSlices (words, HostOutput::standardError)))
+            << words.joinIntoString (" ");
 }

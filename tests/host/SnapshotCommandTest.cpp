@@ -52,7 +52,8 @@ TEST (SnapshotCommand, BadArgumentsFailInOneLine)
         { "-o", tempFile ("x.png").getFullPathName(), "--frames" },
     };
     for (const auto& words : cases)
-        EXPECT_TRUE (kelvotest::failedInOneLine (snapshot (words, kelvotest::HostOutput::both))) << words.joinIntoString (" ");
+        EXPECT_TRUE (kelvotest::failedInOneLine (snapshot (words, kelvotest::HostOutput::both)))
+            << words.joinIntoString (" ");
 }
 
 // The Standalone keeps its state block in its settings file; kelvo-host state reads it from there.
@@ -61,7 +62,9 @@ TEST (StateCommand, ReadsTheBlockTheStandaloneKeptInItsSettings)
     const auto block = tempFile ("block.state");
     const kelvotest::HostCommand render { "render" };
     ASSERT_EQ (render ({ "-o", tempFile ("r.wav").getFullPathName(), "--seconds", "0.1", "--set", "level2=-12",
-                         "--save-state", block.getFullPathName() }).exitCode, 0);
+                         "--save-state", block.getFullPathName() })
+                   .exitCode,
+               0);
     juce::MemoryBlock data;
     ASSERT_TRUE (block.loadFileAsData (data));
 

@@ -43,15 +43,20 @@ bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<flo
     return true;
 }
 
-const juce::StringArray kSettings { "--set", "level3=-20", "--set", "pitch0=5", "--set", "dlyTime2=250",
+const juce::StringArray kSettings { "--set", "level3=-20",   "--set", "pitch0=5",     "--set", "dlyTime2=250",
                                     "--set", "rvbSize1=0.3", "--set", "eq1Gain0=4.5", "--set", "shuffle=0.25" };
 } // namespace
 
 TEST (KelvoHostState, PrintsTheTreeOfASavedBlock)
 {
     const auto state = tempFile ("printed.bin");
-    juce::StringArray render { "render", "-o", tempFile ("printed.wav").getFullPathName(), "--seconds", "0.05",
-                               "--save-state", state.getFullPathName() };
+    juce::StringArray render { "render",
+                               "-o",
+                               tempFile ("printed.wav").getFullPathName(),
+                               "--seconds",
+                               "0.05",
+                               "--save-state",
+                               state.getFullPathName() };
     render.addArray (kSettings);
     ASSERT_EQ (runHost (render).exitCode, 0);
 
@@ -90,16 +95,19 @@ TEST (KelvoHostState, UnreadableBlocksGiveOneLineAndExitTwo)
         { "zero length", writeBytes ("zero.bin", juce::MemoryBlock ("VC2!\0\0\0\0<a/>", 12)).getFullPathName() },
         { "not XML", writeBytes ("text.bin", blockAround (0x21324356, "plain words")).getFullPathName() },
         { "other root", writeBytes ("root.bin", blockAround (0x21324356, "<Preset/>")).getFullPathName() },
-        { "nested 30,000 deep", writeBytes ("deep.bin", blockAround (0x21324356, "<Parameters>"
-                                + juce::String::repeatedString ("<a>", 30000))).getFullPathName() },
+        { "nested 30,000 deep",
+          writeBytes ("deep.bin",
+                      blockAround (0x21324356, "<Parameters>" + juce::String::repeatedString ("<a>", 30000)))
+              .getFullPathName() },
     };
     const auto wav = tempFile ("refused.wav");
     for (const auto& b : blocks)
     {
         const auto printed = runHost ({ "state", b.path });
         EXPECT_TRUE (kelvotest::failedInOneLine (printed)) << b.name;
-        for (const auto& words : { juce::StringArray { "render", "-o", wav.getFullPathName(), "--seconds", "0.01", "--state", b.path },
-                                   juce::StringArray { "preset", "list", "--state", b.path } })
+        for (const auto& words :
+             { juce::StringArray { "render", "-o", wav.getFullPathName(), "--seconds", "0.01", "--state", b.path },
+               juce::StringArray { "preset", "list", "--state", b.path } })
         {
             const auto run = runHost (words);
             EXPECT_TRUE (kelvotest::failedInOneLine (run)) << b.name << ": " << words[0];
@@ -118,8 +126,8 @@ TEST (KelvoHostRender, RestoredStateRendersExactlyAsTheRunThatSavedIt)
     const auto first = tempFile ("first.wav"), second = tempFile ("second.wav");
     const auto savedFirst = tempFile ("first.bin"), savedSecond = tempFile ("second.bin");
 
-    juce::StringArray a { "render", "-o", first.getFullPathName(), "--bars", "1", "--offline", "--save-state",
-                          savedFirst.getFullPathName() };
+    juce::StringArray a { "render", "-o",        first.getFullPathName(), "--bars",
+                          "1",      "--offline", "--save-state",          savedFirst.getFullPathName() };
     a.addArray (kSettings);
     auto run = runHost (a);
     ASSERT_EQ (run.exitCode, 0) << run.output;

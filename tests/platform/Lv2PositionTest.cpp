@@ -39,7 +39,10 @@ std::vector<juce::Optional<PositionInfo>> run (platform::Lv2Position& layer, con
     return out;
 }
 
-double ppqOf (const juce::Optional<PositionInfo>& p) { return p.hasValue() ? p->getPpqPosition().orFallback (-1.0) : -1.0; }
+double ppqOf (const juce::Optional<PositionInfo>& p)
+{
+    return p.hasValue() ? p->getPpqPosition().orFallback (-1.0) : -1.0;
+}
 } // namespace
 
 TEST (Lv2Position, NothingIsReportedBeforeTheHostsFirstMessage)
@@ -55,7 +58,9 @@ TEST (Lv2Position, RollingTransportAdvancesByEachBlockAtTheLastTempo)
     {
         double bpm;
         std::vector<int> blockSizes;
-    } cases[] = { { 120.0, { 512, 512, 512, 512 } }, { 120.0, { 1, 4096, 37, 511, 1 } }, { 90.0, { 256, 1000, 64 } },
+    } cases[] = { { 120.0, { 512, 512, 512, 512 } },
+                  { 120.0, { 1, 4096, 37, 511, 1 } },
+                  { 90.0, { 256, 1000, 64 } },
                   { 174.5, { 128, 128, 2048 } } };
 
     for (const auto& c : cases)
@@ -63,7 +68,8 @@ TEST (Lv2Position, RollingTransportAdvancesByEachBlockAtTheLastTempo)
         platform::Lv2Position layer;
         std::vector<Block> blocks;
         for (size_t i = 0; i < c.blockSizes.size(); ++i)
-            blocks.push_back ({ c.blockSizes[i], i == 0 ? message (c.bpm, true, 2.0, 96000) : juce::Optional<PositionInfo>() });
+            blocks.push_back (
+                { c.blockSizes[i], i == 0 ? message (c.bpm, true, 2.0, 96000) : juce::Optional<PositionInfo>() });
 
         const auto positions = run (layer, blocks);
         juce::int64 done = 0;
@@ -73,7 +79,8 @@ TEST (Lv2Position, RollingTransportAdvancesByEachBlockAtTheLastTempo)
             ASSERT_TRUE (p.hasValue()) << c.bpm << " BPM, block " << i;
             EXPECT_TRUE (p->getIsPlaying());
             EXPECT_EQ (p->getBpm().orFallback (0.0), c.bpm);
-            EXPECT_NEAR (ppqOf (p), 2.0 + (double) done * c.bpm / 60.0 / kRate, 1.0e-12) << c.bpm << " BPM, block " << i;
+            EXPECT_NEAR (ppqOf (p), 2.0 + (double) done * c.bpm / 60.0 / kRate, 1.0e-12)
+                << c.bpm << " BPM, block " << i;
             EXPECT_EQ (p->getTimeInSamples().orFallback (-1), 96000 + done) << "block " << i;
             EXPECT_DOUBLE_EQ (p->getTimeInSeconds().orFallback (-1.0), (double) (96000 + done) / kRate);
             done += c.blockSizes[i];
@@ -85,7 +92,8 @@ TEST (Lv2Position, StoppedTransportStaysWhereItIs)
 {
     // A host's transport speed of 0 reaches the processor as a position that is not playing.
     platform::Lv2Position layer;
-    const auto positions = run (layer, { { 512, message (120.0, false, 7.25, 1000) }, { 512, {} }, { 4096, {} }, { 1, {} } });
+    const auto positions = run (layer,
+                                { { 512, message (120.0, false, 7.25, 1000) }, { 512, {} }, { 4096, {} }, { 1, {} } });
     for (const auto& p : positions)
     {
         ASSERT_TRUE (p.hasValue());
@@ -102,7 +110,7 @@ TEST (Lv2Position, EachMessageReplacesTheCarriedPosition)
     platform::Lv2Position layer;
     const auto positions = run (layer, { { 12000, message (120.0, true, 0.0, 0) },
                                          { 12000, {} },
-                                         { 12000, message (60.0, true, 16.0) },  // a loop back or a jump
+                                         { 12000, message (60.0, true, 16.0) }, // a loop back or a jump
                                          { 12000, {} },
                                          { 12000, {} },
                                          { 12000, message (60.0, false, 17.0) },
@@ -128,7 +136,8 @@ TEST (Lv2Position, PositionWithoutBeatsIsReadFromTheFrameAtTheTempo)
     // A host that gives bar, beat within the bar and frame (jalv) reaches the processor without a
     // position in quarter notes.
     platform::Lv2Position layer;
-    const auto positions = run (layer, { { 512, message (120.0, true, {}, 7 * 24000 + 6000) }, { 512, {} },
+    const auto positions = run (layer, { { 512, message (120.0, true, {}, 7 * 24000 + 6000) },
+                                         { 512, {} },
                                          { 512, message (120.0, false, {}, 48000) } });
     EXPECT_DOUBLE_EQ (ppqOf (positions[0]), 7.25);
     EXPECT_NEAR (ppqOf (positions[1]), 7.25 + 512.0 / 24000.0, 1.0e-12);

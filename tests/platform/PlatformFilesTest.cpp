@@ -21,7 +21,9 @@ TEST (SafeFiles, WholeFilesAreReadOnlyFromRegularFilesWithinTheCap)
     {
         const char* name;
         bool readable;
-    } cases[] = { { "small.txt", true }, { "at-cap.txt", true }, { "folder", false }, { "pipe", false }, { "missing", false } };
+    } cases[] = {
+        { "small.txt", true }, { "at-cap.txt", true }, { "folder", false }, { "pipe", false }, { "missing", false }
+    };
     for (const auto& c : cases)
     {
         juce::String text;

@@ -61,9 +61,12 @@ TEST_F (ReplacingFiles, OnlyRegularFilesAreReplaced)
         juce::String error;
         EXPECT_FALSE (ReplacingFile::mayReplace (target, error));
         EXPECT_EQ (error, target.getFullPathName() + " is not a regular file");
-        EXPECT_EQ (platform::replaceFileWith (target, "x", 1, error), ReplacingFile::Status::refused) << target.getFileName();
+        EXPECT_EQ (platform::replaceFileWith (target, "x", 1, error), ReplacingFile::Status::refused)
+            << target.getFileName();
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     EXPECT_TRUE (::stat (pipe.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode));
     EXPECT_TRUE (empty.isDirectory());
     EXPECT_TRUE (device.isSymbolicLink());
@@ -72,7 +75,8 @@ TEST_F (ReplacingFiles, OnlyRegularFilesAreReplaced)
     // Failures to write are told apart from refusals.
     const auto blocker = kelvotest::writeText (folder.getChildFile ("blocker"), "a file");
     juce::String error;
-    EXPECT_EQ (platform::replaceFileWith (blocker.getChildFile ("x.txt"), "x", 1, error), ReplacingFile::Status::failed);
+    EXPECT_EQ (platform::replaceFileWith (blocker.getChildFile ("x.txt"), "x", 1, error),
+               ReplacingFile::Status::failed);
     EXPECT_TRUE (error.contains (blocker.getChildFile ("x.txt").getFullPathName())) << error;
 }
 
@@ -87,7 +91,9 @@ TEST_F (ReplacingFiles, AReplacedFileKeepsItsPermissionsAndItsLinks)
     ASSERT_EQ (platform::replaceFileWith (link, "new", 3, error), ReplacingFile::Status::committed) << error;
     EXPECT_TRUE (link.isSymbolicLink());
     EXPECT_EQ (target.loadFileAsString(), "new");
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0600u);
 }

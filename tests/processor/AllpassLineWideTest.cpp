@@ -30,6 +30,7 @@ TEST (AllpassLineWide, GivesTheNarrowFormsBits)
         ASSERT_EQ (narrow.index, wide.index) << length;
         for (size_t i = 0; i < x.size(); ++i)
             ASSERT_EQ (0, std::memcmp (&x[i], &y[i], sizeof (float))) << length << ": " << i;
-        EXPECT_EQ (0, std::memcmp (narrow.buffer.data(), wide.buffer.data(), sizeof (float) * (size_t) length)) << length;
+        EXPECT_EQ (0, std::memcmp (narrow.buffer.data(), wide.buffer.data(), sizeof (float) * (size_t) length))
+            << length;
     }
 }

@@ -22,7 +22,10 @@ juce::ValueTree stateWith (const Params& params)
     return state;
 }
 
-juce::ValueTree child (const juce::ValueTree& state, const juce::String& id) { return state.getChildWithProperty ("id", id); }
+juce::ValueTree child (const juce::ValueTree& state, const juce::String& id)
+{
+    return state.getChildWithProperty ("id", id);
+}
 
 std::vector<juce::String> ids (const juce::ValueTree& state)
 {
@@ -110,11 +113,16 @@ TEST_F (ApplyState, OlderParametersAreBroughtUpToTheCurrentSet)
               EXPECT_DOUBLE_EQ ((double) child (s, "repeat3").getProperty ("value"), 0.0);
           } },
         { "values that are not finite numbers leave their parameter at its default",
-          { { "level0", "nan" }, { "level1", "inf" }, { "level2", "1e400" }, { "level3", 1.0e300 }, { "level4", "abc" },
+          { { "level0", "nan" },
+            { "level1", "inf" },
+            { "level2", "1e400" },
+            { "level3", 1.0e300 },
+            { "level4", "abc" },
             { "level5", -12.0 } },
           [] (const KelvoProcessor& p, const juce::ValueTree&)
           {
-              const auto level = [&p] (int t) { return p.parameters.getRawParameterValue ("level" + juce::String (t))->load(); };
+              const auto level = [&p] (int t)
+              { return p.parameters.getRawParameterValue ("level" + juce::String (t))->load(); };
               for (int t = 0; t < 4; ++t)
                   EXPECT_EQ (level (t), -4.0f) << t;
               EXPECT_EQ (level (4), 0.0f) << "text without a number reads as 0";
@@ -183,8 +191,8 @@ TEST_F (ApplyState, LaterChangesShowThroughTheCallersHandle)
     processor->setChromaticMask (6);
     kelvotest::setParameter (*processor, "level1", -9.0f);
     EXPECT_EQ ((int) state.getProperty ("chromaticMask"), 6);
-    EXPECT_NEAR ((float) processor->getCompleteState().getChildWithProperty ("id", "level1").getProperty ("value"), -9.0f,
-                 1.0e-4f);
+    EXPECT_NEAR ((float) processor->getCompleteState().getChildWithProperty ("id", "level1").getProperty ("value"),
+                 -9.0f, 1.0e-4f);
 }
 
 TEST_F (ApplyState, SlotsAreRequestedFromTheAppliedState)

@@ -26,16 +26,17 @@ struct DriveRig
 
     void run (std::vector<float>& left, std::vector<float>* right, float driveValue, float toneValue)
     {
-        inBlocks (left, right, kBlock, [&] (float* l, float* r, int n)
-        {
-            std::copy (l, l + n, dryLeft.begin());
-            if (r != nullptr)
-                std::copy (r, r + n, dryRight.begin());
-            tone.setTone (toneValue);
-            tone.processPre (l, r, n);
-            drive.process (l, r, dryLeft.data(), r != nullptr ? dryRight.data() : nullptr, n, driveValue);
-            tone.processPost (l, r, n, AsymmetricDrive::wetAmountFor (driveValue));
-        });
+        inBlocks (left, right, kBlock,
+                  [&] (float* l, float* r, int n)
+                  {
+                      std::copy (l, l + n, dryLeft.begin());
+                      if (r != nullptr)
+                          std::copy (r, r + n, dryRight.begin());
+                      tone.setTone (toneValue);
+                      tone.processPre (l, r, n);
+                      drive.process (l, r, dryLeft.data(), r != nullptr ? dryRight.data() : nullptr, n, driveValue);
+                      tone.processPost (l, r, n, AsymmetricDrive::wetAmountFor (driveValue));
+                  });
     }
 
     // The settled output for a constant input.
@@ -55,7 +56,7 @@ TEST (AsymmetricDrive, ZeroDriveIsBitTransparentOnceSettled)
         DriveRig rig (0.8f);
         auto left = noise (4800), right = noise (4800, 0.5f, 2);
         rig.run (left, &right, 0.8f, toneValue);
-        auto ramp = noise (960, 0.5f, 3);  // 20 ms: both ramps finish
+        auto ramp = noise (960, 0.5f, 3); // 20 ms: both ramps finish
         rig.run (ramp, nullptr, 0.0f, toneValue);
 
         const auto inLeft = noise (4800, 0.5f, 4), inRight = noise (4800, 0.5f, 5);
@@ -68,14 +69,16 @@ TEST (AsymmetricDrive, ZeroDriveIsBitTransparentOnceSettled)
 
 TEST (AsymmetricDrive, RestsOnlyAtZeroWithBothRampsSettledAndNoMakeUp)
 {
-    static const float kLoudAtZero[11] = { -3.0f, -3.0f, -3.0f, -3.0f, -3.0f, -3.0f, -3.0f, -3.0f, -3.0f, -3.0f, -3.0f };
+    static const float kLoudAtZero[11] = {
+        -3.0f, -3.0f, -3.0f, -3.0f, -3.0f, -3.0f, -3.0f, -3.0f, -3.0f, -3.0f, -3.0f
+    };
     struct Case
     {
         const char* what;
         float preparedAt;
-        int samplesAtZero;    // run at drive 0 after the preparation
-        float asked;          // the drive restsAt is asked about
-        const float* makeUp;  // null: the track's tuning
+        int samplesAtZero;   // run at drive 0 after the preparation
+        float asked;         // the drive restsAt is asked about
+        const float* makeUp; // null: the track's tuning
         bool rests;
     };
     const Case cases[] = {
@@ -112,9 +115,12 @@ TEST (AsymmetricDrive, RestsOnlyAtZeroWithBothRampsSettledAndNoMakeUp)
 TEST (AsymmetricDrive, MakeUpGainFollowsTheDrive)
 {
     // At full scale the shaper maps 1 to 1 whatever its hardness, so what remains is the make-up.
-    struct Case { float drive, db; };
-    const Case cases[] = { { 0.0f, 0.0f }, { 0.05f, -0.7f }, { 0.15f, -1.45f }, { 0.25f, -1.9f }, { 0.5f, -5.9f },
-                           { 0.95f, -8.8f }, { 1.0f, -8.8f }, { 1.5f, -8.8f } };
+    struct Case
+    {
+        float drive, db;
+    };
+    const Case cases[] = { { 0.0f, 0.0f },  { 0.05f, -0.7f }, { 0.15f, -1.45f }, { 0.25f, -1.9f },
+                           { 0.5f, -5.9f }, { 0.95f, -8.8f }, { 1.0f, -8.8f },   { 1.5f, -8.8f } };
     for (const auto& c : cases)
     {
         DriveRig rig (c.drive);
@@ -181,13 +187,15 @@ TEST (AsymmetricDrive, TwoDrivesTogetherGiveWhatEachGivesAlone)
             float* const firstChannels[2] = { signal[0][0].data(), signal[0][1].data() };
             float* const secondChannels[2] = { signal[1][0].data(), signal[1][1].data() };
             const float* const firstDry[2] = { dry[0][0].data(), dry[0][1].data() };
-            const float* const secondDry[2] = { c.secondDry ? dry[1][0].data() : nullptr, c.secondDry ? dry[1][1].data() : nullptr };
-            AsymmetricDrive::processTogether (together[0], firstChannels, firstDry, drives[0], together[1], secondChannels,
-                                              secondDry, drives[1], c.block);
+            const float* const secondDry[2] = { c.secondDry ? dry[1][0].data() : nullptr,
+                                                c.secondDry ? dry[1][1].data() : nullptr };
+            AsymmetricDrive::processTogether (together[0], firstChannels, firstDry, drives[0], together[1],
+                                              secondChannels, secondDry, drives[1], c.block);
             for (int d = 0; d < 2; ++d)
                 for (int ch = 0; ch < 2; ++ch)
                     for (int i = 0; i < c.block; ++i)
-                        ASSERT_EQ (std::memcmp (&signal[d][ch][(size_t) i], &expected[d][ch][(size_t) i], sizeof (float)), 0)
+                        ASSERT_EQ (
+                            std::memcmp (&signal[d][ch][(size_t) i], &expected[d][ch][(size_t) i], sizeof (float)), 0)
                             << c.block << " block " << b << " drive " << d << " channel " << ch << " sample " << i;
         }
     }

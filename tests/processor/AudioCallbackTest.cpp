@@ -48,8 +48,11 @@ namespace
 // A steady tone on track 0, long enough to outlast every test.
 void installTone (KelvoProcessor& processor, int slot = 0)
 {
-    installSound (processor, slot, kelvotest::makeSound (48000 * 4, [] (int i)
-                  { return 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / 48000.0 + 0.3); }));
+    installSound (
+        processor, slot,
+        kelvotest::makeSound (
+            48000 * 4, [] (int i)
+            { return 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / 48000.0 + 0.3); }));
 }
 
 // The muted render follows the reference until `at`, then ramps to silence over 144 samples.
@@ -117,11 +120,15 @@ TEST_F (AudioCallback, MuteWhileStoppedActsAtTheNextBlock)
 
 TEST_F (AudioCallback, SoloSilencesEveryOtherTrack)
 {
-    struct Case { std::vector<int> muted, soloed; std::vector<int> silent; };
+    struct Case
+    {
+        std::vector<int> muted, soloed;
+        std::vector<int> silent;
+    };
     const Case cases[] = {
         { { 2 }, {}, { 2 } },
         { {}, { 3 }, { 0, 1, 2, 4, 5, 6, 7 } },
-        { { 3, 4 }, { 3, 5 }, { 0, 1, 2, 4, 6, 7 } },  // a soloed track plays even when muted
+        { { 3, 4 }, { 3, 5 }, { 0, 1, 2, 4, 6, 7 } }, // a soloed track plays even when muted
     };
     rig->transport.playing = false;
     for (const auto& c : cases)
@@ -133,16 +140,21 @@ TEST_F (AudioCallback, SoloSilencesEveryOtherTrack)
         }
         rig->render (64);
         for (int t = 0; t < 8; ++t)
-            EXPECT_EQ (processor->chain.pendingSilenced[t], std::count (c.silent.begin(), c.silent.end(), t) > 0) << "track " << t;
+            EXPECT_EQ (processor->chain.pendingSilenced[t], std::count (c.silent.begin(), c.silent.end(), t) > 0)
+                << "track " << t;
     }
 }
 
 TEST_F (AudioCallback, TempoIsPublishedInHundredthsOfABeat)
 {
-    struct Case { double bpm; int stored; };
+    struct Case
+    {
+        double bpm;
+        int stored;
+    };
     for (const auto& c : { Case { 127.996, 12800 }, Case { 90.004, 9000 }, Case { 60.0, 6000 }, Case { 0.0, 6000 } })
     {
-        rig->transport.bpm = c.bpm;  // 0: the host reports no tempo, the last one stays
+        rig->transport.bpm = c.bpm; // 0: the host reports no tempo, the last one stays
         rig->render (64);
         EXPECT_EQ (processor->readouts.bpmTimes100.load(), c.stored) << c.bpm;
     }
@@ -160,26 +172,26 @@ TEST_F (AudioCallback, StoppingRingsOutOneShotsAndFadesLoops)
         installTone (*processor, t);
     }
     setParam ("loopOn1", 1.0f);
-    setParam ("loopEnd1", 0.1f);   // a 0.4 s loop
+    setParam ("loopEnd1", 0.1f); // a 0.4 s loop
     setParam ("sliceMode2", 1.0f);
     setParam ("mono2", 1.0f);
     processor->effects.sliceSettings[2].count.store (2);
-    processor->effects.sliceSettings[2].start[1].store (0.25f);  // slice 0 ends at 1 s; step 1 is silent
+    processor->effects.sliceSettings[2].start[1].store (0.25f); // slice 0 ends at 1 s; step 1 is silent
     processor->pattern.plLP[0][0].store (500.0f);
 
     rig->render (4800);
     EXPECT_EQ (processor->chain.trackFilters[0].lpLock, 500.0f);
     const auto& ringing = processor->voicePool.voices[2][0];
     ASSERT_TRUE (ringing.active);
-    EXPECT_EQ (ringing.ringOutEnd, 48000 + 32);  // the slice end with its room for the edge fade
+    EXPECT_EQ (ringing.ringOutEnd, 48000 + 32); // the slice end with its room for the edge fade
     EXPECT_EQ (ringing.regionEnd, 4 * 48000);
 
     rig->transport.playing = false;
     const auto out = rig->render (512);
-    EXPECT_TRUE (processor->voicePool.voices[0][0].active);  // a one-shot plays on
+    EXPECT_TRUE (processor->voicePool.voices[0][0].active); // a one-shot plays on
     EXPECT_EQ (processor->voicePool.voices[0][0].fade, -1);
-    EXPECT_FALSE (processor->voicePool.voices[1][0].active);  // the loop faded within 240 samples
-    EXPECT_TRUE (ringing.active);                    // cut back to its slice end, which lies ahead
+    EXPECT_FALSE (processor->voicePool.voices[1][0].active); // the loop faded within 240 samples
+    EXPECT_TRUE (ringing.active);                            // cut back to its slice end, which lies ahead
     EXPECT_EQ (ringing.regionEnd, 48000 + 32);
     EXPECT_EQ (ringing.ringOutEnd, -1);
 
@@ -199,17 +211,17 @@ TEST_F (AudioCallback, StoppingPastTheSliceEndFadesOverAShortTail)
     setParam ("sliceMode2", 1.0f);
     setParam ("mono2", 1.0f);
     processor->effects.sliceSettings[2].count.store (2);
-    processor->effects.sliceSettings[2].start[1].store (0.05f);  // slice 0 ends at 0.2 s
+    processor->effects.sliceSettings[2].start[1].store (0.05f); // slice 0 ends at 0.2 s
 
     rig->render (24000);
     rig->transport.playing = false;
     rig->render (512);
     const auto& voice = processor->voicePool.voices[2][0];
     ASSERT_TRUE (voice.active);
-    EXPECT_EQ (voice.fadeLen, 7200);  // 0.15 s
+    EXPECT_EQ (voice.fadeLen, 7200); // 0.15 s
     EXPECT_EQ (voice.hold, -1);
     rig->render (7200 - 512);
-    EXPECT_TRUE (voice.active);  // the 7,200th fade sample has gain 1/7200
+    EXPECT_TRUE (voice.active); // the 7,200th fade sample has gain 1/7200
     rig->render (1);
     EXPECT_FALSE (voice.active);
 }
@@ -268,7 +280,7 @@ TEST_F (AudioCallback, EnvelopesAreCopiedWhenTheirVersionMoves)
     env.count.store (3);
     env.on.store (true);
     rig->render (64);
-    EXPECT_TRUE (processor->voicePool.ampCurves[0].flat);  // no new version yet: nothing copied
+    EXPECT_TRUE (processor->voicePool.ampCurves[0].flat); // no new version yet: nothing copied
 
     env.version.fetch_add (1);
     rig->render (64);
@@ -289,14 +301,19 @@ TEST_F (AudioCallback, EnvelopesAreCopiedWhenTheirVersionMoves)
 TEST_F (AudioCallback, PreviewStartsOnHandOverAndStopsOnRequest)
 {
     rig->transport.playing = false;
-    struct Case { int channels; float pan; };
+    struct Case
+    {
+        int channels;
+        float pan;
+    };
     for (const auto& c : { Case { 1, 0.70710677f }, Case { 2, 1.0f } })
     {
-        processor->postPreview (kelvotest::makeSound (48000, [] (int) { return 0.25f; }, c.channels));
+        processor->postPreview (kelvotest::makeSound (
+            48000, [] (int) { return 0.25f; }, c.channels));
         const auto out = rig->render (512);
         EXPECT_TRUE (processor->voicePool.previewVoice.active);
         EXPECT_FLOAT_EQ (processor->voicePool.previewVoice.panL, c.pan);
-        EXPECT_NEAR (out.getSample (0, 100), 0.25f * c.pan, 1.0e-6f);  // after the master chain, at 0 dB
+        EXPECT_NEAR (out.getSample (0, 100), 0.25f * c.pan, 1.0e-6f); // after the master chain, at 0 dB
 
         processor->mailboxes.stopPreview.store (true);
         const auto stopped = rig->render (512);
@@ -323,7 +340,7 @@ TEST_F (AudioCallback, PlayheadTapFollowsTheSelectedTracksNewestVoice)
     processor->mailboxes.padHitTrack.store (2);
     rig->render (9 * 512);
     EXPECT_NEAR (processor->readouts.playheadTap.position.load(), 9 * 512 / 48000.0f, 1.0e-6f);
-    EXPECT_FLOAT_EQ (processor->readouts.playheadTap.rate.load(), 1.0f);  // the whole sound per second
+    EXPECT_FLOAT_EQ (processor->readouts.playheadTap.rate.load(), 1.0f); // the whole sound per second
     EXPECT_FLOAT_EQ (processor->readouts.playheadTap.blockSeconds.load(), 512.0f / 48000.0f);
     EXPECT_GT (processor->readouts.playheadTap.stamp.load(), 0.0);
 }

@@ -43,41 +43,64 @@ TEST_F (CompleteState, ListsTakeTheirWrittenForms)
         juce::String expected;
     } cases[] = {
         { "a lane without locks", [] (KelvoProcessor&) {}, "plRvb3", repeated ("n", 32) },
-        { "a lock and the empty steps around it", [] (KelvoProcessor& p) { p.pattern.plLvl[2][1].store (-6.25f); }, "plLvl2",
-          "n -6.25000 " + repeated ("n", 30) },
-        { "EQ lane names carry lane and track", [] (KelvoProcessor& p) { p.pattern.plEq[7][4][0].store (880.0f); }, "plEq4_7",
-          "880.00000 " + repeated ("n", 31) },
+        { "a lock and the empty steps around it", [] (KelvoProcessor& p) { p.pattern.plLvl[2][1].store (-6.25f); },
+          "plLvl2", "n -6.25000 " + repeated ("n", 30) },
+        { "EQ lane names carry lane and track", [] (KelvoProcessor& p) { p.pattern.plEq[7][4][0].store (880.0f); },
+          "plEq4_7", "880.00000 " + repeated ("n", 31) },
         { "global feedback lane", [] (KelvoProcessor& p) { p.pattern.plFdbk[31].store (0.5f); }, "plFdbk",
           repeated ("n", 31) + " 0.50000" },
         { "ratchets are held to 1..3",
-          [] (KelvoProcessor& p) { p.pattern.ratchets[0][0].store (0); p.pattern.ratchets[0][1].store (5); }, "ratchet0", "1 3 " + repeated ("1", 30) },
+          [] (KelvoProcessor& p)
+          {
+              p.pattern.ratchets[0][0].store (0);
+              p.pattern.ratchets[0][1].store (5);
+          },
+          "ratchet0", "1 3 " + repeated ("1", 30) },
         { "gates are held to 1..32", [] (KelvoProcessor& p) { p.pattern.gateLengths[1][0].store (40); }, "gateLen1",
           "32 " + repeated ("1", 31) },
         { "velocities round halves to even",
-          [] (KelvoProcessor& p) { p.pattern.velocities[0][0][0].store (100.5f); p.pattern.velocities[0][1][0].store (101.5f); },
+          [] (KelvoProcessor& p)
+          {
+              p.pattern.velocities[0][0][0].store (100.5f);
+              p.pattern.velocities[0][1][0].store (101.5f);
+          },
           "pattern0", "100 102 " + repeated ("127", 30) },
         { "sub-hits follow each step in order",
-          [] (KelvoProcessor& p) { p.pattern.velocities[4][0][1].store (20.0f); p.pattern.velocities[4][0][2].store (30.0f); },
+          [] (KelvoProcessor& p)
+          {
+              p.pattern.velocities[4][0][1].store (20.0f);
+              p.pattern.velocities[4][0][2].store (30.0f);
+          },
           "velSub4", "20 30 " + repeated ("127", 62) },
         { "pans have four decimals", [] (KelvoProcessor& p) { p.pattern.pans[5][2].store (-0.125f); }, "pan5",
           "0.0000 0.0000 -0.1250 " + repeated ("0.0000", 29) },
         { "cycle words are signed",
-          [] (KelvoProcessor& p) { p.pattern.cycleFlags[6][0].store (0xffffffffu); p.pattern.cycleFlags[6][1].store (0x1201u); },
+          [] (KelvoProcessor& p)
+          {
+              p.pattern.cycleFlags[6][0].store (0xffffffffu);
+              p.pattern.cycleFlags[6][1].store (0x1201u);
+          },
           "cyc6", "-1 4609 " + repeated ("0", 30) },
-        { "the length is written as stored", [] (KelvoProcessor& p) { p.pattern.patternLengths[3].store (40); }, "patLen3", "40" },
-        { "the step mask is unsigned", [] (KelvoProcessor& p) { p.pattern.activeMask[2].store (0x80000001u); }, "active2",
-          "2147483649" },
+        { "the length is written as stored", [] (KelvoProcessor& p) { p.pattern.patternLengths[3].store (40); },
+          "patLen3", "40" },
+        { "the step mask is unsigned", [] (KelvoProcessor& p) { p.pattern.activeMask[2].store (0x80000001u); },
+          "active2", "2147483649" },
         { "drive writes its band constants and width before tone",
-          [] (KelvoProcessor& p) { p.effects.driveFx[0].width.store (1.0f); p.effects.driveFx[0].tone.store (-0.25f); }, "drvFx0",
-          "20.0000 20000.0000 1.0000 -0.2500 0.0000" },
-        { "delay with its sync flag first", [] (KelvoProcessor& p) { p.effects.delayFx[1].sync.store (false); }, "dlyFx1",
-          "0.0000 0.7500 375.0000 0.5200 100.0000 6000.0000" },
+          [] (KelvoProcessor& p)
+          {
+              p.effects.driveFx[0].width.store (1.0f);
+              p.effects.driveFx[0].tone.store (-0.25f);
+          },
+          "drvFx0", "20.0000 20000.0000 1.0000 -0.2500 0.0000" },
+        { "delay with its sync flag first", [] (KelvoProcessor& p) { p.effects.delayFx[1].sync.store (false); },
+          "dlyFx1", "0.0000 0.7500 375.0000 0.5200 100.0000 6000.0000" },
         { "reverb", [] (KelvoProcessor&) {}, "rvbFx2", "0.0000 0.5800 150.0000 8000.0000" },
-        { "EQ with its bell count as a number", [] (KelvoProcessor& p) { p.effects.trackEq[3].bellCount.store (2); }, "eqFx3",
-          "20.0000 20000.0000 2.0000 1000.0000 0.0000 1.0000 1000.0000 0.0000 1.0000" },
-        { "an envelope of count 1 writes two points",
-          [] (KelvoProcessor& p) { p.effects.ampEnv[0].count.store (1); }, "envA0", "0.0000 1.0000 1.0000 1.0000" },
-        { "envelope switches", [] (KelvoProcessor& p) { p.effects.pitchEnv[1].on.store (true); }, "envOn1", "0.0000 1.0000" },
+        { "EQ with its bell count as a number", [] (KelvoProcessor& p) { p.effects.trackEq[3].bellCount.store (2); },
+          "eqFx3", "20.0000 20000.0000 2.0000 1000.0000 0.0000 1.0000 1000.0000 0.0000 1.0000" },
+        { "an envelope of count 1 writes two points", [] (KelvoProcessor& p) { p.effects.ampEnv[0].count.store (1); },
+          "envA0", "0.0000 1.0000 1.0000 1.0000" },
+        { "envelope switches", [] (KelvoProcessor& p) { p.effects.pitchEnv[1].on.store (true); }, "envOn1",
+          "0.0000 1.0000" },
         { "a slice count of 0 still writes one start",
           [] (KelvoProcessor& p) { p.effects.sliceSettings[0].count.store (0); }, "slices0",
           "0.0000 0.5000 16.0000 0.0000 0.0000 0.0000 0.000000" },
@@ -115,11 +138,14 @@ TEST_F (CompleteState, CountsAreHeldToWhatTheListsCanCarry)
         const char* key;
         int items;
     } cases[] = {
-        { "80 slices write 64 starts", [] (KelvoProcessor& p) { p.effects.sliceSettings[0].count.store (80); }, "slices0", 6 + 64 },
-        { "4 slices write 4 starts", [] (KelvoProcessor& p) { p.effects.sliceSettings[0].count.store (4); }, "slices0", 6 + 4 },
-        { "an envelope of 40 points writes 32", [] (KelvoProcessor& p) { p.effects.pitchEnv[2].count.store (40); }, "envP2", 64 },
-        { "70 strengths write the count and 64", [] (KelvoProcessor& p) { p.effects.sliceSettings[1].strengthCount.store (70); },
-          "sliceStr1", 65 },
+        { "80 slices write 64 starts", [] (KelvoProcessor& p) { p.effects.sliceSettings[0].count.store (80); },
+          "slices0", 6 + 64 },
+        { "4 slices write 4 starts", [] (KelvoProcessor& p) { p.effects.sliceSettings[0].count.store (4); }, "slices0",
+          6 + 4 },
+        { "an envelope of 40 points writes 32", [] (KelvoProcessor& p) { p.effects.pitchEnv[2].count.store (40); },
+          "envP2", 64 },
+        { "70 strengths write the count and 64",
+          [] (KelvoProcessor& p) { p.effects.sliceSettings[1].strengthCount.store (70); }, "sliceStr1", 65 },
         { "every step of a pattern", [] (KelvoProcessor&) {}, "pattern7", 32 },
         { "two sub-hits per step", [] (KelvoProcessor&) {}, "velSub7", 64 },
     };

@@ -7,7 +7,7 @@ using namespace kelvotest;
 namespace
 {
 constexpr int kBlock = 256;
-constexpr int kSettle = 14400;  // 0.3 s: the delay time's 250 ms glide is over
+constexpr int kSettle = 14400; // 0.3 s: the delay time's 250 ms glide is over
 constexpr float kImpulse = 0.01f;
 
 struct DelayRig
@@ -16,17 +16,21 @@ struct DelayRig
     DottedDelay delay;
     double bpm = 120.0;
 
-    explicit DelayRig (double tempo = 120.0, float amount = 1.0f) : bpm (tempo) { delay.prepare (kTestRate, amount, bpm); }
+    explicit DelayRig (double tempo = 120.0, float amount = 1.0f) : bpm (tempo)
+    {
+        delay.prepare (kTestRate, amount, bpm);
+    }
 
     // Runs the send through the delay in blocks; a null right runs a one-channel send.
     void run (std::vector<float>& left, std::vector<float>* right = nullptr, int block = kBlock)
     {
-        inBlocks (left, right, block, [&] (float* l, float* r, int n)
-        {
-            float* channels[2] = { l, r };
-            juce::AudioBuffer<float> view (channels, r != nullptr ? 2 : 1, n);
-            delay.process (view, bpm, &settings);
-        });
+        inBlocks (left, right, block,
+                  [&] (float* l, float* r, int n)
+                  {
+                      float* channels[2] = { l, r };
+                      juce::AudioBuffer<float> view (channels, r != nullptr ? 2 : 1, n);
+                      delay.process (view, bpm, &settings);
+                  });
     }
 
     // An impulse after the settle time; returns the output from the impulse on.
@@ -48,12 +52,17 @@ int echoOnset (const std::vector<float>& response) { return firstAbove (response
 
 TEST (DottedDelay, SyncedEchoLandsAtTheDivisionsSamplePosition)
 {
-    struct Case { float beats; double bpm; int samples; };
+    struct Case
+    {
+        float beats;
+        double bpm;
+        int samples;
+    };
     const Case cases[] = {
-        { 0.75f, 120.0, 18000 },                     // the default dotted eighth
+        { 0.75f, 120.0, 18000 }, // the default dotted eighth
         { 1.0f, 120.0, 24000 },
         { 0.5f, 90.0, 16000 },
-        { DelayFxSettings::kDivisionBeats[6], 120.0, 8000 },  // eighth triplet
+        { DelayFxSettings::kDivisionBeats[6], 120.0, 8000 }, // eighth triplet
         { 2.0f, 150.0, 38400 },
     };
     for (const auto& c : cases)
@@ -66,12 +75,17 @@ TEST (DottedDelay, SyncedEchoLandsAtTheDivisionsSamplePosition)
 
 TEST (DottedDelay, TimeFollowsTempoAndLineLimits)
 {
-    struct Case { bool sync; float beats, ms; double bpm; int samples; };
+    struct Case
+    {
+        bool sync;
+        float beats, ms;
+        double bpm;
+        int samples;
+    };
     const Case cases[] = {
-        { true, 1.0f, 0.0f, 2000.0, 2882 },   // tempo counts as 999 BPM: 2,882.9 samples
-        { true, 1.0f, 0.0f, 10.0, 96000 },    // as 20 BPM: 3 s, longer than the 2 s lines hold
-        { false, 0.0f, 375.0f, 120.0, 18000 },
-        { false, 0.0f, 0.0f, 120.0, 1 },      // never shorter than one sample
+        { true, 1.0f, 0.0f, 2000.0, 2882 }, // tempo counts as 999 BPM: 2,882.9 samples
+        { true, 1.0f, 0.0f, 10.0, 96000 },  // as 20 BPM: 3 s, longer than the 2 s lines hold
+        { false, 0.0f, 375.0f, 120.0, 18000 },  { false, 0.0f, 0.0f, 120.0, 1 }, // never shorter than one sample
         { false, 0.0f, 5000.0f, 120.0, 96000 },
     };
     for (const auto& c : cases)
@@ -143,9 +157,9 @@ TEST (DottedDelay, InputLevellerRecoversAfterALoudPassage)
         rig.settings.sync = false;
         rig.settings.timeMs = 100.0f;
         rig.settings.feedback = 0.0f;
-        auto before = loudBefore ? sine (120.0, 96000, 1.0f) : std::vector<float> (96000, 0.0f);  // 2 s at full scale
+        auto before = loudBefore ? sine (120.0, 96000, 1.0f) : std::vector<float> (96000, 0.0f); // 2 s at full scale
         rig.run (before);
-        std::vector<float> silence (480000, 0.0f);  // 10 s
+        std::vector<float> silence (480000, 0.0f); // 10 s
         rig.run (silence);
         auto burst = sine (1000.0, 24000, 0.05f);
         burst.resize (24000 + 9600, 0.0f);
@@ -195,11 +209,10 @@ TEST (DottedDelay, BlocksOfOneSampleGiveTheSameBitsAsLongBlocks)
         float fromMs, toMs, feedback;
         bool stereo;
     };
-    const Case cases[] = { { 0.02f, 0.02f, 0.9f, true },  // the one-sample floor
-                           { 0.05f, 0.05f, 0.9f, true },  // two and a half samples
-                           { 0.3f, 0.3f, 0.7f, false },
-                           { 0.04f, 30.0f, 0.8f, true },  // gliding up from the floor
-                           { 20.0f, 0.06f, 0.8f, true },  // gliding down onto it
+    const Case cases[] = { { 0.02f, 0.02f, 0.9f, true },                               // the one-sample floor
+                           { 0.05f, 0.05f, 0.9f, true },                               // two and a half samples
+                           { 0.3f, 0.3f, 0.7f, false },  { 0.04f, 30.0f, 0.8f, true }, // gliding up from the floor
+                           { 20.0f, 0.06f, 0.8f, true },                               // gliding down onto it
                            { 20.0f, 0.06f, 0.8f, false } };
     for (const auto& c : cases)
     {
@@ -214,8 +227,10 @@ TEST (DottedDelay, BlocksOfOneSampleGiveTheSameBitsAsLongBlocks)
             constexpr int kFirst = kSettle, kSecond = 6000;
             std::vector<float> left = noise (kFirst + kSecond, 0.5f, 11), right = noise (kFirst + kSecond, 0.5f, 12);
             const int block = pass == 0 ? 1 : 373;
-            std::vector<float> head (left.begin(), left.begin() + kFirst), headRight (right.begin(), right.begin() + kFirst);
-            std::vector<float> tail (left.begin() + kFirst, left.end()), tailRight (right.begin() + kFirst, right.end());
+            std::vector<float> head (left.begin(), left.begin() + kFirst),
+                headRight (right.begin(), right.begin() + kFirst);
+            std::vector<float> tail (left.begin() + kFirst, left.end()),
+                tailRight (right.begin() + kFirst, right.end());
             rig.run (head, c.stereo ? &headRight : nullptr, block);
             rig.settings.timeMs = c.toMs;
             rig.run (tail, c.stereo ? &tailRight : nullptr, block);
@@ -238,7 +253,7 @@ TEST (DottedDelay, LoneSampleAnywhereInASilentBlockWakesTheDelay)
     for (int place : { 0, 1, 250, 251, 252, 253, 254 })
     {
         DelayRig rig;
-        const int at = kOddBlock * 60 + place;  // after the settle time, the delay resting
+        const int at = kOddBlock * 60 + place; // after the settle time, the delay resting
         std::vector<float> left ((size_t) (at + 18100), 0.0f);
         left[(size_t) at] = kImpulse;
         rig.run (left, nullptr, kOddBlock);

@@ -22,11 +22,16 @@ double preGainDb (float tone, double hz)
 
 TEST (DriveTone, TonePlacesItsFilterCornerAlongItsSweep)
 {
-    struct Case { float tone; double cornerHz; bool highPass; };
+    struct Case
+    {
+        float tone;
+        double cornerHz;
+        bool highPass;
+    };
     const Case cases[] = {
-        { 1.0f, 600.0, true },                          // brightest: high-pass at 600 Hz
+        { 1.0f, 600.0, true }, // brightest: high-pass at 600 Hz
         { 0.5f, 20.0 * std::sqrt (30.0), true },
-        { -1.0f, 1500.0, false },                       // darkest: low-pass at 1,500 Hz
+        { -1.0f, 1500.0, false }, // darkest: low-pass at 1,500 Hz
         { -0.5f, 20000.0 * std::sqrt (0.075), false },
     };
     for (const auto& c : cases)
@@ -45,7 +50,7 @@ TEST (DriveTone, NeutralToneLeavesTheSignalUntouched)
     {
         DriveTone dt;
         dt.prepare (kTestRate);
-        dt.setTone (0.8f);  // a coloured tone before, so that neutral has something to bypass
+        dt.setTone (0.8f); // a coloured tone before, so that neutral has something to bypass
         auto warm = noise (1000);
         dt.processPre (warm.data(), nullptr, 1000);
 
@@ -63,7 +68,11 @@ TEST (DriveTone, PostFilterIsBlendedInByTheWetAmount)
 {
     // A 100 Hz sine against the bright tone's 600 Hz high-pass: fully wet removes most of it, half
     // wet keeps about half.
-    struct Case { float wet; double minDb, maxDb; };
+    struct Case
+    {
+        float wet;
+        double minDb, maxDb;
+    };
     for (const Case& c : { Case { 0.0f, 0.0, 0.0 }, Case { 1.0f, -40.0, -25.0 }, Case { 0.5f, -6.6, -5.4 } })
     {
         DriveTone dt;

@@ -30,7 +30,8 @@ struct Case
 std::vector<Case> cases()
 {
     return {
-        { "EqStage", []
+        { "EqStage",
+          []
           {
               auto settings = std::make_shared<EqSettings>();
               auto stage = std::make_shared<EqStage>();
@@ -48,7 +49,8 @@ std::vector<Case> cases()
                       stage->clearStepLocks();
               };
           } },
-        { "DriveToneAndAsymmetricDrive", []
+        { "DriveToneAndAsymmetricDrive",
+          []
           {
               auto tone = std::make_shared<DriveTone>();
               auto drive = std::make_shared<AsymmetricDrive>();
@@ -66,7 +68,8 @@ std::vector<Case> cases()
                   tone->processPost (l, r, n, AsymmetricDrive::wetAmountFor (driveValue));
               };
           } },
-        { "DottedDelay", []
+        { "DottedDelay",
+          []
           {
               auto settings = std::make_shared<DelayFxSettings>();
               auto delay = std::make_shared<DottedDelay>();
@@ -81,7 +84,8 @@ std::vector<Case> cases()
                   delay->process (view, 100.0 + 10.0 * round, settings.get());
               };
           } },
-        { "RoomReverb", []
+        { "RoomReverb",
+          []
           {
               auto settings = std::make_shared<ReverbFxSettings>();
               auto reverb = std::make_shared<RoomReverb>();
@@ -95,30 +99,36 @@ std::vector<Case> cases()
                   reverb->process (l, round == 4 ? nullptr : r, n, *settings);
               };
           } },
-        { "MasterComp", []
+        { "MasterComp",
+          []
           {
               auto comp = std::make_shared<MasterComp>();
               comp->prepare (kTestRate);
-              return [comp] (float* l, float* r, int n, int round) { comp->process (l, r, n, round == 2 ? 0.0f : 0.25f * round); };
+              return [comp] (float* l, float* r, int n, int round)
+              { comp->process (l, r, n, round == 2 ? 0.0f : 0.25f * round); };
           } },
-        { "MasterDrive", []
+        { "MasterDrive",
+          []
           {
               auto drive = std::make_shared<MasterDrive>();
               drive->prepare (kTestRate, 0.5f);
               return [drive] (float* l, float* r, int n, int round)
               {
                   for (int start = 0; start < n; start += MasterDrive::kMaxChunk)
-                      drive->processChunk (l + start, r + start, std::min (MasterDrive::kMaxChunk, n - start), 0.25f * round,
-                                           0.8f, 0.2f * round);
+                      drive->processChunk (l + start, r + start, std::min (MasterDrive::kMaxChunk, n - start),
+                                           0.25f * round, 0.8f, 0.2f * round);
               };
           } },
-        { "MasterSaturator", []
+        { "MasterSaturator",
+          []
           {
               auto sat = std::make_shared<MasterSaturator>();
               sat->prepare (kTestRate);
-              return [sat] (float* l, float* r, int n, int round) { sat->process (l, r, n, round == 1 ? 0.0f : 0.3f * round); };
+              return [sat] (float* l, float* r, int n, int round)
+              { sat->process (l, r, n, round == 1 ? 0.0f : 0.3f * round); };
           } },
-        { "SendRide", []
+        { "SendRide",
+          []
           {
               auto ride = std::make_shared<SendRide>();
               return [ride] (float* l, float* r, int n, int round)

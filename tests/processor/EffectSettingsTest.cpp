@@ -48,8 +48,10 @@ TEST_F (EffectLinks, LinkOrderAndLookups)
 
 TEST_F (EffectLinks, DivisionChangesWriteBeats)
 {
-    const std::pair<float, float> cases[] = { { 2.0f, 1.0f }, { 8.0f, 0.25f }, { 0.0f, 2.0f }, { 3.0f, 2.0f / 3.0f },
-                                              { -3.0f, 2.0f }, { 12.0f, 0.25f }, { 4.5f, 0.75f }, { 5.5f, 1.0f / 3.0f } };
+    const std::pair<float, float> cases[] = {
+        { 2.0f, 1.0f },  { 8.0f, 0.25f },  { 0.0f, 2.0f },  { 3.0f, 2.0f / 3.0f },
+        { -3.0f, 2.0f }, { 12.0f, 0.25f }, { 4.5f, 0.75f }, { 5.5f, 1.0f / 3.0f }
+    };
     for (const auto& [index, beats] : cases)
     {
         processor->parameterChanged ("dlyDiv2", index);
@@ -127,8 +129,8 @@ TEST_F (EffectLinks, PushEqToParamsSetsOnlyChangedPartsInOneGesture)
 
 TEST (DelayDivisions, NearestDivisionByLogDistance)
 {
-    const std::pair<float, int> cases[] = { { 0.72f, 4 }, { 0.7f, 3 }, { 1.2f, 2 }, { 1.25f, 1 },
-                                            { 3.0f, 0 }, { 0.1f, 8 }, { 0.75f, 4 }, { 2.0f / 3.0f, 3 } };
+    const std::pair<float, int> cases[] = { { 0.72f, 4 }, { 0.7f, 3 }, { 1.2f, 2 },  { 1.25f, 1 },
+                                            { 3.0f, 0 },  { 0.1f, 8 }, { 0.75f, 4 }, { 2.0f / 3.0f, 3 } };
     for (const auto& [beats, index] : cases)
         EXPECT_EQ (DelayFxSettings::nearestDivision (beats), index) << beats;
 }

@@ -11,7 +11,15 @@ namespace
 class AudioThread
 {
 public:
-    explicit AudioThread (std::function<void()> work) : thread ([this, work] { work(); finished.signal(); }) {}
+    explicit AudioThread (std::function<void()> work)
+            : thread (
+                  [this, work]
+                  {
+                      work();
+                      finished.signal();
+                  })
+    {
+    }
     ~AudioThread() { thread.join(); }
     bool finishesWithin (int ms) { return finished.wait (ms); }
 
@@ -37,32 +45,36 @@ TEST_F (EngineThreads, TheEditorAndTheLoaderWorkWhileTheCallbackRuns)
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
     bool finite = true;
-    AudioThread audio ([&]
-    {
-        juce::AudioBuffer<float> block (2, 256);
-        juce::MidiBuffer midi;
-        while (! stop.load())
+    AudioThread audio (
+        [&]
         {
-            midi.clear();
-            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + blocks % 12, (juce::uint8) 100), 10);
-            block.clear();
-            rig->processBlock (block, midi);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 256; ++i)
-                    finite = finite && std::isfinite (block.getSample (c, i));
-            ++blocks;
-        }
-    });
+            juce::AudioBuffer<float> block (2, 256);
+            juce::MidiBuffer midi;
+            while (! stop.load())
+            {
+                midi.clear();
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36 + blocks % 12, (juce::uint8) 100), 10);
+                block.clear();
+                rig->processBlock (block, midi);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 256; ++i)
+                        finite = finite && std::isfinite (block.getSample (c, i));
+                ++blocks;
+            }
+        });
 
     // The loader, installing new sounds from its own thread.
-    std::thread loader ([&]
-    {
-        for (int round = 0; ! stop.load(); ++round)
+    std::thread loader (
+        [&]
         {
-            installSound (*processor, round % 8, makeSound (12000, [round] (int i) { return 0.2f * (float) std::sin (i * 0.01 * (1 + round % 5)); }));
-            std::this_thread::sleep_for (std::chrono::milliseconds (3));
-        }
-    });
+            for (int round = 0; ! stop.load(); ++round)
+            {
+                installSound (*processor, round % 8,
+                              makeSound (12000, [round] (int i)
+                                         { return 0.2f * (float) std::sin (i * 0.01 * (1 + round % 5)); }));
+                std::this_thread::sleep_for (std::chrono::milliseconds (3));
+            }
+        });
 
     // The editor on this thread: steps, locks, envelopes, parameters, mailboxes, previews and taps.
     float seen = 0.0f;
@@ -96,9 +108,10 @@ TEST_F (EngineThreads, TheEditorAndTheLoaderWorkWhileTheCallbackRuns)
         }
         if (i % 9 == 0)
             processor->mailboxes.stopPreview.store (true);
-        seen += processor->readouts.outputPeak.load() + processor->mailboxes.spectrumTap.ring[i % 8192].load()
-              + processor->readouts.playheadTap.position.load() + (float) processor->readouts.playStep[t].load()
-              + (float) processor->readouts.triggerCount[t].load() + (float) processor->readouts.lastVoicedStep[t].load();
+        seen += processor->readouts.outputPeak.load() + processor->mailboxes.spectrumTap.ring[i % 8192].load() +
+                processor->readouts.playheadTap.position.load() + (float) processor->readouts.playStep[t].load() +
+                (float) processor->readouts.triggerCount[t].load() +
+                (float) processor->readouts.lastVoicedStep[t].load();
         std::this_thread::yield();
     }
     stop.store (true);
@@ -119,31 +132,33 @@ TEST_F (OfflineStartThreads, TheFirstOfflineBlockWaitsForTheSlots)
     bool returnedAfterRelease = false;
     int passesBefore = 0, passesAfter = 0;
     {
-        AudioThread audio ([&]
-        {
-            juce::AudioBuffer<float> block (2, 256);
-            juce::MidiBuffer none;
-            rig->processBlock (block, none);
-            returnedAfterRelease = released.load();
-            passesAfter = processor->slots.renderGeneration.load();
-        });
-        EXPECT_FALSE (audio.finishesWithin (200));  // still waiting for the loader
+        AudioThread audio (
+            [&]
+            {
+                juce::AudioBuffer<float> block (2, 256);
+                juce::MidiBuffer none;
+                rig->processBlock (block, none);
+                returnedAfterRelease = released.load();
+                passesAfter = processor->slots.renderGeneration.load();
+            });
+        EXPECT_FALSE (audio.finishesWithin (200)); // still waiting for the loader
         passesBefore = processor->slots.renderGeneration.load();
         released.store (true);
         processor->slots.samplesSettled.signal();
         ASSERT_TRUE (audio.finishesWithin (10000));
     }
     EXPECT_TRUE (returnedAfterRelease);
-    EXPECT_GE (passesAfter - passesBefore, 2);  // and for two full passes of the slot renderer
+    EXPECT_GE (passesAfter - passesBefore, 2); // and for two full passes of the slot renderer
 
     // The next offline block does not wait, whatever the loader is doing.
     processor->slots.samplesSettled.reset();
-    AudioThread next ([&]
-    {
-        juce::AudioBuffer<float> block (2, 256);
-        juce::MidiBuffer none;
-        rig->processBlock (block, none);
-    });
+    AudioThread next (
+        [&]
+        {
+            juce::AudioBuffer<float> block (2, 256);
+            juce::MidiBuffer none;
+            rig->processBlock (block, none);
+        });
     EXPECT_TRUE (next.finishesWithin (10000));
 }
 
@@ -154,19 +169,20 @@ TEST_F (OfflineStartThreads, OnlyOfflineStartsWaitAndAStoppedRendererEndsTheWait
     {
         rig->offline = offline;
         rig->prepare (48000.0, 256);
-        AudioThread audio ([this]
-        {
-            juce::AudioBuffer<float> block (2, 256);
-            juce::MidiBuffer none;
-            rig->processBlock (block, none);
-        });
+        AudioThread audio (
+            [this]
+            {
+                juce::AudioBuffer<float> block (2, 256);
+                juce::MidiBuffer none;
+                rig->processBlock (block, none);
+            });
         return audio.finishesWithin (10000);
     };
-    EXPECT_TRUE (runsThrough (false));  // a realtime block never waits
+    EXPECT_TRUE (runsThrough (false)); // a realtime block never waits
 
     processor->slots.samplesSettled.signal();
     processor->slotRenderer.signalThreadShouldExit();
     processor->slots.renderWake.signal();
     processor->slotRenderer.stopThread (5000);
-    EXPECT_TRUE (runsThrough (true));  // no renderer to wait for
+    EXPECT_TRUE (runsThrough (true)); // no renderer to wait for
 }

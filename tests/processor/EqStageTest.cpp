@@ -60,13 +60,18 @@ struct EqRig
 
 TEST (EqStage, CutsPassTheirBandAndRemoveSinesFarOutside)
 {
-    struct Case { int order; float hp, lp; double hz, minDb, maxDb; };
+    struct Case
+    {
+        int order;
+        float hp, lp;
+        double hz, minDb, maxDb;
+    };
     const Case cases[] = {
-        { 2, 1000.0f, 20000.0f, 50.0, -300.0, -90.0 },    // 24 dB per octave, 4.3 octaves below
-        { 1, 1000.0f, 20000.0f, 50.0, -300.0, -45.0 },    // 12 dB per octave
+        { 2, 1000.0f, 20000.0f, 50.0, -300.0, -90.0 }, // 24 dB per octave, 4.3 octaves below
+        { 1, 1000.0f, 20000.0f, 50.0, -300.0, -45.0 }, // 12 dB per octave
         { 2, 20.0f, 1000.0f, 16000.0, -300.0, -85.0 },
-        { 2, 1000.0f, 20000.0f, 10000.0, -0.05, 0.05 },   // far inside the band: untouched
-        { 2, 1000.0f, 20000.0f, 1000.0, -3.06, -2.96 },   // Butterworth corner
+        { 2, 1000.0f, 20000.0f, 10000.0, -0.05, 0.05 }, // far inside the band: untouched
+        { 2, 1000.0f, 20000.0f, 1000.0, -3.06, -2.96 }, // Butterworth corner
         { 1, 20.0f, 2000.0f, 2000.0, -3.06, -2.96 },
     };
     for (const auto& c : cases)
@@ -81,10 +86,13 @@ TEST (EqStage, CutsPassTheirBandAndRemoveSinesFarOutside)
 
 TEST (EqStage, BellMeasuresItsGainAtItsCentreAfterTheFadeIn)
 {
-    struct Case { float hz, db, q; };
+    struct Case
+    {
+        float hz, db, q;
+    };
     for (const Case& c : { Case { 1000.0f, 12.0f, 1.0f }, Case { 3000.0f, -6.0f, 4.0f }, Case { 200.0f, 12.0f, 0.5f } })
     {
-        EqRig rig (0.0f);  // a track stage starts faded out
+        EqRig rig (0.0f); // a track stage starts faded out
         rig.setBell (0, c.hz, c.db, c.q);
         EXPECT_NEAR (rig.gainDb (c.hz), c.db, 0.05) << c.hz;
     }
@@ -116,7 +124,7 @@ TEST (EqStage, SwitchedOffItFadesForTenMillisecondsThenPassesTheInputUntouched)
     const auto input = noise (4800, 0.5f, 7);
     auto out = input;
     rig.run (out, nullptr, false);
-    EXPECT_NE (out[240], input[240]);  // halfway through the fade
+    EXPECT_NE (out[240], input[240]); // halfway through the fade
     for (size_t i = 500; i < out.size(); ++i)
         ASSERT_EQ (out[i], input[i]) << i;
 
@@ -127,13 +135,16 @@ TEST (EqStage, SwitchedOffItFadesForTenMillisecondsThenPassesTheInputUntouched)
 
 TEST (EqStage, LocksAreLimitedToTheParameterRanges)
 {
-    struct Case { int lock; float outside, limit; };
+    struct Case
+    {
+        int lock;
+        float outside, limit;
+    };
     const Case cases[] = {
-        { 3, 20.0f, 12.0f },          // bell 1 gain
-        { 3, -30.0f, -12.0f },
-        { 0, 30000.0f, 20000.0f },    // high-pass
-        { 1, 5.0f, 20.0f },           // low-pass
-        { 2, 30000.0f, 21600.0f },    // bell 1 frequency: at most 0.45 x rate
+        { 3, 20.0f, 12.0f },                                  // bell 1 gain
+        { 3, -30.0f, -12.0f },     { 0, 30000.0f, 20000.0f }, // high-pass
+        { 1, 5.0f, 20.0f },                                   // low-pass
+        { 2, 30000.0f, 21600.0f },                            // bell 1 frequency: at most 0.45 x rate
         { 2, 2.0f, 10.0f },
     };
     for (const auto& c : cases)
@@ -188,7 +199,7 @@ TEST (EqStage, LockChangeGlidesFasterThanASettingChange)
         {
             rig.setBell (0, 4000.0f, 12.0f, 4.0f);
         }
-        auto x = sine (4000.0, 960, 0.1f);  // 20 ms
+        auto x = sine (4000.0, 960, 0.1f); // 20 ms
         const auto in = x;
         rig.run (x);
         return decibels (rms (x.data() + 480, 480) / rms (in.data() + 480, 480));
@@ -206,7 +217,7 @@ TEST (EqStage, SettingsAreReadOnlyAfterTheirVersionMoves)
     rig.run (a);
     reference.run (b);
 
-    rig.settings.gain[0] = -9.0f;  // written without announcing it
+    rig.settings.gain[0] = -9.0f; // written without announcing it
     a = noise (4800, 0.5f, 3), b = a;
     rig.run (a);
     reference.run (b);
@@ -233,7 +244,7 @@ TEST (EqStage, DroppingTheSecondBellFadesItOutCompletely)
     const auto input = noise (4800, 0.5f, 9);
     auto out = input;
     rig.run (out);
-    EXPECT_EQ (out, input);  // neither bell takes part any more
+    EXPECT_EQ (out, input); // neither bell takes part any more
 }
 
 namespace
@@ -241,7 +252,8 @@ namespace
 // Processes both channels in place in blocks of the given size.
 void runInBlocks (EqRig& rig, std::vector<float>& left, std::vector<float>& right, int blockSize)
 {
-    inBlocks (left, &right, blockSize, [&] (float* l, float* r, int n) { rig.stage.process (l, r, n, rig.settings, true); });
+    inBlocks (left, &right, blockSize,
+              [&] (float* l, float* r, int n) { rig.stage.process (l, r, n, rig.settings, true); });
 }
 
 // Runs the same stereo noise (seeds `seed` and `seed` + 1) through `whole` in long blocks and through
@@ -254,16 +266,22 @@ void runInBlocks (EqRig& rig, std::vector<float>& left, std::vector<float>& righ
     runInBlocks (split, splitLeft, splitRight, splitBlock);
     if (left == splitLeft && right == splitRight)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << (left == splitLeft ? "right" : "left") << " channel differs in blocks of " << splitBlock;
+    return ::testing::AssertionFailure() << (left == splitLeft ? "right" : "left") << " channel differs in blocks of "
+                                         << splitBlock;
 }
 } // namespace
 
 TEST (EqStage, SettledItGivesTheSameSamplesHoweverTheBlockIsSplit)
 {
     // Long blocks run many samples through the sections at once; single samples go one by one.
-    struct Case { int order; float hp, lp; int bells; };
+    struct Case
+    {
+        int order;
+        float hp, lp;
+        int bells;
+    };
     const Case cases[] = {
-        { 2, 80.0f, 9000.0f, 2 }, { 2, 80.0f, 9000.0f, 0 }, { 1, 80.0f, 9000.0f, 0 }, { 1, 150.0f, 20000.0f, 1 },
+        { 2, 80.0f, 9000.0f, 2 }, { 2, 80.0f, 9000.0f, 0 },  { 1, 80.0f, 9000.0f, 0 },   { 1, 150.0f, 20000.0f, 1 },
         { 2, 20.0f, 6000.0f, 2 }, { 2, 20.0f, 20000.0f, 2 }, { 2, 300.0f, 20000.0f, 0 }, { 1, 20.0f, 20000.0f, 0 },
     };
     for (const auto& c : cases)
@@ -321,7 +339,13 @@ TEST (EqStage, SkippingTheSilentBlocksItCallsRestingGivesTheSameSamples)
 {
     // A burst, a long silence, then the smallest floats and another burst: a stage that skips each
     // silent block it calls exactly at rest must give every sample bit for bit as one that runs them.
-    struct Case { int order; float hp, lp; float bellDb[2]; float q; };
+    struct Case
+    {
+        int order;
+        float hp, lp;
+        float bellDb[2];
+        float q;
+    };
     const Case cases[] = {
         { 2, 40.0f, 16000.0f, { 3.0f, -2.0f }, 1.0f },
         { 1, 20.0f, 20000.0f, { 12.0f, 0.0f }, 8.0f },
@@ -347,15 +371,16 @@ TEST (EqStage, SkippingTheSilentBlocksItCallsRestingGivesTheSameSamples)
 
         runInBlocks (running, left, right, kBlock);
         int skipped = 0;
-        inBlocks (skipLeft, &skipRight, kBlock, [&] (float* l, float* r, int n)
-        {
-            const bool silent = std::all_of (l, l + n, [] (float v) { return v == 0.0f; })
-                                && std::all_of (r, r + n, [] (float v) { return v == 0.0f; });
-            if (silent && skipping.stage.restsExactlyOnSilence (skipping.settings))
-                ++skipped;
-            else
-                skipping.stage.process (l, r, n, skipping.settings, true);
-        });
+        inBlocks (skipLeft, &skipRight, kBlock,
+                  [&] (float* l, float* r, int n)
+                  {
+                      const bool silent = std::all_of (l, l + n, [] (float v) { return v == 0.0f; }) &&
+                                          std::all_of (r, r + n, [] (float v) { return v == 0.0f; });
+                      if (silent && skipping.stage.restsExactlyOnSilence (skipping.settings))
+                          ++skipped;
+                      else
+                          skipping.stage.process (l, r, n, skipping.settings, true);
+                  });
         const std::string name = "order " + std::to_string (c.order) + " hp " + std::to_string (c.hp);
         EXPECT_GT (skipped, 0) << name;
         ASSERT_EQ (left.size(), skipLeft.size());
@@ -375,26 +400,31 @@ TEST (EqStage, WideCascadesGiveTheNarrowCascadesBits)
 {
     // Every way of pairing neighbouring sections: two of a kind, a high-pass or low-pass beside a
     // bell, the order-1 high-pass beside its low-pass, and an odd section left over.
-    struct Case { int order; float hp, lp; float bellDb[2]; };
+    struct Case
+    {
+        int order;
+        float hp, lp;
+        float bellDb[2];
+    };
     const Case cases[] = {
-        { 2, 60.0f, 12000.0f, { 4.0f, -3.0f } },   // three pairs of a kind
-        { 2, 60.0f, 12000.0f, { 4.0f, 0.0f } },    // two pairs and a bell on its own
-        { 2, 60.0f, 12000.0f, { 0.0f, 0.0f } },    // the cuts alone
-        { 2, 20.0f, 8000.0f, { 3.0f, 2.0f } },     // low-passes and bells
-        { 2, 200.0f, 20000.0f, { 0.0f, -6.0f } },  // high-passes paired, bell 2 on its own
-        { 2, 20.0f, 3000.0f, { 0.0f, 0.0f } },     // low-passes only
-        { 1, 80.0f, 9000.0f, { 0.0f, 0.0f } },     // high-pass beside low-pass
+        { 2, 60.0f, 12000.0f, { 4.0f, -3.0f } },  // three pairs of a kind
+        { 2, 60.0f, 12000.0f, { 4.0f, 0.0f } },   // two pairs and a bell on its own
+        { 2, 60.0f, 12000.0f, { 0.0f, 0.0f } },   // the cuts alone
+        { 2, 20.0f, 8000.0f, { 3.0f, 2.0f } },    // low-passes and bells
+        { 2, 200.0f, 20000.0f, { 0.0f, -6.0f } }, // high-passes paired, bell 2 on its own
+        { 2, 20.0f, 3000.0f, { 0.0f, 0.0f } },    // low-passes only
+        { 1, 80.0f, 9000.0f, { 0.0f, 0.0f } },    // high-pass beside low-pass
         { 1, 80.0f, 9000.0f, { 5.0f, -5.0f } },
-        { 1, 80.0f, 9000.0f, { 0.0f, 7.0f } },     // a cut pair and a bell on its own
-        { 1, 150.0f, 20000.0f, { 0.0f, 9.0f } },   // high-pass beside bell 2
-        { 1, 20.0f, 4000.0f, { -9.0f, 0.0f } },    // low-pass beside bell 1
-        { 1, 20.0f, 20000.0f, { 6.0f, -4.0f } },   // the two bells
+        { 1, 80.0f, 9000.0f, { 0.0f, 7.0f } },   // a cut pair and a bell on its own
+        { 1, 150.0f, 20000.0f, { 0.0f, 9.0f } }, // high-pass beside bell 2
+        { 1, 20.0f, 4000.0f, { -9.0f, 0.0f } },  // low-pass beside bell 1
+        { 1, 20.0f, 20000.0f, { 6.0f, -4.0f } }, // the two bells
     };
     for (const auto& c : cases)
     {
-        const std::string name = "order " + std::to_string (c.order) + " hp " + std::to_string (c.hp) + " lp "
-                                 + std::to_string (c.lp) + " bells " + std::to_string (c.bellDb[0]) + " "
-                                 + std::to_string (c.bellDb[1]);
+        const std::string name = "order " + std::to_string (c.order) + " hp " + std::to_string (c.hp) + " lp " +
+                                 std::to_string (c.lp) + " bells " + std::to_string (c.bellDb[0]) + " " +
+                                 std::to_string (c.bellDb[1]);
         EqRig narrow (0.0f, c.order), wide (0.0f, c.order);
         ASSERT_FALSE (narrow.stage.useWideCascades (false));
         if (! wide.stage.useWideCascades (true))
@@ -411,35 +441,39 @@ TEST (EqStage, WideCascadesGiveTheNarrowCascadesBits)
                 for (int i = 0; i < samples / 3; i += 7)
                     left[(size_t) i] = -0.0f, right[(size_t) i + 3] = (i % 2 == 0) ? 0.0f : -0.0f;
                 std::fill (left.end() - samples / 8, left.end(), -0.0f);
-                inBlocks (left, &right, block, [&] (float* l, float* rr, int n) { rig.stage.process (l, rr, n, rig.settings, on); });
+                inBlocks (left, &right, block,
+                          [&] (float* l, float* rr, int n) { rig.stage.process (l, rr, n, rig.settings, on); });
                 outs[r].insert (outs[r].end(), left.begin(), left.end());
                 outs[r].insert (outs[r].end(), right.begin(), right.end());
             };
             const auto mono = [&] (int samples, int block, unsigned seed, float amplitude)
             {
                 auto left = noise (samples, amplitude, seed);
-                inBlocks (left, nullptr, block, [&] (float* l, float* rr, int n) { rig.stage.process (l, rr, n, rig.settings, true); });
+                inBlocks (left, nullptr, block,
+                          [&] (float* l, float* rr, int n) { rig.stage.process (l, rr, n, rig.settings, true); });
                 outs[r].insert (outs[r].end(), left.begin(), left.end());
             };
 
             rig.setCuts (c.hp, c.lp);
             for (int b = 0; b < 2; ++b)
                 rig.setBell (b, b == 0 ? 300.0f : 5000.0f, c.bellDb[b], b == 0 ? 0.7f : 3.0f);
-            stereo (3000, 37, 11, 0.5f, true);          // fading in
-            rig.setCuts (c.hp * 3.0f, c.lp * 0.5f);     // slow glides
+            stereo (3000, 37, 11, 0.5f, true);      // fading in
+            rig.setCuts (c.hp * 3.0f, c.lp * 0.5f); // slow glides
             rig.setBell (0, 900.0f, c.bellDb[0] * 0.5f);
             stereo (2000, 100, 13, 4.0f, true);
-            const float locks[EqStage::kNumLocks] = { 500.0f, NAN, 2000.0f, c.bellDb[0] == 0.0f ? NAN : 8.0f, NAN, NAN };
-            rig.stage.applyStepLocks (locks);           // fast glides, two samples a chunk
+            const float locks[EqStage::kNumLocks] = {
+                500.0f, NAN, 2000.0f, c.bellDb[0] == 0.0f ? NAN : 8.0f, NAN, NAN
+            };
+            rig.stage.applyStepLocks (locks); // fast glides, two samples a chunk
             mono (1500, 61, 15, 0.5f);
             rig.stage.clearStepLocks();
             stereo (1500, 5, 17, 0.5f, true);
-            rig.setCuts (20.0f, 20000.0f);              // both cuts fade out, then drop out of the cascade
+            rig.setCuts (20.0f, 20000.0f); // both cuts fade out, then drop out of the cascade
             stereo (1200, 64, 19, 0.5f, true);
             mono (700, 3, 21, 0.5f);
-            rig.setCuts (c.hp, c.lp);                   // and fade back in
+            rig.setCuts (c.hp, c.lp); // and fade back in
             mono (1100, 256, 23, 0.5f);
-            stereo (1500, 19, 25, 0.5f, false);         // the stage fades out
+            stereo (1500, 19, 25, 0.5f, false); // the stage fades out
         }
         ASSERT_EQ (outs[0].size(), outs[1].size());
         for (size_t i = 0; i < outs[0].size(); ++i)

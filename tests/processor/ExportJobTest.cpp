@@ -99,18 +99,47 @@ TEST_F (ExportJobTest, RowsSayWhatEachRowWillExport)
     const Case cases[] = {
         { "a plain pattern", [] {}, ExportRow::currentTrack, "32 STEPS", true },
         { "cycles", [&] { cycles (16, { 3 }); }, ExportRow::currentTrack, "16 " + kTimes + " 3 CYCLES", true },
-        { "capped", [&] { cycles (12, { 7, 8 }); }, ExportRow::currentTrack, "504 STEPS " + kDot + " CAPPED", true },
+        { "capped",
+          [&] {
+              cycles (12, { 7, 8 });
+          },
+          ExportRow::currentTrack, "504 STEPS " + kDot + " CAPPED", true },
         { "no steps", [&] { processor->pattern.activeMask[3].store (0); }, ExportRow::currentTrack, "NO STEPS", false },
-        { "no sample", [&] { setStatus (3, KelvoProcessor::SampleStatus::empty); }, ExportRow::currentTrack, "NO SAMPLE", false },
-        { "missing", [&] { setStatus (3, KelvoProcessor::SampleStatus::missing); }, ExportRow::currentTrack, "SAMPLE NOT FOUND", false },
-        { "unreadable", [&] { setStatus (3, KelvoProcessor::SampleStatus::failed); }, ExportRow::currentTrack, "SAMPLE NOT FOUND", false },
+        { "no sample", [&] { setStatus (3, KelvoProcessor::SampleStatus::empty); }, ExportRow::currentTrack,
+          "NO SAMPLE", false },
+        { "missing", [&] { setStatus (3, KelvoProcessor::SampleStatus::missing); }, ExportRow::currentTrack,
+          "SAMPLE NOT FOUND", false },
+        { "unreadable", [&] { setStatus (3, KelvoProcessor::SampleStatus::failed); }, ExportRow::currentTrack,
+          "SAMPLE NOT FOUND", false },
         { "the mix is its longest loop", [&] { cycles (16, { 3 }); }, ExportRow::masterMix, "48 STEPS", true },
-        { "nothing plays", [&] { for (int t : { 0, 1, 3 }) processor->pattern.activeMask[t].store (0); },
+        { "nothing plays",
+          [&]
+          {
+              for (int t : { 0, 1, 3 })
+                  processor->pattern.activeMask[t].store (0);
+          },
           ExportRow::masterMix, "NOTHING PLAYS", false },
-        { "no files", [&] { for (int t : { 0, 1, 3 }) processor->pattern.activeMask[t].store (0); }, ExportRow::allTracks, "0 FILES", false },
-        { "one file", [&] { for (int t : { 0, 1 }) processor->pattern.activeMask[t].store (0); }, ExportRow::allTracks, "1 FILE", true },
-        { "too long for memory", [&] { cycles (16, { 8, 7 }); processor->readouts.bpmTimes100.store (2000);
-                                       processor->setRateAndBufferSizeDetails (384000.0, 512); },
+        { "no files",
+          [&]
+          {
+              for (int t : { 0, 1, 3 })
+                  processor->pattern.activeMask[t].store (0);
+          },
+          ExportRow::allTracks, "0 FILES", false },
+        { "one file",
+          [&]
+          {
+              for (int t : { 0, 1 })
+                  processor->pattern.activeMask[t].store (0);
+          },
+          ExportRow::allTracks, "1 FILE", true },
+        { "too long for memory",
+          [&]
+          {
+              cycles (16, { 8, 7 });
+              processor->readouts.bpmTimes100.store (2000);
+              processor->setRateAndBufferSizeDetails (384000.0, 512);
+          },
           ExportRow::currentTrack, "TOO LONG", false },
     };
     for (const auto& c : cases)

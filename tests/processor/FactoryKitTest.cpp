@@ -11,7 +11,8 @@ bool slotsReady (KelvoProcessor& processor, std::initializer_list<int> slots, in
     for (const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
          juce::Time::getMillisecondCounter() < deadline; juce::Thread::sleep (10))
     {
-        const auto ready = [&] (int s) { return processor.slots.getSlotStatus (s) == KelvoProcessor::SampleStatus::ready; };
+        const auto ready = [&] (int s)
+        { return processor.slots.getSlotStatus (s) == KelvoProcessor::SampleStatus::ready; };
         if (std::all_of (slots.begin(), slots.end(), ready))
             return true;
     }
@@ -24,8 +25,8 @@ TEST_F (FactoryKitThreads, FourBarsOfTheDefaultPatternWithFactorySounds)
     // A factory kit of short tones for the kick, the closed hat and the snare; a new processor
     // requests it as it starts and the loader fills the slots.
     for (int slot : { 0, 1, 3 })
-        ASSERT_TRUE (kelvotest::writeSineFile (SampleBank::factoryFolder (slot).getChildFile ("Tone.wav"), 48000.0, 1, 16, 0.1,
-                                               600.0 + 300.0 * slot, 0.8f));
+        ASSERT_TRUE (kelvotest::writeSineFile (SampleBank::factoryFolder (slot).getChildFile ("Tone.wav"), 48000.0, 1,
+                                               16, 0.1, 600.0 + 300.0 * slot, 0.8f));
     processor = std::make_unique<KelvoProcessor>();
     ASSERT_TRUE (slotsReady (*processor, { 0, 1, 3 }, 20000));
 
@@ -42,7 +43,7 @@ TEST_F (FactoryKitThreads, FourBarsOfTheDefaultPatternWithFactorySounds)
             rig.prepare (48000.0, blockSize);
             rig.transport = {};
             rig.transport.playing = false;
-            rig.render (blockSize);  // the mutes take hold before the transport starts
+            rig.render (blockSize); // the mutes take hold before the transport starts
             rig.transport.playing = true;
             const auto out = rig.render (end);
             EXPECT_EQ (kelvotest::voiceStarts (out.getReadPointer (0), end), lane.starts)

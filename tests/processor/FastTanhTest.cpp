@@ -19,10 +19,13 @@ TEST (FastTanh, MatchesTanhWithinTwoUnitsInTheLastPlace)
 
 TEST (FastTanh, LimitsAndNonFiniteInputBehaveAsTanh)
 {
-    struct Case { float x, expected; };
+    struct Case
+    {
+        float x, expected;
+    };
     const float inf = std::numeric_limits<float>::infinity();
-    for (const Case& c : { Case { 0.0f, 0.0f }, Case { 30.0f, 1.0f }, Case { -30.0f, -1.0f }, Case { inf, 1.0f }, Case { -inf, -1.0f },
-                           Case { 1.0e-20f, 1.0e-20f } })
+    for (const Case& c : { Case { 0.0f, 0.0f }, Case { 30.0f, 1.0f }, Case { -30.0f, -1.0f }, Case { inf, 1.0f },
+                           Case { -inf, -1.0f }, Case { 1.0e-20f, 1.0e-20f } })
         EXPECT_EQ (fastTanh (c.x), c.expected) << c.x;
     EXPECT_TRUE (std::isnan (fastTanh (std::numeric_limits<float>::quiet_NaN())));
     EXPECT_TRUE (std::signbit (fastTanh (-0.0f)));

@@ -31,7 +31,7 @@ protected:
     }
 
     juce::File parent;
-    const juce::Time started { 2024, 4, 7, 9, 5, 3, 0, true };  // 7 May 2024, 09.05.03 local time
+    const juce::Time started { 2024, 4, 7, 9, 5, 3, 0, true }; // 7 May 2024, 09.05.03 local time
 };
 } // namespace
 
@@ -40,12 +40,13 @@ TEST_F (LoopExport, WritesEachPlayingTrackAndTheMixIntoADatedFolder)
     ExportFiles files;
     ASSERT_TRUE (run (files));
     EXPECT_EQ (files.folder, parent.getChildFile ("Kelvo Export 2024-05-07 09.05.03"));
-    EXPECT_EQ (namesOf (files.all),
-               juce::StringArray ({ "Kelvo 01 KICK 120bpm.wav", "Kelvo 02 SNARE 120bpm.wav", "Kelvo 03 CLOSED HH 120bpm.wav" }));
+    EXPECT_EQ (namesOf (files.all), juce::StringArray ({ "Kelvo 01 KICK 120bpm.wav", "Kelvo 02 SNARE 120bpm.wav",
+                                                         "Kelvo 03 CLOSED HH 120bpm.wav" }));
     EXPECT_EQ (namesOf (files.mix), juce::StringArray ({ "Kelvo MASTER 120bpm.wav" }));
     EXPECT_EQ (namesOf (files.current), juce::StringArray ({ "Kelvo 01 KICK 120bpm.wav" }));
 
-    for (const auto& path : juce::StringArray::fromTokens (files.all.joinIntoString ("\n") + "\n" + files.mix[0], "\n", {}))
+    for (const auto& path :
+         juce::StringArray::fromTokens (files.all.joinIntoString ("\n") + "\n" + files.mix[0], "\n", {}))
     {
         const auto wav = kelvotest::readWav (juce::File (path));
         ASSERT_TRUE (wav.opened) << path;
@@ -79,14 +80,15 @@ TEST_F (LoopExport, AnExportInTheSameSecondGetsAFolderOfItsOwn)
     elsewhere.createDirectory();
     ASSERT_TRUE (elsewhere.createSymbolicLink (parent.getChildFile ("Kelvo Export 2024-05-07 09.05.04"), true));
     ExportFiles linked;
-    loopexport::run (*processor, ExportJob::take (*processor), parent, started + juce::RelativeTime::seconds (1), {}, linked);
+    loopexport::run (*processor, ExportJob::take (*processor), parent, started + juce::RelativeTime::seconds (1), {},
+                     linked);
     EXPECT_EQ (linked.folder.getFileName(), "Kelvo Export 2024-05-07 09.05.04 (2)");
     EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFiles), 0);
 }
 
 TEST_F (LoopExport, TheSelectedTrackIsWrittenEvenWhenItDoesNotPlay)
 {
-    setParam ("instrumentType", 4.0f);  // the clap: no sound, no steps
+    setParam ("instrumentType", 4.0f); // the clap: no sound, no steps
     setParam ("mute1", 1.0f);
     ExportFiles files;
     ASSERT_TRUE (run (files));
@@ -131,7 +133,8 @@ TEST_F (LoopExport, FilesThatCannotBeWrittenAreLeftOut)
 
     juce::AudioBuffer<float> loop (2, 100);
     loop.clear();
-    EXPECT_EQ (loopexport::writeLoop (kelvotest::tempFile ("no-such-folder").getChildFile ("x.wav"), loop, 48000.0), "");
+    EXPECT_EQ (loopexport::writeLoop (kelvotest::tempFile ("no-such-folder").getChildFile ("x.wav"), loop, 48000.0),
+               "");
     const auto ok = kelvotest::tempFile ("loop.wav");
     EXPECT_EQ (loopexport::writeLoop (ok, loop, 48000.0), ok.getFullPathName());
 }

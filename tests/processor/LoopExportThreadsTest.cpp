@@ -113,15 +113,16 @@ TEST_F (LoopExportThreads, ExportsWhileTheAudioThreadPlaysAndTheEditorEdits)
     processor->effects.driveFx[3].sidechain.store (0.5f);
 
     std::atomic<bool> playing { true };
-    std::thread audio ([&]
-    {
-        // Blocks at about the pace of a host's audio thread.
-        while (playing.load())
+    std::thread audio (
+        [&]
         {
-            rig->render (512);
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-    });
+            // Blocks at about the pace of a host's audio thread.
+            while (playing.load())
+            {
+                rig->render (512);
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        });
 
     exporter->startExport (*processor, ExportJob::take (*processor), parent);
     for (int i = 0; results.empty() && i < 2000; ++i)

@@ -35,7 +35,7 @@ TEST_F (LoopLength, StepsHoldWholePatternsAndCycleSequences)
     {
         const char* name;
         int length;
-        std::vector<std::pair<int, juce::uint32>> words;  // step, cycle word
+        std::vector<std::pair<int, juce::uint32>> words; // step, cycle word
         int expected;
     };
     const Case cases[] = {
@@ -53,7 +53,7 @@ TEST_F (LoopLength, StepsHoldWholePatternsAndCycleSequences)
         for (auto& word : processor->pattern.cycleFlags[0])
             word.store (0);
         processor->pattern.patternLengths[0].store (c.length);
-        processor->pattern.activeMask[0].store (1u);  // the words of steps that are off count too
+        processor->pattern.activeMask[0].store (1u); // the words of steps that are off count too
         for (const auto& [step, word] : c.words)
             processor->pattern.cycleFlags[0][step].store (word);
         EXPECT_EQ (processor->loopSteps ({ 0 }), c.expected) << c.name;
@@ -80,20 +80,58 @@ TEST_F (LoopLength, TailsRingAsLongAsSamplesDelaysAndReverbs)
         std::function<void()> setUp;
         double expected;
     };
-    const auto sample = [this] (double seconds)
-    { kelvotest::installSound (*processor, 0, kelvotest::makeSound ((int) (seconds * 48000), [] (int) { return 0.1f; })); };
+    const auto sample = [this] (double seconds) {
+        kelvotest::installSound (*processor, 0,
+                                 kelvotest::makeSound ((int) (seconds * 48000), [] (int) { return 0.1f; }));
+    };
     const Case cases[] = {
         { "nothing rings", [] {}, 0.0 },
         { "a 1 s sample", [&] { sample (1.0); }, 4.0 },
         { "a long sample", [&] { sample (8.0); }, 30.0 },
-        { "synced delay at feedback 0.5", [&] { setParam ("delay0", 0.3f); setDelay (0, true, 0.75f, 0, 0.5f); }, 4.1124 },
-        { "free delay without feedback", [&] { setParam ("delay0", 0.3f); setDelay (0, false, 0.75f, 250.0f, 0.0f); }, 0.25 },
-        { "near-endless feedback", [&] { setParam ("delay0", 0.3f); setDelay (0, true, 0.75f, 0, 0.9999f); }, 60.0 },
-        { "a delay lock alone", [&] { processor->pattern.plDly[0][7].store (0.2f); setDelay (0, false, 0, 100.0f, 0.0f); }, 0.1 },
+        { "synced delay at feedback 0.5",
+          [&]
+          {
+              setParam ("delay0", 0.3f);
+              setDelay (0, true, 0.75f, 0, 0.5f);
+          },
+          4.1124 },
+        { "free delay without feedback",
+          [&]
+          {
+              setParam ("delay0", 0.3f);
+              setDelay (0, false, 0.75f, 250.0f, 0.0f);
+          },
+          0.25 },
+        { "near-endless feedback",
+          [&]
+          {
+              setParam ("delay0", 0.3f);
+              setDelay (0, true, 0.75f, 0, 0.9999f);
+          },
+          60.0 },
+        { "a delay lock alone",
+          [&]
+          {
+              processor->pattern.plDly[0][7].store (0.2f);
+              setDelay (0, false, 0, 100.0f, 0.0f);
+          },
+          0.1 },
         { "a delay whose send is off", [&] { setDelay (0, false, 0, 900.0f, 0.0f); }, 0.0 },
-        { "the largest room", [&] { setParam ("reverb0", 0.3f); processor->effects.reverbFx[0].size.store (1.0f);
-                                    processor->effects.reverbFx[0].preDelayMs.store (20.0f); }, 7.02 },
-        { "a room below size 0", [&] { processor->pattern.plRvb[0][3].store (0.5f); processor->effects.reverbFx[0].size.store (-1.0f); }, 0.1 },
+        { "the largest room",
+          [&]
+          {
+              setParam ("reverb0", 0.3f);
+              processor->effects.reverbFx[0].size.store (1.0f);
+              processor->effects.reverbFx[0].preDelayMs.store (20.0f);
+          },
+          7.02 },
+        { "a room below size 0",
+          [&]
+          {
+              processor->pattern.plRvb[0][3].store (0.5f);
+              processor->effects.reverbFx[0].size.store (-1.0f);
+          },
+          0.1 },
     };
     for (const auto& c : cases)
     {
@@ -126,7 +164,7 @@ TEST_F (LoopLength, ThePreRollCoversTheTail)
     EXPECT_EQ (plan.spanFrames, 192000);
 
     setParam ("reverb0", 0.3f);
-    processor->effects.reverbFx[0].size.store (1.0f);  // 7 s: two loops of 4 s before
+    processor->effects.reverbFx[0].size.store (1.0f); // 7 s: two loops of 4 s before
     plan = processor->planLoop ({ 0 }, false, 120.0, 48000.0);
     EXPECT_EQ (plan.preRollLoops, 2);
     EXPECT_EQ (plan.spanFrames, 3 * 192000);

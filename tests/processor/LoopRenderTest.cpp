@@ -7,10 +7,14 @@ constexpr double kRate = 48000.0;
 // A decaying stereo tone with a sharp start.
 SampleBuffer::Ptr toneHit (double hz, double seconds, double decaySeconds = 0.08)
 {
-    return kelvotest::makeSound ((int) (seconds * kRate), [=] (int i)
-    {
-        return 0.7f * (float) (std::sin (juce::MathConstants<double>::twoPi * hz * i / kRate) * std::exp (-i / (decaySeconds * kRate)));
-    }, 2);
+    return kelvotest::makeSound ((int) (seconds * kRate),
+                                 [=] (int i)
+                                 {
+                                     return 0.7f *
+                                            (float) (std::sin (juce::MathConstants<double>::twoPi * hz * i / kRate) *
+                                                     std::exp (-i / (decaySeconds * kRate)));
+                                 },
+                                 2);
 }
 
 class LoopRender : public kelvotest::EngineTest
@@ -55,13 +59,15 @@ TEST_F (LoopRender, ASingleTrackLoopSoundsAsTheLiveEngineAtTheSamePoint)
         setSteps (3, { 0, 3, 4, 6, 9, 11, 14 });
     };
     const Case cases[] = {
-        { "steps, ratchets, gates, cycles, locks and every effect", [&] {
+        { "steps, ratchets, gates, cycles, locks and every effect",
+          [&]
+          {
               common();
               processor->pattern.ratchets[3][3].store (3);
               processor->pattern.velocities[3][3][1].store (64.0f);
               processor->pattern.gateLengths[3][6].store (3);
               processor->pattern.pans[3][9].store (-0.5f);
-              processor->pattern.cycleFlags[3][11].store (0x1202u);  // on the second of two cycles, else locks off
+              processor->pattern.cycleFlags[3][11].store (0x1202u); // on the second of two cycles, else locks off
               processor->pattern.plLP[3][11].store (900.0f);
               processor->pattern.plTime[3][14].store (12.0f);
               processor->pattern.plEq[3][3][4].store (6.0f);
@@ -78,14 +84,18 @@ TEST_F (LoopRender, ASingleTrackLoopSoundsAsTheLiveEngineAtTheSamePoint)
               setParam ("trkPan3", 0.3f);
               setParam ("trkWidth3", 0.7f);
           } },
-        { "mono with a loop", [&] {
+        { "mono with a loop",
+          [&]
+          {
               common();
               setParam ("mono3", 1.0f);
               setParam ("loopOn3", 1.0f);
               setParam ("loopStart3", 0.1f);
               setParam ("loopEnd3", 0.3f);
           } },
-        { "slices with their groove", [&] {
+        { "slices with their groove",
+          [&]
+          {
               common();
               auto& slices = processor->effects.sliceSettings[3];
               slices.count.store (3);
@@ -128,7 +138,7 @@ TEST_F (LoopRender, TailsOfTheRollBeforeTheLoopRingIntoItsStart)
 {
     kelvotest::installSound (*processor, 0, toneHit (300.0, 0.3, 0.03));
     processor->pattern.patternLengths[0].store (32);
-    setSteps (0, { 8 });  // step 9, a quarter of the way in
+    setSteps (0, { 8 }); // step 9, a quarter of the way in
     setParam ("delay0", 0.5f);
     setParam ("dlySync0", 1.0f);
     setParam ("dlyFdbk0", 0.5f);
@@ -150,7 +160,9 @@ TEST_F (LoopRender, TailsOfTheRollBeforeTheLoopRingIntoItsStart)
 TEST_F (LoopRender, ATrackDucksUnderTheKickThatIsNotExported)
 {
     kelvotest::installSound (*processor, 0, toneHit (60.0, 0.3, 0.1));
-    kelvotest::installSound (*processor, 3, kelvotest::makeSound (48000, [] (int i) { return 0.3f * (float) std::sin (i * 0.05); }, 2));
+    kelvotest::installSound (*processor, 3,
+                             kelvotest::makeSound (
+                                 48000, [] (int i) { return 0.3f * (float) std::sin (i * 0.05); }, 2));
     setSteps (0, { 0, 8, 16, 24 });
     setSteps (3, { 0 });
     processor->pattern.patternLengths[3].store (32);
@@ -167,7 +179,7 @@ TEST_F (LoopRender, ATrackDucksUnderTheKickThatIsNotExported)
     EXPECT_GT (energyIn (kickAlone, beat, beat + 2400), 1.0);
     EXPECT_LT (energyIn (ducked, beat, beat + 2400), energyIn (plain, beat, beat + 2400));
 
-    processor->effects.driveFx[0].sidechain.store (1.0f);  // the kick never ducks itself
+    processor->effects.driveFx[0].sidechain.store (1.0f); // the kick never ducks itself
     EXPECT_EQ (energyIn (loopOf ({ 0 }), 0, 96000), energyIn (kickAlone, 0, 96000));
 }
 
@@ -183,7 +195,8 @@ TEST_F (LoopRender, TheMixRunsTheMasterChainOverEveryTrack)
     ASSERT_EQ (sum.getNumSamples(), kick.getNumSamples());
     double apart = 0.0;
     for (int i = 0; i < sum.getNumSamples(); ++i)
-        apart = std::max (apart, (double) std::abs (sum.getSample (0, i) - kick.getSample (0, i) - hat.getSample (0, i)));
+        apart = std::max (apart,
+                          (double) std::abs (sum.getSample (0, i) - kick.getSample (0, i) - hat.getSample (0, i)));
     EXPECT_LT (apart, 1.0e-5) << "without the master the tracks just add";
 
     setParam ("masterVolume", -6.0f);

@@ -5,9 +5,16 @@ TEST (LooperDivision, RepeatValuesPickDivisionCaptureSegmentAndGain)
 {
     // Segments at 120 BPM and 48 kHz: 24,000 samples per beat.
     constexpr double kSamplesPerBeat = 24000.0;
-    struct Case { float repeat; int denominator; double captureBeats; int64_t segment; float gain; };
+    struct Case
+    {
+        float repeat;
+        int denominator;
+        double captureBeats;
+        int64_t segment;
+        float gain;
+    };
     const Case cases[] = {
-        { -0.3f, 2, 2.0, 48000, 1.0f },     // below the range: as 0
+        { -0.3f, 2, 2.0, 48000, 1.0f }, // below the range: as 0
         { 0.0f, 2, 2.0, 48000, 1.0f },
         { 0.0499f, 2, 2.0, 48000, 1.0f },
         { 0.05f, 4, 1.0, 24000, 1.0f },
@@ -19,7 +26,7 @@ TEST (LooperDivision, RepeatValuesPickDivisionCaptureSegmentAndGain)
         { 0.5148f, 64, 0.0625, 1500, 0.70710678f },
         { 0.9962f, 128, 0.03125, 750, 0.59460356f },
         { 1.0f, 128, 0.03125, 750, 0.59460356f },
-        { 7.0f, 128, 0.03125, 750, 0.59460356f },  // above the range: as 1
+        { 7.0f, 128, 0.03125, 750, 0.59460356f }, // above the range: as 1
     };
     for (const auto& c : cases)
     {

@@ -5,7 +5,7 @@
 namespace
 {
 constexpr double kRate = 48000.0;
-constexpr int kHistory = 4000;  // a short history keeps the wrap of its positions in reach
+constexpr int kHistory = 4000; // a short history keeps the wrap of its positions in reach
 
 // A history and one block of a track, with a value at every place that no other place shares.
 class LooperHistory : public ::testing::Test
@@ -21,7 +21,10 @@ protected:
         }
     }
 
-    static float historyValue (int channel, int index) { return (float) (channel == 0 ? 1 : -1) * (1.0f + (float) index / kHistory); }
+    static float historyValue (int channel, int index)
+    {
+        return (float) (channel == 0 ? 1 : -1) * (1.0f + (float) index / kHistory);
+    }
     static float liveValue (int channel, int i) { return (float) (channel == 0 ? 10 : -10) - 0.001f * (float) i; }
 
     // Runs one block of n live samples starting at history position pos.
@@ -38,7 +41,10 @@ protected:
     }
 
     // The history's sample at position q.
-    float at (int channel, juce::int64 q) const { return history.getSample (channel, (int) (((q % kHistory) + kHistory) % kHistory)); }
+    float at (int channel, juce::int64 q) const
+    {
+        return history.getSample (channel, (int) (((q % kHistory) + kHistory) % kHistory));
+    }
 
     // A replay armed at positions relative to the block's start.
     void arm (juce::int64 base, juce::int64 from, juce::int64 until, int segment, float gain = 1.0f)
@@ -61,7 +67,7 @@ TEST_F (LooperHistory, IdleTracksWriteEveryBlockAcrossTheWrap)
 {
     state.gainTarget = 0.7f;
     state.gain = 0.2f;
-    const juce::int64 pos = 3 * kHistory + kHistory - 100;  // the block runs over the history's end
+    const juce::int64 pos = 3 * kHistory + kHistory - 100; // the block runs over the history's end
     run (pos, 300);
     for (int i = 0; i < 300; ++i)
     {
@@ -97,14 +103,19 @@ TEST_F (LooperHistory, ReplayRepeatsTheCaptureAndWritesNothing)
         ASSERT_EQ (right[(size_t) i], at (1, 10500 + phase)) << i;
     }
     for (int i = 300; i < 2500; ++i)
-        ASSERT_EQ (history.getSample (0, (int) ((pos + i) % kHistory)), before.getSample (0, (int) ((pos + i) % kHistory)))
+        ASSERT_EQ (history.getSample (0, (int) ((pos + i) % kHistory)),
+                   before.getSample (0, (int) ((pos + i) % kHistory)))
             << "a replay records nothing";
 }
 
 TEST_F (LooperHistory, TheWrapFadesIntoTheAudioBeforeTheCapture)
 {
     // The fade is a quarter of the segment, at most 64 samples, and none below 4 samples.
-    struct Case { int segment; int fade; };
+    struct Case
+    {
+        int segment;
+        int fade;
+    };
     for (const auto& c : { Case { 1500, 64 }, Case { 256, 64 }, Case { 255, 63 }, Case { 100, 25 }, Case { 8, 2 },
                            Case { 4, 1 }, Case { 3, 0 }, Case { 1, 0 } })
     {
@@ -132,7 +143,8 @@ TEST_F (LooperHistory, TheWrapFadesIntoTheAudioBeforeTheCapture)
             // Halfway through the fade, each side counts by its share.
             const int phase = c.segment - c.fade + c.fade / 2 - 1;
             const float x = (float) (c.fade / 2) / (float) c.fade;
-            EXPECT_FLOAT_EQ (left[(size_t) phase], (1.0f - x) * at (0, base + phase) + x * at (0, base - (c.segment - phase)));
+            EXPECT_FLOAT_EQ (left[(size_t) phase],
+                             (1.0f - x) * at (0, base + phase) + x * at (0, base - (c.segment - phase)));
         }
     }
 }
@@ -142,7 +154,7 @@ TEST_F (LooperHistory, ReplayGainGlidesToANewDivisionWithinFiveMilliseconds)
     arm (20000, 21000, std::numeric_limits<juce::int64>::max(), 1000, 1.0f);
     state.gainTarget = 0.6f;
     run (21000, 400);
-    const float step = 1.0f / 240.0f;  // 5 ms at 48 kHz
+    const float step = 1.0f / 240.0f; // 5 ms at 48 kHz
     for (int i : { 0, 10, 50, 95 })
         EXPECT_NEAR (left[(size_t) i] / at (0, 20000 + i), 1.0f - step * (float) (i + 1), 1.0e-5f) << i;
     for (int i : { 96, 200, 399 })

@@ -5,12 +5,13 @@ using kelvotest::makeSound;
 
 namespace
 {
-constexpr int kBeat = 24000;  // samples at 120 BPM and 48 kHz
+constexpr int kBeat = 24000; // samples at 120 BPM and 48 kHz
 constexpr int kSixteenth = kBeat / 4;
 constexpr juce::int64 kForever = std::numeric_limits<juce::int64>::max();
 
 // Repeat values of a few divisions (the "repeat" knob and the "plRep" lane share them).
-constexpr float kHalf = 0.01f, kQuarter = 0.07f, kSixteenthNote = 0.15f, kThirtySecond = 0.2741f, kSixtyFourth = 0.5148f;
+constexpr float kHalf = 0.01f, kQuarter = 0.07f, kSixteenthNote = 0.15f, kThirtySecond = 0.2741f,
+                kSixtyFourth = 0.5148f;
 
 // Something done to the processor when the song reaches a beat.
 struct Action
@@ -42,7 +43,8 @@ protected:
         std::vector<float> noise ((size_t) length);
         for (auto& x : noise)
             x = random.nextFloat() - 0.5f;
-        return makeSound (length, [noise, length] (int i) { return noise[(size_t) i] * (1.0f - (float) i / (float) length); });
+        return makeSound (length,
+                          [noise, length] (int i) { return noise[(size_t) i] * (1.0f - (float) i / (float) length); });
     }
 
     // Plays from song position 0 to endBeat, running each action when its beat is reached, and counts
@@ -118,7 +120,7 @@ TEST_F (Looper, TheKnobRepeatsItsDivisionUntilItIsTurnedOff)
         int segment;
         float gain;
         int startStep;
-        double released;      // the boundary at which the replay stops
+        double released; // the boundary at which the replay stops
     };
     const Case cases[] = {
         // The beat the boundary at 3.25 lies in began at 3.0: it is already in the history.
@@ -138,7 +140,8 @@ TEST_F (Looper, TheKnobRepeatsItsDivisionUntilItIsTurnedOff)
         const int referenceHits = hits;
 
         std::vector<Action> actions { knob (c.on, c.repeat),
-                                      { c.on + 0.1, [&]
+                                      { c.on + 0.1,
+                                        [&]
                                         {
                                             const auto& l = processor->chain.loopers[0];
                                             EXPECT_TRUE (l.looping);
@@ -148,7 +151,8 @@ TEST_F (Looper, TheKnobRepeatsItsDivisionUntilItIsTurnedOff)
                                             EXPECT_EQ (l.segment, c.segment);
                                             EXPECT_FLOAT_EQ (l.gainTarget, c.gain);
                                             EXPECT_EQ (processor->readouts.loopStep[0].load(), c.startStep);
-                                            EXPECT_FLOAT_EQ (processor->readouts.loopBeats[0].load(), (float) c.segment / kBeat);
+                                            EXPECT_FLOAT_EQ (processor->readouts.loopBeats[0].load(),
+                                                             (float) c.segment / kBeat);
                                         } },
                                       knob (c.off, 0.0f) };
         const auto take = perform (actions, end);
@@ -193,7 +197,13 @@ TEST_F (Looper, ARepeatLockPlaysItsStepLiveThenRepeatsIt)
 
 TEST_F (Looper, RepeatLocksCountOnSkippedPassesButNotWithLocksOff)
 {
-    struct Case { const char* name; bool stepOn; juce::uint32 cycle; bool engages; };
+    struct Case
+    {
+        const char* name;
+        bool stepOn;
+        juce::uint32 cycle;
+        bool engages;
+    };
     const Case cases[] = {
         { "a step that plays", true, 0, true },
         { "a step that is off", false, 0, true },
@@ -220,10 +230,15 @@ TEST_F (Looper, RepeatLocksCountOnSkippedPassesButNotWithLocksOff)
 
 TEST_F (Looper, OnlySliceTracksWithASampleSoundLoop)
 {
-    struct Case { const char* name; std::function<void()> change; };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+    };
     const Case cases[] = {
         { "slice mode off", [this] { setParam ("sliceMode0", 0.0f); } },
-        { "an FM sound", [this]
+        { "an FM sound",
+          [this]
           {
               auto fm = sound (4000);
               fm->hasFM = true;
@@ -240,12 +255,14 @@ TEST_F (Looper, OnlySliceTracksWithASampleSoundLoop)
 
         // Not engaged while the track cannot loop.
         c.change();
-        perform ({ knob (0.5, kQuarter), { 1.2, [this] { EXPECT_FALSE (processor->chain.loopers[0].looping); } } }, 1.2);
+        perform ({ knob (0.5, kQuarter), { 1.2, [this] { EXPECT_FALSE (processor->chain.loopers[0].looping); } } },
+                 1.2);
 
         // Engaged, then ended at the next boundary once the track cannot loop any more.
         setParam ("sliceMode0", 1.0f);
         installSound (*processor, 0, sound (4000));
-        perform ({ knob (0.5, kQuarter), { 1.6, c.change },
+        perform ({ knob (0.5, kQuarter),
+                   { 1.6, c.change },
                    { 1.7, [this] { EXPECT_TRUE (processor->chain.loopers[0].looping) << "no boundary yet"; } } },
                  1.8);
         EXPECT_FALSE (processor->chain.loopers[0].looping);
@@ -260,7 +277,7 @@ TEST_F (Looper, LiveVoicesGiveWayWhereTheCaptureEnds)
     // A long sound rings across the capture's end; a late step starts just before it in the same block.
     installSound (*processor, 0, sound (3 * kBeat));
     processor->pattern.activeMask[0].store (0x9u);
-    processor->pattern.plTime[0][3].store (115.0f);  // step 3 at 0.98 beat, 480 samples before the capture ends
+    processor->pattern.plTime[0][3].store (115.0f); // step 3 at 0.98 beat, 480 samples before the capture ends
     rig->blockSize = 2048;
     const auto activeVoices = [this]
     {

@@ -51,7 +51,7 @@ PositionInfo rollingFromZero (bool withBeats)
     info.setIsPlaying (true);
     info.setTimeInSamples (0);
     if (withBeats)
-        info.setPpqPosition (0.0);  // a host that sends the beat position (Ardour); jalv sends bar and frame
+        info.setPpqPosition (0.0); // a host that sends the beat position (Ardour); jalv sends bar and frame
     return info;
 }
 } // namespace
@@ -61,7 +61,8 @@ TEST (Lv2Transport, PatternPlaysOnBetweenTheHostsPositionMessages)
     const auto kicks = kelvotest::defaultPatternLanes().front();
     ASSERT_EQ (kicks.track, 0);
     for (bool withBeats : { true, false })
-        EXPECT_EQ (kicksAfterOneMessage (juce::AudioProcessor::wrapperType_LV2, rollingFromZero (withBeats)), kicks.starts)
+        EXPECT_EQ (kicksAfterOneMessage (juce::AudioProcessor::wrapperType_LV2, rollingFromZero (withBeats)),
+                   kicks.starts)
             << (withBeats ? "with" : "without") << " beat position";
 }
 
@@ -69,5 +70,6 @@ TEST (Lv2Transport, OtherFormatsReadABlockWithoutPositionAsStopped)
 {
     // Only the LV2 wrapper leaves blocks without a position while the host plays; elsewhere a missing
     // position means no transport, so the first block's kick is all that plays.
-    EXPECT_EQ (kicksAfterOneMessage (juce::AudioProcessor::wrapperType_VST3, rollingFromZero (true)), std::vector<int> { 0 });
+    EXPECT_EQ (kicksAfterOneMessage (juce::AudioProcessor::wrapperType_VST3, rollingFromZero (true)),
+               std::vector<int> { 0 });
 }

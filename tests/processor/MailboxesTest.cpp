@@ -43,7 +43,12 @@ TEST_F (Mailboxes, TwoPadPressesInOneBlockPlayOnce)
 
 TEST_F (Mailboxes, PadHitsHoldLongSoundsUntilReleased)
 {
-    struct Case { double seconds; bool gate; bool held; };
+    struct Case
+    {
+        double seconds;
+        bool gate;
+        bool held;
+    };
     for (const auto& c : { Case { 4.0, false, true }, Case { 1.0, false, false }, Case { 1.0, true, true } })
     {
         installSound (*processor, 0, seconds (c.seconds));
@@ -84,12 +89,18 @@ TEST_F (Mailboxes, PadHitOnASlicedTrackPlaysTheWholeSample)
 TEST_F (Mailboxes, RecordedPadHitsLandOnTheNearestStep)
 {
     // Step 4 lies at beat 1.0 and step 5 at beat 1.25, plus its swing.
-    struct Case { double ppq; float shuffle; bool sliced; int step; };
+    struct Case
+    {
+        double ppq;
+        float shuffle;
+        bool sliced;
+        int step;
+    };
     const Case cases[] = {
         { 1.0 + 0.3 * 0.25, 0.0f, false, 4 },
-        { 1.0 + 0.7 * 0.25, 0.0f, false, 5 },   // ahead of step 5: it is not played again
+        { 1.0 + 0.7 * 0.25, 0.0f, false, 5 }, // ahead of step 5: it is not played again
         { 1.15, 0.0f, false, 5 },
-        { 1.15, 0.5f, false, 4 },              // swing moves step 5 further away
+        { 1.15, 0.5f, false, 4 }, // swing moves step 5 further away
         { 1.175, 0.5f, false, 5 },
         { 1.05, 0.0f, true, 4 },
     };
@@ -130,11 +141,11 @@ TEST_F (Mailboxes, NothingIsRecordedUnlessArmedAndRolling)
     processor->mailboxes.padHitTrack.store (0);
     rig->transport.ppq = 1.0;
     rig->transport.playing = true;
-    rig->render (512);  // not armed
+    rig->render (512); // not armed
     processor->mailboxes.recordArmed.store (true);
     rig->transport.playing = false;
     processor->mailboxes.padHitTrack.store (0);
-    rig->render (512);  // armed, but the transport stopped
+    rig->render (512); // armed, but the transport stopped
     EXPECT_EQ (processor->pattern.activeMask[0].load(), 0u);
 }
 
@@ -143,14 +154,14 @@ TEST_F (Mailboxes, RawAuditionPlaysFourSecondsAfterTheMasterChain)
     const auto sound = makeSound (10 * 48000, [] (int) { return 0.5f; });
     installSound (*processor, 2, sound);
     setParam ("masterVolume", -6.0f);
-    setParam ("level2", -60.0f);  // the track's own settings play no part
+    setParam ("level2", -60.0f); // the track's own settings play no part
     processor->mailboxes.auditionViaTrack.store (false);
     processor->mailboxes.auditionSlot.store (2);
     rig->prepare (48000.0, 512);
     const auto out = rig->render (4 * 48000 + 1000);
     const float gain = std::pow (10.0f, -6.0f / 20.0f) * 0.70710677f;
     EXPECT_NEAR (out.getSample (0, 48000), 0.5f * gain, 1.0e-6f);
-    EXPECT_NEAR (out.getSample (0, (int) (3.7 * 48000) + 7200), 0.5f * gain * 0.5f, 1.0e-5f);  // half way down
+    EXPECT_NEAR (out.getSample (0, (int) (3.7 * 48000) + 7200), 0.5f * gain * 0.5f, 1.0e-5f); // half way down
     EXPECT_EQ (out.getSample (0, 4 * 48000 + 1), 0.0f);
     EXPECT_FALSE (processor->voicePool.auditionVoice.active);
 }
@@ -184,14 +195,20 @@ TEST_F (Mailboxes, SliceAuditionsPlayOneSliceOfASlicedTrack)
     }
     setParam ("sliceMode2", 1.0f);
 
-    struct Case { bool sliceMode; int request; int track; int regionStart; };
+    struct Case
+    {
+        bool sliceMode;
+        int request;
+        int track;
+        int regionStart;
+    };
     const Case cases[] = {
         { true, (1 << 8) | 2, 1, 24000 },
         { true, (1 << 8) | 0, 1, 0 },
-        { false, (1 << 8) | 2, 1, -1 },   // not in slice mode
-        { true, (2 << 8) | 1, 2, -1 },    // an FM sound has no slices
-        { true, (1 << 8) | 7, 1, -1 },    // no such slice
-        { true, 2048, 0, -1 },            // beyond the eight tracks
+        { false, (1 << 8) | 2, 1, -1 }, // not in slice mode
+        { true, (2 << 8) | 1, 2, -1 },  // an FM sound has no slices
+        { true, (1 << 8) | 7, 1, -1 },  // no such slice
+        { true, 2048, 0, -1 },          // beyond the eight tracks
     };
     for (const auto& c : cases)
     {

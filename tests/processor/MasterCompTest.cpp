@@ -25,7 +25,11 @@ float peak (const std::vector<float>& x, size_t from)
 TEST (MasterComp, FullScaleSineSettlesAtThresholdRatioAndMakeUp)
 {
     // A 0 dB peak against threshold -30 a dB at 4:1, then the make-up for a.
-    struct Case { float amount; double db; };
+    struct Case
+    {
+        float amount;
+        double db;
+    };
     const Case cases[] = {
         { 1.0f, -22.5 + 9.5 },
         { 0.75f, -16.875 + 6.55 },
@@ -53,7 +57,7 @@ TEST (MasterComp, MinimalAmountSettlesIntoBypassAndLeavesAudioUntouched)
         auto loud = sine (1000.0, 24000);
         run (comp, loud, nullptr, 1.0f);
         auto ramp = sine (1000.0, 2400);
-        run (comp, ramp, nullptr, amount);  // 50 ms: the amount's 30 ms ramp is over
+        run (comp, ramp, nullptr, amount); // 50 ms: the amount's 30 ms ramp is over
 
         const auto input = noise (4800, 0.9f);
         auto out = input;

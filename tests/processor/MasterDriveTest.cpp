@@ -15,8 +15,8 @@ struct DriveRig
 
     void run (std::vector<float>& left, std::vector<float>* right = nullptr)
     {
-        inBlocks (left, right, MasterDrive::kMaxChunk, [&] (float* l, float* r, int n)
-                  { drive.processChunk (l, r, n, 0.0f, feedback, bfr); });
+        inBlocks (left, right, MasterDrive::kMaxChunk,
+                  [&] (float* l, float* r, int n) { drive.processChunk (l, r, n, 0.0f, feedback, bfr); });
     }
 };
 
@@ -31,18 +31,23 @@ double sum (const std::vector<float>& x, int from, int count)
 
 TEST (MasterDrive, EchoComesBackAfterTheBufferTimeAtTheFeedbackLevel)
 {
-    struct Case { double rate; float bfr; double delay; };
+    struct Case
+    {
+        double rate;
+        float bfr;
+        double delay;
+    };
     const Case cases[] = {
-        { 48000.0, 0.0f, 48.0 },                           // 1 ms
-        { 48000.0, 1.0f, 24000.0 },                        // 500 ms
-        { 48000.0, 0.5f, std::sqrt (500.0) * 48.0 },       // 22.4 ms
-        { 24000.0, 0.0f, 32.0 },                           // 1 ms would be 24: never below 32 samples
+        { 48000.0, 0.0f, 48.0 },                     // 1 ms
+        { 48000.0, 1.0f, 24000.0 },                  // 500 ms
+        { 48000.0, 0.5f, std::sqrt (500.0) * 48.0 }, // 22.4 ms
+        { 24000.0, 0.0f, 32.0 },                     // 1 ms would be 24: never below 32 samples
     };
     for (const auto& c : cases)
     {
         DriveRig rig (c.rate);
         rig.bfr = c.bfr;
-        std::vector<float> warm ((size_t) c.rate, 0.0f);  // 1 s: the feedback has glided up to 1
+        std::vector<float> warm ((size_t) c.rate, 0.0f); // 1 s: the feedback has glided up to 1
         rig.run (warm);
 
         const int length = (int) (2 * c.delay) + 64;
@@ -77,7 +82,7 @@ TEST (MasterDrive, FeedbackOffFadesTheEchoesAndStopsReading)
     const auto input = noise (24000, 0.5f, 2);
     auto out = input;
     rig.run (out);
-    EXPECT_NE (out[100], input[100]);  // echoes still come back while the feedback fades
+    EXPECT_NE (out[100], input[100]); // echoes still come back while the feedback fades
     for (size_t i = 14400; i < out.size(); ++i)
         ASSERT_EQ (out[i], input[i]) << i;
 }

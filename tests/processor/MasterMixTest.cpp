@@ -27,7 +27,11 @@ protected:
 TEST_F (MasterMix, MasterVolumeScalesTheWholeMix)
 {
     const auto reference = hit (4800);
-    struct Case { float db; float gain; };
+    struct Case
+    {
+        float db;
+        float gain;
+    };
     for (const auto& c : { Case { -6.0f, 0.50118723f }, Case { 6.0f, 1.9952623f }, Case { -60.0f, 0.001f } })
     {
         setParam ("masterVolume", c.db);

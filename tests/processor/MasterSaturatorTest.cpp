@@ -29,7 +29,7 @@ TEST (MasterSaturator, ZeroDriveLeavesAudioUntouchedOnceSettled)
         auto sat = prepared (before);
         auto warm = noise (4800);
         run (sat, warm, nullptr, before);
-        auto settle = noise (14400, 0.5f, 2);  // 300 ms: the 12 ms drive glide is far below 0.00001
+        auto settle = noise (14400, 0.5f, 2); // 300 ms: the 12 ms drive glide is far below 0.00001
         run (sat, settle, nullptr, 0.0f);
 
         const auto input = noise (4800, 0.5f, 3);
@@ -43,7 +43,10 @@ TEST (MasterSaturator, ZeroDriveLeavesAudioUntouchedOnceSettled)
 TEST (MasterSaturator, WetShareOfTheCurveGrowsOverTheFirstFivePercentOfDrive)
 {
     // The curve's output is DC-blocked, so on a constant input only the dry share remains.
-    struct Case { float drive, dryShare; };
+    struct Case
+    {
+        float drive, dryShare;
+    };
     for (const Case& c : { Case { 0.02f, 0.6f }, Case { 0.04f, 0.2f }, Case { 0.3f, 0.0f }, Case { 1.0f, 0.0f } })
     {
         auto sat = prepared (c.drive);

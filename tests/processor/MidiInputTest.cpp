@@ -15,7 +15,7 @@ protected:
         setParam ("instrumentType", 0.0f);
     }
 
-    static juce::MidiBuffer notes (std::initializer_list<std::tuple<int, int, int>> events)  // offset, note, velocity
+    static juce::MidiBuffer notes (std::initializer_list<std::tuple<int, int, int>> events) // offset, note, velocity
     {
         juce::MidiBuffer midi;
         for (auto [offset, note, velocity] : events)
@@ -41,7 +41,10 @@ TEST_F (MidiInput, NotesSoundAtTheirOffset)
 {
     installSound (*processor, 0, kelvotest::makeBurst (200));
     // Offsets beyond the block play on its last sample.
-    struct Case { int offset, start; };
+    struct Case
+    {
+        int offset, start;
+    };
     for (const auto& c : { Case { 0, 0 }, Case { 1, 1 }, Case { 100, 100 }, Case { 511, 511 }, Case { 700, 511 } })
     {
         rig->prepare (48000.0, 512);
@@ -62,12 +65,20 @@ TEST_F (MidiInput, NotesSoundAtTheirOffset)
 
 TEST_F (MidiInput, ChromaticTracksTransposeFromNote36)
 {
-    installSound (*processor, 0, makeSound (48000, [] (int i)
-                  { return 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 480.0 * i / 48000.0); }));
-    struct Case { bool chromatic; int note; double hz; };
+    installSound (
+        *processor, 0,
+        makeSound (48000, [] (int i)
+                   { return 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 480.0 * i / 48000.0); }));
+    struct Case
+    {
+        bool chromatic;
+        int note;
+        double hz;
+    };
     const Case cases[] = {
-        { true, 36, 480.0 }, { true, 48, 960.0 }, { true, 24, 240.0 },
-        { true, 43, 480.0 * std::pow (2.0, 7.0 / 12.0) }, { false, 48, 480.0 }, { false, 24, 480.0 },
+        { true, 36, 480.0 },  { true, 48, 960.0 },
+        { true, 24, 240.0 },  { true, 43, 480.0 * std::pow (2.0, 7.0 / 12.0) },
+        { false, 48, 480.0 }, { false, 24, 480.0 },
     };
     for (const auto& c : cases)
     {
@@ -86,9 +97,13 @@ TEST_F (MidiInput, SliceModeMapsNotesToSlices)
     slices.count.store (8);
     for (int i = 1; i < 8; ++i)
         slices.start[i].store (i / 8.0f);
-    processor->setChromaticMask (1);  // slices win over chromatic play
+    processor->setChromaticMask (1); // slices win over chromatic play
 
-    struct Case { int note; int regionStart; };
+    struct Case
+    {
+        int note;
+        int regionStart;
+    };
     for (const auto& c : { Case { 35, -1 }, Case { 36, 0 }, Case { 40, 24000 }, Case { 43, 42000 }, Case { 44, -1 } })
     {
         rig->prepare (48000.0, 512);
@@ -106,7 +121,11 @@ TEST_F (MidiInput, SliceModeMapsNotesToSlices)
 TEST_F (MidiInput, NoteOffReleasesHeldVoicesAtItsOffset)
 {
     installSound (*processor, 0, makeSound (48000, [] (int) { return 0.5f; }));
-    struct Case { bool gate; bool released; };
+    struct Case
+    {
+        bool gate;
+        bool released;
+    };
     for (const auto& c : { Case { true, true }, Case { false, false } })
     {
         setParam ("gate0", c.gate ? 1.0f : 0.0f);
@@ -136,7 +155,7 @@ TEST_F (MidiInput, VelocityGivesTheSquaredGainOnAnyChannel)
     installSound (*processor, 0, makeSound (48000, [] (int) { return 0.5f; }));
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (16, 60, (juce::uint8) 64), 0);
-    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 0), 1);  // ignored
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 0), 1); // ignored
     rig->render (64, midi);
     EXPECT_NEAR (processor->voicePool.voices[0][0].gain, (64.0f / 127.0f) * (64.0f / 127.0f), 1.0e-6f);
     EXPECT_FALSE (processor->voicePool.voices[0][1].active);
@@ -148,7 +167,7 @@ TEST_F (MidiInput, FmSoundsInSliceModeTransposeOnlyOnChromaticTracks)
     fm->hasFM = true;
     fm->fm.valid = true;
     installSound (*processor, 0, fm);
-    setParam ("sliceMode0", 1.0f);  // an FM sound has no slices: the note plays the sound
+    setParam ("sliceMode0", 1.0f); // an FM sound has no slices: the note plays the sound
     for (bool chromatic : { true, false })
     {
         processor->setChromaticMask (chromatic ? 1 : 0);

@@ -2,7 +2,7 @@
 
 namespace
 {
-constexpr int kStep = 6000;  // a sixteenth at 120 BPM and 48 kHz
+constexpr int kStep = 6000; // a sixteenth at 120 BPM and 48 kHz
 
 class OfflineTrackRender : public kelvotest::EngineTest
 {
@@ -20,7 +20,8 @@ protected:
     std::vector<int> onsets (int numSamples, int start)
     {
         std::vector<float> left ((size_t) numSamples), right ((size_t) numSamples);
-        EXPECT_TRUE (processor->renderTrackInto (0, 120.0, 48000.0, numSamples, start, left.data(), right.data(), nullptr));
+        EXPECT_TRUE (
+            processor->renderTrackInto (0, 120.0, 48000.0, numSamples, start, left.data(), right.data(), nullptr));
         // Above the filters' faint ringing, a voice's declick shows its start two frames late.
         auto starts = kelvotest::voiceStarts (left.data(), numSamples, 0.01f, 900);
         for (auto& s : starts)
@@ -41,25 +42,47 @@ TEST_F (OfflineTrackRender, HitsFollowThePatternRulesBeforeAndAfterCycleZero)
     };
     using P = KelvoProcessor&;
     const Case cases[] = {
-        { "every second cycle, counted back from cycle 0", [] (P p) { p.pattern.cycleFlags[0][0].store (0x201u); },
-          16 * kStep, 8 * kStep, { 0, 8 * kStep } },
-        { "a count of 1 plays on every cycle", [] (P p) { p.pattern.cycleFlags[0][0].store (0x100u); },
-          16 * kStep, 8 * kStep, { 0, 4 * kStep, 8 * kStep, 12 * kStep } },
-        { "swing delays the second step by a quarter step", [] (P p) {
-              p.pattern.patternLengths[0].store (2);
-              p.pattern.activeMask[0].store (3u);
-              p.parameters.getParameter ("shuffle")->setValueNotifyingHost (0.5f); },
-          4 * kStep, 0, { 0, kStep + kStep / 4, 2 * kStep, 3 * kStep + kStep / 4 } },
-        { "a swing lock of 0 takes it away", [] (P p) {
+        { "every second cycle, counted back from cycle 0",
+          [] (P p) { p.pattern.cycleFlags[0][0].store (0x201u); },
+          16 * kStep,
+          8 * kStep,
+          { 0, 8 * kStep } },
+        { "a count of 1 plays on every cycle",
+          [] (P p) { p.pattern.cycleFlags[0][0].store (0x100u); },
+          16 * kStep,
+          8 * kStep,
+          { 0, 4 * kStep, 8 * kStep, 12 * kStep } },
+        { "swing delays the second step by a quarter step",
+          [] (P p)
+          {
               p.pattern.patternLengths[0].store (2);
               p.pattern.activeMask[0].store (3u);
               p.parameters.getParameter ("shuffle")->setValueNotifyingHost (0.5f);
-              p.pattern.plShuffle[1].store (0.0f); },
-          4 * kStep, 0, { 0, kStep, 2 * kStep, 3 * kStep } },
-        { "a time lock before the span's start drops that hit", [] (P p) { p.pattern.plTime[0][0].store (-10.0f); },
-          8 * kStep, 0, { 4 * kStep - 480 } },
-        { "ratchets split the step", [] (P p) { p.pattern.ratchets[0][0].store (3); },
-          4 * kStep, 0, { 0, 2000, 4000 } },
+          },
+          4 * kStep,
+          0,
+          { 0, kStep + kStep / 4, 2 * kStep, 3 * kStep + kStep / 4 } },
+        { "a swing lock of 0 takes it away",
+          [] (P p)
+          {
+              p.pattern.patternLengths[0].store (2);
+              p.pattern.activeMask[0].store (3u);
+              p.parameters.getParameter ("shuffle")->setValueNotifyingHost (0.5f);
+              p.pattern.plShuffle[1].store (0.0f);
+          },
+          4 * kStep,
+          0,
+          { 0, kStep, 2 * kStep, 3 * kStep } },
+        { "a time lock before the span's start drops that hit",
+          [] (P p) { p.pattern.plTime[0][0].store (-10.0f); },
+          8 * kStep,
+          0,
+          { 4 * kStep - 480 } },
+        { "ratchets split the step",
+          [] (P p) { p.pattern.ratchets[0][0].store (3); },
+          4 * kStep,
+          0,
+          { 0, 2000, 4000 } },
     };
     for (const auto& c : cases)
     {
@@ -104,10 +127,12 @@ TEST_F (OfflineTrackRender, AStopRequestEndsTheRenderBetweenBlocks)
     processor->pattern.activeMask[0].store (1u);
     std::vector<float> left (100 * 512), right (100 * 512);
     int asked = 0;
-    processor->renderTrackInto (0, 120.0, 48000.0, 100 * 512, 0, left.data(), right.data(), nullptr, [&] { return ++asked > 3; });
+    processor->renderTrackInto (0, 120.0, 48000.0, 100 * 512, 0, left.data(), right.data(), nullptr,
+                                [&] { return ++asked > 3; });
     EXPECT_EQ (asked, 4) << "the request is seen at the next block";
 
     asked = 0;
-    processor->renderTrackInto (0, 120.0, 48000.0, 100 * 512, 0, left.data(), right.data(), nullptr, [&] { return ++asked < 0; });
+    processor->renderTrackInto (0, 120.0, 48000.0, 100 * 512, 0, left.data(), right.data(), nullptr,
+                                [&] { return ++asked < 0; });
     EXPECT_EQ (asked, 100) << "asked once a block";
 }

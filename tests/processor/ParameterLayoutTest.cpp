@@ -6,16 +6,21 @@
 
 namespace
 {
-enum class Kind { floating, boolean, choice };
+enum class Kind
+{
+    floating,
+    boolean,
+    choice
+};
 
 struct ParamSpec
 {
-    const char* id;    // base ID for per-track parameters
-    const char* name;  // base name; the track number follows
+    const char* id;   // base ID for per-track parameters
+    const char* name; // base name; the track number follows
     Kind kind;
     float min, max, defaultValue, interval;
     bool automatable;
-    const char* defaultText;  // nullptr: not checked here
+    const char* defaultText; // nullptr: not checked here
 };
 
 // Every per-track parameter family: ID, name, kind, range, default, step and automation flag.
@@ -87,7 +92,7 @@ struct EqPart
     const char* id;
     const char* name;
     float min, trackMax, masterMax, defaultValue;
-    bool gain;  // symmetric range: -max..max
+    bool gain; // symmetric range: -max..max
     const char* defaultText;
 };
 
@@ -154,21 +159,22 @@ TEST_F (ParameterLayout, HoldsExactly464UniqueIds)
 TEST_F (ParameterLayout, HostIndicesFollowTheBuildOrder)
 {
     const std::pair<int, const char*> anchors[] = {
-        { 0, "masterVolume" }, { 1, "instrumentType" }, { 2, "pitch0" }, { 9, "pitch7" },
-        { 10, "lpCutoff0" }, { 11, "hpCutoff0" }, { 12, "level0" }, { 13, "mute0" }, { 14, "solo0" },
-        { 15, "lpCutoff1" }, { 50, "shuffle" }, { 51, "gate0" }, { 114, "loopPing7" }, { 115, "reverse0" },
-        { 147, "drive0" }, { 171, "eq0" }, { 235, "compOn" }, { 239, "masterBfr" }, { 240, "trimStart0" },
-        { 256, "dlySync0" }, { 268, "sc0" }, { 269, "dlySync1" }, { 360, "eqHp0" }, { 367, "eq2Q0" },
-        { 368, "eqHp1" }, { 424, "masterEqHp" }, { 431, "masterEq2Q" }, { 432, "trkPan0" },
-        { 440, "repeat0" }, { 441, "tapeStop0" }, { 456, "slStretch0" }, { 463, "slStretch7" },
+        { 0, "masterVolume" }, { 1, "instrumentType" }, { 2, "pitch0" },       { 9, "pitch7" },
+        { 10, "lpCutoff0" },   { 11, "hpCutoff0" },     { 12, "level0" },      { 13, "mute0" },
+        { 14, "solo0" },       { 15, "lpCutoff1" },     { 50, "shuffle" },     { 51, "gate0" },
+        { 114, "loopPing7" },  { 115, "reverse0" },     { 147, "drive0" },     { 171, "eq0" },
+        { 235, "compOn" },     { 239, "masterBfr" },    { 240, "trimStart0" }, { 256, "dlySync0" },
+        { 268, "sc0" },        { 269, "dlySync1" },     { 360, "eqHp0" },      { 367, "eq2Q0" },
+        { 368, "eqHp1" },      { 424, "masterEqHp" },   { 431, "masterEq2Q" }, { 432, "trkPan0" },
+        { 440, "repeat0" },    { 441, "tapeStop0" },    { 456, "slStretch0" }, { 463, "slStretch7" },
     };
     const auto& all = processor->getParameters();
     for (const auto& [index, id] : anchors)
         EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter*> (all[index])->getParameterID(), id) << "index " << index;
 
     // The effect group of one track is contiguous: dlySync0 to sc0 are 256 to 268.
-    const char* fxOrder[] = { "dlySync", "dlyDiv", "dlyTime", "dlyFdbk", "dlyHp", "dlyLp", "rvbPre",
-                              "rvbSize", "rvbHp", "rvbLp", "drvTone", "trkWidth", "sc" };
+    const char* fxOrder[] = { "dlySync", "dlyDiv", "dlyTime", "dlyFdbk", "dlyHp",    "dlyLp", "rvbPre",
+                              "rvbSize", "rvbHp",  "rvbLp",   "drvTone", "trkWidth", "sc" };
     for (int k = 0; k < 13; ++k)
         EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter*> (all[256 + 13 * 3 + k])->getParameterID(),
                    juce::String (fxOrder[k]) + "3");
@@ -178,8 +184,8 @@ TEST_F (ParameterLayout, EveryTrackFamilyHasItsNameRangeDefaultAndFlags)
 {
     for (const auto& spec : kTrackParams)
         for (int t = 0; t < 8; ++t)
-            expectParam (spec.id + juce::String (t), spec.name + juce::String (t + 1), spec.kind, spec.min,
-                         spec.max, spec.defaultValue, spec.automatable, spec.defaultText);
+            expectParam (spec.id + juce::String (t), spec.name + juce::String (t + 1), spec.kind, spec.min, spec.max,
+                         spec.defaultValue, spec.automatable, spec.defaultText);
 }
 
 TEST_F (ParameterLayout, GlobalParametersHaveTheirNameRangeDefaultAndFlags)
@@ -196,8 +202,9 @@ TEST_F (ParameterLayout, EqSetsOfTracksAndMasterDifferInGainAndQ)
         for (int t = 0; t < 8; ++t)
         {
             const float min = part.gain ? -part.trackMax : part.min;
-            expectParam ("eq" + juce::String (part.id) + juce::String (t), "EQ " + juce::String (part.name) + " " + juce::String (t + 1),
-                         Kind::floating, min, part.trackMax, part.defaultValue, true, part.defaultText);
+            expectParam ("eq" + juce::String (part.id) + juce::String (t),
+                         "EQ " + juce::String (part.name) + " " + juce::String (t + 1), Kind::floating, min,
+                         part.trackMax, part.defaultValue, true, part.defaultText);
         }
         const float min = part.gain ? -part.masterMax : part.min;
         expectParam ("masterEq" + juce::String (part.id), "Master EQ " + juce::String (part.name), Kind::floating, min,
@@ -211,8 +218,9 @@ TEST_F (ParameterLayout, EqSetsOfTracksAndMasterDifferInGainAndQ)
 TEST_F (ParameterLayout, StepsAndSkewsOfSteppedFloats)
 {
     const std::pair<const char*, float> intervals[] = {
-        { "level0", 1.0f }, { "masterVolume", 1.0f }, { "lpCutoff0", 1.0f }, { "hpCutoff0", 1.0f },
-        { "pitch0", 0.1f }, { "stretch0", 0.01f }, { "drive0", 0.001f }, { "shuffle", 0.0f }, { "dlyTime0", 0.0f },
+        { "level0", 1.0f },    { "masterVolume", 1.0f }, { "lpCutoff0", 1.0f },
+        { "hpCutoff0", 1.0f }, { "pitch0", 0.1f },       { "stretch0", 0.01f },
+        { "drive0", 0.001f },  { "shuffle", 0.0f },      { "dlyTime0", 0.0f },
     };
     for (const auto& [id, interval] : intervals)
         EXPECT_FLOAT_EQ (param (id)->getNormalisableRange().interval, interval) << id;
@@ -228,10 +236,12 @@ TEST_F (ParameterLayout, ChoiceItemsAndFrameworkTexts)
 {
     auto* instrument = dynamic_cast<juce::AudioParameterChoice*> (param ("instrumentType"));
     ASSERT_NE (instrument, nullptr);
-    EXPECT_EQ (instrument->choices, juce::StringArray ({ "1 Kick", "3 Closed HH", "4 Open HH", "2 Snare", "5 Clap", "6 FM", "7 User", "8 User" }));
+    EXPECT_EQ (instrument->choices, juce::StringArray ({ "1 Kick", "3 Closed HH", "4 Open HH", "2 Snare", "5 Clap",
+                                                         "6 FM", "7 User", "8 User" }));
     auto* division = dynamic_cast<juce::AudioParameterChoice*> (param ("dlyDiv5"));
     ASSERT_NE (division, nullptr);
-    EXPECT_EQ (division->choices, juce::StringArray ({ "1/2", "1/4.", "1/4", "1/4T", "1/8.", "1/8", "1/8T", "1/16.", "1/16" }));
+    EXPECT_EQ (division->choices,
+               juce::StringArray ({ "1/2", "1/4.", "1/4", "1/4T", "1/8.", "1/8", "1/8T", "1/16.", "1/16" }));
     // Floats without a text of their own show as many decimals as their step needs, seven without one.
     EXPECT_EQ (param ("shuffle")->getText (0.0f, 100), "0.0000000");
     EXPECT_EQ (param ("masterBfr")->getText (param ("masterBfr")->getDefaultValue(), 100), "0.482");

@@ -10,7 +10,9 @@ TEST_F (PatternModelTest, StepDataRoundTripsAndSharesTheGlobalLanes)
 {
     KelvoProcessor::StepData d;
     d.on = true;
-    d.vel[0] = 10.0f; d.vel[1] = 20.0f; d.vel[2] = 30.0f;
+    d.vel[0] = 10.0f;
+    d.vel[1] = 20.0f;
+    d.vel[2] = 30.0f;
     d.ratchet = 2;
     d.gate = 9;
     d.pan = -0.5f;

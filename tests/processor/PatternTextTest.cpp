@@ -20,8 +20,10 @@ protected:
     // A random pattern on one track: every field, most locks, and the length.
     void randomPattern (int track, juce::Random& r)
     {
-        const float lockLo[KelvoProcessor::kNumTrackLocks] = { -24, 20, 20, 0, 0, 0, -700, 0, 0, 0, -60, 0, 0, -1, 0, 0, 0 };
-        const float lockHi[KelvoProcessor::kNumTrackLocks] = { 24, 20000, 20000, 1, 1, 1, 700, 1, 1, 1, 6, 1, 63, 1, 1, 1, 1 };
+        const float lockLo[KelvoProcessor::kNumTrackLocks] = { -24, 20,  20, 0, 0,  0, -700, 0, 0,
+                                                               0,   -60, 0,  0, -1, 0, 0,    0 };
+        const float lockHi[KelvoProcessor::kNumTrackLocks] = { 24, 20000, 20000, 1,  1, 1, 700, 1, 1,
+                                                               1,  6,     1,     63, 1, 1, 1,   1 };
         for (int s = 0; s < 32; ++s)
         {
             KelvoProcessor::StepData d;
@@ -35,7 +37,9 @@ protected:
             for (int k = 0; k < KelvoProcessor::kNumTrackLocks; ++k)
                 d.locks[k] = r.nextInt (3) == 0 ? NAN : decimal (r, lockLo[k], lockHi[k]);
             for (int k = 0; k < KelvoProcessor::kNumEqLocks; ++k)
-                d.eq[k] = r.nextInt (3) == 0 ? NAN : decimal (r, k == 3 || k == 5 ? -12.0f : 20.0f, k == 3 || k == 5 ? 12.0f : 20000.0f);
+                d.eq[k] = r.nextInt (3) == 0
+                              ? NAN
+                              : decimal (r, k == 3 || k == 5 ? -12.0f : 20.0f, k == 3 || k == 5 ? 12.0f : 20000.0f);
             d.shuffle = processor->pattern.plShuffle[s].load();
             d.fdbk = processor->pattern.plFdbk[s].load();
             processor->pattern.setStepData (track, s, d);
@@ -115,7 +119,9 @@ TEST_F (PatternText, WritesItsHeaderStepsAndNumberForms)
     parts.addTokens (processor->pattern.patternToString (0), ";", "");
     ASSERT_EQ (parts.size(), 33);
     EXPECT_EQ (parts[0], "p1 16");
-    EXPECT_EQ (parts[1], "1 127.00000 64.50000 127.00000 2 3 -0.25000 -1 n n n n n n n n n n -6.00000 n n n n n n n n n n n 2.50000");
+    EXPECT_EQ (
+        parts[1],
+        "1 127.00000 64.50000 127.00000 2 3 -0.25000 -1 n n n n n n n n n n -6.00000 n n n n n n n n n n n 2.50000");
     EXPECT_EQ (parts[2], "0 127.00000 127.00000 127.00000 1 1 0.00000 0 n n n n n n n n n n n n n n n n n n n n n n n");
 }
 
@@ -126,7 +132,7 @@ TEST_F (PatternText, UnusableTextChangesNothing)
     const juce::String cases[] = {
         "",
         "p1 32",
-        good.upToLastOccurrenceOf (";", false, false),  // 32 parts
+        good.upToLastOccurrenceOf (";", false, false), // 32 parts
         good.replace ("p1 8", "p2 8"),
         good.replace ("p1 8", "p18"),
         " p1 8" + good.fromFirstOccurrenceOf ("p1 8", false, false),
@@ -221,7 +227,8 @@ TEST_F (PatternText, ItemsTakeDefaultsAndLimits)
               EXPECT_EQ (d.eq[3], 12.0f);
           } },
         { "a step of 30 items is read in the older form",
-          textOf ("p1 32", "1 100 100 100 1 1 0 0 1 n n n n n n n n n n n n n n 0.5 " + juce::String ("30 40 50 6 70 -6")),
+          textOf ("p1 32",
+                  "1 100 100 100 1 1 0 0 1 n n n n n n n n n n n n n n 0.5 " + juce::String ("30 40 50 6 70 -6")),
           [] (const KelvoProcessor::StepData& d)
           {
               EXPECT_EQ (d.locks[0], 1.0f);
@@ -248,8 +255,8 @@ TEST_F (PatternText, LengthItemsAreHeldToOneToThirtyTwo)
     {
         const char* header;
         int length;
-    } cases[] = { { "p1 0", 1 }, { "p1 40", 32 }, { "p1 17", 17 }, { "p1 ", 1 }, { "p1 x", 1 }, { "p1 -5", 1 },
-                  { "p1 99999999999", 32 }, { "p1  12", 12 } };
+    } cases[] = { { "p1 0", 1 }, { "p1 40", 32 }, { "p1 17", 17 },          { "p1 ", 1 },
+                  { "p1 x", 1 }, { "p1 -5", 1 },  { "p1 99999999999", 32 }, { "p1  12", 12 } };
     for (const auto& c : cases)
     {
         processor->pattern.patternFromString (1, textOf (c.header, "1"));

@@ -53,8 +53,9 @@ TEST (PreDelayLine, RunsGiveTheSamplesOfOneSampleAtATime)
     right[517] = -INFINITY;
     left[260] = -0.0f;
     right[261] = -0.0f;
-    const float delays[] = { 0.0f, 0.4f, 1.0f, 1.0002f, 2.0f, 2.5f, 37.25f, 64.0f, kLength - kRun - 3.5f, kLength - 66.0f,
-                             kLength - 2.0f };
+    const float delays[] = {
+        0.0f, 0.4f, 1.0f, 1.0002f, 2.0f, 2.5f, 37.25f, 64.0f, kLength - kRun - 3.5f, kLength - 66.0f, kLength - 2.0f
+    };
     for (const float q : delays)
         EXPECT_TRUE (sameBits (delayed (left, right, q, kRun), delayed (left, right, q, 1))) << q;
     // A glide, long and short, ends in a steady delay part-way through.

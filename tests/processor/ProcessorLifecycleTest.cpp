@@ -163,7 +163,8 @@ TEST (ProcessorFactory, SlotsWithAValidFactorySoundStartLoading)
     Sandbox::clearHome();
     // Kick: a valid file; snare: only an invalid one (96 kHz); clap: an invalid first file then a valid one.
     ASSERT_TRUE (kelvotest::writeSineFile (SampleBank::factoryFolder (0).getChildFile ("kick.wav"), 48000, 1, 24, 0.5));
-    ASSERT_TRUE (kelvotest::writeSineFile (SampleBank::factoryFolder (3).getChildFile ("snare.wav"), 96000, 1, 24, 0.5));
+    ASSERT_TRUE (
+        kelvotest::writeSineFile (SampleBank::factoryFolder (3).getChildFile ("snare.wav"), 96000, 1, 24, 0.5));
     ASSERT_TRUE (kelvotest::writeSineFile (SampleBank::factoryFolder (4).getChildFile ("a.wav"), 48000, 1, 32, 0.5));
     ASSERT_TRUE (kelvotest::writeSineFile (SampleBank::factoryFolder (4).getChildFile ("b.aif"), 44100, 2, 16, 0.5));
 

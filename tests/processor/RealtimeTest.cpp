@@ -15,8 +15,10 @@ protected:
         for (int t = 0; t < 8; ++t)
         {
             const int channels = 1 + t % 2;
-            installSound (*processor, t, makeSound (48000 * (1 + t % 3), [t] (int i) { return 0.3f * (float) std::sin (i * (0.01 + 0.005 * t)); },
-                                                    channels));
+            installSound (*processor, t,
+                          makeSound (
+                              48000 * (1 + t % 3),
+                              [t] (int i) { return 0.3f * (float) std::sin (i * (0.01 + 0.005 * t)); }, channels));
             processor->pattern.activeMask[t].store (0xffffffffu);
             for (int s = 0; s < 32; ++s)
             {
@@ -47,7 +49,9 @@ protected:
         // tape locks, track 2 by its knob, with a tape lock now and then.
         for (int s = 0; s < 32; ++s)
         {
-            processor->pattern.plRep[4][s].store (s % 8 == 0 ? 0.05f + 0.3f * (float) (s / 8) : s % 8 == 5 ? 0.0f : NAN);
+            processor->pattern.plRep[4][s].store (s % 8 == 0   ? 0.05f + 0.3f * (float) (s / 8)
+                                                  : s % 8 == 5 ? 0.0f
+                                                               : NAN);
             processor->pattern.plTape[4][s].store (s % 16 == 12 ? 1.0f : NAN);
             processor->pattern.plTape[2][s].store (s == 20 ? 1.0f : s == 22 ? 0.0f : NAN);
         }
@@ -79,10 +83,10 @@ TEST_F (Realtime, TenSecondsOfABusyPatternAllocateNothing)
     juce::MidiBuffer midi;
     midi.ensureSize (64);
     long allocations = 0;
-    int lookUps = 0;  // parameters looked up by ID
+    int lookUps = 0; // parameters looked up by ID
     const int lookUpsAtStart = ParameterTree::lookUpsMadeOnThisThread();
     processor->parameters.getRawParameterValue ("shuffle");
-    ASSERT_EQ (ParameterTree::lookUpsMadeOnThisThread(), lookUpsAtStart + 1);  // the count sees a look-up
+    ASSERT_EQ (ParameterTree::lookUpsMadeOnThisThread(), lookUpsAtStart + 1); // the count sees a look-up
     int replaying = 0, tapeStopped = 0;
     const float* trackMemory = processor->chain.trackBuffer.getReadPointer (0);
     const float* masterGainMemory = processor->chain.masterGains.get();
@@ -115,7 +119,7 @@ TEST_F (Realtime, TenSecondsOfABusyPatternAllocateNothing)
 
         block.clear();
         {
-            kelvotest::AllocationCounter counter;  // counts this block's callback alone
+            kelvotest::AllocationCounter counter; // counts this block's callback alone
             const int lookUpsBefore = ParameterTree::lookUpsMadeOnThisThread();
             rig->processBlock (block, midi);
             allocations += counter.count();
@@ -135,9 +139,9 @@ TEST_F (Realtime, TenSecondsOfABusyPatternAllocateNothing)
     // must still be the ones prepared.
     EXPECT_EQ (processor->chain.trackBuffer.getReadPointer (0), trackMemory);
     EXPECT_EQ (processor->chain.masterGains.get(), masterGainMemory);
-    EXPECT_GT (processor->readouts.triggerCount[1].load(), 100);  // the pattern really played
-    EXPECT_GT (replaying, 100);                           // and so did the looper
-    EXPECT_GT (tapeStopped, 20);                          // and the tape stop
+    EXPECT_GT (processor->readouts.triggerCount[1].load(), 100); // the pattern really played
+    EXPECT_GT (replaying, 100);                                  // and so did the looper
+    EXPECT_GT (tapeStopped, 20);                                 // and the tape stop
 }
 
 TEST_F (Realtime, EveryEffectOnAllocatesNothing)
@@ -185,7 +189,7 @@ TEST_F (Realtime, EveryEffectOnAllocatesNothing)
     for (int b = 0; b < 4 * 48000 / kBlock; ++b)
     {
         if (b % 100 == 0)
-            processor->effects.trackEq[b / 100 % 8].version.fetch_add (1);  // the editor moving an EQ
+            processor->effects.trackEq[b / 100 % 8].version.fetch_add (1); // the editor moving an EQ
         block.clear();
         {
             kelvotest::AllocationCounter counter;
@@ -198,7 +202,7 @@ TEST_F (Realtime, EveryEffectOnAllocatesNothing)
     }
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (lookUps, 0);
-    EXPECT_GT (loudest, 0.01f);  // the tracks and their effects really played
+    EXPECT_GT (loudest, 0.01f); // the tracks and their effects really played
     EXPECT_GT (processor->readouts.triggerCount[1].load(), 30);
 }
 
@@ -251,11 +255,11 @@ TEST_F (Realtime, SlotBuffersTheCallbackDropsAreFreedElsewhere)
     {
         installSound (*processor, 0, traced (48000));
         processor->mailboxes.padHitTrack.store (0);
-        renderMarked (*rig, 1024);  // the oldest of the track's recent sounds drops out each time
+        renderMarked (*rig, 1024); // the oldest of the track's recent sounds drops out each time
     }
     EXPECT_EQ (TracedSound::destroyedInCallback, 0);
     rig.reset();
-    processor.reset();  // the loader's retired sounds go with the processor, on this thread
+    processor.reset(); // the loader's retired sounds go with the processor, on this thread
     EXPECT_EQ (TracedSound::destroyed, 8);
     EXPECT_EQ (TracedSound::destroyedInCallback, 0);
 }

@@ -99,7 +99,10 @@ TEST (RoomReverb, MonoSendReturnsTheMeanOfTheStereoSides)
 
 TEST (RoomReverb, PreDelayIsLimitedToItsRange)
 {
-    struct Case { float outside, limit; };
+    struct Case
+    {
+        float outside, limit;
+    };
     for (const Case& c : { Case { 300.0f, 250.0f }, Case { -20.0f, 0.0f } })
     {
         ReverbRig a, b;
@@ -167,7 +170,7 @@ TEST (RoomReverb, WideLinesKeepTheNarrowBitsWhereShortLinesHearTheirOwnRun)
     };
     // Down to rates where the shortest line reaches back less than two frames, into the frame written
     // just before, and where the ring (and the pre-delay's line) is shorter than one run.
-    const Case cases[] = { { 120.0, 64 }, { 250.0, 19 }, { 1000.0, 64 }, { 1500.0, 100 },
+    const Case cases[] = { { 120.0, 64 },  { 250.0, 19 },   { 1000.0, 64 }, { 1500.0, 100 },
                            { 2200.0, 37 }, { 3500.0, 256 }, { 6000.0, 13 } };
     for (const auto& c : cases)
     {
@@ -188,7 +191,8 @@ TEST (RoomReverb, WideLinesKeepTheNarrowBitsWhereShortLinesHearTheirOwnRun)
             {
                 rig.settings.size = (float) ((step * 7) % 11) / 10.0f;
                 const int end = std::min ((int) left.size(), start + c.block * blocksPerStep);
-                std::vector<float> l (left.begin() + start, left.begin() + end), rr (right.begin() + start, right.begin() + end);
+                std::vector<float> l (left.begin() + start, left.begin() + end),
+                    rr (right.begin() + start, right.begin() + end);
                 rig.run (l, &rr, c.block);
                 outs[r].insert (outs[r].end(), l.begin(), l.end());
                 outs[r].insert (outs[r].end(), rr.begin(), rr.end());
@@ -197,7 +201,7 @@ TEST (RoomReverb, WideLinesKeepTheNarrowBitsWhereShortLinesHearTheirOwnRun)
         float peak = 0.0f;
         for (float x : outs[0])
             peak = std::max (peak, std::abs (x));
-        ASSERT_GT (peak, 0.05f);  // the room sounds at this rate: there is something to compare
+        ASSERT_GT (peak, 0.05f); // the room sounds at this rate: there is something to compare
         ASSERT_EQ (outs[0].size(), outs[1].size());
         for (size_t i = 0; i < outs[0].size(); ++i)
             ASSERT_EQ (0, std::memcmp (&outs[0][i], &outs[1][i], sizeof (float))) << i;

@@ -169,13 +169,15 @@ TEST_F (LoaderThreads, LowerSlotsAreServedFirst)
         processor->setSlotSample (2, ref (file.getFullPathName()), false);
     }
     bool sixBeforeTwo = false;
-    ASSERT_TRUE (waitUntil ([&]
-    {
-        const juce::ScopedLock lock (processor->slots.loaderLock);
-        const auto& status = processor->slots.slotStatus;
-        sixBeforeTwo = sixBeforeTwo || (status[6] == Status::ready && status[2] == Status::loading);
-        return status[6] == Status::ready && status[2] == Status::ready;
-    }, 20000));
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            const juce::ScopedLock lock (processor->slots.loaderLock);
+            const auto& status = processor->slots.slotStatus;
+            sixBeforeTwo = sixBeforeTwo || (status[6] == Status::ready && status[2] == Status::loading);
+            return status[6] == Status::ready && status[2] == Status::ready;
+        },
+        20000));
     EXPECT_FALSE (sixBeforeTwo);
 }
 
@@ -199,16 +201,13 @@ TEST_F (LoaderThreads, MovedFilesAreFoundAgain)
     } cases[] = {
         { "moved within the presets folder, found through rel",
           ref ("/old/Kelvo Presets/Kits/Moved/k.wav", 0, "Kits/Moved/k.wav"), Status::ready, inPresets },
-        { "moved below the music folder, found by name and size",
-          ref ("/old/disk/Drums/kick.wav", inMusic.getSize()), Status::ready, inMusic },
-        { "on another mounted disk",
-          ref ("/Volumes/Disk1/Samples/hat.wav", onDisk.getSize()), Status::ready, onDisk },
-        { "in a folder now spelled without accents",
-          ref (utf8 ("/gone/Cr\xc3\xa8me/clap.wav"), accented.getSize()), Status::ready, accented },
-        { "same name, other size",
-          ref ("/old/Loops/snare.wav", sameName.getSize() + 2), Status::missing, {} },
-        { "no size recorded: no search",
-          ref ("/old/disk/Drums/kick.wav", 0), Status::missing, {} },
+        { "moved below the music folder, found by name and size", ref ("/old/disk/Drums/kick.wav", inMusic.getSize()),
+          Status::ready, inMusic },
+        { "on another mounted disk", ref ("/Volumes/Disk1/Samples/hat.wav", onDisk.getSize()), Status::ready, onDisk },
+        { "in a folder now spelled without accents", ref (utf8 ("/gone/Cr\xc3\xa8me/clap.wav"), accented.getSize()),
+          Status::ready, accented },
+        { "same name, other size", ref ("/old/Loops/snare.wav", sameName.getSize() + 2), Status::missing, {} },
+        { "no size recorded: no search", ref ("/old/disk/Drums/kick.wav", 0), Status::missing, {} },
     };
 
     start();
@@ -226,11 +225,12 @@ TEST_F (LoaderThreads, MovedFilesAreFoundAgain)
         {
             EXPECT_EQ (now.path, c.found.getFullPathName()) << c.what;
             EXPECT_EQ (now.size, c.found.getSize()) << c.what;
-            EXPECT_EQ (now.rel, c.found.isAChildOf (presets) ? c.found.getRelativePathFrom (presets) : juce::String()) << c.what;
+            EXPECT_EQ (now.rel, c.found.isAChildOf (presets) ? c.found.getRelativePathFrom (presets) : juce::String())
+                << c.what;
         }
         else
         {
-            EXPECT_EQ (now.path, c.request.path) << c.what;  // a missing slot keeps its request
+            EXPECT_EQ (now.path, c.request.path) << c.what; // a missing slot keeps its request
             EXPECT_EQ (processor->slots.getPlayableBuffer (s), nullptr) << c.what;
         }
     }
@@ -275,7 +275,7 @@ TEST_F (LoaderThreads, FailedAndEmptyResults)
     const auto valid = sineFile (home().getChildFile ("valid.wav"));
     const auto longFile = home().getChildFile ("hundred.wav");
     {
-        juce::AudioBuffer<float> audio (1, 100000);  // 100 s at 1 kHz
+        juce::AudioBuffer<float> audio (1, 100000); // 100 s at 1 kHz
         for (int i = 0; i < audio.getNumSamples(); ++i)
             audio.setSample (0, i, 0.5f * (float) std::sin (0.3 * i));
         ASSERT_TRUE (kelvotest::writeAudioFile (longFile, audio, 1000, 16));
@@ -295,7 +295,8 @@ TEST_F (LoaderThreads, FailedAndEmptyResults)
         const char* message;
         int frames;
     } cases[] = {
-        { "a recipe is rendered, its path ignored", recipeWithPath, Status::failed, "Not a sound recipe this version knows", -1 },
+        { "a recipe is rendered, its path ignored", recipeWithPath, Status::failed,
+          "Not a sound recipe this version knows", -1 },
         { "a long file without a crop", ref (longFile.getFullPathName()), Status::failed, "Longer than 30 s", -1 },
         { "a long file with a crop", cropped, Status::ready, "", 1440000 },
         { "not audio", ref (home().getChildFile ("junk.wav").getFullPathName()), Status::failed,

@@ -18,7 +18,8 @@ protected:
     {
         kelvotest::Sandbox::clearHome();
         for (int s = 0; s < 3; ++s)
-            ASSERT_TRUE (kelvotest::writeSineFile (SampleBank::factoryFolder (s).getChildFile ("f.wav"), 48000, 1, 16, 0.1));
+            ASSERT_TRUE (
+                kelvotest::writeSineFile (SampleBank::factoryFolder (s).getChildFile ("f.wav"), 48000, 1, 16, 0.1));
         processor = std::make_unique<KelvoProcessor>();
         ASSERT_TRUE (processor->slots.samplesSettled.wait (10000));
         processor->sampleLoader.stopThread (2000);
@@ -36,7 +37,10 @@ protected:
         return processor->slots.slotRequestGen[slot];
     }
 
-    void set (const juce::String& key, const juce::var& value) { processor->parameters.state.setProperty (key, value, nullptr); }
+    void set (const juce::String& key, const juce::var& value)
+    {
+        processor->parameters.state.setProperty (key, value, nullptr);
+    }
 
     std::unique_ptr<KelvoProcessor> processor;
 };
@@ -44,7 +48,7 @@ protected:
 
 TEST_F (SampleRestore, SlotsWithoutASoundFallBackToTheirFactorySound)
 {
-    set ("sampleSize2", 1234);  // size and crop alone name no sound
+    set ("sampleSize2", 1234); // size and crop alone name no sound
     set ("sampleCrop2", 5.0);
     set ("sampleRecipe1", "kvdrum 3\nkind=snare\n");
     set ("samplePath0", "/elsewhere/kick.wav");

@@ -11,8 +11,10 @@
 TEST (SampleSanitiser, SilencesRunawaySamplesAndKeepsTheRestBitForBit)
 {
     const float inf = std::numeric_limits<float>::infinity();
-    const std::vector<float> values { 0.5f, -0.0f, 1.0e-40f, -1.0e-40f, 63.999996f, -63.999996f, 64.0f, -64.0f,
-                                      1.0e30f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), -0.25f };
+    const std::vector<float> values { 0.5f,       -0.0f,       1.0e-40f, -1.0e-40f,
+                                      63.999996f, -63.999996f, 64.0f,    -64.0f,
+                                      1.0e30f,    inf,         -inf,     std::numeric_limits<float>::quiet_NaN(),
+                                      -0.25f };
     const auto expected = [] (float x) { return std::isfinite (x) && std::abs (x) < 64.0f ? x : 0.0f; };
     for (int length = 0; length <= 11; ++length)
         for (int at = 0; at < std::max (length, 1); ++at)
@@ -23,7 +25,7 @@ TEST (SampleSanitiser, SilencesRunawaySamplesAndKeepsTheRestBitForBit)
                     samples[(size_t) i] = 0.01f * (float) (i + 1);
                 if (length > 0)
                     samples[(size_t) at] = value;
-                samples[(size_t) length] = inf;  // past the end: left alone
+                samples[(size_t) length] = inf; // past the end: left alone
                 auto want = samples;
                 for (int i = 0; i < length; ++i)
                     want[(size_t) i] = expected (want[(size_t) i]);

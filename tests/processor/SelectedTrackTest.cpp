@@ -45,7 +45,7 @@ TEST_F (SelectedTrack, GettersClampRatchetsAndGates)
     EXPECT_EQ (ratchets[2], 3);
     EXPECT_EQ (gates[3], 32);
     EXPECT_EQ (gates[4], 1);
-    EXPECT_EQ (velocities[3 * 5 + 1], 300.0f);  // velocities are copied unclamped
+    EXPECT_EQ (velocities[3 * 5 + 1], 300.0f); // velocities are copied unclamped
 }
 
 TEST_F (SelectedTrack, ResetCurrentPatternKeepsGlobalLanesAndOtherTracks)
@@ -61,7 +61,7 @@ TEST_F (SelectedTrack, ResetCurrentPatternKeepsGlobalLanesAndOtherTracks)
     d.fdbk = 0.6f;
     d.cyc = 0x0201;
     processor->pattern.setStepData (0, 4, d);
-    processor->pattern.setStepData (1, 4, processor->pattern.getStepData (1, 4));  // track 1 keeps its own step
+    processor->pattern.setStepData (1, 4, processor->pattern.getStepData (1, 4)); // track 1 keeps its own step
     processor->pattern.patternLengths[0].store (12);
 
     processor->resetCurrentPattern();

@@ -3,7 +3,10 @@
 
 TEST (SendRide, GainChangeCompletesInThirtyTwoSamples)
 {
-    struct Case { float dry, delay, reverb; };
+    struct Case
+    {
+        float dry, delay, reverb;
+    };
     for (const Case& c : { Case { 0.70710677f, 1.0f, 0.5f }, Case { 0.0f, 0.5f, 0.25f }, Case { 1.0f, 0.1f, 0.3f } })
     {
         SendRide ride;

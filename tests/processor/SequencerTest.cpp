@@ -6,7 +6,7 @@ using kelvotest::VoiceCensus;
 
 namespace
 {
-constexpr int kSixteenth = 6000;  // samples at 120 BPM and 48 kHz
+constexpr int kSixteenth = 6000; // samples at 120 BPM and 48 kHz
 constexpr float kNoLock = NAN;
 
 // One track's pattern and locks, applied to track 0 before the transport starts.
@@ -15,19 +15,19 @@ struct StepSetup
     std::vector<int> steps;
     int length = 32;
     float shuffle = 0.0f;
-    std::vector<std::pair<int, float>> swingLocks;  // step, plShuffle
-    std::vector<std::pair<int, float>> timeLocks;   // step, plTime in ms
+    std::vector<std::pair<int, float>> swingLocks; // step, plShuffle
+    std::vector<std::pair<int, float>> timeLocks;  // step, plTime in ms
     std::vector<std::pair<int, int>> ratchets;
-    std::vector<std::pair<int, int>> gates;          // step, gate length in steps
+    std::vector<std::pair<int, int>> gates; // step, gate length in steps
     std::vector<std::pair<int, juce::uint32>> cycles;
-    bool gateSwitch = true;                          // the track's "gate": every voice shows its gate
+    bool gateSwitch = true; // the track's "gate": every voice shows its gate
 };
 
 struct Hit
 {
     juce::int64 start;
     float gain;
-    int gate;  // samples
+    int gate; // samples
 };
 
 class Sequencer : public kelvotest::EngineTest
@@ -58,7 +58,7 @@ protected:
             processor->pattern.gateLengths[0][s].store (v);
         for (auto [s, v] : setup.cycles)
             processor->pattern.cycleFlags[0][s].store (v);
-        rig->prepare (48000.0, rig->blockSize);  // the shuffle smoother starts at its knob
+        rig->prepare (48000.0, rig->blockSize); // the shuffle smoother starts at its knob
     }
 
     std::vector<Hit> hits (int numSamples)
@@ -87,17 +87,24 @@ void expectHits (const std::vector<Hit>& seen, const std::vector<Hit>& expected,
 TEST_F (Sequencer, StepTimingFollowsSwingLocksAndRatchets)
 {
     const float third = (64.0f / 127.0f) * (64.0f / 127.0f);
-    struct Case { const char* name; StepSetup setup; std::vector<Hit> expected; };
+    struct Case
+    {
+        const char* name;
+        StepSetup setup;
+        std::vector<Hit> expected;
+    };
     const Case cases[] = {
         // A shuffle of 0.5 delays odd sixteenths by 0.0625 beat; even ones stay on the grid.
         { "swing", { { 1, 2 }, 32, 0.5f }, { { 7500, 1.0f, kSixteenth }, { 12000, 1.0f, kSixteenth } } },
         // A swing lock of 0 on a step keeps it straight whatever the knob says.
-        { "swing lock", { { 1, 3 }, 32, 0.5f, { { 1, 0.0f } } },
+        { "swing lock",
+          { { 1, 3 }, 32, 0.5f, { { 1, 0.0f } } },
           { { 6000, 1.0f, kSixteenth }, { 18000 + 1500, 1.0f, kSixteenth } } },
         // -20 ms at 120 BPM is 0.04 beat early.
         { "timing lock", { { 4 }, 32, 0.0f, {}, { { 4, -20.0f } } }, { { 24000 - 960, 1.0f, kSixteenth } } },
         // Three ratchet hits a twelfth of a beat apart, each with its own velocity.
-        { "ratchets", { { 2 }, 32, 0.0f, {}, {}, { { 2, 3 } } },
+        { "ratchets",
+          { { 2 }, 32, 0.0f, {}, {}, { { 2, 3 } } },
           { { 12000, 1.0f, 2000 }, { 14000, third, 2000 }, { 16000, 1.0f, 2000 } } },
     };
 
@@ -117,15 +124,22 @@ TEST_F (Sequencer, StepTimingFollowsSwingLocksAndRatchets)
 
 TEST_F (Sequencer, GatesTieToTheNextActiveStep)
 {
-    struct Case { const char* name; StepSetup setup; std::vector<Hit> expected; };
+    struct Case
+    {
+        const char* name;
+        StepSetup setup;
+        std::vector<Hit> expected;
+    };
     const Case cases[] = {
         // Gate 4 with the next active step two later: the gate stops there.
-        { "cut by step", { { 0, 2 }, 32, 0.0f, {}, {}, {}, { { 0, 4 } }, {}, false },
+        { "cut by step",
+          { { 0, 2 }, 32, 0.0f, {}, {}, {}, { { 0, 4 } }, {}, false },
           { { 0, 1.0f, 2 * kSixteenth }, { 12000, 1.0f, -1 } } },
         // Nothing in the next three steps: three steps and one hit's share of the fourth.
         { "free", { { 0 }, 32, 0.0f, {}, {}, {}, { { 0, 4 } }, {}, false }, { { 0, 1.0f, 4 * kSixteenth } } },
         // Ratchets: the last hit ties over, with 1/h of a sixteenth of its own.
-        { "ratchet", { { 0, 3 }, 32, 0.0f, {}, {}, { { 0, 2 } }, { { 0, 4 } }, {}, false },
+        { "ratchet",
+          { { 0, 3 }, 32, 0.0f, {}, {}, { { 0, 2 } }, { { 0, 4 } }, {}, false },
           { { 0, 1.0f, -1 }, { 3000, 1.0f, 2 * kSixteenth + kSixteenth / 2 }, { 18000, 1.0f, -1 } } },
         // Near the end of a pattern the gate stops at its last step.
         { "pattern end", { { 6 }, 8, 0.0f, {}, {}, {}, { { 6, 4 } }, {}, false }, { { 36000, 1.0f, 2 * kSixteenth } } },
@@ -147,7 +161,13 @@ TEST_F (Sequencer, CycleWordsChoosePassesAndLocks)
 {
     // A pattern of one beat: step 0 of pass p sounds at p x 24000, an octave up by its pitch lock and
     // 10 ms early by its timing lock.
-    struct Case { const char* name; juce::uint32 word; std::vector<juce::int64> starts; std::vector<double> rates; };
+    struct Case
+    {
+        const char* name;
+        juce::uint32 word;
+        std::vector<juce::int64> starts;
+        std::vector<double> rates;
+    };
     const Case cases[] = {
         { "every pass", 0x0000, { -480, 23520, 47520, 71520 }, { 2, 2, 2, 2 } },
         { "count 1", 0x0100, { -480, 23520, 47520, 71520 }, { 2, 2, 2, 2 } },
@@ -178,7 +198,7 @@ TEST_F (Sequencer, CycleWordsChoosePassesAndLocks)
         for (const auto& v : census.ofTrack (0))
         {
             if (c.word != 0x0f81 && v.start - 12000 > 90000)
-                continue;  // the first four passes tell all but the longest cycle
+                continue; // the first four passes tell all but the longest cycle
             starts.push_back (v.start - 12000);
             rates.push_back (v.rate);
         }
@@ -223,7 +243,7 @@ TEST_F (Sequencer, SilencedHitsAreConsumedAndNotReplayed)
     setSteps (0, { 0, 4, 8 });
     setParam ("mute0", 1.0f);
     VoiceCensus census (*processor);
-    census.render (*rig, 36000);  // beats 0 and 1 pass while muted
+    census.render (*rig, 36000); // beats 0 and 1 pass while muted
     EXPECT_TRUE (census.started.empty());
     EXPECT_EQ (processor->readouts.triggerCount[0].load(), 0);
 
@@ -237,7 +257,7 @@ TEST_F (Sequencer, SilencedHitsAreConsumedAndNotReplayed)
 TEST_F (Sequencer, PreRollCountsStepsAndPassesBackwards)
 {
     setSteps (0, { 31 });
-    rig->transport.ppq = -0.25;  // sixteenth -1: the last step of pass -1
+    rig->transport.ppq = -0.25; // sixteenth -1: the last step of pass -1
     VoiceCensus census (*processor);
     census.render (*rig, 512);
     EXPECT_EQ (processor->readouts.playStep[0].load(), 31);
@@ -248,14 +268,18 @@ TEST_F (Sequencer, PreRollCountsStepsAndPassesBackwards)
 
 TEST_F (Sequencer, PositionJumpsFireStepsAgain)
 {
-    struct Case { double jumpBack; int triggers; };
+    struct Case
+    {
+        double jumpBack;
+        int triggers;
+    };
     for (const auto& c : { Case { 0.125, 2 }, Case { 0.2, 2 }, Case { 0.1, 1 }, Case { 0.0, 1 } })
     {
         setSteps (0, { 1 });
         rig->prepare (48000.0, 480);
         rig->transport = {};
         rig->transport.ppq = -1.0;  // every case starts after a jump
-        rig->render (24000 + 7200);  // up to beat 0.3: step 1 (beat 0.25) has fired
+        rig->render (24000 + 7200); // up to beat 0.3: step 1 (beat 0.25) has fired
         const int before = processor->readouts.triggerCount[0].load();
         rig->transport.ppq -= c.jumpBack + 1.0;
         rig->transport.ppq += 1.0;

@@ -6,10 +6,10 @@ struct GrooveCase
 {
     const char* name;
     int bars;
-    std::vector<float> starts;     // slice starts after slice 0, in sixteenth cells of the sample
-    std::vector<float> strengths;  // empty: strengths not in use
+    std::vector<float> starts;    // slice starts after slice 0, in sixteenth cells of the sample
+    std::vector<float> strengths; // empty: strengths not in use
     int step;
-    float slice = NAN;             // the step's slice lock
+    float slice = NAN; // the step's slice lock
     float groove = 1.0f;
     double expected = 0.0;
 };
@@ -60,16 +60,20 @@ TEST_F (SliceGroove, BarsFollowTheTempoWhenNotGiven)
 {
     // One slice at a tenth of the sample: its cell and offset tell the length in bars the groove
     // assumed (1 bar: cell 2, -0.4; 2: cell 3, +0.2; 4: cell 6, +0.4; 8: cell 13, -0.2).
-    struct Case { double seconds, bpm, stretch; int barsField; int cell; double expected; };
+    struct Case
+    {
+        double seconds, bpm, stretch;
+        int barsField;
+        int cell;
+        double expected;
+    };
     const Case cases[] = {
-        { 2.0, 120.0, 1.0, 0, 2, -0.4 },
-        { 4.0, 120.0, 1.0, 0, 3, 0.2 },
-        { 3.0, 120.0, 1.0, 0, 3, 0.2 },     // 1.5 bars round to 2
-        { 16.0, 120.0, 1.0, 0, 13, -0.2 },
-        { 60.0, 120.0, 1.0, 0, 13, -0.2 },  // at most 8 bars
-        { 2.0, 0.0, 1.0, 0, 2, -0.4 },      // no tempo: 120 BPM
-        { 8.0, 120.0, 2.0, 0, 3, 0.2 },     // a render stretched twice holds 4 s of the sample
-        { 2.0, 120.0, 1.0, 4, 6, 0.4 },     // bars the user set
+        { 2.0, 120.0, 1.0, 0, 2, -0.4 },   { 4.0, 120.0, 1.0, 0, 3, 0.2 },
+        { 3.0, 120.0, 1.0, 0, 3, 0.2 },                                       // 1.5 bars round to 2
+        { 16.0, 120.0, 1.0, 0, 13, -0.2 }, { 60.0, 120.0, 1.0, 0, 13, -0.2 }, // at most 8 bars
+        { 2.0, 0.0, 1.0, 0, 2, -0.4 },                                        // no tempo: 120 BPM
+        { 8.0, 120.0, 2.0, 0, 3, 0.2 }, // a render stretched twice holds 4 s of the sample
+        { 2.0, 120.0, 1.0, 4, 6, 0.4 }, // bars the user set
     };
     auto& slices = processor->effects.sliceSettings[0];
     slices.count.store (2);

@@ -5,7 +5,9 @@ using kelvotest::Hit;
 
 TEST (SliceLanes, ThumpsBurstsAndTicksGoToKickSnareAndHat)
 {
-    const std::vector<Hit> hits { Hit::kick, Hit::hat, Hit::snare, Hit::hat, Hit::kick, Hit::hat, Hit::snare, Hit::hat };
+    const std::vector<Hit> hits {
+        Hit::kick, Hit::hat, Hit::snare, Hit::hat, Hit::kick, Hit::hat, Hit::snare, Hit::hat
+    };
     const auto loop = kelvotest::drumLoop (hits, 96000);
     const auto lanes = slicer::sliceLanesOf (slicer::sliceTones (*loop, kelvotest::evenStarts (8)));
     ASSERT_EQ (lanes.size(), hits.size());
@@ -16,7 +18,8 @@ TEST (SliceLanes, ThumpsBurstsAndTicksGoToKickSnareAndHat)
 TEST (SliceLanes, AQuietMidRangeHitIsAHat)
 {
     // Half the loudest snare-like slice or less counts as a hat: a ghost note.
-    const auto loop = kelvotest::drumLoop ({ Hit::kick, Hit::snare, Hit::snare, Hit::kick }, 96000, { 0.9f, 0.9f, 0.3f, 0.9f });
+    const auto loop = kelvotest::drumLoop ({ Hit::kick, Hit::snare, Hit::snare, Hit::kick }, 96000,
+                                           { 0.9f, 0.9f, 0.3f, 0.9f });
     const auto lanes = slicer::sliceLanesOf (slicer::sliceTones (*loop, kelvotest::evenStarts (4)));
     EXPECT_EQ (lanes, (std::vector<int> { 0, 1, 2, 0 }));
 }
@@ -25,7 +28,8 @@ TEST (SliceLanes, WindowsStopAtTheNextSliceAndAtSixtyMilliseconds)
 {
     // A 100 Hz-free, full-scale square burst only in the first 60 ms: the peak of slice 0 sees it, a slice
     // starting after it does not, and a slice one frame long reads one frame.
-    const auto loop = kelvotest::makeSound (48000, [] (int i) { return i < 2880 ? 0.5f : (i == 24000 ? 0.25f : 0.0f); });
+    const auto loop = kelvotest::makeSound (48000,
+                                            [] (int i) { return i < 2880 ? 0.5f : (i == 24000 ? 0.25f : 0.0f); });
     const auto tones = slicer::sliceTones (*loop, { 0.0f, 0.1f, 0.5f, 0.5f });
     ASSERT_EQ (tones.size(), 4u);
     EXPECT_FLOAT_EQ (tones[0].peak, 0.5f);
@@ -36,7 +40,12 @@ TEST (SliceLanes, WindowsStopAtTheNextSliceAndAtSixtyMilliseconds)
 
 TEST (SliceLanes, ThresholdsFallBackWhenTheValuesDoNotSplit)
 {
-    struct Case { std::vector<float> values; float expected; const char* why; };
+    struct Case
+    {
+        std::vector<float> values;
+        float expected;
+        const char* why;
+    };
     const Case cases[] {
         { { 0.5f, 0.001f }, 0.07f, "fewer than 3 values" },
         { { 0.10f, 0.11f, 0.12f, 0.13f }, 0.07f, "all alike: clusters within ln 2.5" },

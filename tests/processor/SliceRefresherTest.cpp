@@ -6,11 +6,15 @@ namespace
 // One bar at 120 BPM with clicks on beats 2, 3 and 4: slices at 0, 0.25, 0.5 and 0.75.
 SampleBuffer::Ptr beatClicks()
 {
-    return kelvotest::makeSound (96000, [] (int i)
-    {
-        const int sinceBeat = i % 24000;
-        return i >= 24000 && sinceBeat < 480 ? 0.8f * (float) std::exp (-sinceBeat / 100.0) * ((i & 1) ? 1.0f : -1.0f) : 0.0f;
-    });
+    return kelvotest::makeSound (96000,
+                                 [] (int i)
+                                 {
+                                     const int sinceBeat = i % 24000;
+                                     return i >= 24000 && sinceBeat < 480
+                                                ? 0.8f * (float) std::exp (-sinceBeat / 100.0) *
+                                                      ((i & 1) ? 1.0f : -1.0f)
+                                                : 0.0f;
+                                 });
 }
 
 class SliceRefresherTest : public kelvotest::EngineTest

@@ -11,7 +11,7 @@ using BufferPtr = KelvoProcessor::SampleBufferPtr;
 namespace
 {
 constexpr double kRate = 48000.0;
-constexpr int kSettleMs = 120000;  // generous: renders run many times slower under the thread checker
+constexpr int kSettleMs = 120000; // generous: renders run many times slower under the thread checker
 // A render that does not survive a pass: text the recipe renderer does not know renders to nothing.
 const char* const kUnrenderableRecipe = "not a recipe";
 
@@ -33,7 +33,8 @@ void fillSource (KelvoProcessor::SampleBuffer& b, int frames, int channels, doub
         {
             const double t = i / rate;
             const double hit = std::exp (-std::fmod (t, 0.5) * 30.0) * (random.nextFloat() - 0.5f);
-            b.audio.setSample (c, i, (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t) + hit));
+            b.audio.setSample (c, i,
+                               (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t) + hit));
         }
     b.numChannels = channels;
     b.numSamples = frames;
@@ -146,18 +147,18 @@ TEST_F (RendererThreads, RendersFollowTheWishAndItsCaps)
         float stretch;
         bool resynth;
         float pitch;
-        double renderedStretch;  // 0: no render, the source plays
+        double renderedStretch; // 0: no render, the source plays
     };
     // One case per slot, all rendered in the same passes.
     const Case cases[] = {
-        { 1.0, 1, 48000.0, 2.0f, false, 5.0f, 2.0 },             // pitch does not count without resynthesis
-        { 3.0, 2, 44100.0, 8.0f, false, 0.0f, 5.0 },             // capped at 15 s; the source's rate is kept
-        { 20.0, 1, 48000.0, 2.0f, false, 0.0f, 0.0 },            // too long to stretch
-        { 20.0, 1, 48000.0, 0.5f, false, 0.0f, 0.5 },            // ... but not to shrink
-        { 14.9995, 1, 48000.0, 2.0f, false, 0.0f, 0.0 },         // capped within the tolerance of 1
-        { 14.99, 1, 48000.0, 2.0f, false, 0.0f, 15.0 / 14.99 },  // capped just outside it
-        { 1.0, 1, 48000.0, 1.0f, true, 3.0f, 1.0 },              // resynthesized at its own length
-        { 1.0, 2, 48000.0, 1.0f, false, 3.0f, 0.0 },             // nothing to do
+        { 1.0, 1, 48000.0, 2.0f, false, 5.0f, 2.0 },            // pitch does not count without resynthesis
+        { 3.0, 2, 44100.0, 8.0f, false, 0.0f, 5.0 },            // capped at 15 s; the source's rate is kept
+        { 20.0, 1, 48000.0, 2.0f, false, 0.0f, 0.0 },           // too long to stretch
+        { 20.0, 1, 48000.0, 0.5f, false, 0.0f, 0.5 },           // ... but not to shrink
+        { 14.9995, 1, 48000.0, 2.0f, false, 0.0f, 0.0 },        // capped within the tolerance of 1
+        { 14.99, 1, 48000.0, 2.0f, false, 0.0f, 15.0 / 14.99 }, // capped just outside it
+        { 1.0, 1, 48000.0, 1.0f, true, 3.0f, 1.0 },             // resynthesized at its own length
+        { 1.0, 2, 48000.0, 1.0f, false, 3.0f, 0.0 },            // nothing to do
     };
 
     BufferPtr sources[8];
@@ -188,8 +189,9 @@ TEST_F (RendererThreads, RendersFollowTheWishAndItsCaps)
 
         ASSERT_NE (playable, nullptr);
         ASSERT_NE (playable.get(), &source);
-        const double stretch = c.renderedStretch == (double) c.stretch ? (double) paramValue ("stretch" + juce::String (slot))
-                                                                       : c.renderedStretch;
+        const double stretch = c.renderedStretch == (double) c.stretch
+                                   ? (double) paramValue ("stretch" + juce::String (slot))
+                                   : c.renderedStretch;
         EXPECT_NEAR (playable->stretch, stretch, 1.0e-12);
         EXPECT_NEAR (playable->numSamples, source.numSamples * stretch, 2.0 + source.numSamples * 1.0e-4);
         EXPECT_EQ (playable->audio.getNumSamples(), playable->numSamples);
@@ -352,8 +354,8 @@ TEST_F (RendererThreads, RecipeRendersWaitForTheWishToRest)
     setParam ("stretch3", 2.0f);
     const int target = processor->slots.renderGeneration.load() + 2;
     processor->slots.renderWake.signal();
-    while (processor->slots.renderGeneration.load() < target
-           && juce::Time::getMillisecondCounterHiRes() - changed < 10000.0)
+    while (processor->slots.renderGeneration.load() < target &&
+           juce::Time::getMillisecondCounterHiRes() - changed < 10000.0)
         processor->slots.rendersSettled.wait (1);
     ASSERT_GE (processor->slots.renderGeneration.load(), target);
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - changed, 80.0);
@@ -372,7 +374,7 @@ TEST_F (RendererThreads, AReplacedRenderIsHeldUntilNobodyElseHoldsIt)
     setParam ("stretch5", 2.0f);
     install (5, makeSource (0.5));
     ASSERT_TRUE (settle());
-    auto firstRender = processor->slots.getPlayableBuffer (5);  // as the audio thread holds it for a block
+    auto firstRender = processor->slots.getPlayableBuffer (5); // as the audio thread holds it for a block
     ASSERT_NE (firstRender, nullptr);
 
     setParam ("stretch5", 3.0f);

@@ -64,7 +64,8 @@ TEST_F (SlotRequests, StatusesAfterResultsAndTheSameSoundRule)
     for (const auto status : { Status::ready, Status::missing, Status::failed })
     {
         processor->setSlotSample (1, file ("/x/b.wav"), true);
-        processor->installSample (1, status == Status::ready ? buffer() : nullptr, generation (1), status, "msg", nullptr);
+        processor->installSample (1, status == Status::ready ? buffer() : nullptr, generation (1), status, "msg",
+                                  nullptr);
         EXPECT_EQ (processor->slots.getSlotStatus (1), status);
         const auto g = generation (1);
         processor->setSlotSample (1, file ("/x/b.wav"), false);
@@ -95,7 +96,7 @@ TEST_F (SlotRequests, SameSoundComparesRelBeforePath)
     EXPECT_TRUE (SampleRef::sameSound (a, b));
     b.rel = "y.wav";
     EXPECT_FALSE (SampleRef::sameSound (a, b));
-    b.size = 99;  // size never counts
+    b.size = 99; // size never counts
     b.rel = "x.wav";
     EXPECT_TRUE (SampleRef::sameSound (a, b));
 }
@@ -139,7 +140,7 @@ TEST_F (SlotRequests, EmptyRequestKeepsTheOldBufferUntilInstalled)
 
     processor->installSample (4, nullptr, generation (4), Status::empty, {}, nullptr);
     EXPECT_EQ (processor->slots.getPlayableBuffer (4), nullptr);
-    EXPECT_EQ (processor->slots.retiredBuffers.size(), 1);  // the replaced buffer waits for the loader to free it
+    EXPECT_EQ (processor->slots.retiredBuffers.size(), 1); // the replaced buffer waits for the loader to free it
 }
 
 TEST_F (SlotRequests, PendingAuditionFiresOnlyWhenItsLoadSucceeds)

@@ -123,7 +123,11 @@ TEST_F (StateReader, ReadsEveryFormOfTheTree)
           } },
         { "neither step mask nor velocities gives the default pattern",
           { { "active0", 5 } },
-          [] (KelvoProcessor& p) { p.pattern.activeMask[1].store (0); p.pattern.velocities[1][2][0].store (3.0f); },
+          [] (KelvoProcessor& p)
+          {
+              p.pattern.activeMask[1].store (0);
+              p.pattern.velocities[1][2][0].store (3.0f);
+          },
           [] (const KelvoProcessor& p)
           {
               EXPECT_EQ (p.pattern.activeMask[1].load(), 0x44444444u);
@@ -199,8 +203,13 @@ TEST_F (StateReader, ReadsEveryFormOfTheTree)
               EXPECT_EQ (p.pattern.patternLengths[3].load(), 32);
           } },
         { "lock lists: n is no lock, values keep to the lane's range",
-          { { "plLvl1", "n 0.5 n" }, { "plLvl2", "-100 inf nan 1e39" }, { "plTime3", "-5000 12.5" },
-            { "plSlice4", "70 3" }, { "plEq1_5", "50000" }, { "plShuffle", "2 0.25" }, { "plFdbk", "-1" } },
+          { { "plLvl1", "n 0.5 n" },
+            { "plLvl2", "-100 inf nan 1e39" },
+            { "plTime3", "-5000 12.5" },
+            { "plSlice4", "70 3" },
+            { "plEq1_5", "50000" },
+            { "plShuffle", "2 0.25" },
+            { "plFdbk", "-1" } },
           none,
           [] (const KelvoProcessor& p)
           {
@@ -305,8 +314,13 @@ TEST_F (StateReader, ReadsEveryFormOfTheTree)
               EXPECT_EQ (p.effects.sliceSettings[3].bars.load(), 0);
           } },
         { "strengths, fades, groove and flow",
-          { { "sliceStr0", "3 0.5 2" }, { "sliceFade0", "1 0.25 1.5" }, { "sliceGroove0", "0.4" }, { "sliceFlow0", "0" },
-            { "sliceStr1", "-5" }, { "sliceGroove1", "nan" }, { "sliceGroove2", 7.0 } },
+          { { "sliceStr0", "3 0.5 2" },
+            { "sliceFade0", "1 0.25 1.5" },
+            { "sliceGroove0", "0.4" },
+            { "sliceFlow0", "0" },
+            { "sliceStr1", "-5" },
+            { "sliceGroove1", "nan" },
+            { "sliceGroove2", 7.0 } },
           none,
           [] (const KelvoProcessor& p)
           {
@@ -327,7 +341,11 @@ TEST_F (StateReader, ReadsEveryFormOfTheTree)
           } },
         { "drive lists of the constants only",
           { { "drvFx0", "20 20000" }, { "drvFx1", "20 20000 3 -2 0.5" } },
-          [] (KelvoProcessor& p) { p.effects.driveFx[0].width.store (0.2f); p.effects.driveFx[0].tone.store (0.4f); },
+          [] (KelvoProcessor& p)
+          {
+              p.effects.driveFx[0].width.store (0.2f);
+              p.effects.driveFx[0].tone.store (0.4f);
+          },
           [] (const KelvoProcessor& p)
           {
               EXPECT_EQ (p.effects.driveFx[0].width.load(), 1.0f);
@@ -369,7 +387,8 @@ TEST_F (StateReader, ReadsEveryFormOfTheTree)
               EXPECT_EQ (p.effects.pitchEnv[2].y[1].load(), 1.0f);
           } },
         { "the master EQ keeps to its narrower bells, a track EQ keeps its own",
-          { { "masterEq", "20 20000 2 1000 9 5 1000 -8 5" }, { "eqFx0", "20 20000 2 1000 9 5 1000 -8 5" },
+          { { "masterEq", "20 20000 2 1000 9 5 1000 -8 5" },
+            { "eqFx0", "20 20000 2 1000 9 5 1000 -8 5" },
             { "eqFx1", "5 1e9 7.9 1000 50 0.01 nan" } },
           none,
           [] (const KelvoProcessor& p)

@@ -17,7 +17,8 @@ void expectSameBits (simd::Float4 x)
 {
     const simd::Float4 want = simd::tanh (x), got = simd::tanhByForm (x);
     for (int k = 0; k < 4; ++k)
-        ASSERT_EQ (bitsOf (got[k]), bitsOf (want[k])) << "lane " << k << " of " << x[0] << ", " << x[1] << ", " << x[2] << ", " << x[3];
+        ASSERT_EQ (bitsOf (got[k]), bitsOf (want[k]))
+            << "lane " << k << " of " << x[0] << ", " << x[1] << ", " << x[2] << ", " << x[3];
 }
 } // namespace
 
@@ -43,8 +44,8 @@ TEST (TanhByForm, ZerosTinyAndNonFiniteLanesGiveTheBitsOfTanh)
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     const float tiny = std::numeric_limits<float>::denorm_min();
     const simd::Float4 cases[] = {
-        { 0.0f, -0.0f, tiny, -tiny },       { inf, -inf, 30.0f, -30.0f }, { nan, 1.0f, 2.0f, 3.0f },
-        { nan, 0.1f, 0.0f, -0.1f },         { inf, 0.0f, -0.0f, 0.2f },   { 1.0e-20f, -1.0e-20f, 100.0f, -100.0f },
+        { 0.0f, -0.0f, tiny, -tiny }, { inf, -inf, 30.0f, -30.0f }, { nan, 1.0f, 2.0f, 3.0f },
+        { nan, 0.1f, 0.0f, -0.1f },   { inf, 0.0f, -0.0f, 0.2f },   { 1.0e-20f, -1.0e-20f, 100.0f, -100.0f },
     };
     for (const auto& x : cases)
     {

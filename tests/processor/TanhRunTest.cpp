@@ -23,7 +23,7 @@ std::vector<float> awkwardValues()
         for (float v : { edge, std::nextafter (edge, 0.0f), std::nextafter (edge, INFINITY) })
             x.insert (x.end(), { v, -v });
     x.insert (x.end(), { INFINITY, -INFINITY, NAN, -NAN });
-    x.push_back (0.3f);  // a length that leaves a tail of each size on the wide path
+    x.push_back (0.3f); // a length that leaves a tail of each size on the wide path
     return x;
 }
 

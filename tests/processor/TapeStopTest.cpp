@@ -5,7 +5,7 @@ using kelvotest::makeSound;
 
 namespace
 {
-constexpr int kBeat = 24000;  // samples at 120 BPM and 48 kHz
+constexpr int kBeat = 24000; // samples at 120 BPM and 48 kHz
 
 // Track 0 in slice mode with a step on every beat (steps 0, 4, 8 ...) and nothing between them.
 class TapeStop : public kelvotest::EngineTest
@@ -56,12 +56,18 @@ protected:
 TEST_F (TapeStop, RestartsTheNextStepThatPlaysWithATailOfThreeAndAHalfTimesItsRest)
 {
     // Switched on at beat 0.3: the boundaries at 0.5 and 0.75 hold no step, the one at 1.0 does.
-    struct Case { int length; float pitch; int tail; bool capped; };
+    struct Case
+    {
+        int length;
+        float pitch;
+        int tail;
+        bool capped;
+    };
     const Case cases[] = {
-        { 4000, 0.0f, 14000, false },  // 3.5 x 4,000 samples
-        { 4000, 12.0f, 7000, false },  // twice as fast: half the time left
-        { 500, 0.0f, 2400, false },    // at least 50 ms
-        { 12000, 0.0f, 38400, true },  // at most 0.8 s
+        { 4000, 0.0f, 14000, false }, // 3.5 x 4,000 samples
+        { 4000, 12.0f, 7000, false }, // twice as fast: half the time left
+        { 500, 0.0f, 2400, false },   // at least 50 ms
+        { 12000, 0.0f, 38400, true }, // at most 0.8 s
     };
     for (const auto& c : cases)
     {
@@ -72,7 +78,8 @@ TEST_F (TapeStop, RestartsTheNextStepThatPlaysWithATailOfThreeAndAHalfTimesItsRe
         const int hitsBefore = processor->readouts.triggerCount[0].load();
         const double switchOn = 0.3, beforeBoundary = 0.99, inTail = 1.0 + 400.0 / kBeat,
                      tailEnding = 1.0 + (c.tail - 2.0) / kBeat, tailOver = 1.0 + (c.tail + 2.0) / kBeat;
-        play ({ switchOn, beforeBoundary, inTail, tailEnding, tailOver }, [&] (double beat)
+        play ({ switchOn, beforeBoundary, inTail, tailEnding, tailOver },
+              [&] (double beat)
               {
                   const auto voices = activeVoices();
                   if (beat == switchOn)
@@ -114,12 +121,12 @@ TEST_F (TapeStop, NothingSoundsUntilItIsSwitchedOffAtALaterBoundary)
     rig->transport = {};
     census.render (*rig, (int) (0.3 * kBeat));
     setParam ("tapeStop0", 1.0f);
-    census.render (*rig, (int) (1.8 * kBeat));  // to beat 2.1
+    census.render (*rig, (int) (1.8 * kBeat)); // to beat 2.1
     EXPECT_TRUE (tapeOn());
     setParam ("tapeStop0", 0.0f);
-    census.render (*rig, (int) (0.1 * kBeat));  // to beat 2.2: no boundary yet
+    census.render (*rig, (int) (0.1 * kBeat)); // to beat 2.2: no boundary yet
     EXPECT_TRUE (tapeOn());
-    census.render (*rig, (int) (1.3 * kBeat));  // to beat 3.5
+    census.render (*rig, (int) (1.3 * kBeat)); // to beat 3.5
     EXPECT_FALSE (tapeOn());
     EXPECT_EQ (processor->readouts.loopStep[0].load(), -1);
 
@@ -137,7 +144,14 @@ TEST_F (TapeStop, NothingSoundsUntilItIsSwitchedOffAtALaterBoundary)
 
 TEST_F (TapeStop, ALockEngagesOnlyOnAStepThatPlaysWithItsLocks)
 {
-    struct Case { const char* name; int step; juce::uint32 mask; juce::uint32 cycle; bool engages; };
+    struct Case
+    {
+        const char* name;
+        int step;
+        juce::uint32 mask;
+        juce::uint32 cycle;
+        bool engages;
+    };
     const Case cases[] = {
         { "a step that plays", 4, 0x11111111u, 0, true },
         { "a step that is off", 2, 0x11111111u, 0, false },
@@ -152,7 +166,8 @@ TEST_F (TapeStop, ALockEngagesOnlyOnAStepThatPlaysWithItsLocks)
         processor->pattern.cycleFlags[0][c.step].store (c.cycle);
         processor->pattern.plTape[0][c.step].store (1.0f);
         const double boundary = c.step / 4.0;
-        play ({ boundary + 0.1, boundary + 0.3 }, [&] (double beat)
+        play ({ boundary + 0.1, boundary + 0.3 },
+              [&] (double beat)
               {
                   if (beat < boundary + 0.2)
                       EXPECT_EQ (tapeOn(), c.engages);
@@ -167,7 +182,8 @@ TEST_F (TapeStop, ALockEngagesOnlyOnAStepThatPlaysWithItsLocks)
 TEST_F (TapeStop, EngagingEndsARunningReplayAtItsBoundary)
 {
     // A sixteenth captured from 0.5 replays from 0.75; the tape stop then engages at beat 1.
-    play ({ 0.3, 0.8, 1.1 }, [&] (double beat)
+    play ({ 0.3, 0.8, 1.1 },
+          [&] (double beat)
           {
               if (beat == 0.3)
                   setParam ("repeat0", 0.15f);

@@ -15,7 +15,8 @@ struct PlainFilter
     float lpG, lpA, hpG, hpA, damping;
     float s[2][8] = {};
 
-    explicit PlainFilter (const TrackFilter& f) : lpG (f.lpG), lpA (f.lpA), hpG (f.hpG), hpA (f.hpA), damping (f.damping)
+    explicit PlainFilter (const TrackFilter& f)
+            : lpG (f.lpG), lpA (f.lpA), hpG (f.hpG), hpA (f.hpA), damping (f.damping)
     {
         for (int c = 0; c < 2; ++c)
             for (int k = 0; k < 8; ++k)
@@ -56,34 +57,36 @@ TEST (TrackFilter, RunsGiveThePlainFilterSamplesToTheBit)
         TrackFilter filter;
         filter.prepare (kTestRate, 2500.0f, 180.0f, 0.9f);
         std::vector<float> left = noise (3000, 0.9f, 11), right = noise (3000, 0.4f, 12);
-        left[700] = 40.0f;  // a spike that rings through every stage
+        left[700] = 40.0f; // a spike that rings through every stage
         PlainFilter plain (filter);
-        inBlocks (left, &right, run, [&] (float* l, float* r, int n)
-        {
-            const long start = l - left.data();
-            if (start >= 1000)
-            {
-                filter.updateCoefficients (9000.0f, 40.0f);  // the cutoffs glide from here on
-                plain.lpG = filter.lpG, plain.lpA = filter.lpA, plain.hpG = filter.hpG, plain.hpA = filter.hpA;
-            }
-            std::vector<float> expectedLeft (l, l + n), expectedRight (r, r + n);
-            for (int i = 0; i < n; ++i)
-            {
-                expectedLeft[(size_t) i] = plain.tick (0, expectedLeft[(size_t) i]);
-                expectedRight[(size_t) i] = plain.tick (1, expectedRight[(size_t) i]);
-            }
-            filter.process (l, r, n);
-            for (int i = 0; i < n; ++i)
-            {
-                ASSERT_TRUE (sameBits (l[i], expectedLeft[(size_t) i])) << run << " " << start + i;
-                ASSERT_TRUE (sameBits (r[i], expectedRight[(size_t) i])) << run << " " << start + i;
-            }
-        });
+        inBlocks (left, &right, run,
+                  [&] (float* l, float* r, int n)
+                  {
+                      const long start = l - left.data();
+                      if (start >= 1000)
+                      {
+                          filter.updateCoefficients (9000.0f, 40.0f); // the cutoffs glide from here on
+                          plain.lpG = filter.lpG, plain.lpA = filter.lpA, plain.hpG = filter.hpG,
+                          plain.hpA = filter.hpA;
+                      }
+                      std::vector<float> expectedLeft (l, l + n), expectedRight (r, r + n);
+                      for (int i = 0; i < n; ++i)
+                      {
+                          expectedLeft[(size_t) i] = plain.tick (0, expectedLeft[(size_t) i]);
+                          expectedRight[(size_t) i] = plain.tick (1, expectedRight[(size_t) i]);
+                      }
+                      filter.process (l, r, n);
+                      for (int i = 0; i < n; ++i)
+                      {
+                          ASSERT_TRUE (sameBits (l[i], expectedLeft[(size_t) i])) << run << " " << start + i;
+                          ASSERT_TRUE (sameBits (r[i], expectedRight[(size_t) i])) << run << " " << start + i;
+                      }
+                  });
         ASSERT_FALSE (HasFatalFailure());
         for (int c = 0; c < 2; ++c)
             for (int k = 0; k < 8; ++k)
                 ASSERT_TRUE (sameBits (filter.state[8 * c + k], plain.s[c][k])) << run << " " << c << " " << k;
-        EXPECT_GT (std::abs (left[705]), 1.0e-3f);  // the spike came through
+        EXPECT_GT (std::abs (left[705]), 1.0e-3f); // the spike came through
     }
 }
 
@@ -113,7 +116,7 @@ TEST (TrackFilter, GainChangesInsideARunTakeOverAtTheirSamplesToTheBit)
         TrackFilter filter;
         filter.prepare (kTestRate, 2500.0f, 180.0f, 0.9f);
         std::vector<float> warmLeft = noise (500, 0.9f, 21), warmRight = noise (500, 0.4f, 22);
-        filter.process (warmLeft.data(), warmRight.data(), 500);  // states away from zero
+        filter.process (warmLeft.data(), warmRight.data(), 500); // states away from zero
         PlainFilter plain (filter);
 
         // Three runs in a row, so that the states the pass leaves carry into the next one.
@@ -193,24 +196,29 @@ TEST (TrackFilter, TwoFiltersTogetherGiveWhatEachGivesAlone)
         for (int f = 0; f < 2; ++f)
         {
             together[f].prepare (kTestRate, 3000.0f + 2000.0f * (float) f, 100.0f, 0.9f);
-            std::vector<float> warmLeft = noise (200, 0.9f, 31u + (unsigned) f), warmRight = noise (200, 0.5f, 33u + (unsigned) f);
+            std::vector<float> warmLeft = noise (200, 0.9f, 31u + (unsigned) f),
+                               warmRight = noise (200, 0.5f, 33u + (unsigned) f);
             together[f].process (warmLeft.data(), warmRight.data(), 200);
             alone[f] = together[f];
             for (int ch = 0; ch < 2; ++ch)
                 signal[f][ch] = expected[f][ch] = noise (c.length, 0.7f, 40u + (unsigned) (2 * f + ch));
         }
         const auto firstChanges = schedule (c.first, 1.0f), secondChanges = schedule (c.second, 7.0f);
-        alone[0].process (expected[0][0].data(), expected[0][1].data(), c.length, firstChanges.data(), (int) firstChanges.size());
-        alone[1].process (expected[1][0].data(), expected[1][1].data(), c.length, secondChanges.data(), (int) secondChanges.size());
+        alone[0].process (expected[0][0].data(), expected[0][1].data(), c.length, firstChanges.data(),
+                          (int) firstChanges.size());
+        alone[1].process (expected[1][0].data(), expected[1][1].data(), c.length, secondChanges.data(),
+                          (int) secondChanges.size());
         float* const firstChannels[2] = { signal[0][0].data(), signal[0][1].data() };
         float* const secondChannels[2] = { signal[1][0].data(), signal[1][1].data() };
-        TrackFilter::processTogether (together[0], firstChannels, firstChanges.data(), (int) firstChanges.size(), together[1],
-                                      secondChannels, secondChanges.data(), (int) secondChanges.size(), c.length);
+        TrackFilter::processTogether (together[0], firstChannels, firstChanges.data(), (int) firstChanges.size(),
+                                      together[1], secondChannels, secondChanges.data(), (int) secondChanges.size(),
+                                      c.length);
         for (int f = 0; f < 2; ++f)
         {
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < c.length; ++i)
-                    ASSERT_TRUE (sameBits (signal[f][ch][(size_t) i], expected[f][ch][(size_t) i])) << c.length << " " << f << " " << i;
+                    ASSERT_TRUE (sameBits (signal[f][ch][(size_t) i], expected[f][ch][(size_t) i]))
+                        << c.length << " " << f << " " << i;
             for (int k = 0; k < 16; ++k)
                 ASSERT_TRUE (sameBits (together[f].state[k], alone[f].state[k])) << c.length << " " << f << " " << k;
         }

@@ -8,11 +8,12 @@ using kelvotest::makeSound;
 namespace
 {
 constexpr double kRate = 48000.0;
-constexpr int kStep = 6000;  // a sixteenth at 120 BPM
+constexpr int kStep = 6000; // a sixteenth at 120 BPM
 
 SampleBuffer::Ptr tone (double hz, int numSamples, float level = 0.3f)
 {
-    return makeSound (numSamples, [=] (int i) { return level * (float) std::sin (kelvotest::kTwoPi * hz * i / kRate); });
+    return makeSound (numSamples,
+                      [=] (int i) { return level * (float) std::sin (kelvotest::kTwoPi * hz * i / kRate); });
 }
 
 class TrackInserts : public kelvotest::EngineTest
@@ -100,26 +101,27 @@ TEST_F (TrackInserts, EqStepLockChangesOnlyItsOwnStep)
     processor->pattern.plEq[0][3][1].store (12.0f);
     const auto locked = play();
 
-    const auto stepRms = [] (const juce::AudioBuffer<float>& b, int step) { return rmsOf (b, 0, step * kStep + 1000, 4000); };
+    const auto stepRms = [] (const juce::AudioBuffer<float>& b, int step)
+    { return rmsOf (b, 0, step * kStep + 1000, 4000); };
     EXPECT_NEAR (kelvotest::decibels (stepRms (locked, 1) / stepRms (plain, 1)), 12.0, 0.3);
     for (int step : { 0, 2 })
         EXPECT_NEAR (kelvotest::decibels (stepRms (locked, step) / stepRms (plain, step)), 0.0, 0.01) << step;
-    EXPECT_TRUE (std::isnan (processor->chain.trackEqStages[0].stepLocks[3]));  // step 2 carried no lock
+    EXPECT_TRUE (std::isnan (processor->chain.trackEqStages[0].stepLocks[3])); // step 2 carried no lock
 }
 
 TEST_F (TrackInserts, MarksInEmptySegmentsStillApplyTheirLocks)
 {
     rig->prepare (kRate, 512);
     setParam ("eq0", 1.0f);
-    processor->pattern.plEq[0][0][4].store (2000.0f);  // high-pass lock on step 4
-    processor->pattern.plEq[0][0][5].store (300.0f);   // and another on step 5
+    processor->pattern.plEq[0][0][4].store (2000.0f); // high-pass lock on step 4
+    processor->pattern.plEq[0][0][5].store (300.0f);  // and another on step 5
     // A mark lying before the previous segment's end gives an empty segment but still applies its
     // locks.
     const StepMark marks[] = { { 0, 4, false, false }, { 300, 5, false, false }, { 200, 6, true, false } };
     inserts (std::vector<float> (512, 0.1f), std::vector<float> (512, 0.1f), marks, 2);
     EXPECT_EQ (processor->chain.trackEqStages[0].stepLocks[0], 300.0f);
     inserts (std::vector<float> (512, 0.1f), std::vector<float> (512, 0.1f), marks + 1, 2);
-    EXPECT_TRUE (std::isnan (processor->chain.trackEqStages[0].stepLocks[0]));  // locks off clears them all
+    EXPECT_TRUE (std::isnan (processor->chain.trackEqStages[0].stepLocks[0])); // locks off clears them all
 }
 
 TEST_F (TrackInserts, ZeroDriveIsTransparentAndDriveShapesTheWave)
@@ -159,7 +161,7 @@ TEST_F (TrackInserts, DriveToneFiltersAroundTheShaper)
     setParam ("drive0", 0.3f);
     rig->prepare (kRate, 9600);
     const auto neutral = inserts (low, low);
-    processor->effects.driveFx[0].tone.store (1.0f);  // high-pass at 600 Hz before and after the shaper
+    processor->effects.driveFx[0].tone.store (1.0f); // high-pass at 600 Hz before and after the shaper
     rig->prepare (kRate, 9600);
     const auto bright = inserts (low, low);
     EXPECT_LT (rmsOf (bright, 0, 4800, 4800), 0.1 * rmsOf (neutral, 0, 4800, 4800));
@@ -202,9 +204,12 @@ protected:
         EngineTest::SetUp();
         for (int t = 0; t < 8; ++t)
         {
-            installSound (*processor, t, makeSound (9000 + 3000 * t, [t] (int i)
-                                                    { return 0.4f * (float) std::sin (i * (0.02 + 0.011 * t)) * std::exp (-i / 4000.0f); },
-                                                    1 + t % 2));
+            installSound (*processor, t,
+                          makeSound (
+                              9000 + 3000 * t,
+                              [t] (int i)
+                              { return 0.4f * (float) std::sin (i * (0.02 + 0.011 * t)) * std::exp (-i / 4000.0f); },
+                              1 + t % 2));
             clearPattern (t);
             processor->pattern.activeMask[t].store (0x11111111u << (t % 4));
             processor->effects.driveFx[t].tone.store (t % 3 == 0 ? 0.6f : t % 3 == 1 ? -0.4f : 0.0f);
@@ -239,7 +244,8 @@ protected:
     static bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from, int count)
     {
         for (int c = 0; c < 2; ++c)
-            if (std::memcmp (a.getReadPointer (c, from), b.getReadPointer (c, from), sizeof (float) * (size_t) count) != 0)
+            if (std::memcmp (a.getReadPointer (c, from), b.getReadPointer (c, from), sizeof (float) * (size_t) count) !=
+                0)
                 return false;
         return true;
     }
@@ -252,7 +258,7 @@ TEST_F (RestingDrives, LeftOutTheyRenderTheSameBitsAsTheFullRun)
     const auto full = play (false, 4 * kStep, 0.0f, 20 * kStep);
     const auto shortcut = play (true, 4 * kStep, 0.0f, 20 * kStep);
     EXPECT_TRUE (sameBits (full, shortcut, 0, 24 * kStep));
-    EXPECT_GT (full.getMagnitude (0, 24 * kStep), 0.05f);  // the tracks really played
+    EXPECT_GT (full.getMagnitude (0, 24 * kStep), 0.05f); // the tracks really played
     // The shortcut was taken: on every track whose drive sits at 0, and on no other.
     for (int t = 0; t < 8; ++t)
         EXPECT_EQ (processor->chain.driveResting[t], t != 1 && t != 4 && t != 5) << t;

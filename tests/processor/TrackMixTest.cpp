@@ -24,8 +24,10 @@ protected:
 
     static SampleBuffer::Ptr tone (double hz = 440.0, int channels = 1)
     {
-        return makeSound (48000, [hz] (int i) { return 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / 48000.0); },
-                          channels);
+        return makeSound (
+            48000,
+            [hz] (int i) { return 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / 48000.0); },
+            channels);
     }
 };
 
@@ -43,13 +45,17 @@ float ratioAt (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>
 
 TEST_F (TrackMix, NonFiniteVoiceOutputIsSilencedBeforeTheFilters)
 {
-    installSound (*processor, 0, makeSound (4800, [] (int i)
-                  { return i == 40 ? NAN : i == 41 ? INFINITY : i == 42 ? 1.0e6f : 0.5f * (float) std::sin (i * 0.1); }));
+    installSound (
+        *processor, 0,
+        makeSound (4800,
+                   [] (int i) {
+                       return i == 40 ? NAN : i == 41 ? INFINITY : i == 42 ? 1.0e6f : 0.5f * (float) std::sin (i * 0.1);
+                   }));
     const auto out = hit (0, 4800);
     for (int i = 0; i < 4800; ++i)
         ASSERT_TRUE (std::isfinite (out.getSample (0, i)) && std::abs (out.getSample (0, i)) < 2.0f) << i;
     EXPECT_TRUE (processor->chain.trackFilters[0].isFinite());
-    EXPECT_GT (out.getMagnitude (0, 1000, 1000), 0.1f);  // the track plays on
+    EXPECT_GT (out.getMagnitude (0, 1000, 1000), 0.1f); // the track plays on
 }
 
 TEST_F (TrackMix, ABrokenFilterSilencesItsTrackForOneBlock)
@@ -71,8 +77,13 @@ TEST_F (TrackMix, LevelIsInDecibelsWithSilenceAtMinusSixty)
     installSound (*processor, 0, tone());
     setParam ("level0", 0.0f);
     const auto reference = hit (0, 4800);
-    struct Case { float db; float gain; };
-    for (const auto& c : { Case { -6.0f, 0.50118723f }, Case { 6.0f, 1.9952623f }, Case { -59.0f, 0.0011220185f }, Case { -60.0f, 0.0f } })
+    struct Case
+    {
+        float db;
+        float gain;
+    };
+    for (const auto& c : { Case { -6.0f, 0.50118723f }, Case { 6.0f, 1.9952623f }, Case { -59.0f, 0.0011220185f },
+                           Case { -60.0f, 0.0f } })
     {
         setParam ("level0", c.db);
         const auto out = hit (0, 4800);
@@ -87,12 +98,12 @@ TEST_F (TrackMix, LevelLocksActFromTheirStepUntilTheNext)
     installSound (*processor, 0, makeSound (4 * 48000, [] (int i) { return 0.5f * (float) std::sin (i * 0.05); }));
     keepOnlyTracks ({ 0 });
     setSteps (0, { 0 });
-    processor->pattern.plLvl[0][2].store (-60.0f);  // step 2 (beat 0.5 to 0.75) is silent; the steps around it are not
+    processor->pattern.plLvl[0][2].store (-60.0f); // step 2 (beat 0.5 to 0.75) is silent; the steps around it are not
     rig->transport.playing = true;
     rig->prepare (48000.0, 500);
     const auto out = rig->render (24000);
     EXPECT_GT (out.getMagnitude (0, 11000, 1000), 0.1f);
-    EXPECT_LT (out.getMagnitude (0, 12000 + 2000, 2000), 1.0e-4f);  // 5 ms glides down to silence
+    EXPECT_LT (out.getMagnitude (0, 12000 + 2000, 2000), 1.0e-4f); // 5 ms glides down to silence
     EXPECT_GT (out.getMagnitude (0, 18000 + 2000, 1000), 0.1f);
     EXPECT_TRUE (std::isnan (processor->chain.levelGains[0].lock));
 }
@@ -112,7 +123,7 @@ TEST_F (TrackMix, LevelLocksAtTheKnobLevelChangeNothing)
         rig->transport.ppq = 0.0;
         rig->prepare (48000.0, 500);
         auto out = rig->render (15000);
-        EXPECT_EQ (processor->chain.levelGains[0].lock, lock);  // inside step 2, its lock holds
+        EXPECT_EQ (processor->chain.levelGains[0].lock, lock); // inside step 2, its lock holds
         return out;
     };
     processor->pattern.plLvl[0][2].store (NAN);
@@ -130,8 +141,13 @@ TEST_F (TrackMix, PanTurnsDownTheOtherSide)
 {
     installSound (*processor, 0, tone());
     const auto reference = hit (0, 4800);
-    struct Case { float pan; float left, right; };
-    for (const auto& c : { Case { 1.0f, 0.0f, 1.0f }, Case { 0.5f, 0.70710677f, 1.0f }, Case { -1.0f, 1.0f, 0.0f }, Case { -0.5f, 1.0f, 0.70710677f } })
+    struct Case
+    {
+        float pan;
+        float left, right;
+    };
+    for (const auto& c : { Case { 1.0f, 0.0f, 1.0f }, Case { 0.5f, 0.70710677f, 1.0f }, Case { -1.0f, 1.0f, 0.0f },
+                           Case { -0.5f, 1.0f, 0.70710677f } })
     {
         setParam ("trkPan0", c.pan);
         const auto out = hit (0, 4800);
@@ -142,7 +158,8 @@ TEST_F (TrackMix, PanTurnsDownTheOtherSide)
 
 TEST_F (TrackMix, WidthZeroLeavesOnlyTheMid)
 {
-    auto stereo = makeSound (4800, [] (int i) { return 0.5f * (float) std::sin (i * 0.1); }, 2);
+    auto stereo = makeSound (
+        4800, [] (int i) { return 0.5f * (float) std::sin (i * 0.1); }, 2);
     for (int i = 0; i < 4800; ++i)
         stereo->audio.setSample (1, i, 0.2f * (float) std::cos (i * 0.03));
     installSound (*processor, 0, stereo);
@@ -160,8 +177,11 @@ TEST_F (TrackMix, TheKickDucksOtherTracks)
 {
     // A full-scale kick at 0 dB and a tone on track 2 with ducking amount 1: threshold -40 dB, the
     // kick 40 dB above it, 38 dB taken off. Kick left, tone right, to hear the tone alone.
-    installSound (*processor, 0, makeSound (48000, [] (int i) { return (float) std::sin (juce::MathConstants<double>::twoPi * 100.0 * i / 48000.0); },
-                                            2));  // stereo: full level at the centre
+    installSound (
+        *processor, 0,
+        makeSound (
+            48000, [] (int i) { return (float) std::sin (juce::MathConstants<double>::twoPi * 100.0 * i / 48000.0); },
+            2)); // stereo: full level at the centre
     installSound (*processor, 2, tone (3000.0));
     setParam ("level0", 0.0f);
     setParam ("trkPan0", -1.0f);
@@ -186,8 +206,11 @@ TEST_F (TrackMix, TheKickDucksOtherTracks)
 // part-way through a kick is ducked from the level the kick has reached, not from silence.
 TEST_F (TrackMix, TheKickEnvelopeFollowsTheKickWhileNothingDucks)
 {
-    installSound (*processor, 0, makeSound (48000, [] (int i) { return (float) std::sin (juce::MathConstants<double>::twoPi * 100.0 * i / 48000.0); },
-                                            2));
+    installSound (
+        *processor, 0,
+        makeSound (
+            48000, [] (int i) { return (float) std::sin (juce::MathConstants<double>::twoPi * 100.0 * i / 48000.0); },
+            2));
     installSound (*processor, 2, tone (3000.0));
     setParam ("level0", 0.0f);
     setParam ("trkPan0", -1.0f);
@@ -218,7 +241,7 @@ TEST_F (TrackMix, TheKickEnvelopeFollowsTheKickWhileNothingDucks)
     processor->mailboxes.padHitTrack.store (2);
     rig->render (2048);
     const auto free = rig->render (4096);
-    ASSERT_LT (ratioAt (always, free, 1, 0, 4096), 0.1f);  // it does duck
+    ASSERT_LT (ratioAt (always, free, 1, 0, 4096), 0.1f); // it does duck
     for (int i = 0; i < 4096; ++i)
     {
         ASSERT_EQ (late.getSample (1, i), always.getSample (1, i)) << i;
@@ -236,14 +259,14 @@ TEST_F (TrackMix, LowPassLocksGlideFromTheirStep)
     rig->prepare (48000.0, 16);
     auto& filter = processor->chain.trackFilters[0];
 
-    rig->render (16);  // the first update: one glide step of 4 ms per 16 samples
+    rig->render (16); // the first update: one glide step of 4 ms per 16 samples
     const float glide = std::exp (-16.0f / (0.004f * 48000.0f));
     EXPECT_NEAR (filter.lpCutoff, 500.0f * std::pow (20000.0f / 500.0f, glide), 0.01f);
     rig->render (6000 - 32);
-    EXPECT_EQ (filter.lpCutoff, 500.0f);  // settled on the lock within the step
+    EXPECT_EQ (filter.lpCutoff, 500.0f); // settled on the lock within the step
     EXPECT_EQ (filter.lpLock, 500.0f);
 
-    rig->render (6000);  // step 1 has no lock: back to the knob
+    rig->render (6000); // step 1 has no lock: back to the knob
     EXPECT_EQ (filter.lpCutoff, 20000.0f);
     EXPECT_TRUE (std::isnan (filter.lpLock));
 }

@@ -26,10 +26,11 @@ protected:
 
     Split split (int n, const StepMark* marks = nullptr, int markCount = 0, int track = 0)
     {
-        Split s { std::vector<float> ((size_t) n, 1.0f), std::vector<float> ((size_t) n), std::vector<float> ((size_t) n) };
+        Split s { std::vector<float> ((size_t) n, 1.0f), std::vector<float> ((size_t) n),
+                  std::vector<float> ((size_t) n) };
         std::vector<float> right ((size_t) n, 1.0f), delayRight ((size_t) n), reverbRight ((size_t) n);
-        processor->runSends (processor->chain.sendRides[track], s.dry.data(), right.data(), s.delay.data(), delayRight.data(),
-                             s.reverb.data(), reverbRight.data(), n, marks, markCount, track);
+        processor->runSends (processor->chain.sendRides[track], s.dry.data(), right.data(), s.delay.data(),
+                             delayRight.data(), s.reverb.data(), reverbRight.data(), n, marks, markCount, track);
         for (int i = 0; i < n; ++i)
         {
             EXPECT_EQ (right[(size_t) i], s.dry[(size_t) i]) << i;
@@ -57,14 +58,13 @@ double energyOf (const juce::AudioBuffer<float>& b, int channel, int from, int c
 
 TEST_F (TrackSends, KnobsSplitTheTrackIntoDryAndSends)
 {
-    struct Case { float delay, reverb, dry, delaySend, reverbSend; };
+    struct Case
+    {
+        float delay, reverb, dry, delaySend, reverbSend;
+    };
     const Case cases[] = {
-        { 0.0f, 0.0f, 1.0f, 0.0f, 0.0f },
-        { 0.25f, 0.0f, 1.0f, 0.5f, 0.0f },
-        { 0.75f, 0.0f, 0.70710677f, 1.0f, 0.0f },
-        { 0.0f, 0.3f, 1.0f, 0.0f, 0.3f },
-        { 0.0f, 1.0f, 0.0f, 0.0f, 0.5f },
-        { 0.75f, 0.75f, 0.5f, 1.0f, 0.5f },
+        { 0.0f, 0.0f, 1.0f, 0.0f, 0.0f }, { 0.25f, 0.0f, 1.0f, 0.5f, 0.0f }, { 0.75f, 0.0f, 0.70710677f, 1.0f, 0.0f },
+        { 0.0f, 0.3f, 1.0f, 0.0f, 0.3f }, { 0.0f, 1.0f, 0.0f, 0.0f, 0.5f },  { 0.75f, 0.75f, 0.5f, 1.0f, 0.5f },
     };
     for (const auto& c : cases)
     {
@@ -101,7 +101,7 @@ TEST_F (TrackSends, LocksTakeHoldThirtyTwoSamplesBeforeTheirStep)
     const StepMark marks[] = { { 40, 3, false, false } };
     const auto s = split (128, marks, 1);
     EXPECT_EQ (s.delay[7], 0.0f);
-    EXPECT_GT (s.delay[8], 0.0f);  // the ramp starts at sample 8
+    EXPECT_GT (s.delay[8], 0.0f); // the ramp starts at sample 8
     EXPECT_EQ (s.delay[39], 0.5f);
     EXPECT_EQ (s.reverb[39], 0.4f);
     EXPECT_EQ (processor->chain.sendRides[0].delayLock, 0.25f);
@@ -114,14 +114,18 @@ TEST_F (TrackSends, LocksTakeHoldThirtyTwoSamplesBeforeTheirStep)
 
 TEST_F (TrackSends, LocksOfSilentStepsAreIgnoredAndLocksOffClearsThem)
 {
-    processor->pattern.activeMask[0].store (0x0000000fu);  // steps 0 to 3 on
+    processor->pattern.activeMask[0].store (0x0000000fu); // steps 0 to 3 on
     for (int step = 0; step < 8; ++step)
         processor->pattern.plDly[0][step].store (0.25f);
-    struct Case { StepMark mark; bool changes; };
+    struct Case
+    {
+        StepMark mark;
+        bool changes;
+    };
     const Case cases[] = {
         { { 0, 2, false, false }, true },
-        { { 0, 5, false, false }, false },  // the step is off
-        { { 0, 1, false, true }, false },   // the step is skipped on this pass
+        { { 0, 5, false, false }, false }, // the step is off
+        { { 0, 1, false, true }, false },  // the step is skipped on this pass
     };
     for (const auto& c : cases)
     {
@@ -133,15 +137,19 @@ TEST_F (TrackSends, LocksOfSilentStepsAreIgnoredAndLocksOffClearsThem)
     const StepMark on[] = { { 0, 2, false, false } }, off[] = { { 0, 3, true, false } };
     split (64, on, 1);
     ASSERT_EQ (processor->chain.sendRides[0].delayLock, 0.25f);
-    EXPECT_EQ (split (64, off, 1).delay[63], 0.0f);  // back to the knob
+    EXPECT_EQ (split (64, off, 1).delay[63], 0.0f); // back to the knob
     EXPECT_TRUE (std::isnan (processor->chain.sendRides[0].delayLock));
     EXPECT_TRUE (std::isnan (processor->chain.sendRides[0].reverbLock));
 }
 
 TEST_F (TrackSends, DelaySendEchoesAtTheSyncedDivision)
 {
-    struct Case { float division; int echoAt; };
-    for (const auto& c : { Case { 4.0f, 18000 }, Case { 2.0f, 24000 } })  // 1/8. and 1/4 at 120 BPM
+    struct Case
+    {
+        float division;
+        int echoAt;
+    };
+    for (const auto& c : { Case { 4.0f, 18000 }, Case { 2.0f, 24000 } }) // 1/8. and 1/4 at 120 BPM
     {
         setParam ("dlyDiv0", c.division);
         setParam ("delay0", 0.0f);
@@ -158,7 +166,7 @@ TEST_F (TrackSends, DelaySendEchoesAtTheSyncedDivision)
 
         const std::vector<float> left (echoed.getReadPointer (0), echoed.getReadPointer (0) + echoed.getNumSamples());
         const int onset = kelvotest::firstAbove (left, 4800, 0.01f);
-        EXPECT_NEAR (onset, c.echoAt, 60) << c.division;  // the echo band and diffuser smear it by under a millisecond
+        EXPECT_NEAR (onset, c.echoAt, 60) << c.division; // the echo band and diffuser smear it by under a millisecond
     }
 }
 
@@ -171,7 +179,7 @@ TEST_F (TrackSends, ReverbSendLeavesATailOnBothSides)
     {
         const double tail = energyOf (wet, c, 4800, 19200);
         EXPECT_GT (tail, 1.0e-3 * energyOf (wet, c, 0, 480)) << c;
-        EXPECT_GT (tail, 1.0e4 * energyOf (dry, c, 4800, 19200)) << c;  // without the send the burst is gone
+        EXPECT_GT (tail, 1.0e4 * energyOf (dry, c, 4800, 19200)) << c; // without the send the burst is gone
     }
     // The room's sides differ: it is stereo, not the mono burst spread out.
     double difference = 0.0;

@@ -9,10 +9,10 @@ constexpr double kRate = 48000.0;
 // A burst of noise that starts at full level and dies away.
 struct Burst
 {
-    double at;                 // seconds
+    double at; // seconds
     float level = 0.8f;
     double seconds = 0.03;
-    bool noisy = true;  // else a tone at the level itself, so its block peaks are exact
+    bool noisy = true; // else a tone at the level itself, so its block peaks are exact
 };
 
 SampleBuffer::Ptr bursts (double seconds, const std::vector<Burst>& list, int channels = 2)
@@ -151,16 +151,14 @@ TEST (TransientSlicer, BarCountFollowsTheLengthAtTheTempo)
         int expected;
     };
     const Case cases[] = {
-        { 2.0, 1.0, 0, 120.0, 1 },  // one bar
-        { 4.0, 1.0, 0, 120.0, 2 },
-        { 3.0, 1.0, 0, 120.0, 2 },  // 1.5 bars: log2 0.58 rounds up
-        { 2.8, 1.0, 0, 120.0, 1 },  // 1.4 bars: log2 0.49 rounds down
-        { 30.0, 1.0, 0, 120.0, 8 }, // 15 bars, but at most 8
-        { 0.5, 1.0, 0, 120.0, 1 },  // under a bar counts as one
-        { 4.0, 2.0, 0, 120.0, 1 },  // the stretch is taken out
-        { 4.0, 1.0, 0, 0.0, 2 },    // no tempo: 120
-        { 4.0, 1.0, 0, 240.0, 4 },
-        { 4.0, 1.0, 3, 120.0, 3 },  // given bars win
+        { 2.0, 1.0, 0, 120.0, 1 },                             // one bar
+        { 4.0, 1.0, 0, 120.0, 2 },  { 3.0, 1.0, 0, 120.0, 2 }, // 1.5 bars: log2 0.58 rounds up
+        { 2.8, 1.0, 0, 120.0, 1 },                             // 1.4 bars: log2 0.49 rounds down
+        { 30.0, 1.0, 0, 120.0, 8 },                            // 15 bars, but at most 8
+        { 0.5, 1.0, 0, 120.0, 1 },                             // under a bar counts as one
+        { 4.0, 2.0, 0, 120.0, 1 },                             // the stretch is taken out
+        { 4.0, 1.0, 0, 0.0, 2 },                               // no tempo: 120
+        { 4.0, 1.0, 0, 240.0, 4 },  { 4.0, 1.0, 3, 120.0, 3 }, // given bars win
     };
     for (const auto& c : cases)
     {

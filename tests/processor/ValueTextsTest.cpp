@@ -17,7 +17,7 @@ struct TextCase
 const TextCase kTextCases[] = {
     { percentText, "percent", 0.52f, "52%" },
     { percentText, "percent", 10.0f, "1000%" },
-    { percentText, "percent", 0.125f, "12%" },  // halves go to the even neighbour
+    { percentText, "percent", 0.125f, "12%" }, // halves go to the even neighbour
     { percentText, "percent", 0.135f, "14%" },
     { offsetPercentText, "offsetPercent", 1.0f, "0%" },
     { offsetPercentText, "offsetPercent", 2.0f, "+100%" },
@@ -42,7 +42,7 @@ const TextCase kTextCases[] = {
     { gainText, "gain", 3.0f, "+3.0 dB" },
     { gainText, "gain", 0.0f, "0.0 dB" },
     { gainText, "gain", -2.5f, "-2.5 dB" },
-    { gainText, "gain", 0.05f, "0.1 dB" },   // no sign at the threshold itself
+    { gainText, "gain", 0.05f, "0.1 dB" }, // no sign at the threshold itself
     { gainText, "gain", 0.06f, "+0.1 dB" },
     { gainText, "gain", -0.04f, "-0.0 dB" },
     { qText, "q", 1.0f, "Q 1.00" },

@@ -9,7 +9,8 @@ namespace
 double ulps (float got, double exact)
 {
     const float nearest = (float) exact;
-    const double unit = std::nextafter (std::abs (nearest), std::numeric_limits<float>::infinity()) - std::abs (nearest);
+    const double unit = std::nextafter (std::abs (nearest), std::numeric_limits<float>::infinity()) -
+                        std::abs (nearest);
     return std::abs ((double) got - exact) / unit;
 }
 } // namespace
@@ -38,7 +39,7 @@ TEST (VectorMath, ExpLimitsAndNonFiniteInput)
     EXPECT_TRUE (std::isnan (v[2]));
     EXPECT_EQ (v[3], 0.0f);
     EXPECT_EQ (simd::exp (INFINITY), INFINITY);
-    EXPECT_LT (ulps (simd::exp (88.7f), std::exp ((double) 88.7f)), 1.5);  // the top of the range holds
+    EXPECT_LT (ulps (simd::exp (88.7f), std::exp ((double) 88.7f)), 1.5); // the top of the range holds
 }
 
 TEST (VectorMath, TanhOfAnArrayMatchesTheScalarFormAndTheLibrary)
@@ -50,7 +51,7 @@ TEST (VectorMath, TanhOfAnArrayMatchesTheScalarFormAndTheLibrary)
     simd::tanh (y.data(), (int) y.size());
     for (size_t i = 0; i < x.size(); ++i)
     {
-        ASSERT_EQ (y[i], simd::tanh (x[i])) << x[i];  // the odd tail gives what a full vector gives
+        ASSERT_EQ (y[i], simd::tanh (x[i])) << x[i]; // the odd tail gives what a full vector gives
         ASSERT_LE (ulps (y[i], std::tanh ((double) x[i])), 2.0) << x[i];
     }
 }

@@ -83,7 +83,7 @@ TEST_F (VoiceRender, AmplitudeEnvelopeShapesTheSound)
     auto plain = start();
     const auto reference = play (plain, 4800);
 
-    setAmpEnvelope ({ { 0.0f, 1.0f }, { 1.0f, 1.0f } });  // on, but flat: no change at all
+    setAmpEnvelope ({ { 0.0f, 1.0f }, { 1.0f, 1.0f } }); // on, but flat: no change at all
     auto flat = start();
     EXPECT_EQ (flat.ampCurve, nullptr);
     EXPECT_EQ (play (flat, 4800), reference);
@@ -123,7 +123,7 @@ TEST_F (VoiceRender, PitchEnvelopeBendsTheRate)
 
     auto voice = start();
     play (voice, 1000);
-    EXPECT_DOUBLE_EQ (voice.pos, 2000.0);  // half of the curve's range: 12 semitones up
+    EXPECT_DOUBLE_EQ (voice.pos, 2000.0); // half of the curve's range: 12 semitones up
     EXPECT_DOUBLE_EQ (voice.elapsed, 2000.0);
 }
 
@@ -133,7 +133,11 @@ TEST_F (VoiceRender, LoopsRepeatTheirPassesThenPlayOn)
     setParam ("loopOn0", 1.0f);
     setParam ("loopStart0", 0.25f);
     setParam ("loopEnd0", 0.5f);
-    struct Case { bool ping; int turns; };
+    struct Case
+    {
+        bool ping;
+        int turns;
+    };
     for (const auto& c : { Case { false, 8 }, Case { true, 16 } })
     {
         setParam ("loopPing0", c.ping ? 1.0f : 0.0f);
@@ -151,7 +155,7 @@ TEST_F (VoiceRender, LoopsRepeatTheirPassesThenPlayOn)
             lastRate = voice.rate;
         }
         EXPECT_EQ (turns, c.turns) << (c.ping ? "ping-pong" : "forward");
-        EXPECT_GE (last, 47999.0);  // then on to the end of the sound
+        EXPECT_GE (last, 47999.0); // then on to the end of the sound
     }
 }
 
@@ -197,15 +201,20 @@ TEST_F (VoiceRender, StretchedSlicesKeepTheirStartThenLastLonger)
     sound = makeSound (48000, [] (int i) { return (float) std::sin (i * 0.05); });
     setParam ("sliceMode0", 1.0f);
     processor->effects.sliceSettings[0].count.store (2);
-    processor->effects.sliceSettings[0].start[1].store (0.1f);  // slice 0: 4,800 samples
+    processor->effects.sliceSettings[0].start[1].store (0.1f); // slice 0: 4,800 samples
 
-    struct Case { float stretch; int plainSamples; double speedAfter; };
+    struct Case
+    {
+        float stretch;
+        int plainSamples;
+        double speedAfter;
+    };
     for (const auto& c : { Case { 0.0f, 100000, 1.0 }, Case { 1.0f, 720, 0.5 } })
     {
         setParam ("slStretch0", c.stretch);
         auto voice = start (0);
         play (voice, 720);
-        EXPECT_DOUBLE_EQ (voice.pos, 720.0);  // the first 15 ms play as they are
+        EXPECT_DOUBLE_EQ (voice.pos, 720.0); // the first 15 ms play as they are
         play (voice, 1000);
         EXPECT_DOUBLE_EQ (voice.pos, 720.0 + 1000.0 * c.speedAfter);
         int length = 1720;
@@ -226,8 +235,17 @@ TEST_F (VoiceRender, TapeTailSlowsToAStop)
     voice.tapeCurve = 2.5f;
     const auto out = play (voice, 1100);
     EXPECT_FALSE (voice.active);
-    EXPECT_NEAR (voice.pos, [] { double p = 0; for (int k = 0; k < 1000; ++k) p += std::pow (1.0 - k / 1000.0, 2.5); return p; }(), 1.0e-6);
-    EXPECT_NEAR (out[1000 - 48], kCentre * 47.0f / 96.0f, 1.0e-5f);  // the last 96 samples fade out
+    EXPECT_NEAR (
+        voice.pos,
+        []
+        {
+            double p = 0;
+            for (int k = 0; k < 1000; ++k)
+                p += std::pow (1.0 - k / 1000.0, 2.5);
+            return p;
+        }(),
+        1.0e-6);
+    EXPECT_NEAR (out[1000 - 48], kCentre * 47.0f / 96.0f, 1.0e-5f); // the last 96 samples fade out
     EXPECT_EQ (out[1000], 0.0f);
 }
 
@@ -245,8 +263,8 @@ TEST_F (VoiceRender, FmVoicesSoundUntilTheirLength)
     for (size_t i = 0; i < 4800; ++i)
         loudest = std::max (loudest, std::abs (out[i]));
     EXPECT_GT (loudest, 0.01f);
-    EXPECT_NEAR (voice.pos, voice.fm.time * 48000.0, 1.0e-9);  // the play head follows its time
-    play (voice, 3);  // its time reaches its length within these
+    EXPECT_NEAR (voice.pos, voice.fm.time * 48000.0, 1.0e-9); // the play head follows its time
+    play (voice, 3);                                          // its time reaches its length within these
     EXPECT_FALSE (voice.active);
 }
 
@@ -274,7 +292,8 @@ TEST_F (VoiceRender, FmVoiceUnderCurvesRendersAlikeInAnyBlockSize)
     setAmpEnvelope ({ { 0.0f, 1.0f }, { 0.5f, 0.4f }, { 1.0f, 0.9f } });
 
     constexpr int kChokeAt = 9000, kTotal = 12000;
-    const auto renderInBlocks = [this] (int block, KelvoProcessor::VoiceState& voice) {
+    const auto renderInBlocks = [this] (int block, KelvoProcessor::VoiceState& voice)
+    {
         std::vector<float> left ((size_t) kTotal, 0.0f), right ((size_t) kTotal, 0.0f);
         for (int done = 0; done < kTotal; done += block)
         {
@@ -287,7 +306,8 @@ TEST_F (VoiceRender, FmVoiceUnderCurvesRendersAlikeInAnyBlockSize)
                 KelvoProcessor::renderVoice (voice, *sound, left.data() + kChokeAt, right.data() + kChokeAt, rest);
                 continue;
             }
-            KelvoProcessor::renderVoice (voice, *sound, left.data() + done, right.data() + done, std::min (block, kTotal - done));
+            KelvoProcessor::renderVoice (voice, *sound, left.data() + done, right.data() + done,
+                                         std::min (block, kTotal - done));
         }
         return std::make_pair (left, right);
     };
@@ -303,7 +323,7 @@ TEST_F (VoiceRender, FmVoiceUnderCurvesRendersAlikeInAnyBlockSize)
     for (int k = 0; k < kChokeAt; ++k)
         loudest = std::max (loudest, std::abs (expected.second[(size_t) k]));
     EXPECT_GT (loudest, 0.01f);
-    EXPECT_EQ (expected.first[kTotal - 1], 0.0f);   // the fade has ended the voice by then
+    EXPECT_EQ (expected.first[kTotal - 1], 0.0f); // the fade has ended the voice by then
 
     for (const int block : { 7, 64, 100, 256, 517 })
     {
@@ -338,7 +358,7 @@ TEST_F (VoiceRender, SteadyPlaybackFollowsTheSoundUntilTheGateAndTheRegionEnd)
     sound = makeSound (4800, wave);
     struct Case
     {
-        int hold;  // -1: no gate
+        int hold; // -1: no gate
     };
     for (const Case c : { Case { 1000 }, Case { -1 } })
     {
@@ -371,18 +391,27 @@ TEST_F (VoiceRender, SteadyPlaybackShortcutMatchesTheGeneralLoopBitForBit)
         int channels;
         double soundRate;
         Params params;
-        int gate = 0;                                        // trigger gate in samples; 0 = none
+        int gate = 0; // trigger gate in samples; 0 = none
         std::function<void (KelvoProcessor::VoiceState&)> adjust = nullptr;
         bool ampEnvelope = false;
     };
-    const Params defaults { { "pitch0", 0.0f }, { "reverse0", 0.0f }, { "loopOn0", 0.0f }, { "loopPing0", 0.0f },
-                            { "loopXfade0", 0.0f }, { "attack0", 0.0f }, { "decay0", 1.0f }, { "trimStart0", 0.0f },
-                            { "trimEnd0", 1.0f }, { "gate0", 0.0f }, { "phase0", 0.0f } };
+    const Params defaults { { "pitch0", 0.0f },     { "reverse0", 0.0f }, { "loopOn0", 0.0f }, { "loopPing0", 0.0f },
+                            { "loopXfade0", 0.0f }, { "attack0", 0.0f },  { "decay0", 1.0f },  { "trimStart0", 0.0f },
+                            { "trimEnd0", 1.0f },   { "gate0", 0.0f },    { "phase0", 0.0f } };
     const std::vector<Case> cases {
         { "mono at its own rate", 1, 48000.0, {} },
         { "stereo at its own rate", 2, 48000.0, {} },
-        { "stereo, panned and inverted", 2, 48000.0, { { "phase0", 1.0f } }, 0,
-          [] (auto& v) { v.panL = 0.3f; v.panR = 0.9f; v.gain = 0.7f; } },
+        { "stereo, panned and inverted",
+          2,
+          48000.0,
+          { { "phase0", 1.0f } },
+          0,
+          [] (auto& v)
+          {
+              v.panL = 0.3f;
+              v.panR = 0.9f;
+              v.gain = 0.7f;
+          } },
         { "pitched up", 2, 48000.0, { { "pitch0", 3.0f } } },
         { "pitched down, mono", 1, 48000.0, { { "pitch0", -5.5f } } },
         { "sound at 44.1 kHz", 2, 44100.0, {} },
@@ -390,9 +419,14 @@ TEST_F (VoiceRender, SteadyPlaybackShortcutMatchesTheGeneralLoopBitForBit)
         { "gate ends inside a block", 1, 48000.0, { { "gate0", 1.0f } }, 3001 },
         { "gate ends inside a block, pitched", 2, 48000.0, { { "gate0", 1.0f }, { "pitch0", 7.0f } }, 1777 },
         { "reversed", 2, 48000.0, { { "reverse0", 1.0f } } },
-        { "forward loop with crossfade", 2, 48000.0,
+        { "forward loop with crossfade",
+          2,
+          48000.0,
           { { "loopOn0", 1.0f }, { "loopStart0", 0.2f }, { "loopEnd0", 0.3f }, { "loopXfade0", 0.5f } } },
-        { "ping-pong loop", 1, 48000.0, { { "loopOn0", 1.0f }, { "loopPing0", 1.0f }, { "loopStart0", 0.2f }, { "loopEnd0", 0.25f } } },
+        { "ping-pong loop",
+          1,
+          48000.0,
+          { { "loopOn0", 1.0f }, { "loopPing0", 1.0f }, { "loopStart0", 0.2f }, { "loopEnd0", 0.25f } } },
         { "attack", 2, 48000.0, { { "attack0", 0.3f } } },
         { "decay", 1, 48000.0, { { "decay0", 0.6f } } },
         { "amplitude envelope", 2, 48000.0, {}, 0, nullptr, true },
@@ -404,7 +438,8 @@ TEST_F (VoiceRender, SteadyPlaybackShortcutMatchesTheGeneralLoopBitForBit)
 
     // Signed zeros, an infinity and steps: whatever the interpolation makes of them shows, in blocks
     // that hold negative zeros before the voice adds to them.
-    const auto wave = [] (int i, int c) {
+    const auto wave = [] (int i, int c)
+    {
         if (i % 97 == 3)
             return -0.0f;
         if (i == 4321)
@@ -413,7 +448,8 @@ TEST_F (VoiceRender, SteadyPlaybackShortcutMatchesTheGeneralLoopBitForBit)
     };
     for (const auto& c : cases)
     {
-        sound = makeSound (9000, [] (int) { return 0.0f; }, c.channels, c.soundRate);
+        sound = makeSound (
+            9000, [] (int) { return 0.0f; }, c.channels, c.soundRate);
         for (int ch = 0; ch < c.channels; ++ch)
             for (int i = 0; i < 9000; ++i)
                 sound->audio.setSample (ch, i, wave (i, ch));
@@ -434,7 +470,8 @@ TEST_F (VoiceRender, SteadyPlaybackShortcutMatchesTheGeneralLoopBitForBit)
         constexpr int kTotal = 12000;
         for (const int block : { 1, 13, 256, kTotal })
         {
-            const auto render = [&] (bool shortcut, bool wide = false) {
+            const auto render = [&] (bool shortcut, bool wide = false)
+            {
                 auto voice = started;
                 voice.wideReads = wide;
                 std::vector<float> left ((size_t) kTotal, -0.0f), right ((size_t) kTotal, -0.0f);
@@ -456,9 +493,10 @@ TEST_F (VoiceRender, SteadyPlaybackShortcutMatchesTheGeneralLoopBitForBit)
             for (const bool wide : { false, true })
             {
                 if (wide && ! simd::wideLanes())
-                    continue;  // the eight-wide reads run only where the processor has AVX2
+                    continue; // the eight-wide reads run only where the processor has AVX2
                 const auto [left, right, voice] = render (true, wide);
-                const auto where = std::string (c.name) + ", blocks of " + std::to_string (block) + (wide ? ", wide" : "");
+                const auto where = std::string (c.name) + ", blocks of " + std::to_string (block) +
+                                   (wide ? ", wide" : "");
                 ASSERT_EQ (0, std::memcmp (left.data(), expectedLeft.data(), left.size() * sizeof (float))) << where;
                 ASSERT_EQ (0, std::memcmp (right.data(), expectedRight.data(), right.size() * sizeof (float))) << where;
                 EXPECT_EQ (voice.active, expectedVoice.active) << where;

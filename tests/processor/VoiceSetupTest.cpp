@@ -35,7 +35,7 @@ TEST_F (VoiceSetup, TheThirtyThirdVoiceTakesTheOldestAtOnce)
         EXPECT_EQ (voice (0, i).fade, -1);
     }
     trigger (0, 41);
-    EXPECT_EQ (voice (0, 1).stamp, 33);  // then the next oldest
+    EXPECT_EQ (voice (0, 1).stamp, 33); // then the next oldest
 }
 
 TEST_F (VoiceSetup, MonoFadesThePreviousVoiceFromTheNewTriggersSample)
@@ -53,7 +53,7 @@ TEST_F (VoiceSetup, MonoFadesThePreviousVoiceFromTheNewTriggersSample)
     auto& old = processor->voicePool.voices[0][0];
     KelvoProcessor::renderVoice (old, *sound, left.data(), right.data(), 340);
     EXPECT_TRUE (old.active);
-    EXPECT_NEAR (left[100], left[99], 1.0e-6f);             // the fade's first gain is 240/240
+    EXPECT_NEAR (left[100], left[99], 1.0e-6f); // the fade's first gain is 240/240
     EXPECT_NEAR (left[339], left[99] / 240.0f, 1.0e-6f);
     old.startOffset = 340;
     KelvoProcessor::renderVoice (old, *sound, left.data(), right.data(), 341);
@@ -80,7 +80,7 @@ TEST_F (VoiceSetup, AMissingSliceStartsNothingButStillChokes)
     trigger (0, 50, 2, fifth);
     EXPECT_FALSE (voice (0, 1).active);
     EXPECT_EQ (voice (0, 0).stamp, stamp);
-    EXPECT_EQ (voice (0, 0).hold, 50);  // the choke came first
+    EXPECT_EQ (voice (0, 0).hold, 50); // the choke came first
     EXPECT_EQ (processor->readouts.lastVoicedStep[0].load(), 1);
 }
 
@@ -93,13 +93,13 @@ TEST_F (VoiceSetup, SlicesSetRegionFadesAndStart)
     for (int i = 0; i < 4; ++i)
         slices.start[i].store (starts[i]);
     slices.fadeIn[1].store (0.1f);
-    slices.fadeOut[1].store (0.95f);  // held to what the fade-in leaves: 0.9
+    slices.fadeOut[1].store (0.95f); // held to what the fade-in leaves: 0.9
 
     struct Case
     {
         const char* name;
-        float lock;      // plSlice at step 0
-        int slice;       // the trigger's own choice; -1 the lock's
+        float lock; // plSlice at step 0
+        int slice;  // the trigger's own choice; -1 the lock's
         bool whole, reverse, ignoreLocks;
         double lateBy;
         float pitch;
@@ -108,15 +108,21 @@ TEST_F (VoiceSetup, SlicesSetRegionFadesAndStart)
     };
     const Case cases[] = {
         { "the step's lock", 1.0f, -1, false, false, false, 0.0, 0.0f, 12000, 16000 + 32, 12000, 16000, 400, 3600 },
-        { "a lock rounds to the nearest slice", 0.6f, -1, false, false, false, 0.0, 0.0f, 12000, 16000 + 32, 12000, 16000, 400, 3600 },
-        { "the lock still chooses with locks off", 1.0f, -1, false, false, true, 0.0, 0.0f, 12000, 16000 + 32, 12000, 16000, 400, 3600 },
+        { "a lock rounds to the nearest slice", 0.6f, -1, false, false, false, 0.0, 0.0f, 12000, 16000 + 32, 12000,
+          16000, 400, 3600 },
+        { "the lock still chooses with locks off", 1.0f, -1, false, false, true, 0.0, 0.0f, 12000, 16000 + 32, 12000,
+          16000, 400, 3600 },
         { "no lock is slice 0", NAN, -1, false, false, false, 0.0, 0.0f, 0, 12000 + 32, 0, 12000, 0, 0 },
         { "the trigger's own slice", 1.0f, 2, false, false, false, 0.0, 0.0f, 16000, 36000 + 32, 16000, 36000, 0, 0 },
-        { "the last slice ends with the sound", NAN, 3, false, false, false, 0.0, 0.0f, 36000, 48000, 36000, 48000, 0, 0 },
+        { "the last slice ends with the sound", NAN, 3, false, false, false, 0.0, 0.0f, 36000, 48000, 36000, 48000, 0,
+          0 },
         { "the whole sample, without fades", 1.0f, -1, true, false, false, 0.0, 0.0f, 0, 48000, 0, 48000, 0, 0 },
-        { "a late start reads ahead at the voice's speed", 1.0f, -1, false, false, false, 0.5, 12.0f, 12000, 16000 + 32, 12001, 16000, 400, 3600 },
-        { "an early start never reads before the sound", NAN, -1, false, false, false, -0.5, 0.0f, 0, 12000 + 32, 0, 12000, 0, 0 },
-        { "reversed from the slice's last sample", 1.0f, -1, false, true, false, 0.0, 0.0f, 12000, 16000, 15999, 16000, 400, 3600 },
+        { "a late start reads ahead at the voice's speed", 1.0f, -1, false, false, false, 0.5, 12.0f, 12000, 16000 + 32,
+          12001, 16000, 400, 3600 },
+        { "an early start never reads before the sound", NAN, -1, false, false, false, -0.5, 0.0f, 0, 12000 + 32, 0,
+          12000, 0, 0 },
+        { "reversed from the slice's last sample", 1.0f, -1, false, true, false, 0.0, 0.0f, 12000, 16000, 15999, 16000,
+          400, 3600 },
     };
     for (const auto& c : cases)
     {
@@ -144,11 +150,15 @@ TEST_F (VoiceSetup, SlicesSetRegionFadesAndStart)
 
 TEST_F (VoiceSetup, AttackAndDecayBecomeLengthsInBufferSamples)
 {
-    struct Case { float attack, decay; double attackLen, decayLen, decaySpan; };
+    struct Case
+    {
+        float attack, decay;
+        double attackLen, decayLen, decaySpan;
+    };
     const double open = std::pow (0.5, 0.55);
     const Case cases[] = {
         { 0.0f, 1.0f, 0.0, 0.0, 0.0 },
-        { 1.0f, 0.9995f, 0.0015 * 48000 * 1333.3333, 0.0, 0.0 },  // 2 s of attack; no decay this close to 1
+        { 1.0f, 0.9995f, 0.0015 * 48000 * 1333.3333, 0.0, 0.0 }, // 2 s of attack; no decay this close to 1
         { 0.5f, 0.5f, 0.0015 * 48000 * std::sqrt (1333.3333), 2 * 48000 * std::pow (0.005, open), open * 48000 },
         { 0.0f, 0.0f, 0.0, 2 * 48000 * 0.005, 48000 },
     };
@@ -167,12 +177,18 @@ TEST_F (VoiceSetup, AttackAndDecayBecomeLengthsInBufferSamples)
 
 TEST_F (VoiceSetup, TrimAndItsLocksSetTheRegion)
 {
-    struct Case { float start, end; float lockStart, lockEnd; bool ignoreLocks; int regionStart, regionEnd; };
+    struct Case
+    {
+        float start, end;
+        float lockStart, lockEnd;
+        bool ignoreLocks;
+        int regionStart, regionEnd;
+    };
     const Case cases[] = {
         { 0.25f, 0.75f, NAN, NAN, false, 12000, 36000 },
         { 0.8f, 0.2f, NAN, NAN, false, 38400, 38401 },     // start after end still plays one sample
-        { 0.0f, 1.0f, 0.5f, 0.625f, false, 24000, 30000 },   // step locks replace the knobs
-        { 0.0f, 1.0f, 0.5f, 0.625f, true, 0, 48000 },        // a locks-off pass reads the knobs
+        { 0.0f, 1.0f, 0.5f, 0.625f, false, 24000, 30000 }, // step locks replace the knobs
+        { 0.0f, 1.0f, 0.5f, 0.625f, true, 0, 48000 },      // a locks-off pass reads the knobs
         { 0.0f, 0.00001f, NAN, NAN, false, 0, 1 },
     };
     for (const auto& c : cases)
@@ -193,18 +209,25 @@ TEST_F (VoiceSetup, TrimAndItsLocksSetTheRegion)
 
 TEST_F (VoiceSetup, PitchDirectionAndRateOfASampleVoice)
 {
-    struct Case { float pitchKnob, pitchLock, baked; bool reverse; double sampleRate; double rate; };
+    struct Case
+    {
+        float pitchKnob, pitchLock, baked;
+        bool reverse;
+        double sampleRate;
+        double rate;
+    };
     const Case cases[] = {
         { 0.0f, NAN, 0.0f, false, 48000.0, 1.0 },
         { 0.0f, 12.0f, 0.0f, false, 48000.0, 2.0 },
         { -12.0f, NAN, 0.0f, false, 48000.0, 0.5 },
-        { 12.0f, NAN, 12.0f, false, 48000.0, 1.0 },   // a render already carries its pitch
+        { 12.0f, NAN, 12.0f, false, 48000.0, 1.0 }, // a render already carries its pitch
         { 0.0f, NAN, 0.0f, true, 48000.0, -1.0 },
         { 0.0f, NAN, 0.0f, false, 44100.0, 44100.0 / 48000.0 },
     };
     for (const auto& c : cases)
     {
-        sound = makeSound (1000, [] (int) { return 0.1f; }, 1, c.sampleRate);
+        sound = makeSound (
+            1000, [] (int) { return 0.1f; }, 1, c.sampleRate);
         sound->pitch = c.baked;
         setParam ("pitch0", c.pitchKnob);
         setParam ("reverse0", c.reverse ? 1.0f : 0.0f);
@@ -220,36 +243,53 @@ TEST_F (VoiceSetup, PitchDirectionAndRateOfASampleVoice)
 
 TEST_F (VoiceSetup, PanLawsFollowTheChannelCount)
 {
-    struct Case { int channels; float pan; float left, right; };
+    struct Case
+    {
+        int channels;
+        float pan;
+        float left, right;
+    };
     const Case cases[] = {
-        { 1, 0.0f, 0.70710677f, 0.70710677f }, { 1, 1.0f, 0.0f, 1.0f }, { 1, -1.0f, 1.0f, 0.0f },
-        { 2, 0.0f, 1.0f, 1.0f }, { 2, 0.5f, 0.5f, 1.0f }, { 2, -0.25f, 1.0f, 0.75f },
+        { 1, 0.0f, 0.70710677f, 0.70710677f },
+        { 1, 1.0f, 0.0f, 1.0f },
+        { 1, -1.0f, 1.0f, 0.0f },
+        { 2, 0.0f, 1.0f, 1.0f },
+        { 2, 0.5f, 0.5f, 1.0f },
+        { 2, -0.25f, 1.0f, 0.75f },
     };
     for (const auto& c : cases)
     {
-        sound = makeSound (1000, [] (int) { return 0.1f; }, c.channels);
+        sound = makeSound (
+            1000, [] (int) { return 0.1f; }, c.channels);
         processor->pattern.pans[0][6].store (c.pan);
         KelvoProcessor::Trigger t;
-        t.ignoreLocks = true;  // the step pan is step data, not a lock: it is read anyway
+        t.ignoreLocks = true; // the step pan is step data, not a lock: it is read anyway
         trigger (0, 0, 6, t);
         EXPECT_NEAR (voice (0, 0).panL, c.left, 1.0e-6f) << c.channels << " " << c.pan;
         EXPECT_NEAR (voice (0, 0).panR, c.right, 1.0e-6f) << c.channels << " " << c.pan;
         processor->voicePool.voices[0][0].active = false;
     }
     sound = makeSound (1000, [] (int) { return 0.1f; });
-    trigger (0, 0, -1);  // no step: centred
+    trigger (0, 0, -1); // no step: centred
     EXPECT_NEAR (voice (0, 0).panL, 0.70710677f, 1.0e-6f);
 }
 
 TEST_F (VoiceSetup, GatesHoldAsTheTriggerAsks)
 {
-    struct Case { bool gateSwitch; bool forceGate; int gate; int note; int hold; };
+    struct Case
+    {
+        bool gateSwitch;
+        bool forceGate;
+        int gate;
+        int note;
+        int hold;
+    };
     const Case cases[] = {
-        { false, false, 3000, -1, -1 },                               // a one-shot
+        { false, false, 3000, -1, -1 }, // a one-shot
         { true, false, 3000, -1, 3000 },
-        { true, false, -1, -1, 1 },                                   // at least one sample
+        { true, false, -1, -1, 1 }, // at least one sample
         { false, true, 5000, -1, 5000 },
-        { true, false, -1, 60, std::numeric_limits<int>::max() },     // held until the note-off
+        { true, false, -1, 60, std::numeric_limits<int>::max() }, // held until the note-off
     };
     for (const auto& c : cases)
     {
@@ -268,15 +308,21 @@ TEST_F (VoiceSetup, GatesHoldAsTheTriggerAsks)
 TEST_F (VoiceSetup, LoopsNeedSixteenSamplesAndCountTheirPasses)
 {
     setParam ("loopOn0", 1.0f);
-    struct Case { float start, end, xfade; bool ping, gate; bool on; int loopStart, loopEnd, passes, crossfade; };
+    struct Case
+    {
+        float start, end, xfade;
+        bool ping, gate;
+        bool on;
+        int loopStart, loopEnd, passes, crossfade;
+    };
     const Case cases[] = {
         { 0.25f, 0.5f, 0.0f, false, false, true, 12000, 24000, 8, 0 },
-        { 0.5f, 0.5003f, 0.0f, false, false, false, 24000, 24014, 8, 0 },      // 14 samples: off
+        { 0.5f, 0.5003f, 0.0f, false, false, false, 24000, 24014, 8, 0 }, // 14 samples: off
         { 0.25f, 0.5f, 0.0f, true, false, true, 12000, 24000, 16, 0 },
-        { 0.25f, 0.5f, 0.0f, false, true, true, 12000, 24000, -1, 0 },         // gated: until the gate ends
-        { 0.25f, 0.5f, 0.5f, false, false, true, 12000, 24000, 8, 6000 },      // a quarter of the span each side
-        { 0.25f, 0.5f, 0.5f, true, false, true, 12000, 24000, 16, 0 },         // no crossfade with ping-pong
-        { 0.0f, 0.5f, 1.0f, false, false, true, 0, 24000, 8, 0 },              // nothing before the loop to fade from
+        { 0.25f, 0.5f, 0.0f, false, true, true, 12000, 24000, -1, 0 },    // gated: until the gate ends
+        { 0.25f, 0.5f, 0.5f, false, false, true, 12000, 24000, 8, 6000 }, // a quarter of the span each side
+        { 0.25f, 0.5f, 0.5f, true, false, true, 12000, 24000, 16, 0 },    // no crossfade with ping-pong
+        { 0.0f, 0.5f, 1.0f, false, false, true, 0, 24000, 8, 0 },         // nothing before the loop to fade from
     };
     for (const auto& c : cases)
     {
@@ -293,7 +339,7 @@ TEST_F (VoiceSetup, LoopsNeedSixteenSamplesAndCountTheirPasses)
         EXPECT_EQ (v.loopEnd, c.loopEnd);
         EXPECT_EQ (v.loopPasses, c.passes);
         EXPECT_EQ (v.loopXfade, c.crossfade);
-        EXPECT_EQ (v.decaySpan == 0.0, c.on);  // a loop replaces the end fade
+        EXPECT_EQ (v.decaySpan == 0.0, c.on); // a loop replaces the end fade
         processor->voicePool.voices[0][0].active = false;
     }
 }
@@ -306,12 +352,18 @@ TEST_F (VoiceSetup, MonoSlicesRingOnBeforeASilentStep)
         processor->effects.sliceSettings[0].start[i].store (i * 0.25f);
     processor->pattern.plSlice[0][0].store (1.0f);
 
-    struct Case { bool mono; juce::uint32 mask; int nextStepPlays; bool ringsOn; };
+    struct Case
+    {
+        bool mono;
+        juce::uint32 mask;
+        int nextStepPlays;
+        bool ringsOn;
+    };
     const Case cases[] = {
-        { true, 0x1, -1, true },    // step 1 is off
-        { true, 0x3, -1, false },   // step 1 plays
-        { true, 0x3, 0, true },     // the sequencer knows better: the next step fails its cycle
-        { false, 0x1, -1, false },  // only mono tracks ring on
+        { true, 0x1, -1, true },   // step 1 is off
+        { true, 0x3, -1, false },  // step 1 plays
+        { true, 0x3, 0, true },    // the sequencer knows better: the next step fails its cycle
+        { false, 0x1, -1, false }, // only mono tracks ring on
     };
     for (const auto& c : cases)
     {
@@ -353,15 +405,23 @@ TEST_F (VoiceSetup, SliceStretchArmsItsGrains)
     const auto& v = voice (0, 0);
     EXPECT_DOUBLE_EQ (v.stretch, 2.0);
     EXPECT_DOUBLE_EQ (v.grainLen, 0.04 * 48000);
-    EXPECT_EQ (v.directCount, 720);  // 15 ms
-    EXPECT_EQ (v.blendLen, 384);     // 8 ms
-    EXPECT_NEAR (v.smoothCoef, 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * 0.45 * 48000 / 2.0 / 48000), 1.0e-6);
+    EXPECT_EQ (v.directCount, 720); // 15 ms
+    EXPECT_EQ (v.blendLen, 384);    // 8 ms
+    EXPECT_NEAR (v.smoothCoef, 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * 0.45 * 48000 / 2.0 / 48000),
+                 1.0e-6);
 }
 
 TEST_F (VoiceSetup, FmSoundsRunTheLiveVoiceUnlessResynthesized)
 {
-    struct Case { bool resynth; double coreWidth; bool isFM; float panL; };
-    for (const auto& c : { Case { false, 0.0, true, 0.70710677f }, Case { false, 0.5, true, 1.0f }, Case { true, 0.0, false, 0.70710677f } })
+    struct Case
+    {
+        bool resynth;
+        double coreWidth;
+        bool isFM;
+        float panL;
+    };
+    for (const auto& c : { Case { false, 0.0, true, 0.70710677f }, Case { false, 0.5, true, 1.0f },
+                           Case { true, 0.0, false, 0.70710677f } })
     {
         sound = makeSound (4800, [] (int) { return 0.1f; });
         sound->hasFM = true;
@@ -372,7 +432,7 @@ TEST_F (VoiceSetup, FmSoundsRunTheLiveVoiceUnlessResynthesized)
         const auto& v = voice (0, 0);
         EXPECT_EQ (v.isFM, c.isFM);
         EXPECT_EQ (v.startOffset, 7);
-        EXPECT_FLOAT_EQ (v.panL, c.panL);  // a stereo core pans by balance
+        EXPECT_FLOAT_EQ (v.panL, c.panL); // a stereo core pans by balance
         if (c.isFM)
         {
             EXPECT_TRUE (v.fm.patch.valid);
@@ -387,12 +447,16 @@ TEST_F (VoiceSetup, FmVoicesTakeTheTracksKnobsAndLocks)
     sound->hasFM = true;
     sound->fm.valid = true;
     sound->fm.decay = 0.4;
-    struct Case { float decay, attack, pitchKnob, pitchLock; double patchDecay, attackSeconds, semitones; };
+    struct Case
+    {
+        float decay, attack, pitchKnob, pitchLock;
+        double patchDecay, attackSeconds, semitones;
+    };
     const Case cases[] = {
         { 1.0f, 0.0f, 0.0f, NAN, 0.4, 0.0, 0.0 },
         // Decay at 0: 2 x 0.005 s of time constant, 6.91 of them against the sound's own 0.4 s.
         { 0.0f, 0.0f, 0.0f, NAN, 0.4 * (2.0 * 0.005 * 6.91 / 0.4), 0.0, 0.0 },
-        { 0.999f, 1.0f, 0.0f, NAN, 0.4, 0.0015 * 1333.3333, 0.0 },  // a decay knob can only shorten
+        { 0.999f, 1.0f, 0.0f, NAN, 0.4, 0.0015 * 1333.3333, 0.0 }, // a decay knob can only shorten
         { 1.0f, 0.0f, 5.0f, -7.0f, 0.4, 0.0, -7.0 },
     };
     for (const auto& c : cases)

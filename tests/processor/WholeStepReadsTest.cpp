@@ -77,8 +77,10 @@ TEST (WholeStepReads, WideFormsGiveTheNarrowBits)
         wholesteps::addWide (wideRun.sound.data(), kGainLeft, wideRun.left.data(), count);
         EXPECT_TRUE (sameBits (wideRun.left, narrow.left)) << count;
 
-        wholesteps::addBoth (narrow.sound.data(), kGainLeft, narrow.left.data(), kGainRight, narrow.right.data(), count);
-        wholesteps::addBothWide (wideRun.sound.data(), kGainLeft, wideRun.left.data(), kGainRight, wideRun.right.data(), count);
+        wholesteps::addBoth (narrow.sound.data(), kGainLeft, narrow.left.data(), kGainRight, narrow.right.data(),
+                             count);
+        wholesteps::addBothWide (wideRun.sound.data(), kGainLeft, wideRun.left.data(), kGainRight, wideRun.right.data(),
+                                 count);
         EXPECT_TRUE (sameBits (wideRun.left, narrow.left)) << count;
         EXPECT_TRUE (sameBits (wideRun.right, narrow.right)) << count;
     }

@@ -26,7 +26,7 @@ TEST_F (FactorySounds, OneFolderPerTrackKindForSlotsZeroToFive)
         EXPECT_EQ (SampleBank::factoryFolder (s), juce::File()) << s;
         EXPECT_TRUE (SampleBank::factoryFiles (s).isEmpty()) << s;
     }
-    EXPECT_FALSE (root.exists());  // asking for a folder creates nothing
+    EXPECT_FALSE (root.exists()); // asking for a folder creates nothing
 }
 
 TEST_F (FactorySounds, FilesAreListedByExtensionAndSortedIgnoringCase)
@@ -42,7 +42,7 @@ TEST_F (FactorySounds, FilesAreListedByExtensionAndSortedIgnoringCase)
     EXPECT_EQ (names, juce::StringArray ({ ".hidden.aiff", "A.WAV", "b.wav", "d.kvdrum", "e.Aif" }));
 
     EXPECT_TRUE (SampleBank::factoryFiles (4).isEmpty());
-    EXPECT_TRUE (SampleBank::factoryFolder (4).isDirectory());  // created on first listing
+    EXPECT_TRUE (SampleBank::factoryFolder (4).isDirectory()); // created on first listing
 }
 
 TEST_F (FactorySounds, ValidFilesAreShortUncompressedAt44Or48Kilohertz)
@@ -56,14 +56,10 @@ TEST_F (FactorySounds, ValidFilesAreShortUncompressedAt44Or48Kilohertz)
         double seconds;
         bool valid;
     } cases[] = {
-        { "ok48x24.wav", 48000, 24, 30.0, true },
-        { "ok44x16.aif", 44100, 16, 1.0, true },
-        { "caps.AIF", 44100, 16, 1.0, true },
-        { "long.wav", 48000, 24, 30.1, false },
-        { "fast.wav", 96000, 24, 1.0, false },
-        { "float.wav", 48000, 32, 1.0, false },
-        { "eight.wav", 48000, 8, 1.0, false },
-        { "lossless.flac", 48000, 16, 1.0, false },
+        { "ok48x24.wav", 48000, 24, 30.0, true }, { "ok44x16.aif", 44100, 16, 1.0, true },
+        { "caps.AIF", 44100, 16, 1.0, true },     { "long.wav", 48000, 24, 30.1, false },
+        { "fast.wav", 96000, 24, 1.0, false },    { "float.wav", 48000, 32, 1.0, false },
+        { "eight.wav", 48000, 8, 1.0, false },    { "lossless.flac", 48000, 16, 1.0, false },
     };
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();

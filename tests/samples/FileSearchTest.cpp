@@ -51,7 +51,7 @@ protected:
 
 TEST_F (FileSearch, WalkMatchesAccentedNamesAccentBlindOnly)
 {
-    make (utf8 ("Cre\xcc\x80me/kick.wav"));  // the folder is stored decomposed
+    make (utf8 ("Cre\xcc\x80me/kick.wav")); // the folder is stored decomposed
     make ("Plain/snare.wav");
 
     const juce::String composed = utf8 ("Cr\xc3\xa8me");
@@ -145,8 +145,10 @@ TEST_F (FileSearch, RecordedMovesMatchTheFolderPrefixIgnoringCaseAndCheckTheSize
         { "prefix is a whole folder", ref ("/a/bc/kick.wav"), movesOf ({ { "/a/b", newFolder } }), {} },
         { "to must be rooted", ref ("/a/b/kick.wav"), movesOf ({ { "/a/b", "Samples" } }), {} },
         { "empty from is skipped", ref ("/a/b/kick.wav"), movesOf ({ { "", newFolder } }), {} },
-        { "wrong size: next move", ref ("/a/b/kick.wav", {}, 3), movesOf ({ { "/a/b", newFolder }, { "/a/b", otherFolder } }), other },
-        { "size 0: first found", ref ("/a/b/kick.wav"), movesOf ({ { "/a/b", newFolder }, { "/a/b", otherFolder } }), moved },
+        { "wrong size: next move", ref ("/a/b/kick.wav", {}, 3),
+          movesOf ({ { "/a/b", newFolder }, { "/a/b", otherFolder } }), other },
+        { "size 0: first found", ref ("/a/b/kick.wav"), movesOf ({ { "/a/b", newFolder }, { "/a/b", otherFolder } }),
+          moved },
         { "no move through ..", ref ("/a/b/../kick.wav"), movesOf ({ { "/a/b", newFolder } }), {} },
     };
     for (const auto& c : cases)

@@ -28,10 +28,16 @@ std::vector<double> timeSamplesOf (Spectrum frame)
 
 TEST (GatedFrame, GateStopsAtTheNearestCutsInsideTheWindow)
 {
-    struct Case { double centre; std::vector<double> cuts; int lo; int hi; };
+    struct Case
+    {
+        double centre;
+        std::vector<double> cuts;
+        int lo;
+        int hi;
+    };
     const Case cases[] = {
         { 5000.0, {}, 3976, 6024 },
-        { 5000.4, {}, 3976, 6024 },                        // the window starts at nearest(centre) - 1024
+        { 5000.4, {}, 3976, 6024 }, // the window starts at nearest(centre) - 1024
         { 5000.5, {}, 3977, 6025 },
         { 5000.0, { 4500, 5500 }, 4500, 5500 },
         { 5000.0, { 4000, 4500, 5500, 5900 }, 4500, 5500 }, // the last cut before and the first after
@@ -52,8 +58,14 @@ TEST (GatedFrame, FrameHoldsTheWindowedSamplesInsideItsGateOnly)
 {
     const auto x = ramp (3000);
     const auto window = hannWindow (kFrameSize);
-    struct Case { double centre; std::vector<double> cuts; };
-    const Case cases[] = { { 0.0, {} }, { 1500.0, {} }, { 1500.0, { 1500 } }, { 1500.0, { 1200, 1800 } }, { 2900.0, {} } };
+    struct Case
+    {
+        double centre;
+        std::vector<double> cuts;
+    };
+    const Case cases[] = {
+        { 0.0, {} }, { 1500.0, {} }, { 1500.0, { 1500 } }, { 1500.0, { 1200, 1800 } }, { 2900.0, {} }
+    };
     for (const auto& c : cases)
     {
         const auto samples = timeSamplesOf (frameAt (x, c.centre, window, kFrameSize, &c.cuts));
@@ -84,8 +96,10 @@ TEST (GatedFrame, PairedFramesEqualTwoSingleFrames)
         const auto second = frameAt (x, centre + kHop, window, kFrameSize, &cuts);
         for (int k = 0; k < kHalfBins; ++k)
         {
-            ASSERT_LT (std::abs (pair.first[(size_t) k] - first[(size_t) k]), 1e-9) << "centre " << centre << " bin " << k;
-            ASSERT_LT (std::abs (pair.second[(size_t) k] - second[(size_t) k]), 1e-9) << "centre " << centre << " bin " << k;
+            ASSERT_LT (std::abs (pair.first[(size_t) k] - first[(size_t) k]), 1e-9)
+                << "centre " << centre << " bin " << k;
+            ASSERT_LT (std::abs (pair.second[(size_t) k] - second[(size_t) k]), 1e-9)
+                << "centre " << centre << " bin " << k;
         }
     }
 }

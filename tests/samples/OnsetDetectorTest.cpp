@@ -6,7 +6,7 @@ using namespace kelvotest;
 
 namespace
 {
-constexpr int kPreRoll = 96;  // 2 ms at 48 kHz
+constexpr int kPreRoll = 96; // 2 ms at 48 kHz
 constexpr int kSecond = 48000;
 
 std::vector<float> silence (int length = kSecond) { return std::vector<float> ((size_t) length, 0.0f); }
@@ -23,7 +23,12 @@ std::vector<float> bursts (std::initializer_list<std::pair<int, double>> starts,
 
 TEST (OnsetDetector, FindsAttacksAndSkipsWhatIsNotOne)
 {
-    struct Case { const char* name; std::vector<float> signal; std::vector<int> expected; };
+    struct Case
+    {
+        const char* name;
+        std::vector<float> signal;
+        std::vector<int> expected;
+    };
     // The hat lifts the full band's energy by about 10 dB only, but the band above 2500 Hz from nothing.
     auto hatOverBass = sineWave (120.0, kSecond, 0.15);
     addNoiseBurst (hatOverBass, 24000, 0.6, 0.01, 0.05, 9);
@@ -33,8 +38,12 @@ TEST (OnsetDetector, FindsAttacksAndSkipsWhatIsNotOne)
         { "a hit in silence sits 2 ms before it", bursts ({ { 24000, 1.0 } }), { 24000 - kPreRoll } },
         { "a sound from the first sample starts at 0", sineWave (300.0, kSecond), { 0 } },
         { "a hit within 3 ms of the start passes", bursts ({ { 50, 1.0 } }), { 0 } },
-        { "attacks 40 ms apart give one onset", bursts ({ { 24000, 1.0 }, { 24000 + 1920, 1.0 } }), { 24000 - kPreRoll } },
-        { "attacks 200 ms apart give two", bursts ({ { 12000, 1.0 }, { 21600, 1.0 } }), { 12000 - kPreRoll, 21600 - kPreRoll } },
+        { "attacks 40 ms apart give one onset",
+          bursts ({ { 24000, 1.0 }, { 24000 + 1920, 1.0 } }),
+          { 24000 - kPreRoll } },
+        { "attacks 200 ms apart give two",
+          bursts ({ { 12000, 1.0 }, { 21600, 1.0 } }),
+          { 12000 - kPreRoll, 21600 - kPreRoll } },
         { "a hat over a bass rises above 2500 Hz", hatOverBass, { 0, 24000 - kPreRoll } },
         { "a hit under 2 % of the peak is dropped", bursts ({ { 9600, 1.0 }, { 33600, 0.015 } }), { 9600 - kPreRoll } },
     };

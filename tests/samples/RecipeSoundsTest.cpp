@@ -15,9 +15,11 @@ using Status = KelvoProcessor::SampleStatus;
 namespace
 {
 const juce::String kSnareRecipe = "kvdrum 1\nkind=snare\nname=Test Snare\ntone=190\nnoise=0.6\ncoreWidth=0.4\n";
-const juce::String kKickRecipe = "kvdrum 2\nkind=kick\nname=Test Kick\nstart=300\nend=60\nsweep=20\ndecay=400\nshape=1\n"
-                                 "click=0\nsub=0\nnoise=0\ngrit=0\ndrive=0\ntone=18000\n";
-const juce::String kFmRecipe = "kvdrum 1\nkind=fm\nname=Test FM\npitch=180\ndecay=300\nclick=0.3\ncoreWidth=0.5\nseed=12\n";
+const juce::String kKickRecipe =
+    "kvdrum 2\nkind=kick\nname=Test Kick\nstart=300\nend=60\nsweep=20\ndecay=400\nshape=1\n"
+    "click=0\nsub=0\nnoise=0\ngrit=0\ndrive=0\ntone=18000\n";
+const juce::String kFmRecipe =
+    "kvdrum 1\nkind=fm\nname=Test FM\npitch=180\ndecay=300\nclick=0.3\ncoreWidth=0.5\nseed=12\n";
 
 juce::AudioBuffer<float> direct (const juce::String& text)
 {
@@ -128,7 +130,8 @@ TEST_F (RecipeSoundFiles, RecipesThatParseAreValidFactorySounds)
     for (const auto& c : cases)
         EXPECT_EQ (SampleBank::isValid (write (c.name, c.text), formats), c.valid) << c.name;
 
-    const auto huge = write ("huge.kvdrum", "kvdrum 3\nkind=kick\n" + juce::String::repeatedString ("x", 5 * 1024 * 1024));
+    const auto huge = write ("huge.kvdrum",
+                             "kvdrum 3\nkind=kick\n" + juce::String::repeatedString ("x", 5 * 1024 * 1024));
     EXPECT_FALSE (SampleBank::isValid (huge, formats)) << "bigger than any recipe";
 }
 
@@ -184,7 +187,8 @@ TEST_F (RecipeSlotThreads, RecipeSoundFilesAndRecipeReferencesLoadReadyAtFortyEi
 TEST_F (RecipeSlotThreads, AFactoryRecipeLoadsIntoItsSlot)
 {
     for (int slot : { 1, 3 })
-        kelvotest::writeText (SampleBank::factoryFolder (slot).getChildFile ("a.kvdrum"), kSnareRecipe.replace ("\n", "\r\n"));
+        kelvotest::writeText (SampleBank::factoryFolder (slot).getChildFile ("a.kvdrum"),
+                              kSnareRecipe.replace ("\n", "\r\n"));
     kelvotest::writeText (SampleBank::factoryFolder (4).getChildFile ("a.kvdrum"), "not a recipe");
 
     processor = std::make_unique<KelvoProcessor>();

@@ -71,19 +71,19 @@ TEST_F (RenderWishes, StretchIsCappedByTheSourcesLength)
         int frames;
         double rate;
         float stretch;
-        double expected;  // NaN: the stretch as the parameter holds it
+        double expected; // NaN: the stretch as the parameter holds it
     };
     const Case cases[] = {
-        { 24000, 48000.0, 10.0f, NAN },               // 0.5 s: cap 30 lowered to 10, nothing changes
-        { 144000, 48000.0, 8.0f, 5.0 },               // 3 s: a stretched sound lasts at most 15 s
-        { 132300, 44100.0, 8.0f, 5.0 },               // the same at the source's own rate
-        { 960000, 48000.0, 2.0f, 1.0 },               // 20 s: cap 0.75 raised to 1
-        { 960000, 48000.0, 0.5f, NAN },               // ... while shrinking stays free
-        { 719976, 48000.0, 2.0f, 15.0 / 14.9995 },    // 14.9995 s
-        { 719520, 48000.0, 2.0f, 15.0 / 14.99 },      // 14.99 s
-        { 720000, 48000.0, 1.0f, NAN },               // exactly 15 s: cap 1
-        { 0, 48000.0, 7.0f, NAN },                    // no frames: cap 10
-        { 48000, 0.0, 7.0f, NAN },                    // no rate: cap 10
+        { 24000, 48000.0, 10.0f, NAN },            // 0.5 s: cap 30 lowered to 10, nothing changes
+        { 144000, 48000.0, 8.0f, 5.0 },            // 3 s: a stretched sound lasts at most 15 s
+        { 132300, 44100.0, 8.0f, 5.0 },            // the same at the source's own rate
+        { 960000, 48000.0, 2.0f, 1.0 },            // 20 s: cap 0.75 raised to 1
+        { 960000, 48000.0, 0.5f, NAN },            // ... while shrinking stays free
+        { 719976, 48000.0, 2.0f, 15.0 / 14.9995 }, // 14.9995 s
+        { 719520, 48000.0, 2.0f, 15.0 / 14.99 },   // 14.99 s
+        { 720000, 48000.0, 1.0f, NAN },            // exactly 15 s: cap 1
+        { 0, 48000.0, 7.0f, NAN },                 // no frames: cap 10
+        { 48000, 0.0, 7.0f, NAN },                 // no rate: cap 10
     };
 
     for (const auto& c : cases)
@@ -92,7 +92,8 @@ TEST_F (RenderWishes, StretchIsCappedByTheSourcesLength)
         const auto buffer = source (c.frames, c.rate);
         const auto wish = processor->slots.wantedRenderFor (1, buffer.get());
         const double expected = std::isnan (c.expected) ? param ("stretch1") : c.expected;
-        EXPECT_NEAR (wish.stretch, expected, 1.0e-12) << c.frames << " frames at " << c.rate << ", stretch " << c.stretch;
+        EXPECT_NEAR (wish.stretch, expected, 1.0e-12)
+            << c.frames << " frames at " << c.rate << ", stretch " << c.stretch;
         EXPECT_EQ (processor->slots.wantedRender (1).stretch, param ("stretch1")) << "the plain wish is never capped";
     }
 }

@@ -64,7 +64,11 @@ TEST (ResynthFrame, APeaklessSpectrumIsOneNoisyRegion)
     std::vector<float> x (8192, 0.0f);
     x[4000] = 1.0f;
     const auto frame = firstFrameOf (x, 4000.0);
-    struct Case { double bodyAir; double expectedGain; };
+    struct Case
+    {
+        double bodyAir;
+        double expectedGain;
+    };
     for (const auto& c : { Case { -1.0, 0.0 }, Case { -0.25, 0.75 }, Case { 0.0, 1.0 }, Case { 1.0, 1.0 } })
     {
         Settings s;
@@ -72,7 +76,8 @@ TEST (ResynthFrame, APeaklessSpectrumIsOneNoisyRegion)
         s.bodyAir = c.bodyAir;
         const auto y = synthesise (frame, s, (int) x.size());
         for (int k = 1; k < 1024; ++k)
-            ASSERT_LT (std::abs (y[(size_t) k] - c.expectedGain * frame.x1 (k)), 1e-12) << "bodyAir " << c.bodyAir << " bin " << k;
+            ASSERT_LT (std::abs (y[(size_t) k] - c.expectedGain * frame.x1 (k)), 1e-12)
+                << "bodyAir " << c.bodyAir << " bin " << k;
     }
 }
 
@@ -109,20 +114,25 @@ TEST (SnapGains, ShapeTheLevelAfterEachOnset)
     const double tau = 0.012 * kRate;
     const double e1 = std::exp (-1.0);
 
-    struct Case { double snap; int at; double expected; };
+    struct Case
+    {
+        double snap;
+        int at;
+        double expected;
+    };
     const Case cases[] = {
-        { 2.0, 1000, 4.0 },                      // gain 1 + 3 at the onset
-        { 2.0, 1000 + 576, 1.0 + 3.0 * e1 },     // one time constant later
-        { 2.0, 999, 1.0 },                       // nothing before the onset
-        { 2.0, 3400, 1.0 + 3.0 * std::exp (-2400 / tau) + 3.0 },  // the second curve adds to the first's tail
-        { 2.0, 3400 + 4608, 1.0 },               // each curve ends after eight time constants
+        { 2.0, 1000, 4.0 },                                      // gain 1 + 3 at the onset
+        { 2.0, 1000 + 576, 1.0 + 3.0 * e1 },                     // one time constant later
+        { 2.0, 999, 1.0 },                                       // nothing before the onset
+        { 2.0, 3400, 1.0 + 3.0 * std::exp (-2400 / tau) + 3.0 }, // the second curve adds to the first's tail
+        { 2.0, 3400 + 4608, 1.0 },                               // each curve ends after eight time constants
         { 2.0, 3399 + 4608, 1.0 + 3.0 * std::exp (-4607 / tau) },
         { 1.5, 1000, 2.5 },
         { 0.5, 1000, 0.5 },
-        { 0.0, 1000, 0.0 },                      // the onset sample itself is silenced
-        { 0.0, 1000 + 576, 1.0 - e1 },           // back to 63 % after 12 ms
+        { 0.0, 1000, 0.0 },            // the onset sample itself is silenced
+        { 0.0, 1000 + 576, 1.0 - e1 }, // back to 63 % after 12 ms
         { -1.0, 1000, 0.0 },
-        { 5.0, 1000, 4.0 },                      // snap is read up to 2
+        { 5.0, 1000, 4.0 }, // snap is read up to 2
         { 1.0, 1000, 1.0 },
     };
     for (const auto& c : cases)

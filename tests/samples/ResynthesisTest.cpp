@@ -60,12 +60,16 @@ std::vector<int> cutsOf (const std::vector<float>& x)
 
 TEST (Resynthesis, SourcesTooShortOrEmptyHaveNothingToRenderAndAreNotPolled)
 {
-    struct Case { const char* name; int channels; int samples; int length; };
+    struct Case
+    {
+        const char* name;
+        int channels;
+        int samples;
+        int length;
+    };
     const Case cases[] = {
-        { "63 frames", 1, 63, 63 },
-        { "no frames", 2, 0, 0 },
-        { "no channels", 0, 1000, 1000 },
-        { "a length past the source's end is cut to it", 1, 40, 1000 },
+        { "63 frames", 1, 63, 63 },           { "no frames", 2, 0, 0 },
+        { "no channels", 0, 1000, 1000 },     { "a length past the source's end is cut to it", 1, 40, 1000 },
         { "a negative length", 1, 1000, -5 },
     };
     for (const auto& c : cases)
@@ -73,7 +77,12 @@ TEST (Resynthesis, SourcesTooShortOrEmptyHaveNothingToRenderAndAreNotPolled)
         juce::AudioBuffer<float> source (c.channels, c.samples);
         source.clear();
         int polls = 0;
-        const auto result = resynth::render (source, c.length, kTestRate, resynthesis(), [&] { ++polls; return false; });
+        const auto result = resynth::render (source, c.length, kTestRate, resynthesis(),
+                                             [&]
+                                             {
+                                                 ++polls;
+                                                 return false;
+                                             });
         EXPECT_EQ (result.outcome, Outcome::nothingToRender) << c.name;
         EXPECT_FALSE (result.wasCancelled()) << c.name;
         EXPECT_EQ (result.audio.getNumChannels(), 0) << c.name;
@@ -151,7 +160,11 @@ TEST (Resynthesis, StretchKeepsOnsetsInProportionAndTonesAtTheirPitch)
 TEST (Resynthesis, StretchIsReadBetweenAQuarterAndTen)
 {
     const auto x = hitsOverTone (4800);
-    struct Case { double asked; double used; };
+    struct Case
+    {
+        double asked;
+        double used;
+    };
     for (const auto& c : { Case { 0.1, 0.25 }, Case { -3.0, 0.25 }, Case { 12.0, 10.0 } })
     {
         const auto a = renderMono (x, stretchOnly (c.asked));
@@ -190,7 +203,8 @@ TEST (Resynthesis, RendersTheFirstTwoChannelsOnOneSharedTimeMap)
         const auto mono = resynth::render (toBuffer ({ left }), (int) left.size(), kTestRate, s, kNeverStop);
         EXPECT_EQ (mono.audio.getNumChannels(), 1);
 
-        const auto result = resynth::render (toBuffer ({ left, right, third }), (int) left.size(), kTestRate, s, kNeverStop);
+        const auto result = resynth::render (toBuffer ({ left, right, third }), (int) left.size(), kTestRate, s,
+                                             kNeverStop);
         ASSERT_TRUE (result.wasRendered());
         ASSERT_EQ (result.audio.getNumChannels(), 2);
         // Half the signal gives half the render: same onsets, same map, each channel its own frames.
@@ -251,18 +265,26 @@ TEST (Resynthesis, FormantOppositeToPitchKeepsTheSpectralPeakInPlace)
 {
     // Harmonics of 150 Hz under two formants, at 600 Hz and 3000 Hz; the upper one is followed.
     std::vector<float> x (48000, 0.0f);
-    addHarmonics (x, 150.0, 9000.0, [] (double f)
-                  { return 0.3 * std::exp (-std::abs (f - 3000.0) / 800.0) + 0.3 * std::exp (-std::abs (f - 600.0) / 300.0); });
-    auto upperPeak = [] (const std::vector<float>& y) { return strongestFrequency (y, 12000, 24000, kTestRate, 1800.0, 6000.0); };
+    addHarmonics (
+        x, 150.0, 9000.0,
+        [] (double f)
+        { return 0.3 * std::exp (-std::abs (f - 3000.0) / 800.0) + 0.3 * std::exp (-std::abs (f - 600.0) / 300.0); });
+    auto upperPeak = [] (const std::vector<float>& y)
+    { return strongestFrequency (y, 12000, 24000, kTestRate, 1800.0, 6000.0); };
     ASSERT_NEAR (upperPeak (x), 3000.0, 1.0);
 
-    struct Case { double pitch; double formant; double low; double high; };
+    struct Case
+    {
+        double pitch;
+        double formant;
+        double low;
+        double high;
+    };
     const Case cases[] = {
-        { 5.0, 0.0, 3600.0, 4500.0 },   // the envelope moves with the pitch
-        { 5.0, -5.0, 2600.0, 3400.0 },  // and stays where it was when the formant undoes it
-        { -5.0, 5.0, 2600.0, 3400.0 },
-        { -5.0, 0.0, 2000.0, 2500.0 },
-        { 0.0, 5.0, 3600.0, 4500.0 },   // the formant alone moves it
+        { 5.0, 0.0, 3600.0, 4500.0 },  // the envelope moves with the pitch
+        { 5.0, -5.0, 2600.0, 3400.0 }, // and stays where it was when the formant undoes it
+        { -5.0, 5.0, 2600.0, 3400.0 }, { -5.0, 0.0, 2000.0, 2500.0 },
+        { 0.0, 5.0, 3600.0, 4500.0 }, // the formant alone moves it
     };
     for (const auto& c : cases)
     {
@@ -306,11 +328,18 @@ TEST (Resynthesis, BodyAirSeparatesTonesFromNoise)
         return sum / 24000;
     };
 
-    struct Case { double bodyAir; double toneAtLeast; double toneAtMost; double noiseAtLeast; double noiseAtMost; };
+    struct Case
+    {
+        double bodyAir;
+        double toneAtLeast;
+        double toneAtMost;
+        double noiseAtLeast;
+        double noiseAtMost;
+    };
     const Case cases[] = {
-        { -1.0, 0.27, 0.33, 0.0, 0.5 },   // body: the tone stays, most noise goes
+        { -1.0, 0.27, 0.33, 0.0, 0.5 }, // body: the tone stays, most noise goes
         { 0.0, 0.27, 0.33, 0.8, 1.2 },
-        { 1.0, 0.0, 0.03, 0.3, 1.2 },     // air: the tone goes, noise stays
+        { 1.0, 0.0, 0.03, 0.3, 1.2 }, // air: the tone goes, noise stays
     };
     for (const auto& c : cases)
     {
@@ -339,7 +368,8 @@ TEST (Resynthesis, DensityZeroKeepsOnlyTheStrongestPeak)
         s.density = density;
         const auto out = renderedMono (x, s);
         EXPECT_NEAR (amplitudeAt (out, 6000, 12000, 500.0), 0.5, 0.02) << "density " << density;
-        EXPECT_NEAR (amplitudeAt (out, 6000, 12000, 3000.0), density == 0.0 ? 0.0 : 0.1, 0.005) << "density " << density;
+        EXPECT_NEAR (amplitudeAt (out, 6000, 12000, 3000.0), density == 0.0 ? 0.0 : 0.1, 0.005)
+            << "density " << density;
     }
 }
 
@@ -377,7 +407,12 @@ TEST (Resynthesis, StopPredicateEndsTheRenderAtTheNextPoll)
         auto s = stretchOnly (1.3);
         s.on = on;
         int total = 0;
-        const auto full = resynth::render (source, (int) x.size(), kTestRate, s, [&] { ++total; return false; });
+        const auto full = resynth::render (source, (int) x.size(), kTestRate, s,
+                                           [&]
+                                           {
+                                               ++total;
+                                               return false;
+                                           });
         ASSERT_TRUE (full.wasRendered());
         const int outLen = full.audio.getNumSamples();
         const int frames = (outLen + 768 + 255) / 256 + 1;
@@ -406,19 +441,27 @@ TEST (ResynthThreads, EachThreadPollsItsOwnPredicate)
     resynth::Result cancelled, rendered;
 
     // One render waits at its first poll until the other has started, then stops; the other never stops.
-    std::thread stopper ([&]
-    {
-        cancelled = resynth::render (source, (int) x.size(), kTestRate, resynthesis(), [&]
+    std::thread stopper (
+        [&]
         {
-            while (! started.load())
-                std::this_thread::yield();
-            return true;
+            cancelled = resynth::render (source, (int) x.size(), kTestRate, resynthesis(),
+                                         [&]
+                                         {
+                                             while (! started.load())
+                                                 std::this_thread::yield();
+                                             return true;
+                                         });
         });
-    });
-    std::thread runner ([&]
-    {
-        rendered = resynth::render (source, (int) x.size(), kTestRate, resynthesis(), [&] { started = true; return false; });
-    });
+    std::thread runner (
+        [&]
+        {
+            rendered = resynth::render (source, (int) x.size(), kTestRate, resynthesis(),
+                                        [&]
+                                        {
+                                            started = true;
+                                            return false;
+                                        });
+        });
     runner.join();
     stopper.join();
     EXPECT_TRUE (cancelled.wasCancelled());

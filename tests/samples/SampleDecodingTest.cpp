@@ -41,7 +41,9 @@ juce::AudioBuffer<float> constant (int frames, float value)
 int peakIndex (const juce::AudioBuffer<float>& audio, int channel)
 {
     const float* s = audio.getReadPointer (channel);
-    return (int) (std::max_element (s, s + audio.getNumSamples(), [] (float a, float b) { return std::abs (a) < std::abs (b); }) - s);
+    return (int) (std::max_element (s, s + audio.getNumSamples(),
+                                    [] (float a, float b) { return std::abs (a) < std::abs (b); }) -
+                  s);
 }
 } // namespace
 
@@ -57,18 +59,17 @@ TEST_F (SampleDecoding, RatesOtherThan44And48KilohertzAreResampledInTime)
         double rateOut;
         int framesOut;
     } cases[] = {
-        { "kept44.wav", 44100, 16, 1.0, 44100, 44100 },
-        { "kept48.aif", 48000, 24, 1.0, 48000, 48000 },
-        { "kept48.flac", 48000, 24, 1.0, 48000, 48000 },
-        { "down96.wav", 96000, 24, 5.0, 48000, 240000 },
-        { "up22.flac", 22050, 16, 1.0, 48000, 48000 },
-        { "down88.wav", 88200, 32, 1.0, 48000, 48000 },
+        { "kept44.wav", 44100, 16, 1.0, 44100, 44100 },  { "kept48.aif", 48000, 24, 1.0, 48000, 48000 },
+        { "kept48.flac", 48000, 24, 1.0, 48000, 48000 }, { "down96.wav", 96000, 24, 5.0, 48000, 240000 },
+        { "up22.flac", 22050, 16, 1.0, 48000, 48000 },   { "down88.wav", 88200, 32, 1.0, 48000, 48000 },
         { "up32.aif", 32000, 16, 1.0, 48000, 48000 },
     };
     for (const auto& c : cases)
     {
         const auto file = folder.getChildFile (c.name);
-        ASSERT_TRUE (kelvotest::writeAudioFile (file, kelvotest::gaussianPulse (c.rate, c.seconds, 0.5, 0.001, 0.8f), c.rate, c.bits)) << c.name;
+        ASSERT_TRUE (kelvotest::writeAudioFile (file, kelvotest::gaussianPulse (c.rate, c.seconds, 0.5, 0.001, 0.8f),
+                                                c.rate, c.bits))
+            << c.name;
 
         const auto d = SampleBank::decode (file, -1.0);
         ASSERT_TRUE (d.title.isEmpty()) << c.name << ": " << d.title << " / " << d.detail;
@@ -85,7 +86,8 @@ TEST_F (SampleDecoding, RatesOtherThan44And48KilohertzAreResampledInTime)
 TEST_F (SampleDecoding, LossyOggDecodesAtItsOwnRate)
 {
     const auto file = folder.getChildFile ("pulse.ogg");
-    ASSERT_TRUE (kelvotest::writeAudioFile (file, kelvotest::gaussianPulse (44100, 1.0, 0.5, 0.002, 0.8f, 2), 44100, 16));
+    ASSERT_TRUE (
+        kelvotest::writeAudioFile (file, kelvotest::gaussianPulse (44100, 1.0, 0.5, 0.002, 0.8f, 2), 44100, 16));
     const auto d = SampleBank::decode (file, -1.0);
     ASSERT_TRUE (d.title.isEmpty()) << d.detail;
     EXPECT_EQ (d.sampleRate, 44100.0);
@@ -148,8 +150,8 @@ TEST_F (SampleDecoding, KeepsTheFirstTwoOfManyChannels)
 TEST_F (SampleDecoding, ACropTakesThirtySecondsAndIsPulledBackFromTheEnd)
 {
     // Each sample holds its own frame index, so the window's first frame can be read off the audio.
-    constexpr float kScale = 1.0f / 2097152.0f;  // 2^-21: every index up to 2^21 is exact
-    const int frames = 1464000;                  // 30.5 s at 48 kHz
+    constexpr float kScale = 1.0f / 2097152.0f; // 2^-21: every index up to 2^21 is exact
+    const int frames = 1464000;                 // 30.5 s at 48 kHz
     juce::AudioBuffer<float> ramp (1, frames);
     for (int i = 0; i < frames; ++i)
         ramp.setSample (0, i, (float) i * kScale);
@@ -214,7 +216,13 @@ TEST_F (SampleDecoding, EveryFailureHasItsTitleAndDetail)
     const auto audio = [] (juce::AudioBuffer<float> buffer, double rate, int bits) -> Maker
     { return [=] (const juce::File& f) { return kelvotest::writeAudioFile (f, buffer, rate, bits); }; };
     const auto text = [] (juce::String content) -> Maker
-    { return [=] (const juce::File& f) { kelvotest::writeText (f, content); return true; }; };
+    {
+        return [=] (const juce::File& f)
+        {
+            kelvotest::writeText (f, content);
+            return true;
+        };
+    };
     const Maker cutShort = [] (const juce::File& f)
     {
         if (! kelvotest::writeAudioFile (f, sine (48000, 1.0), 48000, 16))
@@ -248,7 +256,8 @@ TEST_F (SampleDecoding, EveryFailureHasItsTitleAndDetail)
         { "infinity.wav", audio (withInfinity, 48000, 32), cantRead, "The audio data is damaged" },
         { "nan.wav", audio (withNaN, 48000, 32), cantRead, "The audio data is damaged" },
         { "zeros.wav", audio (constant (4800, 0.0f), 48000, 16), "SAMPLE IS SILENT", "This file contains no audio" },
-        { "whisper.wav", audio (constant (4800, 5.0e-7f), 48000, 32), "SAMPLE IS SILENT", "This file contains no audio" },
+        { "whisper.wav", audio (constant (4800, 5.0e-7f), 48000, 32), "SAMPLE IS SILENT",
+          "This file contains no audio" },
         { "empty.wav", audio (constant (0, 0.0f), 48000, 16), cantRead, notAudio },
         { "text.wav", text ("not audio at all"), cantRead, notAudio },
         { "song.mp3", text ("ID3 and no more"), cantRead, notAudio },
@@ -314,7 +323,8 @@ TEST_F (SampleDecoding, ResamplingGivesTheOutputsOfARunFromRestSampleForSample)
         const auto out = SampleBank::resample (in, rate, 48000.0);
         const auto expected = reference (in, rate);
         ASSERT_EQ ((size_t) out.getNumSamples(), expected.size()) << rate;
-        EXPECT_EQ (std::memcmp (out.getReadPointer (0), expected.data(), expected.size() * sizeof (float)), 0) << rate << " Hz";
+        EXPECT_EQ (std::memcmp (out.getReadPointer (0), expected.data(), expected.size() * sizeof (float)), 0)
+            << rate << " Hz";
     }
 }
 

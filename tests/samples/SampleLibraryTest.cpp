@@ -16,7 +16,8 @@ protected:
 
     static void writeFile (const juce::String& body)
     {
-        kelvotest::writeText (SampleBank::libraryFile(), "<?xml version=\"1.0\"?>\n<SampleLibrary>\n" + body + "</SampleLibrary>\n");
+        kelvotest::writeText (SampleBank::libraryFile(),
+                              "<?xml version=\"1.0\"?>\n<SampleLibrary>\n" + body + "</SampleLibrary>\n");
     }
 
     static SampleRef ref (const juce::String& path, double crop = -1.0, juce::int64 size = 0)
@@ -43,7 +44,7 @@ TEST_F (SampleLibrary, WritesTheFrameworksTextFormatWithEntriesThenMoves)
     library.entries[0].add (ref ("/Users/someone/Music/Samples/Long Folder Name/snare 01.wav", 12.5, 123456));
     library.entries[0].getReference (0).rel = "Kits/snare 01.wav";
     library.times[0].add (-7);
-    library.entries[7].add (ref ("/b.wav", 30.0));  // no time recorded: written as 0
+    library.entries[7].add (ref ("/b.wav", 30.0)); // no time recorded: written as 0
     library.moves.add ({ "/Volumes/Old", "~/New" });
     SampleBank::writeLibrary (library);
 
@@ -124,13 +125,22 @@ TEST_F (SampleLibrary, UnreadableFilesReadAsEmpty)
     } cases[] = {
         { "no file", [] {} },
         { "not XML", [&] { kelvotest::writeText (file, "<<<"); } },
-        { "too big", [&] { kelvotest::writeText (file, "<SampleLibrary><Sample slot=\"0\" path=\"/a.wav\"/>"
-                                                           + juce::String::repeatedString ("<!-- padding -->", 300000)
-                                                           + "</SampleLibrary>"); } },
-        { "a pipe", [&] { file.getParentDirectory().createDirectory();
-                          ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0); } },
+        { "too big",
+          [&]
+          {
+              kelvotest::writeText (file, "<SampleLibrary><Sample slot=\"0\" path=\"/a.wav\"/>" +
+                                              juce::String::repeatedString ("<!-- padding -->", 300000) +
+                                              "</SampleLibrary>");
+          } },
+        { "a pipe",
+          [&]
+          {
+              file.getParentDirectory().createDirectory();
+              ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+          } },
         { "a folder", [&] { file.createDirectory(); } },
-        { "nested 30,000 deep", [&] { kelvotest::writeText (file, "<SampleLibrary>" + juce::String::repeatedString ("<a>", 30000)); } },
+        { "nested 30,000 deep",
+          [&] { kelvotest::writeText (file, "<SampleLibrary>" + juce::String::repeatedString ("<a>", 30000)); } },
     };
     for (const auto& c : cases)
     {
@@ -184,7 +194,7 @@ TEST_F (SampleLibrary, FiftyEntriesAreKeptAcrossAllSlots)
     }
     writeFile (body);
 
-    SampleBank::addToLibrary (3, ref ("/f3.wav"));  // a duplicate: nothing to trim
+    SampleBank::addToLibrary (3, ref ("/f3.wav")); // a duplicate: nothing to trim
     auto library = SampleBank::readLibrary();
     int total = 0;
     for (const auto& entries : library.entries)

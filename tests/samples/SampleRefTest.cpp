@@ -58,14 +58,18 @@ TEST (SampleRefPaths, FoldKeyIsAccentAndCaseBlind)
     {
         juce::String in, out;
     } cases[] = {
-        { utf8 ("cr\xc3\xa8me br\xc3\xbbl\xc3\xa9" "e"), "creme brulee" },
-        { utf8 ("e\xcc\x81"), "e" },                            // e + combining acute
+        { utf8 ("cr\xc3\xa8me br\xc3\xbbl\xc3\xa9"
+                "e"),
+          "creme brulee" },
+        { utf8 ("e\xcc\x81"), "e" }, // e + combining acute
         { "Kick", "kick" },
-        { utf8 ("\xc5\x82"), utf8 ("\xc5\x82") },               // l with stroke is not folded
-        { utf8 ("CR\xc3\x88ME"), "creme" },                     // capital E grave lowers, then folds
-        { utf8 ("\xc5\xbd\xc3\x85" "B"), "zab" },               // Latin Extended-A and Latin-1 capitals
-        { utf8 ("\xc4\xb0stanbul"), "istanbul" },               // dotted capital I
-        { utf8 ("\xd0\x9a\xd0\x98\xd0\x9a"), utf8 ("\xd0\xba\xd0\xb8\xd0\xba") },  // Cyrillic
+        { utf8 ("\xc5\x82"), utf8 ("\xc5\x82") }, // l with stroke is not folded
+        { utf8 ("CR\xc3\x88ME"), "creme" },       // capital E grave lowers, then folds
+        { utf8 ("\xc5\xbd\xc3\x85"
+                "B"),
+          "zab" },                                // Latin Extended-A and Latin-1 capitals
+        { utf8 ("\xc4\xb0stanbul"), "istanbul" }, // dotted capital I
+        { utf8 ("\xd0\x9a\xd0\x98\xd0\x9a"), utf8 ("\xd0\xba\xd0\xb8\xd0\xba") }, // Cyrillic
     };
     for (const auto& c : cases)
         EXPECT_EQ (SampleRef::foldKey (c.in), c.out) << c.in;
@@ -112,8 +116,10 @@ TEST (SampleRefEquality, SameSoundRules)
         SampleRef a, b;
         bool same;
     } cases[] = {
-        { "equal rel, crops 0.5 ms apart", fileRef ("/x/a.wav", "a.wav", 10.0), fileRef ("/y/a.wav", "a.wav", 10.0005), true },
-        { "equal rel, crops 2 ms apart", fileRef ("/x/a.wav", "a.wav", 10.0), fileRef ("/x/a.wav", "a.wav", 10.002), false },
+        { "equal rel, crops 0.5 ms apart", fileRef ("/x/a.wav", "a.wav", 10.0), fileRef ("/y/a.wav", "a.wav", 10.0005),
+          true },
+        { "equal rel, crops 2 ms apart", fileRef ("/x/a.wav", "a.wav", 10.0), fileRef ("/x/a.wav", "a.wav", 10.002),
+          false },
         { "one rel empty compares paths", fileRef ("/x/a.wav", "a.wav"), fileRef ("/x/a.wav", ""), true },
         { "paths differ in case", fileRef ("/x/A.wav", ""), fileRef ("/x/a.wav", ""), false },
         { "recipe against file", withRecipe, fileRef ("/a.wav", "a.wav"), false },

@@ -65,7 +65,11 @@ TEST (SpectralEnvelope, ReadsBetweenBinsAndFallsPastTheTop)
     std::vector<double> env (kBins);
     for (int k = 0; k < kBins; ++k)
         env[(size_t) k] = std::sin (0.01 * k);
-    struct Case { double x; double expected; };
+    struct Case
+    {
+        double x;
+        double expected;
+    };
     const Case cases[] = {
         { 10.0, env[10] },
         { 10.25, env[10] + 0.25 * (env[11] - env[10]) },
@@ -85,13 +89,19 @@ TEST (SpectralEnvelope, FormantGainIsLimitedToAbout24DbDownAnd18DbUp)
     std::vector<double> env (kBins);
     for (int k = 0; k < kBins; ++k)
         env[(size_t) k] = 0.01 * k;
-    struct Case { int d; double envelopeRatio; double pitchRatio; double expected; };
+    struct Case
+    {
+        int d;
+        double envelopeRatio;
+        double pitchRatio;
+        double expected;
+    };
     const Case cases[] = {
         { 300, 1.0, 1.0, 1.0 },
         { 200, 0.8, 1.0, std::exp (0.5) },
         { 300, 2.0, 1.0, std::exp (-1.5) },
-        { 600, 2.0, 1.0, 0.06329176835964073 },                                // -3 stops at -2.76
-        { 300, 0.5, 1.0, std::exp (2.07) },                                    // +3 stops at 2.07
+        { 600, 2.0, 1.0, 0.06329176835964073 }, // -3 stops at -2.76
+        { 300, 0.5, 1.0, std::exp (2.07) },     // +3 stops at 2.07
         { 1000, 1.0, 0.96, std::exp (10.0 - (10.24 - 0.125 * (1000 / 0.96 - 1024))) },
     };
     for (const auto& c : cases)

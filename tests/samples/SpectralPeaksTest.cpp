@@ -16,7 +16,12 @@ std::vector<double> spectrumWith (std::initializer_list<std::pair<int, double>> 
 
 TEST (SpectralPeaks, PeakRuleIsStrictOnTheLeftAndNotOnTheRight)
 {
-    struct Case { const char* name; std::vector<double> mag; std::vector<int> peaks; };
+    struct Case
+    {
+        const char* name;
+        std::vector<double> mag;
+        std::vector<int> peaks;
+    };
     const Case cases[] = {
         { "flat spectrum", spectrumWith ({}), { 1 } },
         { "single bump", spectrumWith ({ { 100, 5 } }), { 100 } },
@@ -43,7 +48,7 @@ TEST (SpectralPeaks, RegionsSplitHalfwayAndCoverEveryBinOnce)
             EXPECT_EQ (r.first, next);
             EXPECT_LE (r.first, peaks[(size_t) j]);
             EXPECT_GE (r.last, peaks[(size_t) j]);
-            if (j + 1 < (int) peaks.size())  // a bin halfway between two peaks goes to the lower one
+            if (j + 1 < (int) peaks.size()) // a bin halfway between two peaks goes to the lower one
                 EXPECT_EQ (r.last, (peaks[(size_t) j] + peaks[(size_t) j + 1]) / 2);
             next = r.last + 1;
         }

@@ -166,7 +166,8 @@ TEST (SpectralTransform, EvenTransformIsTheTransformOfTheWholeEvenSequence)
             const int outputs = half / 2 + 1;
             resynth::evenTransform (leading.data(), half, inputs, got.data(), outputs, scratch);
             for (int k = 0; k <= half; ++k)
-                EXPECT_EQ (got[(size_t) k], k < outputs ? expected[(size_t) k] : -7.0) << "inputs " << inputs << " bin " << k;
+                EXPECT_EQ (got[(size_t) k], k < outputs ? expected[(size_t) k] : -7.0)
+                    << "inputs " << inputs << " bin " << k;
         }
     }
 }

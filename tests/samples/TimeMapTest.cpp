@@ -31,9 +31,17 @@ struct HitsOverTone
 
 TEST (TimeMap, UniformWeightsGiveAnEvenRate)
 {
-    struct Case { double stretch; int length; std::vector<int> onsets; };
-    const Case cases[] = { { 1.0, 1000, {} }, { 2.0, 1000, {} }, { 2.0, 1000, { 0, 300, 301, 999 } },
-                           { 0.5, 1001, { 500 } }, { 3.0, 777, { 100 } } };
+    struct Case
+    {
+        double stretch;
+        int length;
+        std::vector<int> onsets;
+    };
+    const Case cases[] = { { 1.0, 1000, {} },
+                           { 2.0, 1000, {} },
+                           { 2.0, 1000, { 0, 300, 301, 999 } },
+                           { 0.5, 1001, { 500 } },
+                           { 3.0, 777, { 100 } } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "stretch " << c.stretch << ", length " << c.length);
@@ -88,7 +96,7 @@ TEST (TimeMap, SegmentsThatCannotReachTheirLengthTakeThePlainStretch)
 TEST (TimeMap, ElasticStretchKeepsAttacksAtTheirRateAndSegmentsAtTheirLength)
 {
     const HitsOverTone s;
-    ASSERT_EQ (s.onsets.size(), 3u);  // the tone's start and both hits
+    ASSERT_EQ (s.onsets.size(), 3u); // the tone's start and both hits
     const int length = (int) s.x.size();
     const auto weights = elasticWeights (s.x.data(), length, s.onsets, kTestRate);
 

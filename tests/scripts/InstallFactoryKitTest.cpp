@@ -20,7 +20,9 @@ int runInstall()
 
 juce::Array<juce::File> kitFiles()
 {
-    return juce::File (KELVO_SOURCE_DIR).getChildFile ("resources/factory").findChildFiles (juce::File::findFiles, true, "*.kvdrum");
+    return juce::File (KELVO_SOURCE_DIR)
+        .getChildFile ("resources/factory")
+        .findChildFiles (juce::File::findFiles, true, "*.kvdrum");
 }
 
 juce::File installedCopy (const juce::File& kitFile, const juce::File& documents)
@@ -71,7 +73,8 @@ TEST_F (InstallFactoryKit, KeepsTheUsersOwnFilesAndInstallsOnlyWhatIsMissing)
     EXPECT_EQ (extra.loadFileAsString(), "not touched");
     for (const auto& file : kitFiles())
         if (file != first)
-            EXPECT_TRUE (installedCopy (file, kelvotest::Sandbox::home().getChildFile ("Documents")).hasIdenticalContentTo (file));
+            EXPECT_TRUE (installedCopy (file, kelvotest::Sandbox::home().getChildFile ("Documents"))
+                             .hasIdenticalContentTo (file));
 
     ASSERT_EQ (runInstall(), 0) << "running it again changes nothing";
     EXPECT_EQ (mine.loadFileAsString(), "my own edit");
@@ -82,12 +85,12 @@ TEST_F (InstallFactoryKit, FollowsTheDocumentsFolderTheUserChose)
     struct Case
     {
         const char* line;
-        const char* folder;   // relative to home; where the plug-in looks
+        const char* folder; // relative to home; where the plug-in looks
     };
     const Case cases[] = {
         { "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"", "Papers" },
         { "  XDG_DOCUMENTS_DIR='$HOME/My Files'", "My Files" },
-        { "XDG_DOCUMENTS_DIR=\"$HOME/Gone\"", "Documents" },   // not a folder: the default
+        { "XDG_DOCUMENTS_DIR=\"$HOME/Gone\"", "Documents" }, // not a folder: the default
     };
     for (const auto& c : cases)
     {

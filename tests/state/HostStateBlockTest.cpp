@@ -73,8 +73,8 @@ TEST_F (HostState, BlockIsMagicLengthSingleLineXmlAndNul)
 
     const juce::uint8 magic[] = { 0x56, 0x43, 0x32, 0x21 };
     EXPECT_TRUE (std::equal (std::begin (magic), std::end (magic), bytes));
-    const juce::uint32 length = (juce::uint32) bytes[4] | ((juce::uint32) bytes[5] << 8) | ((juce::uint32) bytes[6] << 16)
-                                | ((juce::uint32) bytes[7] << 24);
+    const juce::uint32 length = (juce::uint32) bytes[4] | ((juce::uint32) bytes[5] << 8) |
+                                ((juce::uint32) bytes[6] << 16) | ((juce::uint32) bytes[7] << 24);
     EXPECT_EQ ((size_t) length, block.getSize() - 9);
     EXPECT_EQ (bytes[block.getSize() - 1], 0);
 
@@ -109,7 +109,8 @@ TEST_F (HostState, UnusableBlocksLeaveTheStateUnchanged)
         { "XML cut short", blockOf (kMagic, length, kOtherState.substr (0, 30), false) },
         { "other root", wrap ("<?xml version=\"1.0\"?> <Preset active0=\"3\"/>") },
         { "root with a prefix", wrap ("<?xml version=\"1.0\"?> <ParametersX active0=\"3\"/>") },
-        { "nested 30,000 deep", wrap (("<Parameters>" + juce::String::repeatedString ("<a>", 30000) + "</Parameters>").toStdString()) },
+        { "nested 30,000 deep",
+          wrap (("<Parameters>" + juce::String::repeatedString ("<a>", 30000) + "</Parameters>").toStdString()) },
     };
 
     for (const auto& c : cases)
@@ -127,7 +128,8 @@ TEST_F (HostState, OtherCaseRootAndOverlongLengthAreApplied)
         const char* name;
         juce::MemoryBlock block;
     } cases[] = {
-        { "root in lower case", wrap (juce::String (kOtherState).replace ("<Parameters", "<parameters").toStdString()) },
+        { "root in lower case",
+          wrap (juce::String (kOtherState).replace ("<Parameters", "<parameters").toStdString()) },
         { "length claims a million bytes", blockOf (kMagic, 1000000, kOtherState) },
     };
 
@@ -151,7 +153,8 @@ TEST_F (HostState, ReaderNamesWhyABlockIsRefused)
         { blockOf (0, 4, "<a/>"), "magic" },
         { blockOf (kMagic, 0, "<a/>"), "length" },
         { wrap ("<<<<<"), "XML" },
-        { wrap (("<Parameters>" + juce::String::repeatedString ("<a>", 30000) + "</Parameters>").toStdString()), "deeper" },
+        { wrap (("<Parameters>" + juce::String::repeatedString ("<a>", 30000) + "</Parameters>").toStdString()),
+          "deeper" },
         { wrap ("<a/>"), "<a>" },
     };
     for (const auto& c : cases)
@@ -175,7 +178,8 @@ TEST_F (HostState, StrayUtf8BytesReadAsTheDamagedItemsTheyAre)
     // A byte that may only continue a UTF-8 sequence, met on its own, decodes to a character equal to
     // a separator (0xA0 to ' ', 0xAF to '/', 0xBB to ';'). Such an item must read like any other
     // damaged item, never make the split step back before the item's start.
-    const auto blockAround = [] (const std::string& attributes) { return wrap ("<?xml version=\"1.0\"?> <Parameters " + attributes + "/>"); };
+    const auto blockAround = [] (const std::string& attributes)
+    { return wrap ("<?xml version=\"1.0\"?> <Parameters " + attributes + "/>"); };
     const auto stored = [this] (const char* key) { return processor->getCompleteState().getProperty (key).toString(); };
 
     const struct

@@ -16,7 +16,8 @@ std::map<juce::String, juce::String> flatten (const juce::ValueTree& state)
     for (int i = 0; i < state.getNumProperties(); ++i)
         items["@" + state.getPropertyName (i).toString()] = state.getProperty (state.getPropertyName (i)).toString();
     for (const auto& child : state)
-        items[child.getType().toString() + " " + child.getProperty ("id").toString()] = child.getProperty ("value").toString();
+        items[child.getType().toString() + " " + child.getProperty ("id").toString()] =
+            child.getProperty ("value").toString();
     return items;
 }
 
@@ -103,10 +104,10 @@ TEST_F (PresetBrowserTest, RowsTickTheCurrentPresetAndOfferItsOverwrite)
         const char* firstAction;
     } cases[] = {
         { "b", "A|1, B|2|ticked, C|3", "SAVE (OVERWRITE \"B\")|1000" },
-        { "B", "A|1, B|2, C|3", nullptr },   // the tick and the file lookup are case-sensitive
+        { "B", "A|1, B|2, C|3", nullptr }, // the tick and the file lookup are case-sensitive
         { "gone", "A|1, B|2, C|3", nullptr },
         { "", "A|1, B|2, C|3", nullptr },
-        { "../x", "A|1, B|2, C|3", nullptr },  // a state's name that would leave the folder
+        { "../x", "A|1, B|2, C|3", nullptr }, // a state's name that would leave the folder
     };
     for (const auto& c : cases)
     {
@@ -114,8 +115,8 @@ TEST_F (PresetBrowserTest, RowsTickTheCurrentPresetAndOfferItsOverwrite)
         const auto rows = browser->openMenu();
         EXPECT_EQ (texts (rows.items), c.items) << c.current;
         const auto actions = texts (rows.actions);
-        const auto expected = (c.firstAction != nullptr ? juce::String (c.firstAction) + ", " : juce::String())
-                              + kSaveAsNew + "|1001, |0, INIT (RESET TO DEFAULT)|1002, OPEN PRESETS FOLDER|1003";
+        const auto expected = (c.firstAction != nullptr ? juce::String (c.firstAction) + ", " : juce::String()) +
+                              kSaveAsNew + "|1001, |0, INIT (RESET TO DEFAULT)|1002, OPEN PRESETS FOLDER|1003";
         EXPECT_EQ (actions, expected) << c.current;
     }
 }
@@ -124,7 +125,7 @@ TEST_F (PresetBrowserTest, PickLoadsTheFileListedWhenTheMenuOpened)
 {
     writePreset ("Beta", -12.0f);
     browser->openMenu();
-    writePreset ("Alpha", -20.0f);  // sorts first, but only in the next menu
+    writePreset ("Alpha", -20.0f); // sorts first, but only in the next menu
 
     ASSERT_TRUE (browser->pick (1).wasOk());
     EXPECT_EQ (browser->getCurrentPresetName(), "Beta");
@@ -236,7 +237,8 @@ TEST_F (PresetBrowserTest, NameFromAStateThatLeavesTheFolderIsNeverWritten)
     EXPECT_EQ (outside.loadFileAsString(), "kept");
 
     juce::File offered;
-    browser->chooseSaveFile = [&] (const juce::File& start, std::function<void (const juce::File&)>) { offered = start; };
+    browser->chooseSaveFile = [&] (const juce::File& start, std::function<void (const juce::File&)>)
+    { offered = start; };
     browser->promptSaveAs();
     EXPECT_EQ (offered, folder.getChildFile ("My Preset.kelvo"));
     EXPECT_EQ (browser->getCurrentPresetName(), "../x");
@@ -276,7 +278,7 @@ TEST_F (PresetBrowserTest, ArrowsStepThroughTheFolderAndWrapAround)
         int direction;
         const char* loaded;
     } cases[] = {
-        { "A", 1, "b" }, { "b", 1, "c" }, { "c", 1, "A" }, { "A", -1, "c" }, { "b", -1, "A" },
+        { "A", 1, "b" },     { "b", 1, "c" },    { "c", 1, "A" }, { "A", -1, "c" }, { "b", -1, "A" },
         { "gone", -1, "c" }, { "gone", 1, "A" }, { "", -1, "c" }, { "", 1, "A" },
     };
 
@@ -337,7 +339,7 @@ TEST_F (PresetBrowserTest, UndoAfterALoadBringsBackTheStateAndTheName)
     ASSERT_TRUE (browser->savePresetFile (folder.getChildFile ("First.kelvo")).wasOk());
     setParam ("level2", -20.0f);
     ASSERT_TRUE (browser->savePresetFile (folder.getChildFile ("Second.kelvo")).wasOk());
-    processor->undoWatch (true);  // the baseline: "Second" as it stands
+    processor->undoWatch (true); // the baseline: "Second" as it stands
 
     ASSERT_TRUE (browser->loadPresetFile (folder.getChildFile ("First.kelvo")).wasOk());
     EXPECT_FLOAT_EQ (paramValue ("level2"), -10.0f);

@@ -53,14 +53,20 @@ TEST (PresetFileNames, ListingOrderComparesUpperCasedCharacters)
         const char* b;
         bool before;
     } cases[] = {
-        { "/p/a.kelvo", "/p/B.kelvo", true },  { "/p/B.kelvo", "/p/a.kelvo", false },
-        { "/p/ab.kelvo", "/p/AB.kelvo", false }, { "/p/AB.kelvo", "/p/ab.kelvo", false },
-        { "/p/a.kelvo", "/p/a b.kelvo", false }, { "/p/a b.kelvo", "/p/a.kelvo", true },
-        { "/p/x", "/p/x1", true },             { "/p/é.kelvo", "/p/z.kelvo", false },
+        { "/p/a.kelvo", "/p/B.kelvo", true },
+        { "/p/B.kelvo", "/p/a.kelvo", false },
+        { "/p/ab.kelvo", "/p/AB.kelvo", false },
+        { "/p/AB.kelvo", "/p/ab.kelvo", false },
+        { "/p/a.kelvo", "/p/a b.kelvo", false },
+        { "/p/a b.kelvo", "/p/a.kelvo", true },
+        { "/p/x", "/p/x1", true },
+        { "/p/é.kelvo", "/p/z.kelvo", false },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (PresetFiles::listsBefore (juce::File (juce::CharPointer_UTF8 (c.a)), juce::File (juce::CharPointer_UTF8 (c.b))),
-                   c.before) << c.a << " / " << c.b;
+        EXPECT_EQ (PresetFiles::listsBefore (juce::File (juce::CharPointer_UTF8 (c.a)),
+                                             juce::File (juce::CharPointer_UTF8 (c.b))),
+                   c.before)
+            << c.a << " / " << c.b;
 }
 
 TEST (PresetFileNames, LabelIsUpperCasedAndCutAfterFourteenCharacters)
@@ -77,12 +83,14 @@ TEST (PresetFileNames, LabelIsUpperCasedAndCutAfterFourteenCharacters)
         { "fourteen chars", true, "FOURTEEN CHARS" },
         { "fifteen chars!!", true, "FIFTEEN CHARS!..." },
         { "a much longer preset name", false, "A MUCH LONGER ..." },
-        { "beat \xe2\x80\x94 take 2\xe2\x99\xaa", false, "BEAT \xe2\x80\x94 TAKE 2\xe2\x99\xaa" },  // 14 characters, 18 bytes
+        { "beat \xe2\x80\x94 take 2\xe2\x99\xaa", false,
+          "BEAT \xe2\x80\x94 TAKE 2\xe2\x99\xaa" }, // 14 characters, 18 bytes
         { "beat \xe2\x80\x94 take 2 \xe2\x99\xaa", false, "BEAT \xe2\x80\x94 TAKE 2 ..." },
     };
     for (const auto& c : cases)
         EXPECT_EQ (PresetFiles::label (juce::CharPointer_UTF8 (c.name), c.defaultWhenEmpty),
-                   juce::String (juce::CharPointer_UTF8 (c.label))) << c.name;
+                   juce::String (juce::CharPointer_UTF8 (c.label)))
+            << c.name;
 }
 
 TEST (PresetFileNames, SavedFileTakesThePresetExtension)
@@ -92,8 +100,12 @@ TEST (PresetFileNames, SavedFileTakesThePresetExtension)
         const char* chosen;
         const char* saved;
     } cases[] = {
-        { "/p/Beat.kelvo", "/p/Beat.kelvo" }, { "/p/Beat.txt", "/p/Beat.kelvo" }, { "/p/Beat", "/p/Beat.kelvo" },
-        { "/p/v1.2.final", "/p/v1.2.kelvo" }, { "/p/Beat.", "/p/Beat.kelvo" }, { "/p/~y.txt", "/p/~y.kelvo" },
+        { "/p/Beat.kelvo", "/p/Beat.kelvo" },
+        { "/p/Beat.txt", "/p/Beat.kelvo" },
+        { "/p/Beat", "/p/Beat.kelvo" },
+        { "/p/v1.2.final", "/p/v1.2.kelvo" },
+        { "/p/Beat.", "/p/Beat.kelvo" },
+        { "/p/~y.txt", "/p/~y.kelvo" },
         { "/p/~", "/p/~.kelvo" },
     };
     for (const auto& c : cases)
@@ -107,10 +119,11 @@ TEST (PresetFileNames, OnlyPlainNamesNameAFileInTheFolder)
         const char* name;
         bool plain;
     } cases[] = {
-        { "Beat", true }, { "My Preset 2", true }, { ".hidden", true }, { "a..b", true },
-        { "~x", true }, { "~", true }, { "~/x", false }, { "$HOME", true },
-        { "", false }, { ".", false }, { "..", false }, { "../x", false }, { "a/b", false }, { "a\\b", false },
-        { "/etc/passwd", false }, { "two\nlines", false }, { "tab\there", false }, { "bell\a", false }, { "del\x7f", false },
+        { "Beat", true },       { "My Preset 2", true }, { ".hidden", true },      { "a..b", true },
+        { "~x", true },         { "~", true },           { "~/x", false },         { "$HOME", true },
+        { "", false },          { ".", false },          { "..", false },          { "../x", false },
+        { "a/b", false },       { "a\\b", false },       { "/etc/passwd", false }, { "two\nlines", false },
+        { "tab\there", false }, { "bell\a", false },     { "del\x7f", false },
     };
     const juce::File folder ("/p/Kelvo Presets");
     for (const auto& c : cases)
@@ -129,7 +142,8 @@ TEST (PresetFileNames, OnlyPlainNamesNameAFileInTheFolder)
     EXPECT_FALSE (PresetFiles::isPlainName (longest + "x"));
     EXPECT_TRUE (PresetFiles::isPlainName (juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 124)));
     EXPECT_FALSE (PresetFiles::isPlainName (juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 125)));
-    EXPECT_EQ (PresetFiles::nameProblem (longest + "x"), "\"" + longest + "x\" is too long for a preset name (249 bytes at most)");
+    EXPECT_EQ (PresetFiles::nameProblem (longest + "x"),
+               "\"" + longest + "x\" is too long for a preset name (249 bytes at most)");
     EXPECT_EQ (PresetFiles::nameProblem ("a\nb"), "a preset name holds no line breaks or other control characters");
     EXPECT_EQ (PresetFiles::nameProblem ("a/b"), "\"a/b\" is not a preset name (no path separators, not . or ..)");
 }
@@ -176,9 +190,8 @@ TEST_F (PresetFilesTest, ReadRefusesMissingUnreadableAndForeignFiles)
         const char* name;
         bool readable;
     } cases[] = {
-        { "missing.kelvo", false }, { "words.kelvo", false }, { "cut.kelvo", false },
-        { "other.kelvo", false },   { "empty.kelvo", false }, { "lower.kelvo", true },
-        { "deep.kelvo", false },
+        { "missing.kelvo", false }, { "words.kelvo", false }, { "cut.kelvo", false },  { "other.kelvo", false },
+        { "empty.kelvo", false },   { "lower.kelvo", true },  { "deep.kelvo", false },
     };
     for (const auto& c : cases)
     {

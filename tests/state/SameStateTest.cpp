@@ -37,7 +37,8 @@ TEST (SameState, ComparesTypesPropertiesAndChildren)
         bool same;
     } cases[] = {
         { "unchanged", [] (juce::ValueTree&) {}, true },
-        { "properties in another order", [] (juce::ValueTree& t)
+        { "properties in another order",
+          [] (juce::ValueTree& t)
           {
               const auto pan = t.getProperty ("pan0");
               t.removeProperty ("pan0", nullptr);
@@ -45,28 +46,37 @@ TEST (SameState, ComparesTypesPropertiesAndChildren)
               t.removeProperty ("active0", nullptr);
               t.setProperty ("pan0", pan, nullptr);
               t.setProperty ("active0", active, nullptr);
-          }, true },
+          },
+          true },
         { "a value as its text", [] (juce::ValueTree& t) { t.setProperty ("active0", "286331153", nullptr); }, true },
         { "parameters in another order", [] (juce::ValueTree& t) { t.moveChild (0, 2, nullptr); }, true },
-        { "another type", [] (juce::ValueTree& t)
+        { "another type",
+          [] (juce::ValueTree& t)
           {
               juce::ValueTree other ("Preset");
               other.copyPropertiesAndChildrenFrom (t, nullptr);
               t = other;
-          }, false },
+          },
+          false },
         { "an added attribute", [] (juce::ValueTree& t) { t.setProperty ("currentPresetName", "X", nullptr); }, false },
         { "a removed attribute", [] (juce::ValueTree& t) { t.removeProperty ("pan0", nullptr); }, false },
-        { "an attribute renamed", [] (juce::ValueTree& t)
+        { "an attribute renamed",
+          [] (juce::ValueTree& t)
           {
               t.setProperty ("pan1", t.getProperty ("pan0"), nullptr);
               t.removeProperty ("pan0", nullptr);
-          }, false },
-        { "another attribute value", [] (juce::ValueTree& t) { t.setProperty ("pan0", "0.0000 0.5000", nullptr); }, false },
-        { "another parameter value", [] (juce::ValueTree& t) { t.getChild (1).setProperty ("value", 2.75, nullptr); }, false },
-        { "a parameter renamed", [] (juce::ValueTree& t) { t.getChild (1).setProperty ("id", "pitch1", nullptr); }, false },
+          },
+          false },
+        { "another attribute value", [] (juce::ValueTree& t) { t.setProperty ("pan0", "0.0000 0.5000", nullptr); },
+          false },
+        { "another parameter value", [] (juce::ValueTree& t) { t.getChild (1).setProperty ("value", 2.75, nullptr); },
+          false },
+        { "a parameter renamed", [] (juce::ValueTree& t) { t.getChild (1).setProperty ("id", "pitch1", nullptr); },
+          false },
         { "an added parameter", [] (juce::ValueTree& t) { t.appendChild (param ("adEnv", 0.3), nullptr); }, false },
         { "a removed parameter", [] (juce::ValueTree& t) { t.removeChild (2, nullptr); }, false },
-        { "a parameter lost its value", [] (juce::ValueTree& t) { t.getChild (0).removeProperty ("value", nullptr); }, false },
+        { "a parameter lost its value", [] (juce::ValueTree& t) { t.getChild (0).removeProperty ("value", nullptr); },
+          false },
         { "children without id moved", [] (juce::ValueTree& t) { t.moveChild (3, 0, nullptr); }, false },
         { "a nested change", [] (juce::ValueTree& t) { t.getChild (3).setProperty ("text", "b", nullptr); }, false },
     };
@@ -88,9 +98,9 @@ TEST (SameState, ParamChildTriesTheHintThenSearches)
     {
         const char* id;
         int hint;
-        int expected;  // child index, -1 none
+        int expected; // child index, -1 none
     } cases[] = {
-        { "pitch0", 1, 1 }, { "pitch0", 0, 1 }, { "pitch0", 99, 1 }, { "pitch0", -1, 1 },
+        { "pitch0", 1, 1 },  { "pitch0", 0, 1 },   { "pitch0", 99, 1 }, { "pitch0", -1, 1 },
         { "shuffle", 2, 2 }, { "missing", 0, -1 }, { "level0", 3, 0 },
     };
     for (const auto& c : cases)

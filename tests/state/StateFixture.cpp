@@ -9,10 +9,7 @@ constexpr auto relaxed = std::memory_order_relaxed;
 
 void expectFinite (float v, const juce::String& what) { EXPECT_TRUE (std::isfinite (v)) << what << " = " << v; }
 
-void expectLockSound (float v, const juce::String& what)
-{
-    EXPECT_FALSE (std::isinf (v)) << what << " = " << v;
-}
+void expectLockSound (float v, const juce::String& what) { EXPECT_FALSE (std::isinf (v)) << what << " = " << v; }
 } // namespace
 
 juce::String completeStateText (KelvoProcessor& p)
@@ -49,12 +46,12 @@ void setParameter (KelvoProcessor& p, const juce::String& id, float value)
 void configureEverything (KelvoProcessor& p)
 {
     const std::pair<const char*, float> params[] = {
-        { "masterVolume", -3.0f }, { "instrumentType", 3.0f }, { "level3", -20.0f },  { "pitch2", 3.5f },
-        { "shuffle", 0.3f },       { "sliceMode2", 1.0f },     { "gate0", 1.0f },     { "stretch0", 2.0f },
-        { "compOn", 1.0f },        { "comp", 0.4f },           { "dlySync5", 0.0f },  { "dlyDiv5", 2.0f },
-        { "dlyTime1", 250.0f },    { "dlyFdbk1", 0.7f },       { "rvbSize6", 0.3f },  { "rvbPre6", 40.0f },
-        { "drvTone7", -0.25f },    { "trkWidth4", 1.25f },     { "sc1", 0.5f },       { "eq1Gain0", 4.5f },
-        { "eqLp0", 8000.0f },      { "masterEq1Q", 2.0f },     { "trkPan2", -0.5f },  { "slStretch1", 0.25f },
+        { "masterVolume", -3.0f }, { "instrumentType", 3.0f }, { "level3", -20.0f }, { "pitch2", 3.5f },
+        { "shuffle", 0.3f },       { "sliceMode2", 1.0f },     { "gate0", 1.0f },    { "stretch0", 2.0f },
+        { "compOn", 1.0f },        { "comp", 0.4f },           { "dlySync5", 0.0f }, { "dlyDiv5", 2.0f },
+        { "dlyTime1", 250.0f },    { "dlyFdbk1", 0.7f },       { "rvbSize6", 0.3f }, { "rvbPre6", 40.0f },
+        { "drvTone7", -0.25f },    { "trkWidth4", 1.25f },     { "sc1", 0.5f },      { "eq1Gain0", 4.5f },
+        { "eqLp0", 8000.0f },      { "masterEq1Q", 2.0f },     { "trkPan2", -0.5f }, { "slStretch1", 0.25f },
     };
     for (const auto& [id, value] : params)
         setParameter (p, id, value);
@@ -110,9 +107,9 @@ void configureEverything (KelvoProcessor& p)
         slices.strength[i].store (1.0f - (float) i * 0.125f, relaxed);
     slices.strengthCount.store (4, relaxed);
 
-    p.toggleFill (1);  // track 1 plays its fill
+    p.toggleFill (1); // track 1 plays its fill
     p.toggleFill (4);
-    p.toggleFill (4);  // track 4 keeps one
+    p.toggleFill (4); // track 4 keeps one
     p.setChromaticMask (0x21);
     p.setStateProperty ("slotName6", "Toms");
     p.setStateProperty ("editorWidth", 720);
@@ -143,7 +140,8 @@ void expectEngineRecordsSound (const KelvoProcessor& p)
             const float pan = p.pattern.pans[t][s].load (relaxed);
             EXPECT_TRUE (pan >= -1.0f && pan <= 1.0f) << "pan " << at << " = " << pan;
             for (int k = 0; k < KelvoProcessor::kNumTrackLocks; ++k)
-                expectLockSound (p.pattern.trackLockLane (k)[t][s].load (relaxed), PatternModel::kTrackLockNames[k] + at);
+                expectLockSound (p.pattern.trackLockLane (k)[t][s].load (relaxed),
+                                 PatternModel::kTrackLockNames[k] + at);
             for (int k = 0; k < KelvoProcessor::kNumEqLocks; ++k)
                 expectLockSound (p.pattern.plEq[t][k][s].load (relaxed), "plEq" + juce::String (k) + " " + at);
         }
@@ -190,7 +188,8 @@ void expectEngineRecordsSound (const KelvoProcessor& p)
         eqs.push_back (&eq);
     for (const auto* eq : eqs)
     {
-        for (const auto* v : { &eq->hp, &eq->lp, &eq->freq[0], &eq->freq[1], &eq->gain[0], &eq->gain[1], &eq->q[0], &eq->q[1] })
+        for (const auto* v :
+             { &eq->hp, &eq->lp, &eq->freq[0], &eq->freq[1], &eq->gain[0], &eq->gain[1], &eq->q[0], &eq->q[1] })
             expectFinite (v->load (relaxed), "EQ field");
         const int bells = eq->bellCount.load (relaxed);
         EXPECT_TRUE (bells >= 0 && bells <= 2) << "bell count " << bells;

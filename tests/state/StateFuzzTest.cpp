@@ -20,9 +20,11 @@ const int kSeeds[] = { 11, 23, 37 };
 
 // Items that have broken readers before: no lock, spelled-out non-numbers, values past every range,
 // overflowing integers, hex, text and empty items.
-const char* const kNastyItems[] = { "n",   "nan",  "inf",  "-inf", "1e39", "-1e39", "99999999999999999999",
-                                    "-99999999999999999999", "0x10", "abc", "",  "0", "-1", "127", "0.5",
-                                    "1e-45", "4294967296", "-2147483649", "1e308", ";", "p1 " };
+const char* const kNastyItems[] = {
+    "n",  "nan", "inf", "-inf", "1e39", "-1e39", "99999999999999999999", "-99999999999999999999", "0x10",  "abc",
+    "",   "0",   "-1",  "127",  "0.5",  "1e-45", "4294967296",           "-2147483649",           "1e308", ";",
+    "p1 "
+};
 
 juce::String randomItem (juce::Random& r)
 {
@@ -51,9 +53,15 @@ void mutateBytes (juce::MemoryBlock& block, juce::Random& r)
         const int at = r.nextInt (size);
         switch (r.nextInt (6))
         {
-            case 0: bytes[at] = (char) r.nextInt (256); break;
-            case 1: bytes[at] = interesting[r.nextInt ((int) std::size (interesting))]; break;
-            case 2: block.removeSection ((size_t) at, (size_t) r.nextInt (juce::jmin (64, size - at) + 1)); break;
+            case 0:
+                bytes[at] = (char) r.nextInt (256);
+                break;
+            case 1:
+                bytes[at] = interesting[r.nextInt ((int) std::size (interesting))];
+                break;
+            case 2:
+                block.removeSection ((size_t) at, (size_t) r.nextInt (juce::jmin (64, size - at) + 1));
+                break;
             case 3:
             {
                 const int length = r.nextInt (juce::jmin (64, size - at) + 1);
@@ -61,7 +69,9 @@ void mutateBytes (juce::MemoryBlock& block, juce::Random& r)
                 block.insert (copy.getData(), copy.getSize(), (size_t) r.nextInt (size));
                 break;
             }
-            case 4: block.setSize ((size_t) at); break;
+            case 4:
+                block.setSize ((size_t) at);
+                break;
             default:
                 if (size >= 8)
                     bytes[4 + r.nextInt (4)] = (char) r.nextInt (256);

@@ -10,18 +10,12 @@ TEST (StateText, WrittenItemsHaveTheirFixedForms)
     {
         juce::String written, expected;
     } cases[] = {
-        { fixedItem (0.75f, 4), "0.7500" },
-        { fixedItem (375.0f, 4), "375.0000" },
-        { fixedItem (-0.25f, 4), "-0.2500" },
-        { fixedItem (0.1234567f, 6), "0.123457" },
-        { fixedItem (0.5f, 3), "0.500" },
-        { lockItem (NAN), "n" },
-        { lockItem (-0.25f), "-0.25000" },
-        { lockItem (127.0f), "127.00000" },
-        { wholeItem (100.5f), "100" },
-        { wholeItem (101.5f), "102" },
-        { wholeItem (126.6f), "127" },
-        { wholeItem (NAN), "0" },
+        { fixedItem (0.75f, 4), "0.7500" },    { fixedItem (375.0f, 4), "375.0000" },
+        { fixedItem (-0.25f, 4), "-0.2500" },  { fixedItem (0.1234567f, 6), "0.123457" },
+        { fixedItem (0.5f, 3), "0.500" },      { lockItem (NAN), "n" },
+        { lockItem (-0.25f), "-0.25000" },     { lockItem (127.0f), "127.00000" },
+        { wholeItem (100.5f), "100" },         { wholeItem (101.5f), "102" },
+        { wholeItem (126.6f), "127" },         { wholeItem (NAN), "0" },
         { wholeItem (1.0e20f), "1000000000" },
     };
     for (const auto& c : cases)
@@ -116,8 +110,8 @@ TEST (StateText, TypedAttributesAcceptValuesAndTheirText)
         juce::var value;
         std::optional<bool> expected;
     } bools[] = {
-        { true, true }, { false, false }, { "1", true }, { "0", false }, { "TRUE", true }, { " yes ", true },
-        { "0.7", false }, { "no", false }, { 2, true }, { juce::var(), std::nullopt },
+        { true, true },    { false, false }, { "1", true },   { "0", false }, { "TRUE", true },
+        { " yes ", true }, { "0.7", false }, { "no", false }, { 2, true },    { juce::var(), std::nullopt },
     };
     for (const auto& c : bools)
         EXPECT_EQ (readBool (c.value), c.expected) << c.value.toString();

@@ -43,7 +43,9 @@ TEST_F (StateXml, WritesTheFrameworksTextByteForByte)
     const auto complete = processor->getCompleteState();
 
     juce::ValueTree odd ("Parameters");
-    odd.setProperty ("text", juce::String::fromUTF8 ("a&b \"q\" <t> 'x' \\ tab\there\nline\rend cr\xc3\xa8me \xf0\x9f\xa5\x81"), nullptr);
+    odd.setProperty ("text",
+                     juce::String::fromUTF8 ("a&b \"q\" <t> 'x' \\ tab\there\nline\rend cr\xc3\xa8me \xf0\x9f\xa5\x81"),
+                     nullptr);
     odd.setProperty ("int", 42, nullptr);
     odd.setProperty ("int64", (juce::int64) 4294967295LL, nullptr);
     odd.setProperty ("double", 0.1, nullptr);
@@ -73,7 +75,9 @@ TEST_F (StateXml, WritesTheFrameworksTextByteForByte)
     {
         EXPECT_EQ (ours (complete, f.format), frameworks (complete, f.format)) << f.what;
         EXPECT_EQ (ours (odd, f.format), frameworks (odd, f.format)) << f.what;
-        EXPECT_EQ (ours (juce::ValueTree ("Parameters"), f.format), frameworks (juce::ValueTree ("Parameters"), f.format)) << f.what;
+        EXPECT_EQ (ours (juce::ValueTree ("Parameters"), f.format),
+                   frameworks (juce::ValueTree ("Parameters"), f.format))
+            << f.what;
     }
 }
 

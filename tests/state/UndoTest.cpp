@@ -14,7 +14,7 @@ using PerformUndo = UndoFixture;
 
 TEST_F (UndoWatch, FirstPollOnlyTakesTheBaseline)
 {
-    processor = std::make_unique<KelvoProcessor>();  // no poll yet
+    processor = std::make_unique<KelvoProcessor>(); // no poll yet
     setParam ("level2", -10.0f);
     processor->undoWatch (true);
     EXPECT_TRUE (processor->undo.undoBaseline.isValid());
@@ -48,7 +48,8 @@ TEST_F (UndoWatch, ChangeStillMovingWaitsForTheNextPoll)
     EXPECT_EQ (steps(), 0u);
     processor->undoWatch (true);
     ASSERT_EQ (steps(), 1u);
-    EXPECT_FLOAT_EQ ((float) processor->undo.undoSteps[0].before.getChildWithProperty ("id", "pitch1").getProperty ("value"), 0.0f);
+    EXPECT_FLOAT_EQ (
+        (float) processor->undo.undoSteps[0].before.getChildWithProperty ("id", "pitch1").getProperty ("value"), 0.0f);
 }
 
 TEST_F (UndoWatch, ChangeWithoutRecentUserInputIsAbsorbed)
@@ -79,7 +80,7 @@ TEST_F (UndoWatch, WidthTrackSelectionAndPerformanceSwitchesNeverMakeAStep)
         EXPECT_EQ (steps(), 0u) << c.name;
     }
 
-    setParam ("level4", -12.0f);  // while an ordinary edit still counts
+    setParam ("level4", -12.0f); // while an ordinary edit still counts
     settle();
     EXPECT_EQ (steps(), 1u);
 }
@@ -92,8 +93,10 @@ TEST_F (UndoWatch, KeepsTheNewestHundredSteps)
         settle();
     }
     ASSERT_EQ ((int) steps(), UndoHistory::kMaxUndoSteps);
-    EXPECT_NEAR ((float) processor->undo.undoSteps.front().before.getChildWithProperty ("id", "pitch0").getProperty ("value"),
-                 0.2f, 1.0e-4f) << "the step from 0 to the first value was dropped";
+    EXPECT_NEAR (
+        (float) processor->undo.undoSteps.front().before.getChildWithProperty ("id", "pitch0").getProperty ("value"),
+        0.2f, 1.0e-4f)
+        << "the step from 0 to the first value was dropped";
 
     for (int i = 0; i < UndoHistory::kMaxUndoSteps; ++i)
         EXPECT_GE (processor->performUndo(), 0) << "undo " << i + 1;
@@ -139,10 +142,10 @@ TEST_F (PerformUndo, KeepsWhatChangedSinceElsewhere)
 {
     setParam ("level2", -10.0f);
     settle();
-    setParam ("comp", 0.5f);                   // absorbed: no recent user input
+    setParam ("comp", 0.5f); // absorbed: no recent user input
     processor->setStateProperty ("slotName6", "Toms");
     settle (false);
-    setParam ("instrumentType", 4.0f);         // selection, width and looper are never reverted
+    setParam ("instrumentType", 4.0f); // selection, width and looper are never reverted
     processor->setStateProperty ("editorWidth", 777);
     setParam ("repeat1", 1.0f);
     settle();
@@ -214,9 +217,9 @@ protected:
     void SetUp() override
     {
         ProcessorTest::SetUp();
-        poll = std::make_unique<UndoPoll> (*processor, UndoPoll::Inputs { [this] { return nowMs; },
-                                                                          [this] { return mouseDown; },
-                                                                          [this] { return synthOpen; } });
+        poll = std::make_unique<UndoPoll> (
+            *processor,
+            UndoPoll::Inputs { [this] { return nowMs; }, [this] { return mouseDown; }, [this] { return synthOpen; } });
     }
 
     void TearDown() override
@@ -266,7 +269,7 @@ TEST_F (UndoPollTest, PollsOnEverySixthTick)
 TEST_F (UndoPollTest, KnobDragIsOneStepAndUndoReturnsTheKnob)
 {
     setParam ("shuffle", 0.2f);
-    ticks (6);  // baseline with the knob at 0.2
+    ticks (6); // baseline with the knob at 0.2
 
     mouseDown = true;
     poll->noteUserInput();

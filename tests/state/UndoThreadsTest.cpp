@@ -13,11 +13,12 @@ protected:
     void automateFromAnotherThread (const juce::String& id, float from, float to)
     {
         auto* param = processor->parameters.getParameter (id);
-        std::thread host ([=]
-        {
-            for (int i = 0; i <= 20; ++i)
-                param->setValueNotifyingHost (param->convertTo0to1 (from + (to - from) * (float) i / 20.0f));
-        });
+        std::thread host (
+            [=]
+            {
+                for (int i = 0; i <= 20; ++i)
+                    param->setValueNotifyingHost (param->convertTo0to1 (from + (to - from) * (float) i / 20.0f));
+            });
         host.join();
     }
 };
@@ -78,7 +79,7 @@ TEST_F (UndoThreads, ParametersAnUndoSetAreNotCountedAsTheUsersNextEdit)
     setParam ("level1", -10.0f);
     processor->undoWatch (true);
     processor->undoWatch (true);
-    processor->performUndo();  // moves level1 back on the message thread
+    processor->performUndo(); // moves level1 back on the message thread
 
     automateFromAnotherThread ("level1", -4.0f, -16.0f);
     setParam ("pitch4", 5.0f);

@@ -29,7 +29,9 @@ bool writeSineFile (const juce::File& file, double sampleRate, int channels, int
         const int n = std::min (4096, total - done);
         for (int c = 0; c < channels; ++c)
             for (int i = 0; i < n; ++i)
-                chunk.setSample (c, i, amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (done + i) / sampleRate));
+                chunk.setSample (c, i,
+                                 amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency *
+                                                               (done + i) / sampleRate));
         if (! writer->writeFromAudioSampleBuffer (chunk, 0, n))
             return false;
         done += n;
@@ -37,7 +39,8 @@ bool writeSineFile (const juce::File& file, double sampleRate, int channels, int
     return true;
 }
 
-bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample)
+bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
+                     int bitsPerSample)
 {
     file.getParentDirectory().createDirectory();
     file.deleteFile();
@@ -55,8 +58,8 @@ bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& aud
     if (! stream->openedOk())
         return false;
     const int quality = file.hasFileExtension ("ogg") ? format->getQualityOptions().size() - 1 : 0;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format->createWriterFor (stream.get(), sampleRate, (unsigned) audio.getNumChannels(), bitsPerSample, {}, quality));
+    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
+        stream.get(), sampleRate, (unsigned) audio.getNumChannels(), bitsPerSample, {}, quality));
     if (writer == nullptr)
         return false;
     stream.release();

@@ -8,7 +8,8 @@ bool writeSineFile (const juce::File& file, double sampleRate, int channels, int
                     double frequency = 440.0, float amplitude = 0.5f);
 // Writes a buffer as an audio file whose format follows the extension (WAV, AIFF, FLAC or Ogg);
 // 32 bits in a WAV means floating point. Returns false on failure.
-bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample);
+bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
+                     int bitsPerSample);
 
 // A Gaussian pulse (standard deviation in seconds) of the given height centred at centreSeconds.
 juce::AudioBuffer<float> gaussianPulse (double sampleRate, double seconds, double centreSeconds, double width,
@@ -24,7 +25,7 @@ struct WavContents
     double sampleRate = 0.0;
     unsigned bitsPerSample = 0;
     bool floatingPoint = false;
-    juce::AudioBuffer<float> audio;   // every channel, every sample frame
+    juce::AudioBuffer<float> audio; // every channel, every sample frame
 };
 
 WavContents readWav (const juce::File& file);

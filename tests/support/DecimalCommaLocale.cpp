@@ -3,7 +3,7 @@
 #include "support/Sandbox.h"
 
 #if defined(__SANITIZE_ADDRESS__)
- #include <sanitizer/lsan_interface.h>
+    #include <sanitizer/lsan_interface.h>
 #endif
 
 #include <clocale>

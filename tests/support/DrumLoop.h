@@ -6,7 +6,12 @@
 namespace kelvotest
 {
 // The hits of a made-up drum loop: a 60 Hz thump (kick), a broadband burst (snare), an 8 kHz tick (hat).
-enum class Hit { kick = 0, snare = 1, hat = 2 };
+enum class Hit
+{
+    kick = 0,
+    snare = 1,
+    hat = 2
+};
 
 // White noise from a sample index: an integer hash, the same on every run.
 inline double noiseAt (int i)
@@ -41,9 +46,15 @@ inline SampleBuffer::Ptr drumLoop (const std::vector<Hit>& hits, int numSamples,
         double v = 0.0;
         switch (hits[which])
         {
-            case Hit::kick:  v = std::sin (twoPi * 60.0 * seconds) * std::exp (-seconds * 12.0); break;
-            case Hit::snare: v = 3.0 * (noise - rumble) * std::exp (-seconds * 25.0); break;
-            case Hit::hat:   v = std::sin (twoPi * 8000.0 * seconds) * std::exp (-seconds * 80.0); break;
+            case Hit::kick:
+                v = std::sin (twoPi * 60.0 * seconds) * std::exp (-seconds * 12.0);
+                break;
+            case Hit::snare:
+                v = 3.0 * (noise - rumble) * std::exp (-seconds * 25.0);
+                break;
+            case Hit::hat:
+                v = std::sin (twoPi * 8000.0 * seconds) * std::exp (-seconds * 80.0);
+                break;
         }
         samples[(size_t) i] = (float) (level * v);
     }

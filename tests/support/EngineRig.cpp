@@ -100,8 +100,9 @@ SampleBuffer::Ptr makeSound (int numSamples, const std::function<float (int)>& s
 
 SampleBuffer::Ptr makeBurst (int numSamples, double frequency, float level)
 {
-    return makeSound (numSamples, [=] (int i)
-                      { return level * (float) std::cos (juce::MathConstants<double>::twoPi * frequency * i / 48000.0); });
+    return makeSound (
+        numSamples, [=] (int i)
+        { return level * (float) std::cos (juce::MathConstants<double>::twoPi * frequency * i / 48000.0); });
 }
 
 void installSound (KelvoProcessor& processor, int slot, SampleBuffer::Ptr sound)
@@ -149,39 +150,43 @@ std::vector<PatternLane> defaultPatternLanes()
 
 void VoiceCensus::render (EngineRig& rig, int numSamples)
 {
-    rig.renderBlocks (numSamples, [this] (int start, int length)
-    {
-        const juce::int64 blockEnd = rendered + start + length;
-        int newest = lastStamp;
-        for (int t = 0; t < KelvoProcessor::kNumTracks; ++t)
-        {
-            for (int v = 0; v < KelvoProcessor::kVoicesPerTrack; ++v)
-            {
-                const auto& voice = kelvo.voicePool.voices[t][v];
-                if (voice.buffer == nullptr || voice.stamp <= lastStamp)
-                    continue;  // never started, or seen after an earlier block
-                // Output samples played so far, from the distance read at the voice's own speed.
-                const auto played = (juce::int64) std::llround ((voice.pos - voice.regionStart) / std::abs (voice.rate));
-                StartedVoice seen;
-                seen.track = t;
-                seen.voice = v;
-                seen.start = blockEnd - played;
-                seen.gain = voice.gain;
-                seen.hold = voice.hold < 0 ? -1 : voice.hold + (int) played;
-                seen.rate = voice.rate;
-                seen.note = voice.note;
-                seen.regionStart = voice.regionStart;
-                seen.regionEnd = voice.regionEnd;
-                seen.endedInItsBlock = ! voice.active;
-                EXPECT_FALSE (seen.endedInItsBlock) << "a voice of track " << t << " ended in its first block";
-                started.push_back (seen);
-                newest = std::max (newest, voice.stamp);
-            }
-        }
-        lastStamp = newest;
-    });
+    rig.renderBlocks (numSamples,
+                      [this] (int start, int length)
+                      {
+                          const juce::int64 blockEnd = rendered + start + length;
+                          int newest = lastStamp;
+                          for (int t = 0; t < KelvoProcessor::kNumTracks; ++t)
+                          {
+                              for (int v = 0; v < KelvoProcessor::kVoicesPerTrack; ++v)
+                              {
+                                  const auto& voice = kelvo.voicePool.voices[t][v];
+                                  if (voice.buffer == nullptr || voice.stamp <= lastStamp)
+                                      continue; // never started, or seen after an earlier block
+                                  // Output samples played so far, from the distance read at the voice's own speed.
+                                  const auto played = (juce::int64) std::llround ((voice.pos - voice.regionStart) /
+                                                                                  std::abs (voice.rate));
+                                  StartedVoice seen;
+                                  seen.track = t;
+                                  seen.voice = v;
+                                  seen.start = blockEnd - played;
+                                  seen.gain = voice.gain;
+                                  seen.hold = voice.hold < 0 ? -1 : voice.hold + (int) played;
+                                  seen.rate = voice.rate;
+                                  seen.note = voice.note;
+                                  seen.regionStart = voice.regionStart;
+                                  seen.regionEnd = voice.regionEnd;
+                                  seen.endedInItsBlock = ! voice.active;
+                                  EXPECT_FALSE (seen.endedInItsBlock)
+                                      << "a voice of track " << t << " ended in its first block";
+                                  started.push_back (seen);
+                                  newest = std::max (newest, voice.stamp);
+                              }
+                          }
+                          lastStamp = newest;
+                      });
     rendered += numSamples;
-    std::sort (started.begin(), started.end(), [] (const StartedVoice& a, const StartedVoice& b)
+    std::sort (started.begin(), started.end(),
+               [] (const StartedVoice& a, const StartedVoice& b)
                { return a.start < b.start || (a.start == b.start && a.track < b.track); });
 }
 

@@ -13,10 +13,10 @@ class EngineRig
 public:
     struct Transport
     {
-        bool hasPosition = true;  // false: the play head reports nothing
+        bool hasPosition = true; // false: the play head reports nothing
         bool playing = true;
-        double bpm = 120.0;       // 0 or less: no tempo reported
-        double ppq = 0.0;         // song position of the next sample rendered
+        double bpm = 120.0; // 0 or less: no tempo reported
+        double ppq = 0.0;   // song position of the next sample rendered
     };
 
     explicit EngineRig (KelvoProcessor& processor);
@@ -38,7 +38,7 @@ public:
     double sampleRate = 48000.0;
     int blockSize = 512;
     int outputChannels = 2;
-    bool offline = false;  // the host renders faster than real time (set before prepare)
+    bool offline = false; // the host renders faster than real time (set before prepare)
 
 private:
     struct PlayHead;
@@ -75,13 +75,13 @@ struct StartedVoice
 {
     int track = 0;
     int voice = 0;
-    juce::int64 start = 0;  // sample of the render at which it started
+    juce::int64 start = 0; // sample of the render at which it started
     float gain = 0.0f;
-    int hold = -1;          // its gate in samples at the start; -1 a one-shot
+    int hold = -1; // its gate in samples at the start; -1 a one-shot
     double rate = 0.0;
     int note = -1;
     int regionStart = 0, regionEnd = 0;
-    bool endedInItsBlock = false;  // seen only after it ended: its start cannot be told
+    bool endedInItsBlock = false; // seen only after it ended: its start cannot be told
 };
 
 // Records every voice started by the sequencer, pads or MIDI while rendering. Works for sample voices

@@ -19,9 +19,12 @@ int streamsFor (HostOutput collect)
 {
     switch (collect)
     {
-        case HostOutput::standardOut: return juce::ChildProcess::wantStdOut;
-        case HostOutput::standardError: return juce::ChildProcess::wantStdErr;
-        case HostOutput::both: break;
+        case HostOutput::standardOut:
+            return juce::ChildProcess::wantStdOut;
+        case HostOutput::standardError:
+            return juce::ChildProcess::wantStdErr;
+        case HostOutput::both:
+            break;
     }
     return juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr;
 }
@@ -63,7 +66,9 @@ juce::int64 peakKilobytes (const juce::StringArray& words)
 
     // The child's own usage, not the running maximum over every child this process has waited for.
     int status = 0;
-    struct rusage usage {};
+    struct rusage usage
+    {
+    };
     if (::wait4 (pid, &status, 0, &usage) != pid || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
         return -1;
     return (juce::int64) usage.ru_maxrss;

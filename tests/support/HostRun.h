@@ -13,7 +13,7 @@ struct HostRun
 
 enum class HostOutput
 {
-    both,        // standard output and standard error together
+    both, // standard output and standard error together
     standardOut,
     standardError
 };

@@ -14,7 +14,8 @@ inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> at,
 }
 
 // A press and release at one point.
-inline void click (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+inline void click (juce::Component& c, juce::Point<float> at,
+                   juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
 {
     c.mouseDown (mouseAt (c, at, mods));
     c.mouseUp (mouseAt (c, at, juce::ModifierKeys()));

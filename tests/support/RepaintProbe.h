@@ -11,7 +11,7 @@ public:
     explicit RepaintProbe (juce::Component& c) : component (c)
     {
         component.setCachedComponentImage (new Counter (*this));
-        repaints = 0;  // installing the image repaints the component once
+        repaints = 0; // installing the image repaints the component once
     }
     ~RepaintProbe() { component.setCachedComponentImage (nullptr); }
 
@@ -23,8 +23,16 @@ private:
     {
         explicit Counter (RepaintProbe& p) : probe (p) {}
         void paint (juce::Graphics& g) override { probe.component.paintEntireComponent (g, false); }
-        bool invalidateAll() override { ++probe.repaints; return true; }
-        bool invalidate (const juce::Rectangle<int>&) override { ++probe.repaints; return true; }
+        bool invalidateAll() override
+        {
+            ++probe.repaints;
+            return true;
+        }
+        bool invalidate (const juce::Rectangle<int>&) override
+        {
+            ++probe.repaints;
+            return true;
+        }
         void releaseResources() override {}
         RepaintProbe& probe;
     };

@@ -37,7 +37,8 @@ juce::File Sandbox::appData() { return sandboxRoot().getChildFile (".config"); }
 
 void Sandbox::clearHome()
 {
-    for (const auto& child : sandboxRoot().findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+    for (const auto& child :
+         sandboxRoot().findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
         child.deleteRecursively();
 }
 

@@ -10,8 +10,8 @@ struct Sandbox
     static void enterFreshHome();
     static void removeHome();
     static juce::File home();
-    static juce::File documents();  // ~/Documents, as the framework resolves it inside the sandbox
-    static juce::File appData();    // the XDG config folder
+    static juce::File documents(); // ~/Documents, as the framework resolves it inside the sandbox
+    static juce::File appData();   // the XDG config folder
     // Empties the sandbox home (between tests that need a clean one).
     static void clearHome();
 };

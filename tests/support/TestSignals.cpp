@@ -14,16 +14,18 @@ std::vector<float> sineWave (double frequency, int length, double amplitude, dou
     return x;
 }
 
-void addNoiseBurst (std::vector<float>& x, int start, double amplitude, double decaySeconds, double seconds,
-                    int seed, double rate)
+void addNoiseBurst (std::vector<float>& x, int start, double amplitude, double decaySeconds, double seconds, int seed,
+                    double rate)
 {
     juce::Random random (seed);
     const int end = std::min ((int) x.size(), start + samplesAt (seconds, rate));
     for (int i = start; i < end; ++i)
-        x[(size_t) i] += (float) (amplitude * (2.0 * random.nextDouble() - 1.0) * std::exp (-(i - start) / (decaySeconds * rate)));
+        x[(size_t) i] += (float) (amplitude * (2.0 * random.nextDouble() - 1.0) *
+                                  std::exp (-(i - start) / (decaySeconds * rate)));
 }
 
-void addToneBurst (std::vector<float>& x, int start, double frequency, double amplitude, double decaySeconds, double rate)
+void addToneBurst (std::vector<float>& x, int start, double frequency, double amplitude, double decaySeconds,
+                   double rate)
 {
     for (int i = start; i < (int) x.size(); ++i)
     {
@@ -32,7 +34,8 @@ void addToneBurst (std::vector<float>& x, int start, double frequency, double am
     }
 }
 
-void addHarmonics (std::vector<float>& x, double f0, double maxHz, const std::function<double (double)>& level, double rate)
+void addHarmonics (std::vector<float>& x, double f0, double maxHz, const std::function<double (double)>& level,
+                   double rate)
 {
     for (int k = 1; k * f0 < maxHz; ++k)
     {

@@ -15,8 +15,8 @@ std::vector<float> sineWave (double frequency, int length, double amplitude = 0.
 
 // Adds a burst starting at sample start: uniform noise (seeded) times amplitude, decaying with the
 // given time constant in seconds, lasting at most seconds.
-void addNoiseBurst (std::vector<float>& x, int start, double amplitude, double decaySeconds, double seconds,
-                    int seed, double rate = kTestRate);
+void addNoiseBurst (std::vector<float>& x, int start, double amplitude, double decaySeconds, double seconds, int seed,
+                    double rate = kTestRate);
 
 // Adds a sine burst starting at sample start with an exponential decay.
 void addToneBurst (std::vector<float>& x, int start, double frequency, double amplitude, double decaySeconds,

@@ -24,13 +24,13 @@ TEST (BoxDistance, CountsOutsideTheWidenedBoxInBoxWidths)
         double distance;
     };
     const Case cases[] = {
-        { { 1.0, 3.0, 10.0, 3.0 }, 0.0 },               // inside
-        { { -1.0, 8.0, 10.0, -1.0 }, 0.0 },             // exactly at each widened edge
-        { { -2.0, 0.0, 10.0, 3.0 }, 1.0 / 3.0 },        // 1 below lo - margin, width 3
-        { { 1.0, 14.0, 10.0, 3.0 }, 1.0 },              // 6 above hi + margin, width 6
-        { { 1.0, 3.0, 10.0, 8.0 }, 1.0 / 6.0 },         // narrow margin: 1 above 7, width 6
-        { { 1.0, 3.0, 10.0, -4.0 }, 0.5 },              // 3 below -1, width 6
-        { { -2.0, 14.0, 10.0, 8.0 }, 1.0 / 3.0 + 1.0 + 1.0 / 6.0 },   // distances add up
+        { { 1.0, 3.0, 10.0, 3.0 }, 0.0 },                           // inside
+        { { -1.0, 8.0, 10.0, -1.0 }, 0.0 },                         // exactly at each widened edge
+        { { -2.0, 0.0, 10.0, 3.0 }, 1.0 / 3.0 },                    // 1 below lo - margin, width 3
+        { { 1.0, 14.0, 10.0, 3.0 }, 1.0 },                          // 6 above hi + margin, width 6
+        { { 1.0, 3.0, 10.0, 8.0 }, 1.0 / 6.0 },                     // narrow margin: 1 above 7, width 6
+        { { 1.0, 3.0, 10.0, -4.0 }, 0.5 },                          // 3 below -1, width 6
+        { { -2.0, 14.0, 10.0, 8.0 }, 1.0 / 3.0 + 1.0 + 1.0 / 6.0 }, // distances add up
     };
     const auto style = smallBox();
     for (const auto& c : cases)
@@ -40,7 +40,7 @@ TEST (BoxDistance, CountsOutsideTheWidenedBoxInBoxWidths)
 
 TEST (BoxDistance, EqualCornersUseTheNarrowestWidth)
 {
-    const auto style = smallBox();   // feature 2 has lo = hi = 10: width 0.001, margin a third of it
+    const auto style = smallBox(); // feature 2 has lo = hi = 10: width 0.001, margin a third of it
     const double margin = 0.001 / 3.0;
     EXPECT_EQ (drum::outsideBox (style, { 1.0, 3.0, 10.0003, 3.0 }), 0.0);
     EXPECT_EQ (drum::outsideBox (style, { 1.0, 3.0, 9.9997, 3.0 }), 0.0);

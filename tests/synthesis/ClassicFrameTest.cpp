@@ -70,11 +70,9 @@ TEST (ClassicFrame, SeedsRoundToWholeNumbersHalvesAwayFromZero)
         bool same;
     };
     const Case cases[] = {
-        { 0.0f, 0.4f, true },     // both the defaults
-        { -0.5f, -1.0f, true },   // -0.5 rounds to -1
-        { 0.5f, 1.0f, true },
-        { 0.0f, 0.5f, false },
-        { 1.0f, 2.0f, false },
+        { 0.0f, 0.4f, true },   // both the defaults
+        { -0.5f, -1.0f, true }, // -0.5 rounds to -1
+        { 0.5f, 1.0f, true },   { 0.0f, 0.5f, false }, { 1.0f, 2.0f, false },
     };
     for (const auto kind : kNoisyKinds)
     {
@@ -94,7 +92,7 @@ TEST (ClassicFrame, FullCoreWidthGivesTheRightChannelNoiseOfItsOwn)
     struct Case
     {
         float seed;
-        uint32_t ownSeed;   // noise C's seed
+        uint32_t ownSeed; // noise C's seed
     };
     for (const auto& c : { Case { 0.0f, 779u }, Case { 5.0f, drum::blocks::generatorSeed (5.0, 0x01E1715Du, 779u) } })
     {
@@ -158,13 +156,29 @@ TEST (ClassicFrame, EarlyEndFinishesExactlyLikeTheWholeRender)
     };
     const std::vector<std::vector<Setting>> cases = {
         {},
-        { { "coreWidth", 1.0f }, { "floor", 0.7f }, { "floorLen", 2000.0f }, { "crackle", 150.0f }, { "crackleLvl", 1.0f },
-          { "crackleDecay", 4.0f }, { "width", 1.0f }, { "seed", 321.0f } },
+        { { "coreWidth", 1.0f },
+          { "floor", 0.7f },
+          { "floorLen", 2000.0f },
+          { "crackle", 150.0f },
+          { "crackleLvl", 1.0f },
+          { "crackleDecay", 4.0f },
+          { "width", 1.0f },
+          { "seed", 321.0f } },
         { { "grit", 1.0f }, { "drive", 1.0f }, { "lp", 500.0f } },
-        { { "floor", 0.6f }, { "width", 0.8f }, { "crackle", 30.0f }, { "crackleLvl", 0.4f } },   // a mono core made wide
-        { { "grit", 0.2f }, { "coreWidth", 0.4f }, { "crackle", 20.0f }, { "crackleLvl", 0.6f }, { "floorLen", 60.0f } },
-        { { "noiseDecay", 600.0f }, { "bodyDecay", 900.0f }, { "tailDecay", 900.0f }, { "decay", 3000.0f }, { "shape", 0.0f },
-          { "noiseShape", 0.0f }, { "bursts", 6.0f }, { "spacing", 40.0f } },
+        { { "floor", 0.6f }, { "width", 0.8f }, { "crackle", 30.0f }, { "crackleLvl", 0.4f } }, // a mono core made wide
+        { { "grit", 0.2f },
+          { "coreWidth", 0.4f },
+          { "crackle", 20.0f },
+          { "crackleLvl", 0.6f },
+          { "floorLen", 60.0f } },
+        { { "noiseDecay", 600.0f },
+          { "bodyDecay", 900.0f },
+          { "tailDecay", 900.0f },
+          { "decay", 3000.0f },
+          { "shape", 0.0f },
+          { "noiseShape", 0.0f },
+          { "bursts", 6.0f },
+          { "spacing", 40.0f } },
     };
     for (const auto kind : kNoisyKinds)
     {
@@ -250,8 +264,9 @@ TEST (ClassicFrame, PairedChannelStagesGiveEachChannelItsOwnSamples)
     drum::blocks::setFilter (left.after, drum::BiquadShape::lowPass, 9000.0, 1.4142);
     auto right = left;
     drum::blocks::setFilter (right.before1, drum::BiquadShape::bandPass, 5000.0, 0.8);
-    TwoFilterPair pair { drum::BiquadPair::of (left.before1, right.before1), drum::BiquadPair::of (left.before2, right.before2),
-                               drum::BiquadPair::of (left.after, right.after) };
+    TwoFilterPair pair { drum::BiquadPair::of (left.before1, right.before1),
+                         drum::BiquadPair::of (left.before2, right.before2),
+                         drum::BiquadPair::of (left.after, right.after) };
 
     const drum::blocks::Drive shaper (4.0);
     drum::blocks::Random noise (77u);
@@ -268,17 +283,24 @@ TEST (ClassicFrame, PairedChannelStagesGiveEachChannelItsOwnSamples)
         }
 
         std::vector<double> aloneLeft (count), aloneRight (count), pairedLeft (count), pairedRight (count);
-        const auto alone = [&] (TwoFilterChannel& c, const std::vector<double>& in, std::vector<double>& out) {
-            drum::channelStages (c, [&] (size_t i) { return gain[i] * c.before2.process (c.before1.process (in[i])); }, shaper,
-                                 out.data(), count);
+        const auto alone = [&] (TwoFilterChannel& c, const std::vector<double>& in, std::vector<double>& out)
+        {
+            drum::channelStages (
+                c, [&] (size_t i) { return gain[i] * c.before2.process (c.before1.process (in[i])); }, shaper,
+                out.data(), count);
         };
         alone (left, inLeft, aloneLeft);
         alone (right, inRight, aloneRight);
-        drum::channelStagesPair (pair, [&] (size_t i) {
-            return gain[i] * pair.before2.process (pair.before1.process (drum::math::Double2 { inLeft[i], inRight[i] }));
-        }, shaper, pairedLeft.data(), pairedRight.data(), count);
+        drum::channelStagesPair (
+            pair,
+            [&] (size_t i) {
+                return gain[i] *
+                       pair.before2.process (pair.before1.process (drum::math::Double2 { inLeft[i], inRight[i] }));
+            },
+            shaper, pairedLeft.data(), pairedRight.data(), count);
 
         EXPECT_EQ (0, std::memcmp (aloneLeft.data(), pairedLeft.data(), count * sizeof (double))) << "block " << block;
-        EXPECT_EQ (0, std::memcmp (aloneRight.data(), pairedRight.data(), count * sizeof (double))) << "block " << block;
+        EXPECT_EQ (0, std::memcmp (aloneRight.data(), pairedRight.data(), count * sizeof (double)))
+            << "block " << block;
     }
 }

@@ -12,7 +12,7 @@ using kelvotest::setValue;
 drum::Sound hat (drum::Kind kind)
 {
     auto sound = kelvotest::defaultSound (kind, 1);
-    setValue (sound, "decay", 200.0f);   // inside both hats' ranges
+    setValue (sound, "decay", 200.0f); // inside both hats' ranges
     setValue (sound, "grit", 0.0f);
     return sound;
 }
@@ -27,7 +27,8 @@ TEST (ClassicHat, ClosedAndOpenHatsWithEqualValuesRenderAlike)
             setValue (*s, "coreWidth", width);
             setValue (*s, "seed", 21.0f);
         }
-        EXPECT_TRUE (kelvotest::sameSamples (drum::renderClassicNoisy (closed), drum::renderClassicNoisy (open))) << width;
+        EXPECT_TRUE (kelvotest::sameSamples (drum::renderClassicNoisy (closed), drum::renderClassicNoisy (open)))
+            << width;
     }
 }
 

@@ -107,8 +107,8 @@ TEST (ClassicKick, PitchSweepsFromStartToEnd)
         double earlyFromMs, earlyToMs, earlyAboveHz;
     };
     const Case cases[] = {
-        { 10.0f, 0.5, 4.0, 250.0 },   // still near 400 Hz early on
-        { 0.0f, 1.0, 40.0, 0.0 },     // the 0.1 ms floor: at the end pitch almost at once
+        { 10.0f, 0.5, 4.0, 250.0 }, // still near 400 Hz early on
+        { 0.0f, 1.0, 40.0, 0.0 },   // the 0.1 ms floor: at the end pitch almost at once
     };
     for (const auto& c : cases)
     {
@@ -191,7 +191,10 @@ TEST (ClassicKick, ThirdGenerationLaysTheSameTextureAsTheTextureLayer)
     setValue (sound, "floorTone", 3000.0f);
     setValue (sound, "crackleDecay", 2.0f);
 
-    struct Case { float floor, crackle; };
+    struct Case
+    {
+        float floor, crackle;
+    };
     for (const auto& c : { Case { 0.8f, 0.0f }, Case { 0.0f, 90.0f }, Case { 0.6f, 150.0f } })
     {
         setValue (sound, "floor", c.floor);
@@ -278,14 +281,35 @@ TEST (ClassicKick, AudibleLengthFinishesExactlyLikeTheWholeRender)
     const Case cases[] = {
         { 1, {}, true },
         { 1, { { "hold", 250.0f }, { "decay", 2000.0f }, { "subDecay", 2500.0f }, { "sub", 1.0f } }, false },
-        { 1, { { "tone", 500.0f }, { "drive", 1.0f }, { "click", 1.0f }, { "clickHz", 800.0f }, { "grit", 0.7f } }, true },
+        { 1,
+          { { "tone", 500.0f }, { "drive", 1.0f }, { "click", 1.0f }, { "clickHz", 800.0f }, { "grit", 0.7f } },
+          true },
         { 2, {}, true },
-        { 2, { { "shape", 1.0f }, { "decay", 900.0f }, { "noise", 1.0f }, { "noiseDecay", 600.0f }, { "noiseHz", 150.0f } }, true },
+        { 2,
+          { { "shape", 1.0f },
+            { "decay", 900.0f },
+            { "noise", 1.0f },
+            { "noiseDecay", 600.0f },
+            { "noiseHz", 150.0f } },
+          true },
         { 2, { { "shape", 0.0f }, { "decay", 40.0f }, { "sub", 0.0f }, { "grit", 1.0f } }, true },
         { 3, {}, true },
-        { 3, { { "floor", 0.9f }, { "floorLen", 400.0f }, { "crackle", 150.0f }, { "crackleLvl", 1.0f }, { "crackleDecay", 4.0f },
-               { "width", 1.0f }, { "seed", 4242.0f } }, true },
-        { 3, { { "floor", 0.0f }, { "crackle", 60.0f }, { "crackleLvl", 0.3f }, { "floorLen", 2000.0f }, { "decay", 60.0f } }, false },
+        { 3,
+          { { "floor", 0.9f },
+            { "floorLen", 400.0f },
+            { "crackle", 150.0f },
+            { "crackleLvl", 1.0f },
+            { "crackleDecay", 4.0f },
+            { "width", 1.0f },
+            { "seed", 4242.0f } },
+          true },
+        { 3,
+          { { "floor", 0.0f },
+            { "crackle", 60.0f },
+            { "crackleLvl", 0.3f },
+            { "floorLen", 2000.0f },
+            { "decay", 60.0f } },
+          false },
         { 3, { { "width", 0.5f }, { "grit", 0.3f }, { "tone", 700.0f }, { "drive", 0.8f }, { "seed", 77.0f } }, true },
     };
 
@@ -315,7 +339,8 @@ TEST (ClassicKick, AudibleLengthFinishesExactlyLikeTheWholeRender)
         ASSERT_EQ (b.getNumChannels(), a.getNumChannels()) << c;
         ASSERT_EQ (b.getNumSamples(), a.getNumSamples()) << c;
         for (int ch = 0; ch < a.getNumChannels(); ++ch)
-            EXPECT_EQ (0, std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * static_cast<size_t> (a.getNumSamples())))
+            EXPECT_EQ (0, std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch),
+                                       sizeof (float) * static_cast<size_t> (a.getNumSamples())))
                 << c << " channel " << ch;
     }
 }

@@ -181,7 +181,8 @@ TEST (ClassicClap, TailFollowsTheLastBurst)
     setValue (sound, "tail", 1.0f);
     setValue (sound, "tailDecay", 300.0f);
     const auto raw = renderModel (sound);
-    EXPECT_LT (rmsBetween (raw.left, 30.0, 38.0), 0.05 * rmsBetween (raw.left, 0.0, 1.5)) << "no tail before the last burst";
+    EXPECT_LT (rmsBetween (raw.left, 30.0, 38.0), 0.05 * rmsBetween (raw.left, 0.0, 1.5))
+        << "no tail before the last burst";
     EXPECT_GT (rmsBetween (raw.left, 60.0, 80.0), 0.2 * rmsBetween (raw.left, 40.0, 41.5)) << "the tail rings on";
 }
 } // namespace

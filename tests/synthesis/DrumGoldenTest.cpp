@@ -20,7 +20,7 @@ namespace
 {
 struct Golden
 {
-    const char* recipe;   // a recipe text, or "kit:" and a factory kit file below resources/factory
+    const char* recipe; // a recipe text, or "kit:" and a factory kit file below resources/factory
     uint64_t hash;
 };
 
@@ -33,21 +33,32 @@ const Golden kGolden[] = {
     { "kit:Closed hh/01 Closed Hat.kvdrum", 0x8e8fd409f1dc7abdull },
     { "kit:Open hh/01 Open Hat.kvdrum", 0xc28939fd482bfe43ull },
     { "kit:FM/01 FM Tom.kvdrum", 0x44646e45d757305eull },
-    { "kvdrum 3\nkind=kick\nfloor=0.6\ncrackle=80\ncrackleLvl=0.7\nwidth=0.5\nseed=77\ngrit=0.3\n", 0xedd22560d3923f0cull },
-    { "kvdrum 1\nkind=snare\ncoreWidth=0.6\nfloor=0.5\nwidth=0.4\ncrackle=20\nseed=5\ngrit=0.1\n", 0xdcd61f42e592a7a3ull },
+    { "kvdrum 3\nkind=kick\nfloor=0.6\ncrackle=80\ncrackleLvl=0.7\nwidth=0.5\nseed=77\ngrit=0.3\n",
+      0xedd22560d3923f0cull },
+    { "kvdrum 1\nkind=snare\ncoreWidth=0.6\nfloor=0.5\nwidth=0.4\ncrackle=20\nseed=5\ngrit=0.1\n",
+      0xdcd61f42e592a7a3ull },
     { "kvdrum 1\nkind=openhat\ncoreWidth=0.8\ndrive=0.7\ncrackle=25\nseed=12\n", 0xb9a3ff80bb79e47dull },
     { "kvdrum 1\nkind=clap\nbursts=5\njitter=0.8\ncoreWidth=0.7\nseed=9\n", 0x811ba1e4354a3126ull },
     { "kvdrum 1\nkind=closedhat\nclick=0.6\ndrive=0.5\n", 0x3458228ba9160dffull },
     { "kvdrum 2\nkind=openhat\ncoreWidth=0.3\nroom=0.4\nloudNorm=1\n", 0x9a45d74e295c86daull },
-    { "kvdrum 3\nkind=clap\ncoreWidth=0.5\ntailTone=2500\ntailSwell=10\nburstVar=0.5\nburstRise=9\nrattle=0.3\ngrit=0.4\nmodeGate=0.7\nbodyDrop=0.6\nloudNorm=1\nseed=31337\n", 0x801d6740bb874757ull },
-    { "kvdrum 1\nkind=fm\nalgo=1\nfeedback=0.5\nclick=0.4\ndrive=0.6\ncoreWidth=0.8\nfloor=0.3\ncrackle=30\nwidth=0.6\nseed=2\n", 0x9d963ee87c2b85e0ull },
+    { "kvdrum "
+      "3\nkind=clap\ncoreWidth=0.5\ntailTone=2500\ntailSwell=10\nburstVar=0.5\nburstRise=9\nrattle=0.3\ngrit=0."
+      "4\nmodeGate=0.7\nbodyDrop=0.6\nloudNorm=1\nseed=31337\n",
+      0x801d6740bb874757ull },
+    { "kvdrum "
+      "1\nkind=fm\nalgo=1\nfeedback=0.5\nclick=0.4\ndrive=0.6\ncoreWidth=0.8\nfloor=0.3\ncrackle=30\nwidth=0.6\nseed="
+      "2\n",
+      0x9d963ee87c2b85e0ull },
 };
 
 juce::String recipeText (const char* recipe)
 {
     if (std::strncmp (recipe, "kit:", 4) != 0)
         return recipe;
-    return juce::File (KELVO_SOURCE_DIR).getChildFile ("resources/factory").getChildFile (recipe + 4).loadFileAsString();
+    return juce::File (KELVO_SOURCE_DIR)
+        .getChildFile ("resources/factory")
+        .getChildFile (recipe + 4)
+        .loadFileAsString();
 }
 
 // A recipe as it is written in kGolden, for the printed table.
@@ -63,7 +74,8 @@ std::string literal (const char* recipe)
 uint64_t hashOf (const juce::AudioBuffer<float>& buffer)
 {
     uint64_t h = 0xcbf29ce484222325ull;
-    const auto add = [&h] (uint32_t word) {
+    const auto add = [&h] (uint32_t word)
+    {
         for (int byte = 0; byte < 4; ++byte)
         {
             h ^= (word >> (8 * byte)) & 0xffu;

@@ -24,13 +24,25 @@ TEST (DrumMath, SineQuadGivesTheSameBitsAsSinePairInEveryLane)
     // Each lane on its own angle, so a lane that took another's quarter, sign or fallback shows.
     std::mt19937_64 random (7);
     std::uniform_real_distribution<double> angle (-4.0e5, 4.0e5), small (-8.0, 8.0);
-    std::vector<double> angles { 0.0, -0.0, 1.5707963267948966, -1.5707963267948966, 3.141592653589793, 4.71238898038469,
-                                 999999.0, 1.0e6, -1.0e6, 3.0e7, -2.0e9, std::numeric_limits<double>::quiet_NaN(),
-                                 std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() };
+    std::vector<double> angles { 0.0,
+                                 -0.0,
+                                 1.5707963267948966,
+                                 -1.5707963267948966,
+                                 3.141592653589793,
+                                 4.71238898038469,
+                                 999999.0,
+                                 1.0e6,
+                                 -1.0e6,
+                                 3.0e7,
+                                 -2.0e9,
+                                 std::numeric_limits<double>::quiet_NaN(),
+                                 std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity() };
     for (int i = 0; i < 100000; ++i)
         angles.push_back (i % 2 == 0 ? angle (random) : small (random));
 
-    const auto sameBits = [] (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0 || (std::isnan (a) && std::isnan (b)); };
+    const auto sameBits = [] (double a, double b)
+    { return std::memcmp (&a, &b, sizeof a) == 0 || (std::isnan (a) && std::isnan (b)); };
     for (size_t i = 0; i < angles.size(); ++i)
     {
         alignas (32) double in[4], quad[4];

@@ -53,13 +53,24 @@ TEST (DrumMath, SinePairGivesTheSameBitsAsSineInBothLanes)
     // Each lane on its own angle, so a lane that took the other's quarter, sign or fallback shows.
     std::mt19937_64 random (5);
     std::uniform_real_distribution<double> angle (-4.0e5, 4.0e5), small (-8.0, 8.0);
-    std::vector<double> angles { 0.0, -0.0, 1.5707963267948966, -1.5707963267948966, 3.141592653589793, 4.71238898038469,
-                                 999999.0, 1.0e6, -1.0e6, 3.0e7, -2.0e9, std::numeric_limits<double>::quiet_NaN(),
+    std::vector<double> angles { 0.0,
+                                 -0.0,
+                                 1.5707963267948966,
+                                 -1.5707963267948966,
+                                 3.141592653589793,
+                                 4.71238898038469,
+                                 999999.0,
+                                 1.0e6,
+                                 -1.0e6,
+                                 3.0e7,
+                                 -2.0e9,
+                                 std::numeric_limits<double>::quiet_NaN(),
                                  std::numeric_limits<double>::infinity() };
     for (int i = 0; i < 100000; ++i)
         angles.push_back (i % 2 == 0 ? angle (random) : small (random));
 
-    const auto sameBits = [] (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0 || (std::isnan (a) && std::isnan (b)); };
+    const auto sameBits = [] (double a, double b)
+    { return std::memcmp (&a, &b, sizeof a) == 0 || (std::isnan (a) && std::isnan (b)); };
     for (size_t i = 0; i < angles.size(); ++i)
     {
         const double a = angles[i], b = angles[(i * 7 + 3) % angles.size()];
@@ -121,7 +132,9 @@ TEST (DrumShapedWalk, FollowsTheShapedDecayToWithinRoundingOverAWholeRender)
     {
         double decayMs, shape, start;
     };
-    const Case cases[] = { { 100.0, 0.5, 0.0 }, { 15.0, 0.0, 0.0 }, { 2000.0, 1.0, 0.0 }, { 60.0, 0.35, 0.0213 }, { 5.0, 1.0, 0.0 } };
+    const Case cases[] = {
+        { 100.0, 0.5, 0.0 }, { 15.0, 0.0, 0.0 }, { 2000.0, 1.0, 0.0 }, { 60.0, 0.35, 0.0213 }, { 5.0, 1.0, 0.0 }
+    };
     for (const auto& c : cases)
     {
         const drum::blocks::ShapedDecay shape (c.decayMs, c.shape, 0.00001);
@@ -142,8 +155,21 @@ TEST (DrumShapedWalk, FollowsTheShapedDecayToWithinRoundingOverAWholeRender)
 
 TEST (DrumShapes, RoundingHalfAwayFromZeroMatchesTheLibrary)
 {
-    const double cases[] = { 0.0, -0.0, 0.5, -0.5, 1.5, 2.5, -2.5, 0.49999999999999994, -0.49999999999999994, 1e15 + 0.5,
-                             4503599627370495.5, 4503599627370496.0, 1e300, -7.25, 123.5000001 };
+    const double cases[] = { 0.0,
+                             -0.0,
+                             0.5,
+                             -0.5,
+                             1.5,
+                             2.5,
+                             -2.5,
+                             0.49999999999999994,
+                             -0.49999999999999994,
+                             1e15 + 0.5,
+                             4503599627370495.5,
+                             4503599627370496.0,
+                             1e300,
+                             -7.25,
+                             123.5000001 };
     for (const double x : cases)
     {
         EXPECT_EQ (drum::blocks::roundHalfAway (x), std::round (x)) << x;

@@ -95,26 +95,16 @@ TEST (RecipeReader, ValueTextsAreReadAsDecimalsAndClampedToTheirRow)
 {
     // Kick "decay" runs from 40 to 2000 and "click" from 0 to 1.
     const ValueCase cases[] = {
-        { "decay", "1200", 1200.0f },
-        { "decay", "  +1200  ", 1200.0f },
-        { "decay", "1200.5", 1200.5f },
-        { "decay", "1.5e3", 1500.0f },
-        { "decay", "15E+2", 1500.0f },
-        { "decay", ".5e3", 500.0f },
-        { "decay", "500.", 500.0f },
-        { "decay", "500abc", 500.0f },
-        { "decay", "5e", 40.0f },
-        { "decay", "1,5e3", 40.0f },
-        { "decay", "99999", 2000.0f },
-        { "decay", "-1200", 40.0f },
-        { "decay", "letters", 40.0f },
-        { "decay", "", 40.0f },
-        { "decay", "0x7D0", 40.0f },
-        { "click", "0.25", 0.25f },
-        { "click", "1e39", 1.0f },
-        { "click", "-1e39", 0.0f },
-        { "click", "0.0000001", 1e-7f },
-        { "click", "1e-999", 0.0f },
+        { "decay", "1200", 1200.0f },    { "decay", "  +1200  ", 1200.0f },
+        { "decay", "1200.5", 1200.5f },  { "decay", "1.5e3", 1500.0f },
+        { "decay", "15E+2", 1500.0f },   { "decay", ".5e3", 500.0f },
+        { "decay", "500.", 500.0f },     { "decay", "500abc", 500.0f },
+        { "decay", "5e", 40.0f },        { "decay", "1,5e3", 40.0f },
+        { "decay", "99999", 2000.0f },   { "decay", "-1200", 40.0f },
+        { "decay", "letters", 40.0f },   { "decay", "", 40.0f },
+        { "decay", "0x7D0", 40.0f },     { "click", "0.25", 0.25f },
+        { "click", "1e39", 1.0f },       { "click", "-1e39", 0.0f },
+        { "click", "0.0000001", 1e-7f }, { "click", "1e-999", 0.0f },
     };
 
     for (const auto& c : cases)
@@ -135,19 +125,23 @@ TEST (RecipeReader, InfinityReadsAsTheRowsBoundAndNotANumberAsZero)
         const char* text;
         float click, decay;
     } cases[] = {
-        { "inf", 1.0f, 2000.0f },       { "+inf", 1.0f, 2000.0f },     { "INF", 1.0f, 2000.0f },
-        { "infinity", 1.0f, 2000.0f },  { " Infinity", 1.0f, 2000.0f }, { "info", 1.0f, 2000.0f },
-        { "1e999", 1.0f, 2000.0f },     { "123456789e300", 1.0f, 2000.0f }, { "0.001e400", 1.0f, 2000.0f },
-        { "-inf", 0.0f, 40.0f },        { "-INFINITY", 0.0f, 40.0f },  { "-1e999", 0.0f, 40.0f },
-        { "1e-999", 0.0f, 40.0f },      { "-1000e-400", 0.0f, 40.0f }, { "0e999", 0.0f, 40.0f },
-        { "nan", 0.0f, 40.0f },         { "NaN", 0.0f, 40.0f },        { "-nan(1)", 0.0f, 40.0f },
+        { "inf", 1.0f, 2000.0f },       { "+inf", 1.0f, 2000.0f },
+        { "INF", 1.0f, 2000.0f },       { "infinity", 1.0f, 2000.0f },
+        { " Infinity", 1.0f, 2000.0f }, { "info", 1.0f, 2000.0f },
+        { "1e999", 1.0f, 2000.0f },     { "123456789e300", 1.0f, 2000.0f },
+        { "0.001e400", 1.0f, 2000.0f }, { "-inf", 0.0f, 40.0f },
+        { "-INFINITY", 0.0f, 40.0f },   { "-1e999", 0.0f, 40.0f },
+        { "1e-999", 0.0f, 40.0f },      { "-1000e-400", 0.0f, 40.0f },
+        { "0e999", 0.0f, 40.0f },       { "nan", 0.0f, 40.0f },
+        { "NaN", 0.0f, 40.0f },         { "-nan(1)", 0.0f, 40.0f },
         { "in", 0.0f, 40.0f },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
         drum::Sound sound;
-        ASSERT_TRUE (drum::fromRecipe (juce::String ("kvdrum 3\nkind=kick\nclick=") + c.text + "\ndecay=" + c.text, sound));
+        ASSERT_TRUE (
+            drum::fromRecipe (juce::String ("kvdrum 3\nkind=kick\nclick=") + c.text + "\ndecay=" + c.text, sound));
         EXPECT_EQ (valueOf (sound, "click"), c.click);
         EXPECT_EQ (valueOf (sound, "decay"), c.decay);
     }
@@ -174,7 +168,8 @@ TEST (RecipeReader, MissingRowsTakeTheirRowDefaults)
 TEST (RecipeReader, KeysIgnoreCaseAndTheLastRepeatWins)
 {
     drum::Sound sound;
-    ASSERT_TRUE (drum::fromRecipe ("kvdrum 3\nkind=kick\nDecay=300\nDECAY=100\nclickhz=2000\nnoise\nunknown=5\n", sound));
+    ASSERT_TRUE (
+        drum::fromRecipe ("kvdrum 3\nkind=kick\nDecay=300\nDECAY=100\nclickhz=2000\nnoise\nunknown=5\n", sound));
     EXPECT_EQ (valueOf (sound, "decay"), 100.0f);
     EXPECT_EQ (valueOf (sound, "clickHz"), 2000.0f);
 }
@@ -182,7 +177,8 @@ TEST (RecipeReader, KeysIgnoreCaseAndTheLastRepeatWins)
 TEST (RecipeReader, NameKeepsEverythingAfterTheFirstEqualsSign)
 {
     drum::Sound sound;
-    ASSERT_TRUE (drum::fromRecipe (juce::CharPointer_UTF8 ("kvdrum 1\nkind=fm\nNAME=  Kick = Boom=2 \xc3\xa9  \n"), sound));
+    ASSERT_TRUE (
+        drum::fromRecipe (juce::CharPointer_UTF8 ("kvdrum 1\nkind=fm\nNAME=  Kick = Boom=2 \xc3\xa9  \n"), sound));
     EXPECT_EQ (sound.name, juce::String (juce::CharPointer_UTF8 ("Kick = Boom=2 \xc3\xa9")));
 }
 
@@ -216,7 +212,8 @@ TEST (RecipeReader, EveryLineEndReadsAlike)
 std::string fourDecimalRecipe (int kind, int version, const char* name)
 {
     const auto& rows = drum::specs (kind, version);
-    std::string text = "kvdrum " + std::to_string (version) + "\nkind=" + drum::kindKey (kind) + "\nname=" + name + "\n";
+    std::string text = "kvdrum " + std::to_string (version) + "\nkind=" + drum::kindKey (kind) + "\nname=" + name +
+                       "\n";
     for (size_t i = 0; i < rows.size(); ++i)
     {
         const double span = rows[i].hi - rows[i].lo;
@@ -230,9 +227,13 @@ std::string fourDecimalRecipe (int kind, int version, const char* name)
 
 TEST (RecipeWriter, FourDecimalRecipesComeBackWordForWord)
 {
-    struct Case { int kind, version; const char* name; };
-    const Case cases[] = { { 0, 1, "Old Kick" }, { 0, 2, "Kick 2" }, { 0, 3, "Syn Kick 1234" }, { 1, 1, "Snare" },
-                           { 2, 1, "Clap" }, { 3, 1, "Closed" }, { 4, 1, "Open" }, { 1, 3, "Rich Snare" },
+    struct Case
+    {
+        int kind, version;
+        const char* name;
+    };
+    const Case cases[] = { { 0, 1, "Old Kick" },  { 0, 2, "Kick 2" }, { 0, 3, "Syn Kick 1234" }, { 1, 1, "Snare" },
+                           { 2, 1, "Clap" },      { 3, 1, "Closed" }, { 4, 1, "Open" },          { 1, 3, "Rich Snare" },
                            { 4, 2, "Rich Open" }, { 5, 1, "FM Bell" } };
     for (const auto& c : cases)
     {
@@ -257,27 +258,46 @@ std::string valueLine (const drum::Sound& sound, const char* id)
 
 TEST (RecipeWriter, ValuesAreWrittenWithExactlyFourDecimals)
 {
-    struct Case { float value; const char* text; };
+    struct Case
+    {
+        float value;
+        const char* text;
+    };
     const Case cases[] = {
-        { 0.5f, "0.5000" }, { 110.0f, "110.0000" }, { -12.0f, "-12.0000" }, { 999999.0f, "999999.0000" },
-        { 1.23456f, "1.2346" }, { 0.00004f, "0.0000" }, { 4000.0f, "4000.0000" },
-        { 0.03125f, "0.0313" }, { -0.03125f, "-0.0313" }, { 0.96875f, "0.9688" }, { 2.40625f, "2.4063" },
-        { 123456.789f, "123456.7891" }, { 1e20f, "100000002004087734272.0000" },
+        { 0.5f, "0.5000" },
+        { 110.0f, "110.0000" },
+        { -12.0f, "-12.0000" },
+        { 999999.0f, "999999.0000" },
+        { 1.23456f, "1.2346" },
+        { 0.00004f, "0.0000" },
+        { 4000.0f, "4000.0000" },
+        { 0.03125f, "0.0313" },
+        { -0.03125f, "-0.0313" },
+        { 0.96875f, "0.9688" },
+        { 2.40625f, "2.4063" },
+        { 123456.789f, "123456.7891" },
+        { 1e20f, "100000002004087734272.0000" },
     };
     for (const auto& c : cases)
     {
         auto sound = defaultSound (drum::kKick, 3);
-        setValue (sound, "decay", c.value);   // code may set values outside the row; they are written as they are
+        setValue (sound, "decay", c.value); // code may set values outside the row; they are written as they are
         EXPECT_EQ (valueLine (sound, "decay"), c.text) << c.value;
     }
 }
 
 TEST (RecipeWriter, HeaderVersionIsLimitedAndValueLinesStopAtTheShorterList)
 {
-    struct Case { int kind, version; size_t values; const char* header; size_t lines; };
+    struct Case
+    {
+        int kind, version;
+        size_t values;
+        const char* header;
+        size_t lines;
+    };
     const Case cases[] = {
         { 0, 7, 23, "kvdrum 3", 23 }, { 0, -2, 12, "kvdrum 1", 12 }, { 5, 3, 34, "kvdrum 1", 34 },
-        { 0, 3, 5, "kvdrum 3", 5 }, { 0, 3, 40, "kvdrum 3", 23 }, { 2, 2, 73, "kvdrum 2", 73 },
+        { 0, 3, 5, "kvdrum 3", 5 },   { 0, 3, 40, "kvdrum 3", 23 },  { 2, 2, 73, "kvdrum 2", 73 },
     };
     for (const auto& c : cases)
     {
@@ -309,7 +329,7 @@ TEST (RecipeWriter, ReadingBackRoundsToFourDecimalsAndClamps)
     auto sound = defaultSound (drum::kFm, 1);
     sound.name = "  spaced  ";
     setValue (sound, "pitch", 123.456789f);
-    setValue (sound, "decay", 5000.0f);   // beyond 2000, as retiming may leave it
+    setValue (sound, "decay", 5000.0f); // beyond 2000, as retiming may leave it
     setValue (sound, "feedback", -0.2f);
 
     drum::Sound back;

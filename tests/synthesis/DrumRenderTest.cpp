@@ -67,7 +67,7 @@ TEST (DrumRender, RejectsKindsOutsideZeroToFiveAndValueCountsOffTheSchema)
         empty.values.clear();
         bad.push_back (empty);
     }
-    auto kickAsVersionThree = kick;   // 15 values read against the 23-row schema
+    auto kickAsVersionThree = kick; // 15 values read against the 23-row schema
     kickAsVersionThree.version = 3;
     bad.push_back (kickAsVersionThree);
 
@@ -86,7 +86,7 @@ TEST (DrumRender, EveryKindAndVersionRendersAFinishedSoundTheSameWayTwice)
         for (const auto& sound : soundsOf (kv))
         {
             const auto first = drum::render (sound);
-            const auto second = drum::render (sound, 44100.0);   // the rate is never read
+            const auto second = drum::render (sound, 44100.0); // the rate is never read
             const auto label = std::string (drum::kindKey (kv.kind)) + " v" + std::to_string (kv.version);
 
             ASSERT_GT (first.getNumSamples(), 0) << label;
@@ -122,8 +122,8 @@ TEST (DrumRender, ARenderDoesNotDependOnWhatItsThreadRenderedBefore)
         const auto& before = sounds[(i + sounds.size() / 2 + 1) % sounds.size()];
         (void) drum::render (before);
         EXPECT_TRUE (kelvotest::sameSamples (drum::render (sounds[i]), fresh[i]))
-            << drum::kindKey (sounds[i].kind) << " v" << sounds[i].version << " after " << drum::kindKey (before.kind) << " v"
-            << before.version;
+            << drum::kindKey (sounds[i].kind) << " v" << sounds[i].version << " after " << drum::kindKey (before.kind)
+            << " v" << before.version;
     }
 }
 
@@ -137,12 +137,10 @@ TEST (DrumRender, WidthSettingsDecideMonoOrStereoForEveryKind)
         int channels;
     };
     const Case cases[] = {
-        { { 0, 1 }, nullptr, 0.0f, 1 },         { { 0, 2 }, nullptr, 0.0f, 1 },
-        { { 0, 3 }, "width", 0.0f, 1 },         { { 0, 3 }, "width", 0.4f, 2 },
-        { { 1, 1 }, "coreWidth", 0.0f, 1 },     { { 1, 1 }, "coreWidth", 0.5f, 2 },
-        { { 2, 3 }, "coreWidth", 0.0f, 1 },     { { 2, 3 }, "coreWidth", 0.5f, 2 },
-        { { 3, 2 }, "coreWidth", 0.0f, 1 },     { { 4, 3 }, "coreWidth", 1.0f, 2 },
-        { { 5, 1 }, "coreWidth", 0.0f, 1 },     { { 5, 1 }, "coreWidth", 0.6f, 2 },
+        { { 0, 1 }, nullptr, 0.0f, 1 },     { { 0, 2 }, nullptr, 0.0f, 1 },     { { 0, 3 }, "width", 0.0f, 1 },
+        { { 0, 3 }, "width", 0.4f, 2 },     { { 1, 1 }, "coreWidth", 0.0f, 1 }, { { 1, 1 }, "coreWidth", 0.5f, 2 },
+        { { 2, 3 }, "coreWidth", 0.0f, 1 }, { { 2, 3 }, "coreWidth", 0.5f, 2 }, { { 3, 2 }, "coreWidth", 0.0f, 1 },
+        { { 4, 3 }, "coreWidth", 1.0f, 2 }, { { 5, 1 }, "coreWidth", 0.0f, 1 }, { { 5, 1 }, "coreWidth", 0.6f, 2 },
     };
     for (const auto& c : cases)
     {
@@ -152,7 +150,8 @@ TEST (DrumRender, WidthSettingsDecideMonoOrStereoForEveryKind)
                 setValue (sound, id, 0.0f);
         if (c.widthId != nullptr)
             setValue (sound, c.widthId, c.width);
-        EXPECT_EQ (drum::render (sound).getNumChannels(), c.channels) << c.kv.kind << " v" << c.kv.version << " " << c.width;
+        EXPECT_EQ (drum::render (sound).getNumChannels(), c.channels)
+            << c.kv.kind << " v" << c.kv.version << " " << c.width;
     }
 }
 
@@ -178,7 +177,8 @@ TEST (DrumRender, RichClapsAndHatsLandAtTheirLoudnessAndTheSnareKeepsItsLevel)
         drum::Kind kind;
         double targetDb;
     };
-    for (const auto& c : { Case { drum::kClap, -18.0 }, Case { drum::kClosedHat, -16.0 }, Case { drum::kOpenHat, -11.0 } })
+    for (const auto& c :
+         { Case { drum::kClap, -18.0 }, Case { drum::kClosedHat, -16.0 }, Case { drum::kOpenHat, -11.0 } })
     {
         for (const float seed : { 0.0f, 17.0f, 901.0f })
         {
@@ -205,7 +205,7 @@ TEST (DrumRender, RichClapsAndHatsLandAtTheirLoudnessAndTheSnareKeepsItsLevel)
     setValue (snare, "loudNorm", 1.0f);
     EXPECT_TRUE (kelvotest::sameSamples (plain, drum::render (snare)));
 
-    auto classicClap = kelvotest::defaultSound (drum::kClap, 1);   // has no loudNorm row: never normalised
+    auto classicClap = kelvotest::defaultSound (drum::kClap, 1); // has no loudNorm row: never normalised
     const auto classic = drum::render (classicClap);
     EXPECT_FLOAT_EQ (classic.getMagnitude (0, classic.getNumSamples()), kMinusOneDbfs);
 }
@@ -248,12 +248,12 @@ TEST (LoudnessNormalisation, TooQuietIsRaisedByAtMostFourDecibelsTwiceThroughThe
     struct Case
     {
         double from;
-        double lo, hi;   // where it lands
+        double lo, hi; // where it lands
     };
     const Case cases[] = {
-        { -20.0, -18.05, -17.95 },   // one round reaches the target
-        { -25.0, -19.0, -17.95 },    // two rounds of at most 4 dB
-        { -40.0, -33.0, -31.0 },     // gives up after 8 dB
+        { -20.0, -18.05, -17.95 }, // one round reaches the target
+        { -25.0, -19.0, -17.95 },  // two rounds of at most 4 dB
+        { -40.0, -33.0, -31.0 },   // gives up after 8 dB
     };
     for (const auto& c : cases)
     {
@@ -340,13 +340,14 @@ TEST (DrumRender, ValuesFarOutsideTheirRowsGiveASoundOrNothingButNeverGarbage)
             juce::String values;
             for (size_t row = 0; row < schema.size(); ++row)
                 values << schema[row].id << "=" << sound.values[row] << " ";
-            ASSERT_TRUE (kelvotest::allFinite (buffer)) << drum::kindKey (kv.kind) << " v" << kv.version << ": " << values;
+            ASSERT_TRUE (kelvotest::allFinite (buffer))
+                << drum::kindKey (kv.kind) << " v" << kv.version << ": " << values;
             ASSERT_LE (buffer.getNumSamples(), 120000);
         }
     }
 
     auto clap = kelvotest::defaultSound (drum::kClap, 1);
-    kelvotest::setValue (clap, "bpQ", 0.0f);   // a band-pass of no width: its coefficients are not numbers
+    kelvotest::setValue (clap, "bpQ", 0.0f); // a band-pass of no width: its coefficients are not numbers
     EXPECT_EQ (drum::render (clap).getNumChannels(), 0);
 }
 } // namespace

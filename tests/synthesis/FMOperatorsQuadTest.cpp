@@ -26,8 +26,9 @@ std::vector<double> stepAngles()
 {
     using drum::fmdetail::kTableStepsPerRadian;
     std::vector<double> angles;
-    for (const double position : { 0.0, 0.5, 1.0, 1.5, 2047.5, 2048.0, 4094.5, 4095.0, 4095.4, 4095.5, 4095.6, 4096.0, 4096.5, 8191.9,
-                                   -0.5, -1.0, -1.5, -4095.5, 12345.25, 1.0e6 + 0.5, 6.5e14 + 0.25, -6.5e14 - 0.75 })
+    for (const double position : { 0.0,    0.5,     1.0,      1.5,         2047.5,        2048.0,        4094.5, 4095.0,
+                                   4095.4, 4095.5,  4095.6,   4096.0,      4096.5,        8191.9,        -0.5,   -1.0,
+                                   -1.5,   -4095.5, 12345.25, 1.0e6 + 0.5, 6.5e14 + 0.25, -6.5e14 - 0.75 })
         for (const double nudge : { -1e-9, 0.0, 1e-9 })
         {
             angles.push_back ((position + nudge) / kTableStepsPerRadian);
@@ -43,7 +44,8 @@ std::vector<double> stepAngles()
 
 // The AVX2 sines over four angles at a time: lanes 0 to 3 of the four-lane form, then the same angles
 // two at a time and one at a time.
-KELVO_WIDE_TARGET __attribute__ ((noinline)) void floorSines (const double* x, double* four, double* two, double* one) noexcept
+KELVO_WIDE_TARGET __attribute__ ((noinline)) void floorSines (const double* x, double* four, double* two,
+                                                              double* one) noexcept
 {
     const auto& steps = drum::fmdetail::sineSteps();
     drum::math::Double4 quad;
@@ -72,7 +74,8 @@ TEST (FMOperatorsQuad, FloorSineGivesTheTableSineToTheBit)
     const auto angles = stepAngles();
     for (size_t i = 0; i < angles.size(); ++i)
     {
-        const double x[4] = { angles[i], angles[(i * 7 + 3) % angles.size()], angles[(i * 13 + 5) % angles.size()], angles[(i + 1) % angles.size()] };
+        const double x[4] = { angles[i], angles[(i * 7 + 3) % angles.size()], angles[(i * 13 + 5) % angles.size()],
+                              angles[(i + 1) % angles.size()] };
         double four[4], two[4], one[4];
         floorSines (x, four, two, one);
         for (int lane = 0; lane < 4; ++lane)

@@ -22,8 +22,21 @@ uint64_t bitsOf (double x)
 TEST (FMOperators, PairTanhGivesTheScalarTanhInEachLane)
 {
     const double below = std::nextafter (drum::math::detail::kTanhSplit, 0.0);
-    const double values[] = { 0.0, -0.0, 1e-300, -1e-9, 0.1, -0.3, below, -below, drum::math::detail::kTanhSplit, 0.7, -2.5,
-                              30.0, -800.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() };
+    const double values[] = { 0.0,
+                              -0.0,
+                              1e-300,
+                              -1e-9,
+                              0.1,
+                              -0.3,
+                              below,
+                              -below,
+                              drum::math::detail::kTanhSplit,
+                              0.7,
+                              -2.5,
+                              30.0,
+                              -800.0,
+                              std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN() };
     for (const double left : values)
         for (const double right : values)
         {
@@ -42,8 +55,9 @@ TEST (FMOperators, FeedbackChainSineGivesTheTableSineToTheBit)
     using drum::fmdetail::kTableStepsPerRadian;
     const auto& steps = drum::fmdetail::sineSteps();
     std::vector<double> angles;
-    for (const double position : { 0.0, 0.5, 1.0, 1.5, 2047.5, 2048.0, 4094.5, 4095.0, 4095.4, 4095.5, 4095.6, 4096.0, 4096.5, 8191.9,
-                                   -0.5, -1.0, -1.5, -4095.5, 12345.25, 1.0e6 + 0.5 })
+    for (const double position :
+         { 0.0,    0.5,    1.0,    1.5,    2047.5, 2048.0, 4094.5, 4095.0,  4095.4,   4095.5,
+           4095.6, 4096.0, 4096.5, 8191.9, -0.5,   -1.0,   -1.5,   -4095.5, 12345.25, 1.0e6 + 0.5 })
         for (const double nudge : { -1e-9, 0.0, 1e-9 })
         {
             angles.push_back ((position + nudge) / kTableStepsPerRadian);
@@ -60,7 +74,8 @@ TEST (FMOperators, FeedbackChainSineGivesTheTableSineToTheBit)
         EXPECT_EQ (bitsOf (drum::fmdetail::chainSin (steps, x)), bitsOf (expected)) << x;
         const auto pair = drum::fmdetail::chainSin (steps, drum::math::Double2 { x, other });
         EXPECT_EQ (bitsOf (pair[0]), bitsOf (expected)) << x << " beside " << other;
-        EXPECT_EQ (bitsOf (pair[1]), bitsOf (drum::fmdetail::tableSin<false> (steps, other))) << other << " beside " << x;
+        EXPECT_EQ (bitsOf (pair[1]), bitsOf (drum::fmdetail::tableSin<false> (steps, other)))
+            << other << " beside " << x;
         const auto lanes = drum::fmdetail::lanesSin (steps, drum::math::Double2 { x, other });
         EXPECT_EQ (bitsOf (lanes[0]), bitsOf (expected)) << x << " beside " << other;
     }

@@ -81,9 +81,13 @@ TEST (FMPatch, RecipeValuesArriveInPatchUnits)
 
 TEST (FMPatch, RoutingRoundsHalvesAwayFromZeroAndStaysInRange)
 {
-    struct Case { float algo; int routing; };
-    const Case cases[] = { { 1.5f, 2 }, { 2.49f, 2 }, { 0.5f, 1 }, { 0.49f, 0 }, { 2.5f, 3 }, { 3.0f, 3 },
-                           { 7.0f, 3 }, { -2.0f, 0 }, { -0.5f, 0 } };
+    struct Case
+    {
+        float algo;
+        int routing;
+    };
+    const Case cases[] = { { 1.5f, 2 }, { 2.49f, 2 }, { 0.5f, 1 },  { 0.49f, 0 }, { 2.5f, 3 },
+                           { 3.0f, 3 }, { 7.0f, 3 },  { -2.0f, 0 }, { -0.5f, 0 } };
     for (const auto& c : cases)
     {
         auto sound = defaultSound (drum::kFm, 1);

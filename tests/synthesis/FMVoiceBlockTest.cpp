@@ -20,10 +20,19 @@ constexpr int kSamples = 3000;
 drum::FMPatch busyPatch (int routing, float width)
 {
     auto sound = kelvotest::defaultSound (drum::kFm, 1);
-    const std::pair<const char*, float> values[] = { { "algo", static_cast<float> (routing) }, { "coreWidth", width }, { "feedback", 0.6f },
-                                                     { "drop", 24.0f }, { "op2Index", 6.0f }, { "op3Index", 4.0f }, { "op4Index", 3.0f },
-                                                     { "indexSus", 0.1f }, { "c2Lvl", 0.7f }, { "click", 0.5f }, { "drive", 0.6f },
-                                                     { "decay", 600.0f }, { "seed", 3.0f } };
+    const std::pair<const char*, float> values[] = { { "algo", static_cast<float> (routing) },
+                                                     { "coreWidth", width },
+                                                     { "feedback", 0.6f },
+                                                     { "drop", 24.0f },
+                                                     { "op2Index", 6.0f },
+                                                     { "op3Index", 4.0f },
+                                                     { "op4Index", 3.0f },
+                                                     { "indexSus", 0.1f },
+                                                     { "c2Lvl", 0.7f },
+                                                     { "click", 0.5f },
+                                                     { "drive", 0.6f },
+                                                     { "decay", 600.0f },
+                                                     { "seed", 3.0f } };
     for (const auto& [id, value] : values)
         kelvotest::setValue (sound, id, value);
     return drum::fmPatch (sound);
@@ -70,8 +79,8 @@ std::vector<Voiced> startedVoices()
                 for (const bool wide : { true, false })
                 {
                     Voiced v;
-                    v.what = "routing " + std::to_string (routing) + ", width " + std::to_string (width) + ", rate " + std::to_string (rate)
-                             + (wide ? ", wide" : ", narrow");
+                    v.what = "routing " + std::to_string (routing) + ", width " + std::to_string (width) + ", rate " +
+                             std::to_string (rate) + (wide ? ", wide" : ", narrow");
                     v.voice.start (busyPatch (routing, width), rate, 2, 0.003, 1, 0.9, 0.3);
                     v.voice.wideOperators = v.voice.wideOperators && wide;
                     voices.push_back (v);

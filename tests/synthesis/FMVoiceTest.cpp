@@ -54,7 +54,11 @@ Rendered play (drum::FMVoice& voice, size_t samples, double pitchOffset = 0.0)
 
 TEST (FMRender, LengthFollowsTheDecayUpToTwoAndAHalfSeconds)
 {
-    struct Case { drum::Sound sound; size_t samples; };
+    struct Case
+    {
+        drum::Sound sound;
+        size_t samples;
+    };
     const Case cases[] = {
         { fmSound ({ { "decay", 400.0f }, { "algo", 2.0f } }), 25440 },
         { fmSound ({ { "decay", 2000.0f } }), 117599 },
@@ -69,7 +73,8 @@ TEST (FMRender, LengthFollowsTheDecayUpToTwoAndAHalfSeconds)
     {
         std::vector<double> left, right { 1.0, 2.0 };
         drum::renderFMRaw (c.sound, 44100.0, left, right);
-        EXPECT_NEAR (static_cast<double> (left.size()), static_cast<double> (c.samples), c.samples == 60000 ? 1.0 : 0.0);
+        EXPECT_NEAR (static_cast<double> (left.size()), static_cast<double> (c.samples),
+                     c.samples == 60000 ? 1.0 : 0.0);
         EXPECT_TRUE (right.empty());
     }
 }
@@ -123,7 +128,12 @@ TEST (FMVoice, MonoVoiceWritesOneValueToBothChannels)
 
 TEST (FMVoice, WideVoiceStartsItsRightOperatorsApart)
 {
-    struct Case { float width; double turns[4]; double noiseMix, noiseSide; };
+    struct Case
+    {
+        float width;
+        double turns[4];
+        double noiseMix, noiseSide;
+    };
     const Case cases[] = { { 1.0f, { 0.0, 0.3, 0.55, 0.8 }, 0.0, 1.0 },
                            { 0.5f, { 0.0, 0.15, 0.275, 0.4 }, 0.5, std::sqrt (0.75) } };
     for (const auto& c : cases)
@@ -149,9 +159,15 @@ TEST (FMVoice, WidthLeavesTheLeftChannelAloneExceptForTwoCarriers)
     // Core 0 and the left click do not depend on the width; only routing 1 spreads its carriers.
     for (int routing = 0; routing < 4; ++routing)
     {
-        const auto patchWith = [routing] (float width) {
-            return fmPatchOf ({ { "algo", static_cast<float> (routing) }, { "coreWidth", width }, { "click", 0.6f },
-                                { "feedback", 0.8f }, { "op3Index", 3.0f }, { "op4Index", 2.0f }, { "drop", 12.0f } });
+        const auto patchWith = [routing] (float width)
+        {
+            return fmPatchOf ({ { "algo", static_cast<float> (routing) },
+                                { "coreWidth", width },
+                                { "click", 0.6f },
+                                { "feedback", 0.8f },
+                                { "op3Index", 3.0f },
+                                { "op4Index", 2.0f },
+                                { "drop", 12.0f } });
         };
         drum::FMVoice mono, wide;
         mono.start (patchWith (0.0f), kRate, 0, 0, 1, 1, 0.5);
@@ -168,10 +184,18 @@ TEST (FMVoice, WidthLeavesTheLeftChannelAloneExceptForTwoCarriers)
 
 TEST (FMVoice, SeedPicksTheClickNoise)
 {
-    struct Case { float seed; uint32_t left, right; };
-    const Case cases[] = { { 0.0f, 5151u, 5151u }, { 0.4f, 5151u, 5151u }, { -0.4f, 5151u, 5151u },
-                           { 1.0f, 0x9259AFC3u, 0x92580D19u }, { 0.5f, 0x9259AFC3u, 0x92580D19u },
-                           { -1.0f, 0x6DA6503Du, 0x6DA7F2E7u }, { 2.5f, 0xD6C8BB61u, 0xD6C919BBu } };
+    struct Case
+    {
+        float seed;
+        uint32_t left, right;
+    };
+    const Case cases[] = { { 0.0f, 5151u, 5151u },
+                           { 0.4f, 5151u, 5151u },
+                           { -0.4f, 5151u, 5151u },
+                           { 1.0f, 0x9259AFC3u, 0x92580D19u },
+                           { 0.5f, 0x9259AFC3u, 0x92580D19u },
+                           { -1.0f, 0x6DA6503Du, 0x6DA7F2E7u },
+                           { 2.5f, 0xD6C8BB61u, 0xD6C919BBu } };
     for (const auto& c : cases)
     {
         drum::FMPatch patch;
@@ -191,9 +215,13 @@ TEST (FMVoice, SeedPicksTheClickNoise)
 
 TEST (FMVoice, VelocityAndBrightnessScaleTheModulationDepth)
 {
-    struct Case { double velocity, brightness, factor; };
-    const Case cases[] = { { 1, 1, 8 }, { 1, -1, 0.125 }, { 0, 0, 0.8 }, { -1, 0, 0.8 }, { 1, 0, 1 },
-                           { 3, 0, 1 }, { 1, 5, 8 }, { 1, -9, 0.125 }, { 0.5, 0.5, 0.9 * std::exp2 (0.75) } };
+    struct Case
+    {
+        double velocity, brightness, factor;
+    };
+    const Case cases[] = { { 1, 1, 8 },    { 1, -1, 0.125 }, { 0, 0, 0.8 },
+                           { -1, 0, 0.8 }, { 1, 0, 1 },      { 3, 0, 1 },
+                           { 1, 5, 8 },    { 1, -9, 0.125 }, { 0.5, 0.5, 0.9 * std::exp2 (0.75) } };
     drum::FMPatch patch;
     patch.opIndex[1] = 4.0;
     patch.opIndex[2] = 2.0;
@@ -204,7 +232,8 @@ TEST (FMVoice, VelocityAndBrightnessScaleTheModulationDepth)
         voice.start (patch, kRate, 0, 0, 1, c.velocity, c.brightness);
         EXPECT_EQ (voice.patch.opIndex[0], 0.0);
         for (int op = 1; op < 4; ++op)
-            EXPECT_DOUBLE_EQ (voice.patch.opIndex[op], patch.opIndex[op] * c.factor) << c.velocity << " " << c.brightness;
+            EXPECT_DOUBLE_EQ (voice.patch.opIndex[op], patch.opIndex[op] * c.factor)
+                << c.velocity << " " << c.brightness;
     }
 }
 
@@ -246,13 +275,18 @@ int risingCrossings (const Rendered& out, double from, double to)
 
 TEST (FMVoice, PlainSineSoundsAtTheTransposedPitch)
 {
-    struct Case { double semitones, pitchOffset, hz; };
-    const Case cases[] = { { 0, 0, 500 }, { 12, 0, 1000 }, { 12, -12, 500 }, { 0, 7, 500 * std::exp2 (7.0 / 12.0) },
-                           { -24, 0, 125 } };
+    struct Case
+    {
+        double semitones, pitchOffset, hz;
+    };
+    const Case cases[] = {
+        { 0, 0, 500 }, { 12, 0, 1000 }, { 12, -12, 500 }, { 0, 7, 500 * std::exp2 (7.0 / 12.0) }, { -24, 0, 125 }
+    };
     for (const auto& c : cases)
     {
         // Routing 0 with every index at 0 is a plain sine at the carrier frequency.
-        const auto patch = fmPatchOf ({ { "algo", 0.0f }, { "pitch", 500.0f }, { "op2Index", 0.0f }, { "decay", 2000.0f } });
+        const auto patch = fmPatchOf (
+            { { "algo", 0.0f }, { "pitch", 500.0f }, { "op2Index", 0.0f }, { "decay", 2000.0f } });
         drum::FMVoice voice;
         voice.start (patch, kRate, c.semitones, 0, 1, 1, 0);
         const auto out = play (voice, static_cast<size_t> (0.5 * kRate), c.pitchOffset);
@@ -275,17 +309,29 @@ TEST (FMVoice, OperatorFrequenciesStopAtTheOversampledLimit)
 
 TEST (FMVoice, StaysFiniteAtExtremePitches)
 {
-    struct Case { float pitch; double semitones, pitchOffset; };
-    const Case cases[] = { { 2000.0f, 48, 48 }, { 30.0f, -96, -96 }, { 2000.0f, 0, 1e6 }, { 30.0f, 0, -1e6 },
-                           { 2000.0f, 1e300, 0 }, { 1000.0f, 0, std::nan ("") } };
+    struct Case
+    {
+        float pitch;
+        double semitones, pitchOffset;
+    };
+    const Case cases[] = { { 2000.0f, 48, 48 }, { 30.0f, -96, -96 },   { 2000.0f, 0, 1e6 },
+                           { 30.0f, 0, -1e6 },  { 2000.0f, 1e300, 0 }, { 1000.0f, 0, std::nan ("") } };
     for (int routing = 0; routing < 4; ++routing)
     {
         for (const auto& c : cases)
         {
-            const auto patch = fmPatchOf ({ { "pitch", c.pitch }, { "algo", static_cast<float> (routing) }, { "drop", 48.0f },
-                                            { "op2Index", 25.0f }, { "op3Index", 25.0f }, { "op4Index", 25.0f },
-                                            { "feedback", 1.0f }, { "indexSus", 1.0f }, { "click", 1.0f },
-                                            { "drive", 1.0f }, { "coreWidth", 1.0f }, { "decay", 500.0f } });
+            const auto patch = fmPatchOf ({ { "pitch", c.pitch },
+                                            { "algo", static_cast<float> (routing) },
+                                            { "drop", 48.0f },
+                                            { "op2Index", 25.0f },
+                                            { "op3Index", 25.0f },
+                                            { "op4Index", 25.0f },
+                                            { "feedback", 1.0f },
+                                            { "indexSus", 1.0f },
+                                            { "click", 1.0f },
+                                            { "drive", 1.0f },
+                                            { "coreWidth", 1.0f },
+                                            { "decay", 500.0f } });
             drum::FMVoice voice;
             voice.start (patch, kRate, c.semitones, 0, 1, 1, 1);
             bool finite = true;
@@ -309,10 +355,14 @@ TEST (FMVoice, ExtremeAnglesStayDefinedAndFinite)
     // phases away (they are only ever wrapped from above), huge or undefined indices and feedback throw
     // the modulated angles anywhere. The table sine must still give a defined value for each.
     const double huge = 1e300, inf = std::numeric_limits<double>::infinity(), nan = std::nan ("");
-    struct Case { const char* what; double pitch, index, feedback; };
+    struct Case
+    {
+        const char* what;
+        double pitch, index, feedback;
+    };
     const Case cases[] = { { "huge negative pitch", -huge, 3.0, 0.5 }, { "negative infinite pitch", -inf, 3.0, 0.5 },
-                           { "huge index", 200.0, huge, 0.5 },          { "huge negative index", 200.0, -huge, 0.5 },
-                           { "undefined index", 200.0, nan, 0.5 },      { "huge feedback", 200.0, 3.0, huge },
+                           { "huge index", 200.0, huge, 0.5 },         { "huge negative index", 200.0, -huge, 0.5 },
+                           { "undefined index", 200.0, nan, 0.5 },     { "huge feedback", 200.0, 3.0, huge },
                            { "negative feedback", 200.0, 3.0, -huge } };
     for (int routing = 0; routing < 4; ++routing)
     {
@@ -320,7 +370,8 @@ TEST (FMVoice, ExtremeAnglesStayDefinedAndFinite)
         {
             for (const auto& c : cases)
             {
-                auto patch = fmPatchOf ({ { "algo", static_cast<float> (routing) }, { "click", 0.5f }, { "decay", 100.0f } });
+                auto patch = fmPatchOf (
+                    { { "algo", static_cast<float> (routing) }, { "click", 0.5f }, { "decay", 100.0f } });
                 patch.pitch = c.pitch;
                 patch.coreWidth = width;
                 patch.feedback = c.feedback;
@@ -370,18 +421,22 @@ void referenceNext (drum::FMVoice& v, double& left, double& right, double pitchO
     using drum::fmdetail::fastSin;
     const auto& p = v.patch;
     const double t = v.time, A = v.attack;
-    const auto curve = [t] (double T) { return (T > 0.0 && t < T) ? (std::exp (3.0 * t / T) - 1.0) / 19.085536923187668 : 1.0; };
+    const auto curve = [t] (double T)
+    { return (T > 0.0 && t < T) ? (std::exp (3.0 * t / T) - 1.0) / 19.085536923187668 : 1.0; };
     const double ga = curve (A), gi = curve (1.6 * A);
     const double ta = std::max (0.0, t - A);
     double index[4] = {};
     for (int k = 1; k < 4; ++k)
-        index[k] = (std::exp (-ta / std::max (1e-5, p.opDecay[k])) * (1.0 - p.indexSus) + p.indexSus) * p.opIndex[k] * gi;
+        index[k] = (std::exp (-ta / std::max (1e-5, p.opDecay[k])) * (1.0 - p.indexSus) + p.indexSus) * p.opIndex[k] *
+                   gi;
     const double P = std::exp (-t / std::max (1e-5, p.sweep));
     const double f0 = p.pitch * std::exp2 ((pitchOffset + v.semitones) / 12.0);
     const double fc = f0 * std::exp2 (p.drop * P), fm = f0 * std::exp2 (p.drop * p.modDrop * P);
     const double power = 0.6 * std::pow (4.166666666666667, p.shape), E = std::pow (6.91, 1.0 / power);
     const double env = std::exp (-std::pow (ta / std::max (1e-5, p.decay / E), power));
-    const double env2 = p.algo == 1 ? std::exp (-std::pow (ta / std::max (1e-5, std::max (0.001, p.opDecay[2]) / E), power)) : 0.0;
+    const double env2 = p.algo == 1
+                            ? std::exp (-std::pow (ta / std::max (1e-5, std::max (0.001, p.opDecay[2]) / E), power))
+                            : 0.0;
     const double R = 4.0 * v.sampleRate, twoPi = 2.0 * kPi;
     const double detune[4] = { 0.0025, -0.006, 0.008, -0.01 };
 
@@ -398,7 +453,8 @@ void referenceNext (drum::FMVoice& v, double& left, double& right, double pitchO
             if (p.algo == 0)
                 c = fastSin (ph[0] + index[1] * fastSin (ph[1] + index[2] * fastSin (ph[2] + index[3] * y4))) * env;
             else if (p.algo == 1)
-                c = fastSin (ph[0] + index[1] * fastSin (ph[1])) * env * v.carrierGain[core] + fastSin (ph[2] + index[3] * y4) * env2 * v.carrier2Gain[core];
+                c = fastSin (ph[0] + index[1] * fastSin (ph[1])) * env * v.carrierGain[core] +
+                    fastSin (ph[2] + index[3] * y4) * env2 * v.carrier2Gain[core];
             else if (p.algo == 2)
                 c = fastSin (ph[0] + index[1] * fastSin (ph[1]) + index[2] * fastSin (ph[2]) + index[3] * y4) * env;
             else
@@ -417,7 +473,8 @@ void referenceNext (drum::FMVoice& v, double& left, double& right, double pitchO
         }
     }
     const double g = std::min (1.0, t / 0.0003) * ga;
-    const auto noise = [] (uint32_t& x) {
+    const auto noise = [] (uint32_t& x)
+    {
         x ^= x << 13;
         x ^= x >> 17;
         x ^= x << 5;
@@ -426,7 +483,8 @@ void referenceNext (drum::FMVoice& v, double& left, double& right, double pitchO
     const double nL = noise (v.noiseState[0]);
     const double k = std::exp (-t / std::max (1e-5, p.clickDecay)) * 2.0 * p.click * ga;
     // Stage 0 is the click band, then the two tone and the two DC block stages.
-    const auto finish = [&v] (int ch, double x) {
+    const auto finish = [&v] (int ch, double x)
+    {
         double y = std::tanh (x * v.driveGain) * v.driveNorm;
         for (int stage = 1; stage < 5; ++stage)
             y = stepStage (v.outputLanes[stage], v.outputState[stage], ch, y);
@@ -444,16 +502,32 @@ void referenceNext (drum::FMVoice& v, double& left, double& right, double pitchO
 
 TEST (FMVoice, StaysWithinRoundingOfItsFormulas)
 {
-    struct Case { int algo; float width, feedback, sus; double attack, semitones, rate; };
-    const Case cases[] = { { 0, 0.0f, 0.3f, 0.0f, 0.0, 0.0, 48000.0 },   { 1, 0.8f, 0.6f, 0.2f, 0.004, 3.0, 44100.0 },
-                           { 2, 0.6f, 0.4f, 0.0f, 0.0, -5.0, 48000.0 },  { 3, 1.0f, 0.8f, 0.1f, 0.01, 7.0, 96000.0 },
+    struct Case
+    {
+        int algo;
+        float width, feedback, sus;
+        double attack, semitones, rate;
+    };
+    const Case cases[] = { { 0, 0.0f, 0.3f, 0.0f, 0.0, 0.0, 48000.0 },
+                           { 1, 0.8f, 0.6f, 0.2f, 0.004, 3.0, 44100.0 },
+                           { 2, 0.6f, 0.4f, 0.0f, 0.0, -5.0, 48000.0 },
+                           { 3, 1.0f, 0.8f, 0.1f, 0.01, 7.0, 96000.0 },
                            { 2, 0.0f, 0.0f, 0.5f, 0.002, 12.0, 48000.0 } };
     for (const auto& c : cases)
     {
-        const auto patch = fmPatchOf ({ { "algo", static_cast<float> (c.algo) }, { "coreWidth", c.width }, { "feedback", c.feedback },
-                                        { "indexSus", c.sus }, { "drop", 30.0f }, { "op2Index", 6.0f }, { "op3Index", 4.0f },
-                                        { "op4Index", 3.0f }, { "decay", 900.0f }, { "shape", 0.7f }, { "click", 0.5f },
-                                        { "drive", 0.5f }, { "seed", 9.0f } });
+        const auto patch = fmPatchOf ({ { "algo", static_cast<float> (c.algo) },
+                                        { "coreWidth", c.width },
+                                        { "feedback", c.feedback },
+                                        { "indexSus", c.sus },
+                                        { "drop", 30.0f },
+                                        { "op2Index", 6.0f },
+                                        { "op3Index", 4.0f },
+                                        { "op4Index", 3.0f },
+                                        { "decay", 900.0f },
+                                        { "shape", 0.7f },
+                                        { "click", 0.5f },
+                                        { "drive", 0.5f },
+                                        { "seed", 9.0f } });
         drum::FMVoice voice;
         voice.start (patch, c.rate, c.semitones, c.attack, 1, 0.9, 0.2);
         auto reference = voice;
@@ -503,10 +577,20 @@ TEST (FMVoice, WideOperatorsGiveTheNarrowOperatorsSamplesToTheBit)
     for (int variant = 0; variant < 8; ++variant)
     {
         const int routing = variant % 4;
-        const float width = variant < 4 ? 0.7f : 0.0f;   // stereo, then mono
-        const auto patch = fmPatchOf ({ { "algo", static_cast<float> (routing) }, { "coreWidth", width }, { "feedback", 0.6f }, { "drop", 24.0f },
-                                        { "op2Index", 6.0f }, { "op3Index", 4.0f }, { "op4Index", 3.0f }, { "indexSus", 0.1f },
-                                        { "c2Lvl", 0.7f }, { "click", 0.5f }, { "drive", 0.4f }, { "decay", 600.0f }, { "seed", 3.0f } });
+        const float width = variant < 4 ? 0.7f : 0.0f; // stereo, then mono
+        const auto patch = fmPatchOf ({ { "algo", static_cast<float> (routing) },
+                                        { "coreWidth", width },
+                                        { "feedback", 0.6f },
+                                        { "drop", 24.0f },
+                                        { "op2Index", 6.0f },
+                                        { "op3Index", 4.0f },
+                                        { "op4Index", 3.0f },
+                                        { "indexSus", 0.1f },
+                                        { "c2Lvl", 0.7f },
+                                        { "click", 0.5f },
+                                        { "drive", 0.4f },
+                                        { "decay", 600.0f },
+                                        { "seed", 3.0f } });
         drum::FMVoice wide;
         wide.start (patch, kRate, 2, 0.003, 1, 0.9, 0.3);
         ASSERT_TRUE (wide.wideOperators) << "routing " << routing << ", width " << width;
@@ -587,7 +671,8 @@ TEST (FMSineTable, HugeAnglesWrapOntoTheTableAndUndefinedOnesGiveSilence)
     // k = x x 4096 / 2 pi, its floor wrapped to 12 bits picks the table step, the rest interpolates; for
     // the largest angles k is a whole number and lands on a table value.
     const auto& table = drum::fmdetail::sinTable();
-    const auto formula = [&table] (double x) {
+    const auto formula = [&table] (double x)
+    {
         const double k = x * 651.8986469044033;
         const double whole = std::floor (k);
         double j = std::fmod (whole, 4096.0);

@@ -37,7 +37,8 @@ std::vector<float> hits (int count, double spacingMs, int length = 24000)
     {
         const int start = static_cast<int> (h * spacingMs * 48.0);
         for (int i = start; i < length; ++i)
-            x[static_cast<size_t> (i)] += noise[static_cast<size_t> (i)] * static_cast<float> (std::exp (-(i - start) / 96.0));
+            x[static_cast<size_t> (i)] += noise[static_cast<size_t> (i)] *
+                                          static_cast<float> (std::exp (-(i - start) / 96.0));
     }
     return x;
 }
@@ -96,7 +97,7 @@ TEST (FeatureMeasure, ALastSampleAloneLeavesEveryLaterWindowEmpty)
     const auto features = drum::measure (1, bufferOf (x));
     ASSERT_EQ (features.size(), 17u);
     for (size_t i = 0; i < 6; ++i)
-        EXPECT_EQ (features[i], -4.0) << "level " << i;   // the floor, never -Infinity
+        EXPECT_EQ (features[i], -4.0) << "level " << i; // the floor, never -Infinity
     // The Hann window is zero at the onset itself, so the spectrum holds nothing.
     for (size_t i = 6; i < 12; ++i)
         EXPECT_EQ (features[i], 0.0) << "band " << i;
@@ -136,10 +137,10 @@ TEST (FeatureMeasure, SteadySineKickHasItsPitchAndNoSweep)
     EXPECT_DOUBLE_EQ (features[1], std::log (100.0));
     // Fewer than two upward crossings in the 6 ms after the onset: the start pitch falls back.
     EXPECT_DOUBLE_EQ (features[0], std::log (105.0));
-    EXPECT_EQ (features[2], 0.0);   // no window ever settles: 1 ms
+    EXPECT_EQ (features[2], 0.0); // no window ever settles: 1 ms
     for (size_t i = 3; i < 7; ++i)
         EXPECT_NEAR (features[i], 0.0, 0.01) << "level " << i;
-    EXPECT_LT (features[8], 0.05);   // no harmonics
+    EXPECT_LT (features[8], 0.05); // no harmonics
 }
 
 TEST (FeatureMeasure, KickClickAndToneGrowWithHighContent)
@@ -163,7 +164,7 @@ TEST (FeatureMeasure, KickClickAndToneGrowWithHighContent)
     ASSERT_EQ (c.size(), 11u);
     EXPECT_LT (a[7], 0.1);
     EXPECT_GT (b[7], a[7] + 0.2);
-    EXPECT_NEAR (b[9], a[9], 1e-3);   // the click is over before the tone window opens
+    EXPECT_NEAR (b[9], a[9], 1e-3); // the click is over before the tone window opens
     EXPECT_GT (c[9], a[9] + 0.1);
     EXPECT_GT (c[10], a[10] + 0.1);
 }
@@ -188,7 +189,8 @@ TEST (FeatureMeasure, KickLevelsFollowTheDecay)
     // A 60 Hz sine falling 10 dB every 100 ms; its period divides every window step.
     std::vector<float> x (30000);
     for (size_t i = 0; i < x.size(); ++i)
-        x[i] = static_cast<float> (std::sin (kelvotest::kTwoPi * 60.0 * i / 48000.0) * std::pow (10.0, -static_cast<double> (i) / 9600.0));
+        x[i] = static_cast<float> (std::sin (kelvotest::kTwoPi * 60.0 * i / 48000.0) *
+                                   std::pow (10.0, -static_cast<double> (i) / 9600.0));
     const auto features = drum::measure (0, bufferOf (x));
     ASSERT_EQ (features.size(), 11u);
     EXPECT_NEAR (features[4] - features[3], -0.25, 0.01);
@@ -205,10 +207,10 @@ TEST (FeatureMeasure, BurstsCountAttacksInTheFirstSixtyMilliseconds)
         double feature;
     };
     const Case cases[] = {
-        { 1, 0.0, 0.25 },    // one decaying hit
-        { 4, 10.0, 1.0 },    // four claps 10 ms apart
+        { 1, 0.0, 0.25 }, // one decaying hit
+        { 4, 10.0, 1.0 }, // four claps 10 ms apart
         { 2, 20.0, 0.5 },
-        { 3, 35.0, 0.5 },    // the third hit, at 70 ms, comes too late
+        { 3, 35.0, 0.5 }, // the third hit, at 70 ms, comes too late
     };
     for (const auto& c : cases)
     {
@@ -222,11 +224,11 @@ TEST (FeatureMeasure, SpectrumFeaturesPlaceATone)
 {
     const auto features = drum::measure (5, bufferOf (kelvotest::sine (1000.0, 30000, 0.5f)));
     ASSERT_EQ (features.size(), 17u);
-    EXPECT_GT (features[8], 0.999);   // the 500-1500 Hz band holds nearly everything
+    EXPECT_GT (features[8], 0.999); // the 500-1500 Hz band holds nearly everything
     for (size_t i : { 6, 7, 9, 10, 11 })
         EXPECT_LT (features[i], 0.03) << "band " << i;
     EXPECT_NEAR (features[12], std::log (1000.0), 0.01);
-    EXPECT_LT (features[13], 0.01);   // a tone is anything but flat
+    EXPECT_LT (features[13], 0.01); // a tone is anything but flat
     for (size_t i = 0; i < 6; ++i)
         EXPECT_NEAR (features[i], 0.0, 0.01) << "level " << i;
 
@@ -261,11 +263,13 @@ TEST (FeatureMeasureThreads, MeasurementsOnSeveralThreadsMatchOneThread)
     std::vector<std::pair<drum::Features, drum::Features>> results (kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back ([&, t] {
-            auto& result = results[static_cast<size_t> (t)];
-            for (int round = 0; round < 3; ++round)
-                result = std::make_pair (drum::measure (0, kick), drum::measure (2, clap));
-        });
+        threads.emplace_back (
+            [&, t]
+            {
+                auto& result = results[static_cast<size_t> (t)];
+                for (int round = 0; round < 3; ++round)
+                    result = std::make_pair (drum::measure (0, kick), drum::measure (2, clap));
+            });
     for (auto& thread : threads)
         thread.join();
     const auto reference = std::make_pair (drum::measure (0, kick), drum::measure (2, clap));

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr size_t kLongEnough = 400000;   // far past the slowest decay below, at 30 Hz
+constexpr size_t kLongEnough = 400000; // far past the slowest decay below, at 30 Hz
 
 struct Design
 {
@@ -20,7 +20,7 @@ struct Design
 };
 
 const Design kDesigns[] = {
-    { drum::BiquadShape::lowPass, 30.0, 1.4142 },   { drum::BiquadShape::lowPass, 500.0, 1.4142 },
+    { drum::BiquadShape::lowPass, 30.0, 1.4142 },    { drum::BiquadShape::lowPass, 500.0, 1.4142 },
     { drum::BiquadShape::lowPass, 18000.0, 1.4142 }, { drum::BiquadShape::bandPass, 150.0, 1.6 },
     { drum::BiquadShape::bandPass, 800.0, 1.8 },     { drum::BiquadShape::bandPass, 10000.0, 1.8 },
     { drum::BiquadShape::highPass, 2000.0, 1.4142 },
@@ -57,7 +57,7 @@ TEST (FilterBound, ImpulseSumHoldsTheImpulseResponseSumAndStaysCloseToIt)
     for (const auto& d : designs)
     {
         auto f = designed (d);
-        f.z1 = 0.3;   // whatever state the filter holds is not its impulse response
+        f.z1 = 0.3; // whatever state the filter holds is not its impulse response
         const double bound = drum::blocks::impulseSum (f);
         f.z1 = 0.0;
         double sum = std::abs (f.process (1.0));
@@ -94,10 +94,10 @@ TEST (FilterBound, RingBoundHoldsEveryLaterOutputWithSilenceComingIn)
 
 TEST (FilterBound, FiltersWithoutAComplexPolePairInsideTheCircleAreUnbounded)
 {
-    drum::Biquad realPoles;   // poles at 0.8 and 0.7
+    drum::Biquad realPoles; // poles at 0.8 and 0.7
     realPoles.a1 = -1.5;
     realPoles.a2 = 0.56;
-    drum::Biquad onTheCircle;   // poles at e^(+-i pi/3)
+    drum::Biquad onTheCircle; // poles at e^(+-i pi/3)
     onTheCircle.a1 = -1.0;
     onTheCircle.a2 = 1.0;
     drum::Biquad passThrough;

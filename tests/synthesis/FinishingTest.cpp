@@ -18,8 +18,9 @@ std::vector<double> impulseThenSilence (size_t length, double height = 1.0)
 
 TEST (Finish, SilenceGivesTheEmptyBuffer)
 {
-    const std::vector<std::vector<double>> silent = { {}, std::vector<double> (500, 0.0), { 0.0, 1e-9, -1e-9, 0.0 },
-                                                      { 1e-10 } };
+    const std::vector<std::vector<double>> silent = {
+        {}, std::vector<double> (500, 0.0), { 0.0, 1e-9, -1e-9, 0.0 }, { 1e-10 }
+    };
     for (const auto& left : silent)
     {
         const auto out = drum::finish (left, {});
@@ -44,8 +45,8 @@ TEST (Finish, TailEndsAtTheLastSampleAboveSeventyDecibelsDown)
 {
     std::vector<double> x (5000, 0.0);
     x[0] = 1.0;
-    x[1000] = 0.00032;   // just above -70 dB of the peak
-    x[2000] = 0.00031;   // just below
+    x[1000] = 0.00032; // just above -70 dB of the peak
+    x[2000] = 0.00031; // just below
     const auto out = drum::finish (x, {});
     EXPECT_EQ (out.getNumSamples(), 1000 + 1 + 240);
 
@@ -73,7 +74,7 @@ TEST (Finish, LastQuarterOfAShortSoundFadesButNeverToZero)
     const auto out = drum::finish (x, {});
     ASSERT_EQ (out.getNumSamples(), 100);
     EXPECT_FLOAT_EQ (out.getSample (0, 74), kMinusOneDb);
-    EXPECT_FLOAT_EQ (out.getSample (0, 75), kMinusOneDb);   // (100 - 75) / 25
+    EXPECT_FLOAT_EQ (out.getSample (0, 75), kMinusOneDb); // (100 - 75) / 25
     EXPECT_FLOAT_EQ (out.getSample (0, 76), kMinusOneDb * 24.0f / 25.0f);
     EXPECT_FLOAT_EQ (out.getSample (0, 99), kMinusOneDb / 25.0f);
 }

@@ -50,20 +50,24 @@ Parsed parseName (const juce::String& name)
 
 bool isHarmonic (float ratio)
 {
-    return std::any_of (std::begin (kHarmonic), std::end (kHarmonic), [ratio] (double h) { return ratio == static_cast<float> (h); });
+    return std::any_of (std::begin (kHarmonic), std::end (kHarmonic),
+                        [ratio] (double h) { return ratio == static_cast<float> (h); });
 }
 
 bool isDetunedInharmonic (float ratio)
 {
-    return std::any_of (std::begin (kInharmonic), std::end (kInharmonic), [ratio] (double r) {
-        return ratio >= static_cast<float> (r * 0.97) - 1e-5f && ratio <= static_cast<float> (r * 1.03) + 1e-5f;
-    });
+    return std::any_of (std::begin (kInharmonic), std::end (kInharmonic),
+                        [ratio] (double r) {
+                            return ratio >= static_cast<float> (r * 0.97) - 1e-5f &&
+                                   ratio <= static_cast<float> (r * 1.03) + 1e-5f;
+                        });
 }
 
 // One fixed-seed run of many calls, shared by the tests below.
 const std::vector<drum::Sound>& manySounds()
 {
-    static const std::vector<drum::Sound> sounds = [] {
+    static const std::vector<drum::Sound> sounds = []
+    {
         std::vector<drum::Sound> all;
         std::mt19937 rng (20240611);
         for (int i = 0; i < kCalls; ++i)
@@ -85,7 +89,9 @@ TEST (FreeFM, FamiliesAndAtonalShareComeOutAtTheirOdds)
         atonal += parsed.atonal ? 1 : 0;
     }
 
-    const std::map<std::string, double> expected = { { "Donk", 0.36 }, { "Pluck", 0.36 }, { "Metal", 0.14 }, { "Zap", 0.07 }, { "Noisy", 0.07 } };
+    const std::map<std::string, double> expected = {
+        { "Donk", 0.36 }, { "Pluck", 0.36 }, { "Metal", 0.14 }, { "Zap", 0.07 }, { "Noisy", 0.07 }
+    };
     EXPECT_EQ (families.size(), expected.size());
     for (const auto& [family, share] : expected)
         EXPECT_NEAR (families[family] / double (kCalls), share, 0.02) << family;
@@ -95,7 +101,8 @@ TEST (FreeFM, FamiliesAndAtonalShareComeOutAtTheirOdds)
 TEST (FreeFM, EverySoundIsAConsistentFmRecipeWithItsTextureAtDefaults)
 {
     const auto& schema = drum::specs (drum::kFm, 1);
-    const char* const untouched[] = { "floor", "floorTone", "floorLen", "crackle", "crackleLvl", "width", "crackleDecay", "loudNorm" };
+    const char* const untouched[] = { "floor",      "floorTone", "floorLen",     "crackle",
+                                      "crackleLvl", "width",     "crackleDecay", "loudNorm" };
     int silentCore = 0;
     for (const auto& sound : manySounds())
     {
@@ -103,7 +110,8 @@ TEST (FreeFM, EverySoundIsAConsistentFmRecipeWithItsTextureAtDefaults)
         ASSERT_EQ (sound.version, 1);
         ASSERT_EQ (sound.values.size(), schema.size());
         for (size_t i = 0; i < schema.size(); ++i)
-            ASSERT_TRUE (sound.values[i] >= schema[i].lo && sound.values[i] <= schema[i].hi) << schema[i].id << " in " << sound.name;
+            ASSERT_TRUE (sound.values[i] >= schema[i].lo && sound.values[i] <= schema[i].hi)
+                << schema[i].id << " in " << sound.name;
         for (const char* id : untouched)
             ASSERT_EQ (valueOf (sound, id), drum::rowDefault (schema[(size_t) drum::findRow (schema, id)])) << id;
 

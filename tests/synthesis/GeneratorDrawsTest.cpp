@@ -27,7 +27,8 @@ struct IntegerCase
 
 TEST (GeneratorDraws, IntegerDrawRejectsMaskedOutputsOutsideTheRange)
 {
-    const IntegerCase cases[] = { { 0, 9, 0xf }, { 0, 10, 0xf }, { 1, 999999, 0xfffff }, { 1000, 9999, 0x3fff }, { 0, 44, 0x3f }, { 0, 1, 0x1 } };
+    const IntegerCase cases[] = { { 0, 9, 0xf },          { 0, 10, 0xf },  { 1, 999999, 0xfffff },
+                                  { 1000, 9999, 0x3fff }, { 0, 44, 0x3f }, { 0, 1, 0x1 } };
     for (const auto& c : cases)
     {
         std::mt19937 ours (99), reference (99);
@@ -68,7 +69,7 @@ TEST (GeneratorDraws, NormalDrawsComeInPolarPairs)
     const double f = std::sqrt (-2.0 * std::log (s) / s);
 
     EXPECT_EQ (draw.normal(), x * f);
-    EXPECT_EQ (draw.normal(), y * f);   // the kept half: no output consumed
+    EXPECT_EQ (draw.normal(), y * f); // the kept half: no output consumed
     EXPECT_EQ (ours(), reference());
 }
 

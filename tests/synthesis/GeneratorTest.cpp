@@ -38,7 +38,8 @@ bool nameFits (const juce::String& name, int kind)
 {
     const juce::String prefix = juce::String ("Syn ") + drum::kindName (kind) + " ";
     const auto digits = name.fromFirstOccurrenceOf (prefix, false, false);
-    return name.startsWith (prefix) && digits.length() == 4 && digits.containsOnly ("0123456789") && digits.getIntValue() >= 1000;
+    return name.startsWith (prefix) && digits.length() == 4 && digits.containsOnly ("0123456789") &&
+           digits.getIntValue() >= 1000;
 }
 
 TEST (Generator, SeedlessFmStyleHandsOverToFreeFm)
@@ -81,7 +82,8 @@ TEST (Generator, EveryKindGivesANamedSoundInsideItsRanges)
             const auto& schema = drum::specs (kind, sound.version);
             ASSERT_EQ (sound.values.size(), schema.size());
             for (size_t r = 0; r < schema.size(); ++r)
-                EXPECT_TRUE (sound.values[r] >= schema[r].lo && sound.values[r] <= schema[r].hi) << schema[r].id << "=" << sound.values[r];
+                EXPECT_TRUE (sound.values[r] >= schema[r].lo && sound.values[r] <= schema[r].hi)
+                    << schema[r].id << "=" << sound.values[r];
 
             const float loud = kind == drum::kClap || kind == drum::kClosedHat || kind == drum::kOpenHat ? 1.0f : 0.0f;
             if (drum::findRow (schema, "loudNorm") >= 0)
@@ -102,7 +104,8 @@ TEST (Generator, ASingleSeedVariesOnlySlightlyAroundItself)
     const auto& snares = drum::style_snare();
     const auto single = styleOf (drum::kSnare, { snares.seeds.front() });
     const auto& schema = drum::specs (drum::kSnare, single.seeds.front().version);
-    const char* const drawnRows[] = { "loudNorm", "seed", "coreWidth", "floor", "floorTone", "floorLen", "crackle", "crackleLvl", "width", "crackleDecay" };
+    const char* const drawnRows[] = { "loudNorm", "seed",    "coreWidth",  "floor", "floorTone",
+                                      "floorLen", "crackle", "crackleLvl", "width", "crackleDecay" };
 
     std::mt19937 rng (55);
     for (int i = 0; i < 3; ++i)
@@ -111,10 +114,12 @@ TEST (Generator, ASingleSeedVariesOnlySlightlyAroundItself)
         ASSERT_EQ (sound.values.size(), schema.size());
         for (size_t r = 0; r < schema.size(); ++r)
         {
-            if (std::any_of (std::begin (drawnRows), std::end (drawnRows), [&] (const char* id) { return std::strcmp (id, schema[r].id) == 0; }))
+            if (std::any_of (std::begin (drawnRows), std::end (drawnRows),
+                             [&] (const char* id) { return std::strcmp (id, schema[r].id) == 0; }))
                 continue;
-            const float moved = std::abs (drum::rowNormalise (schema[r], sound.values[r]) - drum::rowNormalise (schema[r], single.seeds.front().values[r]));
-            EXPECT_LT (moved, 0.08f) << schema[r].id;   // beyond five standard deviations of the pitch rows
+            const float moved = std::abs (drum::rowNormalise (schema[r], sound.values[r]) -
+                                          drum::rowNormalise (schema[r], single.seeds.front().values[r]));
+            EXPECT_LT (moved, 0.08f) << schema[r].id; // beyond five standard deviations of the pitch rows
         }
     }
 }
@@ -124,7 +129,8 @@ TEST (Generator, SecondGenerationKicksTakePartAsThirdGeneration)
     // One second-generation seed: it is lifted to the third generation with a plain texture, and with
     // no floor drawn the texture rows it keeps stay near the lifted values (the spread of one seed is 0).
     const auto& kicks = drum::style_kick();
-    const auto second = std::find_if (kicks.seeds.begin(), kicks.seeds.end(), [] (const drum::Seed& s) { return s.version == 2; });
+    const auto second = std::find_if (kicks.seeds.begin(), kicks.seeds.end(),
+                                      [] (const drum::Seed& s) { return s.version == 2; });
     ASSERT_NE (second, kicks.seeds.end());
     const auto style = styleOf (drum::kKick, { *second });
     constexpr drum::TextureOdds kNeverFloor { 1.0, 0.0, 0.0, 0.0, 0.0 };
@@ -167,7 +173,8 @@ TEST (Generator, TextureFollowsItsOdds)
         SCOPED_TRACE (c.what);
         EXPECT_TRUE (valueOf (sound, "floor") >= 0.35f && valueOf (sound, "floor") <= 0.8f) << valueOf (sound, "floor");
         EXPECT_TRUE (valueOf (sound, "floorTone") >= 300.0f && valueOf (sound, "floorTone") <= 12000.0f);
-        EXPECT_TRUE (valueOf (sound, "width") >= c.widthLo && valueOf (sound, "width") <= c.widthHi) << valueOf (sound, "width");
+        EXPECT_TRUE (valueOf (sound, "width") >= c.widthLo && valueOf (sound, "width") <= c.widthHi)
+            << valueOf (sound, "width");
         if (c.crackle)
         {
             EXPECT_TRUE (valueOf (sound, "crackle") >= 3.0f && valueOf (sound, "crackle") <= 150.0f);
@@ -240,7 +247,8 @@ TEST (Generator, NoiseFloorNeverOutlastsTheDrySound)
                 for (int s = 1; s < buffer.getNumSamples(); ++s)
                     if (std::abs (buffer.getSample (ch, s)) > 0.00316f * peak)
                         last = std::max (last, s);
-            EXPECT_LE (valueOf (sound, "floorLen"), std::max (30.0f, static_cast<float> (last / 48.0) + 0.01f)) << sound.name;
+            EXPECT_LE (valueOf (sound, "floorLen"), std::max (30.0f, static_cast<float> (last / 48.0) + 0.01f))
+                << sound.name;
             ++capped;
         }
         EXPECT_GT (capped, 0) << drum::kindName (kind);

@@ -21,11 +21,10 @@ struct SchemaChoice
 TEST (ParamSchemas, KindAndVersionChooseTheListAndItsRowCount)
 {
     const SchemaChoice cases[] = {
-        { 0, -5, 12 }, { 0, 0, 12 }, { 0, 1, 12 }, { 0, 2, 15 }, { 0, 3, 23 }, { 0, 7, 23 },
-        { 5, 0, 34 }, { 5, 1, 34 }, { 5, 2, 34 }, { 5, 3, 34 },
-        { 1, 1, 26 }, { 1, 0, 26 }, { 2, 1, 23 }, { 3, 1, 21 }, { 4, -3, 21 },
-        { 1, 2, 73 }, { 2, 3, 73 }, { 4, 3, 73 }, { 3, 9, 73 }, { -1, 2, 73 }, { 6, 2, 73 },
-        { -1, 1, 0 }, { 6, 0, 0 }, { 17, -4, 0 },
+        { 0, -5, 12 }, { 0, 0, 12 },  { 0, 1, 12 },  { 0, 2, 15 }, { 0, 3, 23 }, { 0, 7, 23 },
+        { 5, 0, 34 },  { 5, 1, 34 },  { 5, 2, 34 },  { 5, 3, 34 }, { 1, 1, 26 }, { 1, 0, 26 },
+        { 2, 1, 23 },  { 3, 1, 21 },  { 4, -3, 21 }, { 1, 2, 73 }, { 2, 3, 73 }, { 4, 3, 73 },
+        { 3, 9, 73 },  { -1, 2, 73 }, { 6, 2, 73 },  { -1, 1, 0 }, { 6, 0, 0 },  { 17, -4, 0 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (drum::specs (c.kind, c.version).size(), c.rows) << "kind " << c.kind << " version " << c.version;
@@ -48,9 +47,9 @@ TEST (ParamSchemas, EqualChoicesShareOneListObject)
 
 TEST (ParamSchemas, EveryRowIsWellFormed)
 {
-    const Rows* lists[] = { &drum::specs (0, 1), &drum::specs (0, 2), &drum::specs (0, 3), &drum::fmSpecs(),
-                            &drum::richSpecs(), &drum::noisySpecs (1), &drum::noisySpecs (2),
-                            &drum::noisySpecs (3), &drum::noisySpecs (4), &drum::textureSpecs() };
+    const Rows* lists[] = { &drum::specs (0, 1),   &drum::specs (0, 2),   &drum::specs (0, 3),   &drum::fmSpecs(),
+                            &drum::richSpecs(),    &drum::noisySpecs (1), &drum::noisySpecs (2), &drum::noisySpecs (3),
+                            &drum::noisySpecs (4), &drum::textureSpecs() };
     for (const auto* list : lists)
     {
         std::set<std::string> ids;
@@ -118,14 +117,15 @@ TEST (ParamSchemas, ThirdKickExtendsTheSecondWithTextureRowsWithoutDefaults)
     const auto& third = drum::specs (0, 3);
     expectSameRows (third, 0, second);
 
-    const char* const extra[] = { "floor", "floorTone", "floorLen", "crackle", "crackleLvl", "width", "crackleDecay", "seed" };
+    const char* const extra[] = { "floor",      "floorTone", "floorLen",     "crackle",
+                                  "crackleLvl", "width",     "crackleDecay", "seed" };
     for (size_t i = 0; i < 8; ++i)
     {
         const auto& row = third[15 + i];
         EXPECT_STREQ (row.id, extra[i]);
         EXPECT_EQ (drum::hasDefault (row), i >= 5) << row.id;
     }
-    EXPECT_EQ (drum::rowDefault (third[15]), 0.5f);   // "floor": middle of 0..1
+    EXPECT_EQ (drum::rowDefault (third[15]), 0.5f); // "floor": middle of 0..1
     EXPECT_EQ (drum::rowDefault (drum::textureSpecs()[0]), 0.0f);
 }
 
@@ -187,42 +187,24 @@ TEST (ParamSchemas, RowsSitWhereStoredRecipesExpectThem)
 {
     const float none = drum::kNoDefault;
     const SpotRow rows[] = {
-        { 0, 1, 0, "start", 55, 700, true, none },
-        { 0, 1, 3, "hold", 0, 250, false, none },
-        { 0, 1, 11, "grit", 0, 1, false, none },
-        { 0, 2, 0, "start", 40, 700, true, none },
-        { 0, 2, 3, "shape", 0, 1, false, none },
-        { 0, 2, 13, "noiseHz", 150, 9000, true, none },
-        { 0, 3, 22, "seed", 0, 999999, false, 0 },
-        { 1, 1, 1, "ratio", 1.3f, 2.4f, false, none },
-        { 1, 1, 10, "noiseDecay", 40, 1200, true, none },
-        { 1, 1, 16, "grit", 0, 1, false, none },
-        { 2, 1, 0, "bursts", 2, 6, false, none },
-        { 2, 1, 3, "burstDecay", 0.8f, 8, true, none },
-        { 2, 1, 12, "lp", 1500, 20000, true, none },
-        { 3, 1, 0, "pitch", 0.6f, 1.8f, true, none },
-        { 3, 1, 10, "lp", 6000, 20000, true, none },
-        { 5, 1, 0, "pitch", 30, 2000, true, 110 },
-        { 5, 1, 2, "sweep", 0.5f, 200, true, 15 },
-        { 5, 1, 4, "algo", 0, 3, false, 2 },
-        { 5, 1, 16, "c2Lvl", 0, 1, false, 0.5f },
-        { 5, 1, 21, "clickDecay", 0.3f, 30, true, 3 },
-        { 5, 1, 23, "lp", 1000, 20000, true, 20000 },
-        { 2, 2, 0, "drop", 0, 1, false, 0 },
-        { 2, 2, 1, "sweep", 1, 60, true, none },
-        { 2, 2, 21, "metalPitch", 0.5f, 2, true, none },
-        { 2, 2, 24, "noiseHP", 50, 12000, true, none },
-        { 2, 2, 43, "attackQ", 0.3f, 4, true, none },
-        { 2, 2, 45, "bursts", 1, 6, false, none },
-        { 2, 2, 52, "roomTone", 1000, 16000, true, none },
-        { 2, 2, 55, "grit", 0, 1, false, none },
-        { 2, 2, 65, "burstRise", -12, 24, false, 0 },
-        { 2, 2, 68, "tailTone", 300, 20000, true, 20000 },
-        { 2, 2, 69, "tailLevel", 0, 1, false, 1 },
-        { 2, 2, 70, "tailSwell", 0, 40, false, 0 },
-        { 2, 2, 71, "loudNorm", 0, 1, false, 0 },
-        { 5, 1, 27, "crackle", 0, 150, false, 0 },
-        { 5, 1, 30, "crackleDecay", 0.1f, 4, true, 0.2f },
+        { 0, 1, 0, "start", 55, 700, true, none },         { 0, 1, 3, "hold", 0, 250, false, none },
+        { 0, 1, 11, "grit", 0, 1, false, none },           { 0, 2, 0, "start", 40, 700, true, none },
+        { 0, 2, 3, "shape", 0, 1, false, none },           { 0, 2, 13, "noiseHz", 150, 9000, true, none },
+        { 0, 3, 22, "seed", 0, 999999, false, 0 },         { 1, 1, 1, "ratio", 1.3f, 2.4f, false, none },
+        { 1, 1, 10, "noiseDecay", 40, 1200, true, none },  { 1, 1, 16, "grit", 0, 1, false, none },
+        { 2, 1, 0, "bursts", 2, 6, false, none },          { 2, 1, 3, "burstDecay", 0.8f, 8, true, none },
+        { 2, 1, 12, "lp", 1500, 20000, true, none },       { 3, 1, 0, "pitch", 0.6f, 1.8f, true, none },
+        { 3, 1, 10, "lp", 6000, 20000, true, none },       { 5, 1, 0, "pitch", 30, 2000, true, 110 },
+        { 5, 1, 2, "sweep", 0.5f, 200, true, 15 },         { 5, 1, 4, "algo", 0, 3, false, 2 },
+        { 5, 1, 16, "c2Lvl", 0, 1, false, 0.5f },          { 5, 1, 21, "clickDecay", 0.3f, 30, true, 3 },
+        { 5, 1, 23, "lp", 1000, 20000, true, 20000 },      { 2, 2, 0, "drop", 0, 1, false, 0 },
+        { 2, 2, 1, "sweep", 1, 60, true, none },           { 2, 2, 21, "metalPitch", 0.5f, 2, true, none },
+        { 2, 2, 24, "noiseHP", 50, 12000, true, none },    { 2, 2, 43, "attackQ", 0.3f, 4, true, none },
+        { 2, 2, 45, "bursts", 1, 6, false, none },         { 2, 2, 52, "roomTone", 1000, 16000, true, none },
+        { 2, 2, 55, "grit", 0, 1, false, none },           { 2, 2, 65, "burstRise", -12, 24, false, 0 },
+        { 2, 2, 68, "tailTone", 300, 20000, true, 20000 }, { 2, 2, 69, "tailLevel", 0, 1, false, 1 },
+        { 2, 2, 70, "tailSwell", 0, 40, false, 0 },        { 2, 2, 71, "loudNorm", 0, 1, false, 0 },
+        { 5, 1, 27, "crackle", 0, 150, false, 0 },         { 5, 1, 30, "crackleDecay", 0.1f, 4, true, 0.2f },
     };
     for (const auto& expected : rows)
     {
@@ -241,8 +223,8 @@ TEST (ParamSchemas, RowsSitWhereStoredRecipesExpectThem)
 TEST (ParamSchemas, RowsWithoutADefaultTakeTheMiddleOfTheirScale)
 {
     const auto& kick = drum::specs (0, 1);
-    EXPECT_NEAR (drum::rowDefault (kick[0]), 196.214f, 0.001f);   // "start", 55..700 logarithmic
-    EXPECT_EQ (drum::rowDefault (kick[3]), 125.0f);              // "hold", 0..250 linear
+    EXPECT_NEAR (drum::rowDefault (kick[0]), 196.214f, 0.001f); // "start", 55..700 logarithmic
+    EXPECT_EQ (drum::rowDefault (kick[3]), 125.0f);             // "hold", 0..250 linear
     EXPECT_EQ (drum::rowDefault (drum::fmSpecs()[0]), 110.0f);  // "pitch" has its own
     EXPECT_EQ (drum::rowDefault (drum::richSpecs()[65]), 0.0f); // "burstRise" -12..24 has its own 0
 

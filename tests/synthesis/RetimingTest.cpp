@@ -14,9 +14,13 @@ using kelvotest::valueOf;
 
 TEST (Retiming, ChangesBelowTheThresholdLeaveTheSoundAlone)
 {
-    struct Case { double timeScale, semitones; bool changes; };
+    struct Case
+    {
+        double timeScale, semitones;
+        bool changes;
+    };
     const Case cases[] = { { 1.00005, 0.00005, false }, { 0.99995, -0.00009, false }, { 1.0001, 0.0, true },
-                           { 0.9999, 0.0, true }, { 1.0, 0.0001, true }, { 1.0, -0.0001, true } };
+                           { 0.9999, 0.0, true },       { 1.0, 0.0001, true },        { 1.0, -0.0001, true } };
     const auto kick = defaultSound (drum::kKick, 3);
     for (const auto& c : cases)
     {
@@ -56,10 +60,12 @@ TEST (Retiming, RichSoundsScaleEveryTimeAndFrequencyRow)
     const auto snare = defaultSound (drum::kSnare, 3);
     const auto moved = drum::retimed (snare, 3.0, 12.0);
 
-    const char* const times[] = { "sweep", "m1Dec", "m2Dec", "m3Dec", "m4Dec", "m5Dec", "m6Dec", "metalDec",
-                                  "noiseDecay", "attackDec", "spacing", "burstDec", "roomDecay", "floorLen" };
-    const char* const frequencies[] = { "m1Hz", "m2Hz", "m3Hz", "m4Hz", "m5Hz", "m6Hz", "metalPitch", "noiseHP",
-                                        "noiseLP", "p1Hz", "p2Hz", "p3Hz", "p4Hz", "attackHz" };
+    const char* const times[] = {
+        "sweep",    "m1Dec",      "m2Dec",     "m3Dec",   "m4Dec",    "m5Dec",     "m6Dec",
+        "metalDec", "noiseDecay", "attackDec", "spacing", "burstDec", "roomDecay", "floorLen"
+    };
+    const char* const frequencies[] = { "m1Hz",    "m2Hz",    "m3Hz", "m4Hz", "m5Hz", "m6Hz", "metalPitch",
+                                        "noiseHP", "noiseLP", "p1Hz", "p2Hz", "p3Hz", "p4Hz", "attackHz" };
     const auto& rows = drum::richSpecs();
     for (size_t i = 0; i < rows.size(); ++i)
     {

@@ -45,12 +45,14 @@ TEST (RichBound, FallSumHoldsEverySampleAndTheEnergyOfTheRest)
     {
         double start, tau, power;
     };
-    const Case cases[] = { { 0.0, 0.01, 1.0 }, { 0.02, 0.003, 1.0 }, { 0.0, 0.05, 0.6 }, { 0.01, 0.08, 2.5 }, { 0.0, 0.0002, 2.5 } };
+    const Case cases[] = {
+        { 0.0, 0.01, 1.0 }, { 0.02, 0.003, 1.0 }, { 0.0, 0.05, 0.6 }, { 0.01, 0.08, 2.5 }, { 0.0, 0.0002, 2.5 }
+    };
     constexpr size_t kEnd = 30000;
     for (const auto& c : cases)
     {
         drum::rich::FallSum sum;
-        sum.add (-0.7, c.start, c.tau, c.power);   // a negative level bounds by its size
+        sum.add (-0.7, c.start, c.tau, c.power); // a negative level bounds by its size
         for (const size_t next : { size_t { 1000 }, size_t { 4800 }, size_t { 20000 } })
         {
             double largest = 0.0, energy = 0.0;
@@ -64,7 +66,9 @@ TEST (RichBound, FallSumHoldsEverySampleAndTheEnergyOfTheRest)
             const double t = static_cast<double> (next) / 48000.0;
             EXPECT_GE (sum.at (t), largest) << c.tau << " " << c.power << " from " << next;
             EXPECT_GE (sum.energyRoot (next, kEnd), std::sqrt (energy)) << c.tau << " " << c.power << " from " << next;
-            EXPECT_LE (sum.energyRoot (next, kEnd), 1.01 * 0.7 * std::sqrt (static_cast<double> (kEnd - next)) * std::exp (-std::pow (std::max (0.0, t - c.start) / c.tau, c.power)))
+            EXPECT_LE (sum.energyRoot (next, kEnd),
+                       1.01 * 0.7 * std::sqrt (static_cast<double> (kEnd - next)) *
+                           std::exp (-std::pow (std::max (0.0, t - c.start) / c.tau, c.power)))
                 << "no looser than the count alone";
         }
     }
@@ -84,7 +88,7 @@ TEST (RichRoom, OutputBoundHoldsForEverySampleThatFollows)
     struct Case
     {
         double size, decayMs, toneHz;
-        double futureLevel;   // of the input after the bound is taken
+        double futureLevel; // of the input after the bound is taken
     };
     const Case cases[] = {
         { 1.0, 300.0, 4000.0, 0.0 },  { 0.3, 1500.0, 16000.0, 0.0 }, { 0.3, 1500.0, 1000.0, 0.5 },
@@ -124,7 +128,7 @@ TEST (RichRoom, OutputBoundHoldsForEverySampleThatFollows)
             sizes[n] = std::max (std::abs (left), std::abs (right));
         }
         for (size_t n = kSteps - 1; n-- > 0;)
-            sizes[n] = std::max (sizes[n], sizes[n + 1]);   // the largest from n on
+            sizes[n] = std::max (sizes[n], sizes[n + 1]); // the largest from n on
         EXPECT_GT (sizes[0], 0.0);
         EXPECT_GE (bound, sizes[0]) << c.size << " " << c.decayMs << " " << c.toneHz;
 
@@ -151,18 +155,57 @@ TEST (RichRenderer, EarlyEndFinishesExactlyLikeTheWholeRender)
     const std::vector<std::vector<Setting>> cases = {
         {},
         { { "floor", 0.0f }, { "crackle", 0.0f } },
-        { { "room", 1.0f }, { "roomSize", 3.0f }, { "roomDecay", 1500.0f }, { "roomTone", 1000.0f }, { "coreWidth", 1.0f } },
-        { { "room", 1.0f }, { "roomSize", 0.3f }, { "roomDecay", 1500.0f }, { "roomTone", 16000.0f }, { "floor", 0.0f } },
-        { { "bursts", 6.0f }, { "spacing", 25.0f }, { "jitter", 1.0f }, { "burstDec", 10.0f }, { "noiseDecay", 2000.0f },
-          { "noiseShape", 0.0f }, { "coreWidth", 0.4f }, { "burstVar", 1.0f }, { "burstRise", 24.0f } },
-        { { "noiseDecay", 900.0f }, { "noiseShape", 1.0f }, { "tailTone", 2500.0f }, { "tailLevel", 1.0f }, { "tailSwell", 40.0f },
-          { "coreWidth", 1.0f }, { "seed", 4242.0f } },
-        { { "m1Dec", 2000.0f }, { "m2Dec", 1500.0f }, { "m6Hz", 12000.0f }, { "m6Dec", 2000.0f }, { "metal", 1.0f },
-          { "metalDec", 2000.0f }, { "rattle", 1.0f }, { "modeGate", 1.0f }, { "bodyDrop", 1.0f }, { "drop", 1.0f } },
-        { { "grit", 1.0f }, { "drive", 1.0f }, { "lp", 1000.0f }, { "attack", 1.0f }, { "attackQ", 4.0f }, { "attackDec", 20.0f } },
-        { { "attackQ", 0.3f }, { "p1Q", 0.5f }, { "coreWidth", 0.0f } },   // filters whose gain has no bound here
-        { { "floor", 0.7f }, { "floorLen", 2000.0f }, { "crackle", 150.0f }, { "crackleLvl", 1.0f }, { "crackleDecay", 4.0f },
-          { "width", 1.0f }, { "coreWidth", 0.0f }, { "room", 0.0f } },
+        { { "room", 1.0f },
+          { "roomSize", 3.0f },
+          { "roomDecay", 1500.0f },
+          { "roomTone", 1000.0f },
+          { "coreWidth", 1.0f } },
+        { { "room", 1.0f },
+          { "roomSize", 0.3f },
+          { "roomDecay", 1500.0f },
+          { "roomTone", 16000.0f },
+          { "floor", 0.0f } },
+        { { "bursts", 6.0f },
+          { "spacing", 25.0f },
+          { "jitter", 1.0f },
+          { "burstDec", 10.0f },
+          { "noiseDecay", 2000.0f },
+          { "noiseShape", 0.0f },
+          { "coreWidth", 0.4f },
+          { "burstVar", 1.0f },
+          { "burstRise", 24.0f } },
+        { { "noiseDecay", 900.0f },
+          { "noiseShape", 1.0f },
+          { "tailTone", 2500.0f },
+          { "tailLevel", 1.0f },
+          { "tailSwell", 40.0f },
+          { "coreWidth", 1.0f },
+          { "seed", 4242.0f } },
+        { { "m1Dec", 2000.0f },
+          { "m2Dec", 1500.0f },
+          { "m6Hz", 12000.0f },
+          { "m6Dec", 2000.0f },
+          { "metal", 1.0f },
+          { "metalDec", 2000.0f },
+          { "rattle", 1.0f },
+          { "modeGate", 1.0f },
+          { "bodyDrop", 1.0f },
+          { "drop", 1.0f } },
+        { { "grit", 1.0f },
+          { "drive", 1.0f },
+          { "lp", 1000.0f },
+          { "attack", 1.0f },
+          { "attackQ", 4.0f },
+          { "attackDec", 20.0f } },
+        { { "attackQ", 0.3f }, { "p1Q", 0.5f }, { "coreWidth", 0.0f } }, // filters whose gain has no bound here
+        { { "floor", 0.7f },
+          { "floorLen", 2000.0f },
+          { "crackle", 150.0f },
+          { "crackleLvl", 1.0f },
+          { "crackleDecay", 4.0f },
+          { "width", 1.0f },
+          { "coreWidth", 0.0f },
+          { "room", 0.0f } },
         { { "noise", 0.0f }, { "room", 0.0f }, { "grit", 0.0f }, { "floor", 0.0f }, { "crackle", 0.0f } },
     };
     for (const auto kind : kRichKinds)
@@ -172,12 +215,15 @@ TEST (RichRenderer, EarlyEndFinishesExactlyLikeTheWholeRender)
                 auto sound = kelvotest::defaultSound (kind, version);
                 for (const auto& s : cases[c])
                     setIfPresent (sound, s.id, s.value);
-                expectSameFinish (sound, "kind " + std::to_string (kind) + " v" + std::to_string (version) + " case " + std::to_string (c));
+                expectSameFinish (sound, "kind " + std::to_string (kind) + " v" + std::to_string (version) + " case " +
+                                             std::to_string (c));
             }
 
     const char* const recipes[] = {
         "kvdrum 2\nkind=openhat\ncoreWidth=0.3\nroom=0.4\nloudNorm=1\n",
-        "kvdrum 3\nkind=clap\ncoreWidth=0.5\ntailTone=2500\ntailSwell=10\nburstVar=0.5\nburstRise=9\nrattle=0.3\ngrit=0.4\nmodeGate=0.7\n"
+        "kvdrum "
+        "3\nkind=clap\ncoreWidth=0.5\ntailTone=2500\ntailSwell=10\nburstVar=0.5\nburstRise=9\nrattle=0.3\ngrit=0."
+        "4\nmodeGate=0.7\n"
         "bodyDrop=0.6\nloudNorm=1\nseed=31337\n",
     };
     for (const char* recipe : recipes)
@@ -233,7 +279,8 @@ TEST (RichRenderer, EarlyEndHoldsForRecipesDrawnAcrossEveryRange)
     // Every row drawn anywhere in its range (by ratio for the logarithmic ones), the texture window
     // short so that the model's own bound decides where it ends. KELVO_RICH_RECIPES draws more.
     drum::blocks::Random draw (20261216u);
-    const int kRecipes = std::getenv ("KELVO_RICH_RECIPES") != nullptr ? std::atoi (std::getenv ("KELVO_RICH_RECIPES")) : 6;
+    const int kRecipes = std::getenv ("KELVO_RICH_RECIPES") != nullptr ? std::atoi (std::getenv ("KELVO_RICH_RECIPES"))
+                                                                       : 6;
     int stoppedEarly = 0;
     for (int r = 0; r < kRecipes; ++r)
         for (const auto kind : kRichKinds)
@@ -245,8 +292,9 @@ TEST (RichRenderer, EarlyEndHoldsForRecipesDrawnAcrossEveryRange)
             {
                 const auto& spec = schema[row];
                 const double u = draw.uniform();
-                sound.values[row] = spec.log && spec.lo > 0.0f ? static_cast<float> (spec.lo * std::pow (spec.hi / spec.lo, u))
-                                                               : static_cast<float> (spec.lo + (spec.hi - spec.lo) * u);
+                sound.values[row] = spec.log && spec.lo > 0.0f
+                                        ? static_cast<float> (spec.lo * std::pow (spec.hi / spec.lo, u))
+                                        : static_cast<float> (spec.lo + (spec.hi - spec.lo) * u);
             }
             setIfPresent (sound, "floorLen", 30.0f + 200.0f * static_cast<float> (draw.uniform()));
             expectSameFinish (sound, "recipe " + std::to_string (r) + " kind " + std::to_string (kind));

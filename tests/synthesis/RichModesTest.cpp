@@ -33,8 +33,9 @@ TEST (RichModes, DropWeightAndNoiseBlendFollowTheModeFrequency)
     {
         double hz, weight, blend;
     } cases[] = {
-        { 0.0, 1.0, 0.0 },    { 200.0, 1.0, 0.0 },  { 300.0, 1.0, 0.0 },   { 600.0, 0.5, 0.0 },   { 1000.0, 0.1315, 0.0 },
-        { 1200.0, 0.0, 0.1315 }, { 2000.0, 0.0, 0.5 }, { 3249.0, 0.0, 0.8499 }, { 4000.0, 0.0, 0.85 }, { 16000.0, 0.0, 0.85 },
+        { 0.0, 1.0, 0.0 },       { 200.0, 1.0, 0.0 },     { 300.0, 1.0, 0.0 },  { 600.0, 0.5, 0.0 },
+        { 1000.0, 0.1315, 0.0 }, { 1200.0, 0.0, 0.1315 }, { 2000.0, 0.0, 0.5 }, { 3249.0, 0.0, 0.8499 },
+        { 4000.0, 0.0, 0.85 },   { 16000.0, 0.0, 0.85 },
     };
     for (const auto& c : cases)
     {
@@ -139,7 +140,8 @@ TEST (RichModes, RattleNeedsASoundingFirstMode)
 TEST (RichModes, VersionTwoIgnoresBodyDropAndDrawsNoModeNoise)
 {
     // Only the modes sound: no noise voice, click, room or texture; two seeds.
-    const auto render = [] (int version, float bodyDrop, float seed) {
+    const auto render = [] (int version, float bodyDrop, float seed)
+    {
         auto sound = kelvotest::defaultSound (drum::kSnare, version);
         for (const char* id : { "noise", "attack", "room", "floor", "crackle", "coreWidth", "metal", "grit" })
             setValue (sound, id, 0.0f);
@@ -204,7 +206,8 @@ TEST (RichModes, TonalOfARunIsTonalSampleBySample)
             }
             run.tonal (first, count, modal.data(), fade.data(), gate.data(), out.data());
             for (size_t i = 0; i < count; ++i)
-                ASSERT_EQ (out[i], single.tonal (modal[i], fade[i], gate[i], first + i)) << c.metal << " sample " << first + i;
+                ASSERT_EQ (out[i], single.tonal (modal[i], fade[i], gate[i], first + i))
+                    << c.metal << " sample " << first + i;
             first += count;
         }
         EXPECT_EQ (run.metalPhases(), single.metalPhases());
@@ -250,7 +253,8 @@ TEST (RichModes, ModalSumsOfARunAreTheSumsSampleBySample)
                 run.modalSums (first, count, sweep.data(), modal.data(), rattles.data());
                 for (size_t i = 0; i < count; ++i)
                 {
-                    ASSERT_EQ (modal[i], single.modalSum (first + i, sweep[i])) << (wide ? "wide" : "plain") << " sample " << first + i;
+                    ASSERT_EQ (modal[i], single.modalSum (first + i, sweep[i]))
+                        << (wide ? "wide" : "plain") << " sample " << first + i;
                     ASSERT_EQ (rattles[i], single.rattle()) << (wide ? "wide" : "plain") << " sample " << first + i;
                     peak = std::max (peak, std::abs (modal[i]));
                 }

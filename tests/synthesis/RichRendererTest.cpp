@@ -45,7 +45,8 @@ TEST (RichRenderer, CoreWidthOrAWideTextureMakesItStereo)
         int channels;
     };
     const Case cases[] = {
-        { 0.0f, 0.0f, 0.0f, 1 }, { 0.3f, 0.0f, 0.0f, 2 }, { 1.0f, 0.0f, 0.0f, 2 }, { 0.0f, 0.5f, 1.0f, 2 }, { 0.0f, 0.0f, 1.0f, 1 },
+        { 0.0f, 0.0f, 0.0f, 1 }, { 0.3f, 0.0f, 0.0f, 2 }, { 1.0f, 0.0f, 0.0f, 2 },
+        { 0.0f, 0.5f, 1.0f, 2 }, { 0.0f, 0.0f, 1.0f, 1 },
     };
     for (const auto kind : kRichKinds)
     {
@@ -117,7 +118,10 @@ TEST (RichRenderer, RoomTakenABlockAtATimeMatchesItsStepsBitForBit)
         double size, decayMs, toneHz;
         bool stereo;
     };
-    const Case cases[] = { { 0.3, 500.0, 8000.0, true }, { 3.0, 1500.0, 1000.0, false }, { 0.001, 50.0, 16000.0, true }, { 1.0, 200.0, 4000.0, false } };
+    const Case cases[] = { { 0.3, 500.0, 8000.0, true },
+                           { 3.0, 1500.0, 1000.0, false },
+                           { 0.001, 50.0, 16000.0, true },
+                           { 1.0, 200.0, 4000.0, false } };
     const size_t runs[] = { 1, 2, 7, 161, 162, 240, 1000 };
     drum::blocks::Random noise (7);
     for (const auto& c : cases)
@@ -139,8 +143,10 @@ TEST (RichRenderer, RoomTakenABlockAtATimeMatchesItsStepsBitForBit)
                 for (size_t i = 0; i < run; ++i)
                     stepped.process (input[i], 0.7, leftStepped[i], c.stereo ? &rightStepped[i] : nullptr);
                 blocked.process (input.data(), 0.7, left.data(), c.stereo ? right.data() : nullptr, run);
-                ASSERT_EQ (0, std::memcmp (left.data(), leftStepped.data(), sizeof (double) * run)) << c.size << " pass " << pass << " run " << run;
-                ASSERT_EQ (0, std::memcmp (right.data(), rightStepped.data(), sizeof (double) * run)) << c.size << " pass " << pass << " run " << run;
+                ASSERT_EQ (0, std::memcmp (left.data(), leftStepped.data(), sizeof (double) * run))
+                    << c.size << " pass " << pass << " run " << run;
+                ASSERT_EQ (0, std::memcmp (right.data(), rightStepped.data(), sizeof (double) * run))
+                    << c.size << " pass " << pass << " run " << run;
             }
     }
 }
@@ -166,7 +172,8 @@ TEST (RichRenderer, DriveZeroStillSaturates)
 {
     // The drive stage is tanh(x) / tanh(1): a sound whose dry peak sits far above 1 comes out flattened,
     // so its peak-to-average ratio is lower than with a quiet dry sound.
-    const auto crest = [] (float noise) {
+    const auto crest = [] (float noise)
+    {
         auto sound = rich (drum::kClosedHat);
         for (int k = 1; k <= 6; ++k)
             setValue (sound, ("m" + std::to_string (k) + "Lvl").c_str(), 0.0f);

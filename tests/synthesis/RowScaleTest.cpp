@@ -41,7 +41,7 @@ TEST (RowScale, SpreadIsThePopulationDeviationWithItsExtremes)
     EXPECT_FLOAT_EQ (static_cast<float> (one.low), 0.3f);
     EXPECT_FLOAT_EQ (static_cast<float> (one.high), 0.3f);
 
-    const auto four = drum::spreadOf ({ 0.0f, 1.0f, 0.0f, 1.0f });   // divided by 4, not 3
+    const auto four = drum::spreadOf ({ 0.0f, 1.0f, 0.0f, 1.0f }); // divided by 4, not 3
     EXPECT_DOUBLE_EQ (four.spread, 0.5);
     EXPECT_EQ (four.low, 0.0);
     EXPECT_EQ (four.high, 1.0);

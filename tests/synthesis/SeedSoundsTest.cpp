@@ -46,7 +46,9 @@ TEST_P (SeedSounds, EverySeedRendersInsideItsBox)
 
 INSTANTIATE_TEST_SUITE_P (FactoryStyles, SeedSounds,
                           testing::Values (StyleOf { "kick", drum::style_kick }, StyleOf { "snare", drum::style_snare },
-                                           StyleOf { "clap", drum::style_clap }, StyleOf { "closedhat", drum::style_closedhat },
-                                           StyleOf { "openhat", drum::style_openhat }, StyleOf { "fm", drum::style_fm }),
+                                           StyleOf { "clap", drum::style_clap },
+                                           StyleOf { "closedhat", drum::style_closedhat },
+                                           StyleOf { "openhat", drum::style_openhat },
+                                           StyleOf { "fm", drum::style_fm }),
                           [] (const testing::TestParamInfo<StyleOf>& param) { return std::string (param.param.name); });
 } // namespace

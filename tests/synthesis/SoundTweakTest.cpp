@@ -20,7 +20,8 @@ namespace
 using kelvotest::valueOf;
 
 constexpr drum::TextureOdds kOdds { 0.45, 0.5, 0.4, 0.3, 0.2 };
-const char* const kKeptRows[] = { "loudNorm", "floor", "floorLen", "crackle", "crackleLvl", "width", "coreWidth", "bursts", "algo" };
+const char* const kKeptRows[] = { "loudNorm", "floor",     "floorLen", "crackle", "crackleLvl",
+                                  "width",    "coreWidth", "bursts",   "algo" };
 
 drum::Sound generated (int kind, unsigned seed)
 {
@@ -45,10 +46,12 @@ TEST (SoundTweak, KeepsTheChosenRowsAndRedrawsTheSeed)
         for (size_t r = 0; r < schema.size(); ++r)
         {
             const char* id = schema[r].id;
-            if (std::any_of (std::begin (kKeptRows), std::end (kKeptRows), [id] (const char* k) { return std::strcmp (k, id) == 0; }))
+            if (std::any_of (std::begin (kKeptRows), std::end (kKeptRows),
+                             [id] (const char* k) { return std::strcmp (k, id) == 0; }))
                 EXPECT_EQ (tweaked.values[r], current.values[r]) << id;
             else if (std::strcmp (id, "seed") == 0)
-                EXPECT_TRUE (tweaked.values[r] >= 1.0f && tweaked.values[r] <= 999999.0f && tweaked.values[r] == std::floor (tweaked.values[r]));
+                EXPECT_TRUE (tweaked.values[r] >= 1.0f && tweaked.values[r] <= 999999.0f &&
+                             tweaked.values[r] == std::floor (tweaked.values[r]));
             else
                 moved += tweaked.values[r] != current.values[r] ? 1 : 0;
         }
@@ -73,7 +76,9 @@ TEST (SoundTweak, AFreeFmTweakIsOneSmallStepFromTheCurrentSound)
     ASSERT_EQ (tweaked.values.size(), schema.size());
     for (size_t r = 0; r < schema.size(); ++r)
         if (std::strcmp (schema[r].id, "seed") != 0)
-            EXPECT_LT (std::abs (drum::rowNormalise (schema[r], tweaked.values[r]) - drum::rowNormalise (schema[r], current.values[r])), 0.13f)
+            EXPECT_LT (std::abs (drum::rowNormalise (schema[r], tweaked.values[r]) -
+                                 drum::rowNormalise (schema[r], current.values[r])),
+                       0.13f)
                 << schema[r].id;
     EXPECT_LE (valueOf (tweaked, "decay"), 1500.0f);
     EXPECT_LE (valueOf (tweaked, "op3Dec"), 1500.0f);
@@ -96,7 +101,7 @@ TEST (SoundTweak, SoundsThatDoNotFitComeBackUnchanged)
     const std::pair<const drum::Style*, drum::Sound> cases[] = {
         { &drum::style (drum::kSnare), shortSnare },
         { &drum::style (drum::kSnare), noKind },
-        { &seedless, snare },   // a drum whose style has no seeds
+        { &seedless, snare }, // a drum whose style has no seeds
     };
     for (const auto& [style, sound] : cases)
     {

@@ -8,7 +8,7 @@ namespace
 {
 TEST (StyleForKind, EachKindHasItsFactoryStyleAndOtherKindsShareOneEmptyStyle)
 {
-    const drum::Style* factory[] = { &drum::style_kick(), &drum::style_snare(), &drum::style_clap(),
+    const drum::Style* factory[] = { &drum::style_kick(),      &drum::style_snare(),   &drum::style_clap(),
                                      &drum::style_closedhat(), &drum::style_openhat(), &drum::style_fm() };
     for (int kind = 0; kind < drum::kKindCount; ++kind)
     {

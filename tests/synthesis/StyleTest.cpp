@@ -21,7 +21,7 @@ struct StyleCase
 };
 
 const StyleCase kStyles[] = {
-    { drum::style_kick, 0, 45, 11 },     { drum::style_snare, 1, 28, 17 },   { drum::style_clap, 2, 12, 17 },
+    { drum::style_kick, 0, 45, 11 },      { drum::style_snare, 1, 28, 17 },   { drum::style_clap, 2, 12, 17 },
     { drum::style_closedhat, 3, 33, 17 }, { drum::style_openhat, 4, 13, 17 }, { drum::style_fm, 5, 43, 17 },
 };
 
@@ -87,7 +87,8 @@ TEST (Style, SeedNamesStandInTheirFactoryOrder)
     EXPECT_EQ (namesOf (drum::style_snare()), numbered (oneTo (28), "Snare"));
     EXPECT_EQ (namesOf (drum::style_clap()), numbered ({ 2, 3, 4, 8, 9, 13, 17, 24, 30, 32, 36, 37 }, "Clap"));
     EXPECT_EQ (namesOf (drum::style_closedhat()), numbered (oneTo (33), "Closed hh"));
-    EXPECT_EQ (namesOf (drum::style_openhat()), numbered ({ 7, 11, 13, 15, 16, 18, 19, 22, 27, 30, 34, 49, 50 }, "Open hh"));
+    EXPECT_EQ (namesOf (drum::style_openhat()),
+               numbered ({ 7, 11, 13, 15, 16, 18, 19, 22, 27, 30, 34, 49, 50 }, "Open hh"));
     EXPECT_EQ (namesOf (drum::style_fm()), numbered (oneTo (43), "FM"));
 }
 
@@ -104,7 +105,8 @@ TEST (Style, KickSeedsMixThreeVersions)
         EXPECT_EQ (seed.version, version) << seed.name;
         EXPECT_EQ (seed.values.size(), version == 1 ? 12u : (version == 2 ? 15u : 23u)) << seed.name;
     }
-    for (const auto* style : { &drum::style_snare(), &drum::style_clap(), &drum::style_closedhat(), &drum::style_openhat() })
+    for (const auto* style :
+         { &drum::style_snare(), &drum::style_clap(), &drum::style_closedhat(), &drum::style_openhat() })
         for (const auto& seed : style->seeds)
             EXPECT_EQ (seed.version, 3) << seed.name;
     for (const auto& seed : drum::style_fm().seeds)
@@ -147,27 +149,34 @@ TEST (Style, GivenSeedsHoldTheirFactoryValues)
         std::vector<float> values;
     };
     const Given given[] = {
-        { drum::style_kick(), "09 Kick",
-          { 201.1397f, 32.3566f, 6.5317f, 37.22f, 459.9828f, 0.7339f, 3993.5452f, 0.7298f, 5625.672f, 0, 1716.1395f, 0.5187f } },
-        { drum::style_kick(), "01 Kick",
+        { drum::style_kick(),
+          "09 Kick",
+          { 201.1397f, 32.3566f, 6.5317f, 37.22f, 459.9828f, 0.7339f, 3993.5452f, 0.7298f, 5625.672f, 0, 1716.1395f,
+            0.5187f } },
+        { drum::style_kick(),
+          "01 Kick",
           { 417.1161f, 40.6881f, 5.8727f, 0.6112f, 535.9957f, 0.7739f, 913.6759f, 0.1575f, 18000, 0.3449f, 395.3662f,
             0.9788f, 78.5129f, 1036.5717f, 0.2707f } },
-        { drum::style_kick(), "02 Kick",
-          { 160.1224f, 48.5413f, 12.5381f, 0.1199f, 1159.6587f, 0.9837f, 1006.2889f, 0.2795f, 15069.969f, 0.0761f, 2500,
-            0.9178f, 10.6847f, 1481.8995f, 0.1436f, 0.7433f, 11936.874f, 157.9887f, 0, 0.7517f, 0.7774f, 0.2f, 0 } },
-        { drum::style_snare(), "01 Snare",
-          { 0.6954f,    7.9776f,    60,        1,         209.1603f, 1980.9911f, 0.08f,    198.1528f,  4609.1123f,
-            0.0544f,    101.3322f,  690.1022f, 0,         135.0752f, 1593.6619f, 0.0626f,  205.944f,   1259.4281f,
-            0.0138f,    267.0103f,  0.1024f,   1.1851f,   162.1235f, 0.2192f,    2988.3f,  1000,       172.8078f,
-            0.6935f,    6951.548f,  0.1672f,   1.0409f,   15000,     0.3721f,    1.4735f,  204.386f,   0.0896f,
-            3.5381f,    1745.3203f, 0.1906f,   2.1546f,   0.0184f,   0.8112f,    6123.477f, 0.3f,      4.7402f,
-            6,          5.4889f,    0.5385f,   0.7751f,   0.0288f,   1.3796f,    137.1189f, 12636.647f, 0.8457f,
-            7973.166f,  0.0461f,    0,         4000.0005f, 400,      0,          0,         0,          0.2f,
-            0.25f,      826256,     24,        0.6811f,   0.4857f,   15397.411f, 0.92f,     14.7604f,   0,
+        { drum::style_kick(), "02 Kick", { 160.1224f,  48.5413f,   12.5381f,   0.1199f, 1159.6587f, 0.9837f,
+                                           1006.2889f, 0.2795f,    15069.969f, 0.0761f, 2500,       0.9178f,
+                                           10.6847f,   1481.8995f, 0.1436f,    0.7433f, 11936.874f, 157.9887f,
+                                           0,          0.7517f,    0.7774f,    0.2f,    0 } },
+        { drum::style_snare(),
+          "01 Snare",
+          { 0.6954f,   7.9776f,    60,        1,          209.1603f, 1980.9911f, 0.08f,     198.1528f,  4609.1123f,
+            0.0544f,   101.3322f,  690.1022f, 0,          135.0752f, 1593.6619f, 0.0626f,   205.944f,   1259.4281f,
+            0.0138f,   267.0103f,  0.1024f,   1.1851f,    162.1235f, 0.2192f,    2988.3f,   1000,       172.8078f,
+            0.6935f,   6951.548f,  0.1672f,   1.0409f,    15000,     0.3721f,    1.4735f,   204.386f,   0.0896f,
+            3.5381f,   1745.3203f, 0.1906f,   2.1546f,    0.0184f,   0.8112f,    6123.477f, 0.3f,       4.7402f,
+            6,         5.4889f,    0.5385f,   0.7751f,    0.0288f,   1.3796f,    137.1189f, 12636.647f, 0.8457f,
+            7973.166f, 0.0461f,    0,         4000.0005f, 400,       0,          0,         0,          0.2f,
+            0.25f,     826256,     24,        0.6811f,    0.4857f,   15397.411f, 0.92f,     14.7604f,   0,
             0.7036f } },
-        { drum::style_fm(), "01 FM",
-          { 256.7578f, 4.3533f, 2.0257f, 1, 0, 1, 5.2282f, 10.6217f, 3, 2.3723f, 15.7474f, 1, 0.3307f, 22.5045f, 0, 0, 0.5f,
-            602.0174f, 0.3199f, 0, 4000, 3, 0, 20000, 0, 4000, 400, 0, 0, 0, 0.2f, 0.4276f, 843533, 0 } },
+        { drum::style_fm(),
+          "01 FM",
+          { 256.7578f, 4.3533f,  2.0257f, 1, 0,    1,         5.2282f, 10.6217f, 3,      2.3723f, 15.7474f, 1,
+            0.3307f,   22.5045f, 0,       0, 0.5f, 602.0174f, 0.3199f, 0,        4000,   3,       0,        20000,
+            0,         4000,     400,     0, 0,    0,         0.2f,    0.4276f,  843533, 0 } },
     };
     for (const auto& g : given)
     {
@@ -189,16 +198,28 @@ TEST (Style, StyleWideRowsHoldOneValue)
     };
     const std::vector<const drum::Style*> hats = { &drum::style_closedhat(), &drum::style_openhat() };
     std::vector<Row> rows = {
-        { drum::style_clap(), "loudNorm", 1 }, { drum::style_clap(), "bodyDrop", 0 },
+        { drum::style_clap(), "loudNorm", 1 },
+        { drum::style_clap(), "bodyDrop", 0 },
     };
     for (const auto* hat : hats)
-        for (const auto& [id, value] : std::vector<std::pair<const char*, float>> {
-                 { "burstRise", 0 }, { "burstVar", 0 }, { "modeGate", 0 }, { "tailTone", 20000 }, { "tailLevel", 1 },
-                 { "tailSwell", 0 }, { "loudNorm", 1 }, { "bodyDrop", 0 } })
+        for (const auto& [id, value] : std::vector<std::pair<const char*, float>> { { "burstRise", 0 },
+                                                                                    { "burstVar", 0 },
+                                                                                    { "modeGate", 0 },
+                                                                                    { "tailTone", 20000 },
+                                                                                    { "tailLevel", 1 },
+                                                                                    { "tailSwell", 0 },
+                                                                                    { "loudNorm", 1 },
+                                                                                    { "bodyDrop", 0 } })
             rows.push_back ({ *hat, id, value });
-    for (const auto& [id, value] : std::vector<std::pair<const char*, float>> {
-             { "modDrop", 1 }, { "floor", 0 }, { "floorTone", 4000 }, { "floorLen", 400 }, { "crackle", 0 },
-             { "crackleLvl", 0 }, { "width", 0 }, { "crackleDecay", 0.2f }, { "loudNorm", 0 } })
+    for (const auto& [id, value] : std::vector<std::pair<const char*, float>> { { "modDrop", 1 },
+                                                                                { "floor", 0 },
+                                                                                { "floorTone", 4000 },
+                                                                                { "floorLen", 400 },
+                                                                                { "crackle", 0 },
+                                                                                { "crackleLvl", 0 },
+                                                                                { "width", 0 },
+                                                                                { "crackleDecay", 0.2f },
+                                                                                { "loudNorm", 0 } })
         rows.push_back ({ drum::style_fm(), id, value });
 
     for (const auto& row : rows)
@@ -265,11 +286,13 @@ TEST (StyleThreads, ConcurrentFirstCallersShareOneFinishedStyle)
         std::vector<size_t> seedCounts (kThreads, 0);
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t)
-            threads.emplace_back ([&, t] {
-                const auto& style = c.accessor();
-                seen[static_cast<size_t> (t)] = &style;
-                seedCounts[static_cast<size_t> (t)] = style.seeds.size();
-            });
+            threads.emplace_back (
+                [&, t]
+                {
+                    const auto& style = c.accessor();
+                    seen[static_cast<size_t> (t)] = &style;
+                    seedCounts[static_cast<size_t> (t)] = style.seeds.size();
+                });
         for (auto& thread : threads)
             thread.join();
         for (int t = 0; t < kThreads; ++t)

@@ -40,7 +40,7 @@ TEST (Biquad, LowPassCutOffStaysBetweenTenHertzAndItsCeiling)
 
     drum::Biquad mid;
     mid.lowPass (1000.0);
-    EXPECT_NEAR ((mid.b0 + mid.b1 + mid.b2) / (1.0 + mid.a1 + mid.a2), 1.0, 1e-12);   // unity at DC
+    EXPECT_NEAR ((mid.b0 + mid.b1 + mid.b2) / (1.0 + mid.a1 + mid.a2), 1.0, 1e-12); // unity at DC
 }
 
 TEST (Biquad, DesignerMatchesTheLoudnessWeightingNumbers)
@@ -84,17 +84,29 @@ TEST (DrumFilters, FrequencyIsLimitedBeforeTheDesign)
 
 TEST (DrumSeeds, SeedValueRoundsHalvesAwayFromZero)
 {
-    struct Case { double value; int32_t number; };
-    const Case cases[] = { { 0.0, 0 }, { 0.4, 0 }, { -0.4, 0 }, { 0.5, 1 }, { -0.5, -1 }, { 2.5, 3 }, { 999999.0, 999999 } };
+    struct Case
+    {
+        double value;
+        int32_t number;
+    };
+    const Case cases[] = { { 0.0, 0 },   { 0.4, 0 }, { -0.4, 0 },         { 0.5, 1 },
+                           { -0.5, -1 }, { 2.5, 3 }, { 999999.0, 999999 } };
     for (const auto& c : cases)
         EXPECT_EQ (seedNumber (c.value), c.number) << c.value;
 }
 
 TEST (DrumSeeds, GeneratorSeedMixesTheScrambledSeedOrFallsBack)
 {
-    struct Case { double value; uint32_t seed; };
-    const Case cases[] = { { 0.0, 777u }, { 0.4, 777u }, { 1.0, 0x9E3779B1u ^ 0x01E034EFu },
-                           { 0.5, 0x9E3779B1u ^ 0x01E034EFu }, { -0.5, 0x61C8864Fu ^ 0x01E034EFu } };
+    struct Case
+    {
+        double value;
+        uint32_t seed;
+    };
+    const Case cases[] = { { 0.0, 777u },
+                           { 0.4, 777u },
+                           { 1.0, 0x9E3779B1u ^ 0x01E034EFu },
+                           { 0.5, 0x9E3779B1u ^ 0x01E034EFu },
+                           { -0.5, 0x61C8864Fu ^ 0x01E034EFu } };
     for (const auto& c : cases)
         EXPECT_EQ (generatorSeed (c.value, 0x01E034EFu, 777u), c.seed) << c.value;
 }
@@ -137,7 +149,7 @@ TEST (DrumRandom, RawOutputsAreTheStandardMersenneTwisterSequence)
     {
         std::mt19937 reference (seed);
         Random random (seed);
-        for (int i = 0; i < 5000; ++i)   // several refills of the 624-word state
+        for (int i = 0; i < 5000; ++i) // several refills of the 624-word state
             ASSERT_EQ (random.next(), reference()) << seed << " draw " << i;
     }
 }
@@ -175,9 +187,18 @@ TEST (DrumShapes, DriveKeepsFullScaleAndLiftsSmallSignals)
 
 TEST (DrumShapes, GritHoldsAndQuantises)
 {
-    struct Case { double grit; bool active; long period; double quantum; };
-    const Case cases[] = { { 0.0, false, 1, 1.0 }, { -0.2, false, 1, 1.0 }, { 0.25, true, 2, std::exp2 (12.75) },
-                           { 1.0, true, 5, 64.0 }, { 0.5, true, 3, std::exp2 (10.5) } };
+    struct Case
+    {
+        double grit;
+        bool active;
+        long period;
+        double quantum;
+    };
+    const Case cases[] = { { 0.0, false, 1, 1.0 },
+                           { -0.2, false, 1, 1.0 },
+                           { 0.25, true, 2, std::exp2 (12.75) },
+                           { 1.0, true, 5, 64.0 },
+                           { 0.5, true, 3, std::exp2 (10.5) } };
     for (const auto& c : cases)
     {
         const Grit grit (c.grit);

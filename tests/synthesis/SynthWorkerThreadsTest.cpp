@@ -16,7 +16,8 @@ namespace
 constexpr int kWaitMs = 30000;
 
 // Stands in for the editor: takes results on the message thread and remembers them.
-class TestReceiver : public juce::Component, public SynthReceiver
+class TestReceiver : public juce::Component,
+                     public SynthReceiver
 {
 public:
     void installSynthResult (const SynthResult& result) override
@@ -45,7 +46,8 @@ bool pumpUntil (Done done, int limitMs = kWaitMs)
     return true;
 }
 
-SynthRequest request (juce::Component* editor, int track, int kind, juce::uint32 seed, bool vary = false, drum::Sound current = {})
+SynthRequest request (juce::Component* editor, int track, int kind, juce::uint32 seed, bool vary = false,
+                      drum::Sound current = {})
 {
     SynthRequest r;
     r.editor = editor;

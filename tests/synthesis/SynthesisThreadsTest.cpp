@@ -29,7 +29,8 @@ std::vector<float> renderRecipe (const juce::String& text)
 
 TEST (SynthesisThreads, RendersOnSeveralThreadsMatchARenderOnOne)
 {
-    const juce::String text = "kvdrum 1\nkind=fm\npitch=140\ndecay=250\nfeedback=0.3\ncoreWidth=0.5\nclick=0.4\nseed=5\n";
+    const juce::String text =
+        "kvdrum 1\nkind=fm\npitch=140\ndecay=250\nfeedback=0.3\ncoreWidth=0.5\nclick=0.4\nseed=5\n";
 
     constexpr int kThreads = 4;
     std::vector<std::vector<float>> results (kThreads);

@@ -25,9 +25,9 @@ TEST (TextureAhead, LaysWhatTheTextureAddsAndItsRingingBoundsWhatIsNotMadeYet)
         float floor, crackle, crackleDecay, width, floorLen;
     };
     const Case cases[] = {
-        { 0.0f, 150.0f, 0.1f, 0.0f, 30.0f },  { 0.0f, 150.0f, 4.0f, 1.0f, 60.0f },  { 0.5f, 40.0f, 4.0f, 0.7f, 200.0f },
-        { 0.6f, 0.0f, 0.2f, 0.0f, 100.0f },   { 0.3f, 80.0f, 0.3f, 0.5f, 2000.0f }, { 0.0f, 0.0f, 0.2f, 1.0f, 100.0f },
-        { 0.0f, 150.0f, 4.0f, 0.5f, 30.0f },  { 0.0f, 150.0f, 4.0f, 0.3f, 45.0f },
+        { 0.0f, 150.0f, 0.1f, 0.0f, 30.0f }, { 0.0f, 150.0f, 4.0f, 1.0f, 60.0f },  { 0.5f, 40.0f, 4.0f, 0.7f, 200.0f },
+        { 0.6f, 0.0f, 0.2f, 0.0f, 100.0f },  { 0.3f, 80.0f, 0.3f, 0.5f, 2000.0f }, { 0.0f, 0.0f, 0.2f, 1.0f, 100.0f },
+        { 0.0f, 150.0f, 4.0f, 0.5f, 30.0f }, { 0.0f, 150.0f, 4.0f, 0.3f, 45.0f },
     };
     constexpr size_t kLength = 60000, kSound = 41000;
     for (const auto& c : cases)
@@ -69,7 +69,8 @@ TEST (TextureAhead, LaysWhatTheTextureAddsAndItsRingingBoundsWhatIsNotMadeYet)
             ASSERT_EQ (laidRight.size(), wholeRight.size()) << c.width;
             EXPECT_EQ (0, std::memcmp (laidLeft.data(), wholeLeft.data(), sizeof (double) * kSound)) << c.crackleDecay;
             if (! wholeRight.empty())
-                EXPECT_EQ (0, std::memcmp (laidRight.data(), wholeRight.data(), sizeof (double) * wholeRight.size())) << c.crackleDecay;
+                EXPECT_EQ (0, std::memcmp (laidRight.data(), wholeRight.data(), sizeof (double) * wholeRight.size()))
+                    << c.crackleDecay;
         }
     }
 }

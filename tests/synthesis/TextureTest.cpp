@@ -84,11 +84,11 @@ TEST (Texture, FloorLivesInsideItsWindowAndFadesAtItsEdges)
 {
     Texture texture;
     texture.floor = 1.0f;
-    texture.floorLen = 30.0f;   // 1440 samples
+    texture.floorLen = 30.0f; // 1440 samples
     std::vector<double> left (4000, 0.0), right;
     drum::addTexture (left, right, texture.data(), 48000.0, 5.0f);
 
-    EXPECT_EQ (left[0], 0.0);   // the fade-in starts from nothing
+    EXPECT_EQ (left[0], 0.0); // the fade-in starts from nothing
     double inside = 0.0;
     for (size_t i = 96; i < 960; ++i)
         inside = std::max (inside, std::abs (left[i]));
@@ -108,7 +108,7 @@ TEST (Texture, CracklesDecayOnAfterTheWindow)
     Texture texture;
     texture.crackle = 150.0f;
     texture.crackleLvl = 1.0f;
-    texture.floorLen = 200.0f;   // 9600 samples
+    texture.floorLen = 200.0f; // 9600 samples
     texture.crackleDecay = 4.0f;
     std::vector<double> left (20000, 0.0), right;
     drum::addTexture (left, right, texture.data(), 48000.0, 21.0f);
@@ -128,7 +128,7 @@ TEST (Texture, DefaultCrackleDecayFallsByAboutATenthPerSample)
     std::vector<double> left (3000, 0.0), right;
     drum::addTexture (left, right, texture.data(), 48000.0, 2.0f);
     ASSERT_NE (left[1440], 0.0);
-    EXPECT_NEAR (left[1441] / left[1440], std::exp (-1.0 / 9.6), 1e-6);   // about 0.901
+    EXPECT_NEAR (left[1441] / left[1440], std::exp (-1.0 / 9.6), 1e-6); // about 0.901
 }
 
 TEST (Texture, SameSeedSameTexture)
@@ -139,7 +139,8 @@ TEST (Texture, SameSeedSameTexture)
     texture.crackleLvl = 0.5f;
     texture.width = 0.5f;
 
-    const auto render = [&] (float seed) {
+    const auto render = [&] (float seed)
+    {
         auto left = ramp (20000);
         std::vector<double> right;
         drum::addTexture (left, right, texture.data(), 48000.0, seed);
@@ -147,7 +148,7 @@ TEST (Texture, SameSeedSameTexture)
     };
 
     EXPECT_EQ (render (8.0f), render (8.0f));
-    EXPECT_EQ (render (0.0f), render (0.4f));   // both unseeded
+    EXPECT_EQ (render (0.0f), render (0.4f)); // both unseeded
     EXPECT_NE (render (8.0f), render (9.0f));
     EXPECT_NE (render (0.0f), render (1.0f));
 }
@@ -161,8 +162,8 @@ TEST (Texture, SamplesMadeAheadAreWhatItAddsToSilenceBitForBit)
         float floor, crackle, crackleDecay, width, floorLen;
     };
     const Case cases[] = {
-        { 0.0f, 150.0f, 0.1f, 0.0f, 30.0f },  { 0.0f, 150.0f, 0.2f, 1.0f, 60.0f },  { 0.5f, 40.0f, 4.0f, 0.7f, 200.0f },
-        { 0.6f, 0.0f, 0.2f, 0.0f, 100.0f },   { 0.3f, 80.0f, 0.3f, 0.5f, 2000.0f },
+        { 0.0f, 150.0f, 0.1f, 0.0f, 30.0f }, { 0.0f, 150.0f, 0.2f, 1.0f, 60.0f },  { 0.5f, 40.0f, 4.0f, 0.7f, 200.0f },
+        { 0.6f, 0.0f, 0.2f, 0.0f, 100.0f },  { 0.3f, 80.0f, 0.3f, 0.5f, 2000.0f },
     };
     for (const auto& c : cases)
     {
@@ -187,11 +188,13 @@ TEST (Texture, SamplesMadeAheadAreWhatItAddsToSilenceBitForBit)
             if (! aheadRight.empty())
             {
                 ASSERT_EQ (right.size(), aheadRight.size());
-                EXPECT_EQ (0, std::memcmp (aheadRight.data(), right.data(), sizeof (double) * right.size())) << c.crackleDecay;
+                EXPECT_EQ (0, std::memcmp (aheadRight.data(), right.data(), sizeof (double) * right.size()))
+                    << c.crackleDecay;
             }
             else if (stereo)
             {
-                EXPECT_EQ (0, std::memcmp (aheadLeft.data(), right.data(), sizeof (double) * right.size())) << "a narrow texture lays its left on both";
+                EXPECT_EQ (0, std::memcmp (aheadLeft.data(), right.data(), sizeof (double) * right.size()))
+                    << "a narrow texture lays its left on both";
             }
         }
     }

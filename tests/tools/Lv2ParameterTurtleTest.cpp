@@ -139,11 +139,12 @@ protected:
         const char* type = dynamic_cast<const juce::AudioParameterBool*> (&p) != nullptr     ? "Bool"
                            : dynamic_cast<const juce::AudioParameterChoice*> (&p) != nullptr ? "Int"
                                                                                              : "Float";
-        EXPECT_TRUE (reader.has (subject, juce::String (kRdfs) + "range", juce::String (kAtom) + type)) << id << " " << type;
+        EXPECT_TRUE (reader.has (subject, juce::String (kRdfs) + "range", juce::String (kAtom) + type))
+            << id << " " << type;
     }
 
-    static constexpr const char* kExcerptIds[] = { "masterVolume", "instrumentType", "lpCutoff0", "level0", "mute0",
-                                                   "decay0", "dlySync0", "dlyDiv0", "trkPan0", "eq1Q0" };
+    static constexpr const char* kExcerptIds[] = { "masterVolume", "instrumentType", "lpCutoff0", "level0",  "mute0",
+                                                   "decay0",       "dlySync0",       "dlyDiv0",   "trkPan0", "eq1Q0" };
 };
 
 juce::StringArray linesOutsideParameters (const juce::String& turtle)
@@ -178,7 +179,7 @@ TEST_F (Lv2ParameterTurtle, HostsReadEachParametersKindRangeAndUnit)
     const struct
     {
         const char* id;
-        const char* unit;  // "" for none
+        const char* unit; // "" for none
         std::vector<const char*> properties;
         std::vector<const char*> absent;
     } cases[] = {
@@ -195,7 +196,8 @@ TEST_F (Lv2ParameterTurtle, HostsReadEachParametersKindRangeAndUnit)
     const auto propertyUri = [] (const char* shortName)
     {
         const juce::String s (shortName);
-        return (s.startsWith ("lv2#") ? juce::String (kLv2) : juce::String (kPortProps)) + s.fromFirstOccurrenceOf ("#", false, false);
+        return (s.startsWith ("lv2#") ? juce::String (kLv2) : juce::String (kPortProps)) +
+               s.fromFirstOccurrenceOf ("#", false, false);
     };
     for (const auto& c : cases)
     {
@@ -204,11 +206,14 @@ TEST_F (Lv2ParameterTurtle, HostsReadEachParametersKindRangeAndUnit)
         if (*c.unit == 0)
             EXPECT_EQ (unit, nullptr) << c.id;
         else
-            EXPECT_TRUE (unit != nullptr && juce::String (lilv_node_as_uri (unit)) == juce::String (kUnits) + c.unit) << c.id;
+            EXPECT_TRUE (unit != nullptr && juce::String (lilv_node_as_uri (unit)) == juce::String (kUnits) + c.unit)
+                << c.id;
         for (const auto* p : c.properties)
-            EXPECT_TRUE (reader.has (subject, juce::String (kLv2) + "portProperty", propertyUri (p))) << c.id << " " << p;
+            EXPECT_TRUE (reader.has (subject, juce::String (kLv2) + "portProperty", propertyUri (p)))
+                << c.id << " " << p;
         for (const auto* p : c.absent)
-            EXPECT_FALSE (reader.has (subject, juce::String (kLv2) + "portProperty", propertyUri (p))) << c.id << " " << p;
+            EXPECT_FALSE (reader.has (subject, juce::String (kLv2) + "portProperty", propertyUri (p)))
+                << c.id << " " << p;
     }
     // The framework gives a default of 1 to decay and of 4 (the dotted eighth) to the delay division.
     EXPECT_EQ (lilv_node_as_float (reader.get (reader.parameter ("decay0"), juce::String (kLv2) + "default")), 1.0f);
@@ -261,11 +266,13 @@ TEST_F (Lv2ParameterTurtle, PluginAndDescriptionMustListTheSameParameters)
         const char* message;
     } cases[] = {
         { "a parameter without a block",
-          [this] (auto& list, auto&) { list.add (processor->parameters.getParameter ("decay1")); }, "lacks the parameter decay1" },
+          [this] (auto& list, auto&) { list.add (processor->parameters.getParameter ("decay1")); },
+          "lacks the parameter decay1" },
         { "a block without a parameter",
           [this] (auto& list, auto&) { list.removeFirstMatchingValue (processor->parameters.getParameter ("eq1Q0")); },
           "has a parameter the plug-in lacks: eq1Q0" },
-        { "a block twice", [] (auto&, auto& text) { text += "\nplug:level0\n\ta lv2:Parameter ;\n\trdfs:label \"x\" .\n"; },
+        { "a block twice",
+          [] (auto&, auto& text) { text += "\nplug:level0\n\ta lv2:Parameter ;\n\trdfs:label \"x\" .\n"; },
           "lists a parameter twice: level0" },
         { "an unfinished block",
           [this] (auto& list, auto& text)

@@ -68,11 +68,11 @@ TEST (AboutScreen, TheLinkOpensThePageAndKeepsTheScreenTheCrossAndTheDimmedAreaC
     screen.mouseMove (mouseAt (screen, link, {}));
     EXPECT_TRUE (screen.linkHover);
     click (screen, link);
-    click (screen, { 200.0f, 300.0f });  // on the card, away from the cross
+    click (screen, { 200.0f, 300.0f }); // on the card, away from the cross
     EXPECT_EQ (heard, juce::StringArray ({ AboutScreen::kLinkAddress }));
-    click (screen, { 430.0f, 170.0f });  // the cross
-    click (screen, { 20.0f, 20.0f });    // the dimmed area
-    click (screen, { 450.0f, 300.0f });  // just right of the card
+    click (screen, { 430.0f, 170.0f }); // the cross
+    click (screen, { 20.0f, 20.0f });   // the dimmed area
+    click (screen, { 450.0f, 300.0f }); // just right of the card
     EXPECT_EQ (heard, juce::StringArray ({ AboutScreen::kLinkAddress, "close", "close", "close" }));
 
     screen.mouseExit (mouseAt (screen, { 599.0f, 519.0f }, {}));

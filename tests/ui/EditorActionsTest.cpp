@@ -114,7 +114,8 @@ TEST_F (EditorActions, RandomizeVelocityDraggedEightyUpReachesItsTargets)
     const float half = bar().velocityAmount;
     EXPECT_NEAR (half, 0.6f, 1.0e-6f);
     for (int i : { 0, 17, 95 })
-        EXPECT_NEAR (processor->pattern.velocities[1][i / 3][i % 3].load(), 127.0f + (dice.targets[i] - 127.0f) * half, 1.0e-3f);
+        EXPECT_NEAR (processor->pattern.velocities[1][i / 3][i % 3].load(), 127.0f + (dice.targets[i] - 127.0f) * half,
+                     1.0e-3f);
 
     m.drag (v + juce::Point<float> (0.0f, -80.0f));
     m.release (v + juce::Point<float> (0.0f, -80.0f));

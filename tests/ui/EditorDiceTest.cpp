@@ -68,11 +68,16 @@ protected:
 TEST (FreshDraw, GivesUpAfterItsRepeatsAndKeepsTheLastDraw)
 {
     int draws = 0;
-    EXPECT_EQ (drawFresh (99, [&] { return ++draws; }, [] (int) { return true; }), 100);
+    EXPECT_EQ (drawFresh (
+                   99, [&] { return ++draws; }, [] (int) { return true; }),
+               100);
     EXPECT_EQ (draws, 100) << "the first draw and 99 repeats";
 
     draws = 0;
-    EXPECT_EQ (drawFresh (64, [&] { return ++draws; }, [] (int d) { return d < 3; }), 3) << "stops at the first fresh draw";
+    EXPECT_EQ (drawFresh (
+                   64, [&] { return ++draws; }, [] (int d) { return d < 3; }),
+               3)
+        << "stops at the first fresh draw";
 }
 
 TEST_F (EditorDice, TwoHundredOneShotRollsNeverRepeatTheCurrentMaskOrTheLastFifty)
@@ -114,7 +119,7 @@ TEST_F (EditorDice, NotesRollNewPitchesOntoThePlayingStepsOnly)
     selectTrack (5);
     makeChromatic (5, true);
     pattern().activeMask[5].store (0x11111111u);
-    pattern().plPitch[5][1].store (-3.0f);  // an off step keeps its note
+    pattern().plPitch[5][1].store (-3.0f); // an off step keeps its note
     const auto mask = pattern().activeMask[5].load();
 
     std::set<juce::String> texts;
@@ -237,7 +242,8 @@ TEST_F (EditorDice, TheWordsShowAndChooseOnlyOnAChromaticTrackOutsideSliceMode)
     EXPECT_TRUE (editor().notesWord.isVisible());
     EXPECT_TRUE (editor().patternWord.lit);
     EXPECT_FALSE (editor().diceHint.isVisible());
-    EXPECT_FLOAT_EQ ((float) editor().notesWord.getX() + editor().notesWord.textRight, (float) editor().diceIcon.getX() - 8.0f)
+    EXPECT_FLOAT_EQ ((float) editor().notesWord.getX() + editor().notesWord.textRight,
+                     (float) editor().diceIcon.getX() - 8.0f)
         << "NOTES ends 8 units left of the dice";
 
     kelvotest::click (editor().notesWord, { 10.0f, 8.0f });

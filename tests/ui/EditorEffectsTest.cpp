@@ -107,7 +107,7 @@ TEST_F (EditorEffects, InfoStripReadsTheSoundsLengthAtStretchOne)
     auto buffer = juce::ReferenceCountedObjectPtr<SampleBuffer> (new SampleBuffer());
     buffer->sampleRate = 48000.0;
     buffer->numSamples = 192000;
-    buffer->stretch = 2.0;  // a render twice as long as its source
+    buffer->stretch = 2.0; // a render twice as long as its source
     {
         const juce::SpinLock::ScopedLockType lock (processor->slots.slotLock);
         processor->slots.slotSource[0] = buffer;
@@ -125,7 +125,8 @@ TEST_F (EditorEffects, ResetInSliceModeForgetsTheFillAndTheGroove)
     processor->setStateProperty ("fillOn2", "1");
     ASSERT_TRUE (processor->isFillOn (2));
     editor().resetSlices();
-    EXPECT_FLOAT_EQ (processor->effects.sliceSettings[2].groove.load(), 0.3f) << "outside slice mode RESET does nothing";
+    EXPECT_FLOAT_EQ (processor->effects.sliceSettings[2].groove.load(), 0.3f)
+        << "outside slice mode RESET does nothing";
 
     setParam ("sliceMode2", 1.0f);
     const InfoStrip::Item* reset = nullptr;

@@ -143,7 +143,7 @@ TEST_F (EditorFills, SlicedFillsKeepTheBackbeatSnareAndPlayOnlyLanesTheSlicesHav
         k.effects.sliceSettings[6].start[i].store (0.25f * (float) i);
     k.readouts.bpmTimes100.store (12000);
     setParam ("sliceMode6", 1.0f);
-    editor().sliceLaneCache[6] = { 0, 2, 0, 2 };  // no snare slices: the figures' snares play hats
+    editor().sliceLaneCache[6] = { 0, 2, 0, 2 }; // no snare slices: the figures' snares play hats
 
     p().activeMask[6].store ((1u << 4) | (1u << 12));
     p().plSlice[6][4].store (1.0f);

@@ -82,7 +82,7 @@ TEST_F (EditorGrid, ClickOnStepFiveTogglesBitFourOfTheSelectedTracksMask)
 
 TEST_F (EditorGrid, RightClicksCycleTheProcessorsRatchets)
 {
-    selectTrack (0);  // the kick is on at step 0
+    selectTrack (0); // the kick is on at step 0
     MouseGestures m (grid());
     processor->pattern.velocities[0][0][0].store (80.0f);
     processor->pattern.velocities[0][0][1].store (5.0f);
@@ -267,7 +267,7 @@ TEST_F (EditorGrid, SliceModeStepsStartCleanOnTheFirstSlice)
 
 TEST_F (EditorGrid, FollowingAStepsSliceAuditionsIt)
 {
-    selectTrack (3);  // the snare is on at step 4
+    selectTrack (3); // the snare is on at step 4
     auto& k = *processor;
     editor().followStepSlice (4);
     EXPECT_EQ (k.mailboxes.sliceAudition.load(), (3 << 8) | 0) << "no slice lock plays slice 0";
@@ -296,7 +296,7 @@ TEST_F (EditorGrid, SliceForLaneTakesTheLanesSliceNearestTheStepsPlaceInTheLoop)
         int slice;
     };
     const Case unweighted[] = { { 0, 0, false, 0 }, { 16, 0, false, 0 }, { 8, 0, false, 2 }, { 12, 0, false, 0 },
-                                { 5, 1, false, 1 }, { 0, 2, false, 3 }, { 31, 0, true, 0 } };
+                                { 5, 1, false, 1 }, { 0, 2, false, 3 },  { 31, 0, true, 0 } };
     for (const auto& c : unweighted)
         EXPECT_EQ (e.sliceForLane (track, c.step, c.lane, c.strongOnly), c.slice)
             << "step " << c.step << " lane " << c.lane;
@@ -332,8 +332,8 @@ TEST_F (EditorGrid, TheWindowShowsTheDefaultPattern)
     const auto image = window->paint();
     const float scale = (float) image.getWidth() / 600.0f;
     // The kick's step 0 is on: its bar lights the bottom of its cell; step 1 is off and dark there.
-    const auto at = [&] (int step) { return image.getPixelAt ((int) ((4.0f + middleX (step)) * scale),
-                                                              (int) ((338.0f + 33.0f + 60.0f) * scale)); };
+    const auto at = [&] (int step)
+    { return image.getPixelAt ((int) ((4.0f + middleX (step)) * scale), (int) ((338.0f + 33.0f + 60.0f) * scale)); };
     EXPECT_GT (at (0).getBrightness(), 0.5f);
     EXPECT_LT (at (1).getBrightness(), 0.3f);
 }
@@ -342,11 +342,11 @@ TEST_F (EditorGrid, AStepClickedOnBecomesAnUndoStepAndUndoShowsTheStepOffAgain)
 {
     selectTrack (2);
     auto& k = *processor;
-    k.undoWatch (true);  // the baseline
+    k.undoWatch (true); // the baseline
     MouseGestures (grid()).click ({ middleX (9), kCellY });
     ASSERT_TRUE (stepOn (2, 9));
     k.undoWatch (true);
-    k.undoWatch (true);  // two equal snapshots that differ from the baseline make a step
+    k.undoWatch (true); // two equal snapshots that differ from the baseline make a step
     ASSERT_EQ (k.undo.undoSteps.size(), 1u);
 
     editor().performUndo();

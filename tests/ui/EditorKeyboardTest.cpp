@@ -16,7 +16,10 @@ constexpr int alt = juce::ModifierKeys::altModifier;
 class EditorKeyboard : public kelvotest::EditorTest
 {
 protected:
-    bool press (int code, int mods = 0) { return editor().keyPressed (juce::KeyPress (code, juce::ModifierKeys (mods), 0)); }
+    bool press (int code, int mods = 0)
+    {
+        return editor().keyPressed (juce::KeyPress (code, juce::ModifierKeys (mods), 0));
+    }
     void selectTrack (int track)
     {
         setParam ("instrumentType", (float) track);
@@ -39,7 +42,7 @@ protected:
         for (int i = 0; i < 4; ++i)
             slices.start[i].store (0.25f * (float) i);
         slices.count.store (4);
-        slices.handEdited.store (true);  // kept as they are: the silent sound would give one slice
+        slices.handEdited.store (true); // kept as they are: the silent sound would give one slice
         setParam ("sliceMode" + juce::String (track), 1.0f);
     }
 };
@@ -75,8 +78,11 @@ TEST_F (EditorKeyboard, DigitsMuteTheTrackOnThatTab)
 
 TEST_F (EditorKeyboard, CommandUpAndDownStepThroughThePickersRowsAndWrap)
 {
-    const struct { int from, key, to; } cases[] = {
-        { 0, juce::KeyPress::downKey, 2 }, { 0, juce::KeyPress::upKey, 3 }, { 2, juce::KeyPress::downKey, 1 },
+    const struct
+    {
+        int from, key, to;
+    } cases[] = {
+        { 0, juce::KeyPress::downKey, 2 }, { 0, juce::KeyPress::upKey, 3 },   { 2, juce::KeyPress::downKey, 1 },
         { 1, juce::KeyPress::downKey, 3 }, { 3, juce::KeyPress::downKey, 0 }, { 1, juce::KeyPress::upKey, 2 },
     };
     for (const auto& c : cases)
@@ -89,7 +95,7 @@ TEST_F (EditorKeyboard, CommandUpAndDownStepThroughThePickersRowsAndWrap)
 
 TEST_F (EditorKeyboard, CommandLeftAndRightStepThroughTheTabsAndWrap)
 {
-    selectTrack (7);  // tab position 7
+    selectTrack (7); // tab position 7
     EXPECT_TRUE (press (juce::KeyPress::rightKey, command));
     EXPECT_EQ (processor->getInstrumentType(), 0);
     EXPECT_TRUE (press (juce::KeyPress::leftKey, command));
@@ -128,7 +134,7 @@ TEST_F (EditorKeyboard, ABlockPastedNearTheEndDropsWhatFallsPastTheLastStep)
 
 TEST_F (EditorKeyboard, OneCopiedStepIsStampedOntoTheWholeSelectionAndAnotherTrack)
 {
-    selectTrack (0);  // the kick is on at step 0
+    selectTrack (0); // the kick is on at step 0
     p().ratchets[0][0].store (3);
     select (1u, 0);
     EXPECT_TRUE (press ('c', command));
@@ -192,10 +198,14 @@ TEST_F (EditorKeyboard, LeftAndRightStepTheSlicesOfTheSelectedStepsWithinTheTrac
     selectTrack (0);
     EXPECT_FALSE (press (juce::KeyPress::rightKey)) << "outside slice mode the arrows go on to the host";
     slice (0);
-    select (1u, 0);  // step 0 is on, with no slice lock
+    select (1u, 0); // step 0 is on, with no slice lock
 
-    const struct { int key; float slice; } moves[] = {
-        { juce::KeyPress::rightKey, 1.0f }, { juce::KeyPress::leftKey, 0.0f }, { juce::KeyPress::leftKey, 0.0f },
+    const struct
+    {
+        int key;
+        float slice;
+    } moves[] = {
+        { juce::KeyPress::rightKey, 1.0f }, { juce::KeyPress::leftKey, 0.0f },  { juce::KeyPress::leftKey, 0.0f },
         { juce::KeyPress::rightKey, 1.0f }, { juce::KeyPress::rightKey, 2.0f }, { juce::KeyPress::rightKey, 3.0f },
         { juce::KeyPress::rightKey, 3.0f },
     };
@@ -206,7 +216,7 @@ TEST_F (EditorKeyboard, LeftAndRightStepTheSlicesOfTheSelectedStepsWithinTheTrac
     }
     EXPECT_EQ (processor->mailboxes.sliceAudition.exchange (-1), 3) << "the chosen slice is auditioned";
 
-    select (1u << 1, 1);  // an off step: handled, nothing changes
+    select (1u << 1, 1); // an off step: handled, nothing changes
     EXPECT_TRUE (press (juce::KeyPress::rightKey));
     EXPECT_TRUE (std::isnan (p().plSlice[0][1].load()));
     EXPECT_EQ (processor->mailboxes.sliceAudition.load(), -1);

@@ -108,10 +108,10 @@ TEST_F (EditorKnobs, KnobsMovedByTheHostTheSelectionOrCodeNeverWriteLocks)
 {
     auto& e = editor();
     processor->pattern.plPitch[kTrack][4].store (7.0f);
-    e.onSelectionChanged (0x30u, 4);  // moves PITCH to the lock without a drag
+    e.onSelectionChanged (0x30u, 4); // moves PITCH to the lock without a drag
 
-    e.levelKnob.setValue (-9.0, juce::sendNotificationSync);  // code, with notification
-    setParam (id ("hpCutoff"), 900.0f);  // the host
+    e.levelKnob.setValue (-9.0, juce::sendNotificationSync); // code, with notification
+    setParam (id ("hpCutoff"), 900.0f);                      // the host
 
     for (int s = 0; s < 32; ++s)
     {
@@ -134,7 +134,7 @@ TEST_F (EditorKnobs, LooperAndSliceStretchLightTheirDotsAtOnce)
 {
     auto& e = editor();
     e.onSelectionChanged (1u << 1, 1);
-    e.sliceKnobRow = true;  // as a sliced sample lays out the knob row
+    e.sliceKnobRow = true; // as a sliced sample lays out the knob row
     turn (e.looperKnob, 0.3);
     EXPECT_FLOAT_EQ (lock (processor->pattern.plRep, 1), 0.3f);
     EXPECT_TRUE (e.lockDots[14].isVisible()) << "without waiting for the timer";
@@ -146,7 +146,14 @@ TEST_F (EditorKnobs, LabelsShowValuesWhileLiveAndNamesAtRest)
     auto& e = editor();
     // The looper's parameter moves in steps of 0.001; the label itself reads any value.
     e.looperKnob.setNormalisableRange ({ 0.0, 1.0 });
-    struct Case { juce::Slider* knob; void (KelvoEditor::*update) (bool); juce::Label* label; double value; const char* text; };
+    struct Case
+    {
+        juce::Slider* knob;
+        void (KelvoEditor::*update) (bool);
+        juce::Label* label;
+        double value;
+        const char* text;
+    };
     const Case cases[] = {
         { &e.looperKnob, &KelvoEditor::updateRepeatLabel, &e.looperLabel, 0.0005, "OFF" },
         { &e.looperKnob, &KelvoEditor::updateRepeatLabel, &e.looperLabel, 0.001, "1/2" },
@@ -164,8 +171,7 @@ TEST_F (EditorKnobs, LabelsShowValuesWhileLiveAndNamesAtRest)
         { &e.timbreKnob, &KelvoEditor::updateBrightLabel, &e.timbreLabel, 0.25, "+25%" },
         { &e.timbreKnob, &KelvoEditor::updateBrightLabel, &e.timbreLabel, -0.4, "-40%" },
         { &e.sliceStretchKnob, &KelvoEditor::updateSlStretchLabel, &e.sliceStretchLabel, 0.001, "OFF" },
-        { &e.sliceStretchKnob, &KelvoEditor::updateSlStretchLabel, &e.sliceStretchLabel, 0.01,
-          "1.01\xc3\x97" },
+        { &e.sliceStretchKnob, &KelvoEditor::updateSlStretchLabel, &e.sliceStretchLabel, 0.01, "1.01\xc3\x97" },
     };
     for (const auto& c : cases)
     {
@@ -227,7 +233,7 @@ TEST_F (EditorKnobs, PitchAndStretchDragsHoldTheSlotRendererUntilTheirRelease)
     auto& slots = processor->slots;
     e.pitchKnob.onDragStart();
     EXPECT_TRUE (slots.holdRenders.load());
-    e.pitchKnob.onDragEnd();  // the value never changed
+    e.pitchKnob.onDragEnd(); // the value never changed
     EXPECT_FALSE (slots.holdRenders.load());
 
     e.stretchKnob.onDragStart();
@@ -240,7 +246,7 @@ TEST_F (EditorKnobs, RevWithStepsSelectedButNoneFocusedWritesWhatItShows)
 {
     auto& e = editor();
     e.onSelectionChanged (0x0cu, -1);
-    e.reverseButton.setToggleState (true, juce::dontSendNotification);  // what a click does to a toggle
+    e.reverseButton.setToggleState (true, juce::dontSendNotification); // what a click does to a toggle
     e.reverseButton.onClick();
     EXPECT_FLOAT_EQ (lock (processor->pattern.plRev, 2), 1.0f);
     EXPECT_FLOAT_EQ (lock (processor->pattern.plRev, 3), 1.0f);
@@ -254,7 +260,7 @@ TEST_F (EditorKnobs, TapeStopWhileRecordingAndPlayingLocksThePlayingStepAndToggl
     e.recordClicked();
     processor->readouts.playStep[kTrack].store (9);
 
-    e.tapeStopButton.setToggleState (true, juce::sendNotificationSync);  // what a click does, attached
+    e.tapeStopButton.setToggleState (true, juce::sendNotificationSync); // what a click does, attached
     e.lockSwitchClicked (e.tapeStopButton);
 
     EXPECT_FLOAT_EQ (lock (processor->pattern.plTape, 9), 1.0f);

@@ -69,10 +69,10 @@ TEST_F (EditorLocks, TheGridMarksStepsWithAnyLockOrARuleOfTwoCyclesOrMore)
     p.plEq[kTrack][5][1].store (1.0f);
     p.plShuffle[2].store (0.2f);
     p.plFdbk[3].store (0.5f);
-    p.cycleFlags[kTrack][4].store (0x203u);   // two cycles
-    p.cycleFlags[kTrack][5].store (0x101u);   // one cycle: no rule to mark
-    p.plSlice[kTrack][6].store (2.0f);        // a slice is not automation
-    p.plLvl[kTrack + 1][7].store (-3.0f);     // another track's lock
+    p.cycleFlags[kTrack][4].store (0x203u); // two cycles
+    p.cycleFlags[kTrack][5].store (0x101u); // one cycle: no rule to mark
+    p.plSlice[kTrack][6].store (2.0f);      // a slice is not automation
+    p.plLvl[kTrack + 1][7].store (-3.0f);   // another track's lock
     p.plTrimE[kTrack][8].store (0.9f);
 
     e.refreshPLockMask();
@@ -269,11 +269,14 @@ TEST_F (EditorLocks, SnapshotShowsAmberDotsAndTheDeletePill)
     kelvotest::writeSnapshot (image, "lock-dots.png");
 
     const float scale = (float) image.getWidth() / 600.0f;
-    const auto pixelAt = [&] (juce::Point<int> design)
-    { return image.getPixelAt (juce::roundToInt ((float) design.x * scale), juce::roundToInt ((float) design.y * scale)); };
+    const auto pixelAt = [&] (juce::Point<int> design) {
+        return image.getPixelAt (juce::roundToInt ((float) design.x * scale),
+                                 juce::roundToInt ((float) design.y * scale));
+    };
     const auto amberish = [] (juce::Colour c) { return c.getRed() > 150 && c.getGreen() > 80 && c.getBlue() < 90; };
 
-    const auto pitchDot = e.content.getLocalArea (e.lockDots[0].getParentComponent(), e.lockDots[0].getBounds()).getCentre();
+    const auto pitchDot =
+        e.content.getLocalArea (e.lockDots[0].getParentComponent(), e.lockDots[0].getBounds()).getCentre();
     EXPECT_TRUE (amberish (pixelAt (pitchDot))) << pixelAt (pitchDot).toDisplayString (true);
     const auto pill = e.deletePill.getBounds();
     EXPECT_TRUE (e.deletePill.isVisible());
@@ -286,7 +289,7 @@ TEST_F (EditorLocks, SnapshotShowsAmberDotsAndTheDeletePill)
 TEST_F (EditorLocks, SnapshotShowsTheCycleBoxOfTheSelectedSteps)
 {
     auto& e = editor();
-    processor->pattern.cycleFlags[kTrack][2].store (0x140du);  // 4 cycles, 1, 3 and 4 play, AUTOMATION
+    processor->pattern.cycleFlags[kTrack][2].store (0x140du); // 4 cycles, 1, 3 and 4 play, AUTOMATION
     processor->pattern.cycleFlags[kTrack][5].store (0x140du);
     e.onSelectionChanged (0x24u, 2);
     window->settle (30);
@@ -298,7 +301,10 @@ TEST_F (EditorLocks, SnapshotShowsTheCycleBoxOfTheSelectedSteps)
     const auto box = e.cycleBox.getBounds();
     // The first square is lit amber; the second is dark.
     const auto at = [&] (float x, float y)
-    { return image.getPixelAt (juce::roundToInt (((float) box.getX() + x) * scale), juce::roundToInt (((float) box.getY() + y) * scale)); };
+    {
+        return image.getPixelAt (juce::roundToInt (((float) box.getX() + x) * scale),
+                                 juce::roundToInt (((float) box.getY() + y) * scale));
+    };
     const auto lit = at (66.0f, 21.0f), dark = at (81.0f, 21.0f);
     EXPECT_GT (lit.getRed(), 200) << lit.toDisplayString (true);
     EXPECT_LT (lit.getBlue(), 60) << lit.toDisplayString (true);

@@ -26,7 +26,10 @@ struct GestureCounter : juce::AudioProcessorListener
     }
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begins[idOf (index)]; }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        ++begins[idOf (index)];
+    }
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ends[idOf (index)]; }
 };
 
@@ -120,7 +123,7 @@ TEST_F (EditorSampleView, NoSoundEmptiesTheLanes)
 // Slices on steps
 TEST_F (EditorSampleView, AOneBarLoopWithSixteenSlicesFillsBothHalves)
 {
-    install (kelvotest::makeSound (96000, [] (int) { return 0.0f; }));  // 2 s at 120 BPM: one bar
+    install (kelvotest::makeSound (96000, [] (int) { return 0.0f; })); // 2 s at 120 BPM: one bar
     kelvotest::storeSlices (slices(), kelvotest::evenStarts (16));
     ed().layoutSlicesOnSteps (kTrack);
 
@@ -134,7 +137,7 @@ TEST_F (EditorSampleView, AOneBarLoopWithSixteenSlicesFillsBothHalves)
 
 TEST_F (EditorSampleView, AFourBarLoopKeepsOnlySlicesOnTheFirstThirtyTwoSteps)
 {
-    install (kelvotest::makeSound (8 * 48000, [] (int) { return 0.0f; }));  // 8 s at 120 BPM: four bars
+    install (kelvotest::makeSound (8 * 48000, [] (int) { return 0.0f; })); // 8 s at 120 BPM: four bars
     kelvotest::storeSlices (slices(), kelvotest::evenStarts (40));
     processor->pattern.plPitch[kTrack][3].store (5.0f);
     ed().layoutSlicesOnSteps (kTrack);
@@ -178,7 +181,7 @@ TEST_F (EditorSampleView, FollowSliceScrollsAZoomedViewToTheSlice)
     EXPECT_FLOAT_EQ (ed().viewStart[kTrack], 0.575f);
     EXPECT_FLOAT_EQ (view().viewStart, 0.575f) << "the view follows at once";
 
-    ed().followSlice (kTrack, 2);  // the last slice ends at 1
+    ed().followSlice (kTrack, 2); // the last slice ends at 1
     EXPECT_FLOAT_EQ (ed().viewStart[kTrack], 0.75f);
     ed().followSlice (kTrack, 2);
     EXPECT_FLOAT_EQ (ed().viewStart[kTrack], 0.75f) << "a visible slice moves nothing";
@@ -190,7 +193,12 @@ TEST_F (EditorSampleView, FollowSliceScrollsAZoomedViewToTheSlice)
 // Sync and tempo guess
 TEST_F (EditorSampleView, TheTempoGuessReadsTheFileNameOrTheHostTempo)
 {
-    struct Case { const char* path; int bpmTimes100; int bars; };
+    struct Case
+    {
+        const char* path;
+        int bpmTimes100;
+        int bars;
+    };
     const Case cases[] { { "/music/loop 96bpm.wav", 12000, 4 }, { "C:\\music\\loop.wav", 12000, 8 } };
     for (const auto& c : cases)
     {
@@ -203,7 +211,7 @@ TEST_F (EditorSampleView, TheTempoGuessReadsTheFileNameOrTheHostTempo)
         ed().syncSampleEditor();
         EXPECT_TRUE (ed().pendingTempoGuess[kTrack].armed) << "armed until the new sound arrives";
 
-        install (kelvotest::makeSound (480000, [] (int) { return 0.0f; }));  // 10 s
+        install (kelvotest::makeSound (480000, [] (int) { return 0.0f; })); // 10 s
         ed().syncSampleEditor();
         EXPECT_FALSE (ed().pendingTempoGuess[kTrack].armed);
         EXPECT_EQ (slices().bars.load(), c.bars) << c.path;
@@ -216,7 +224,8 @@ TEST_F (EditorSampleView, InSliceModeTheGuessReslices)
     slices().handEdited.store (true);
     ed().pendingTempoGuess[kTrack] = { true, nullptr };
     // Eight hits in two seconds, one bar at 120 BPM.
-    install (kelvotest::drumLoop ({ Hit::kick, Hit::hat, Hit::snare, Hit::hat, Hit::kick, Hit::hat, Hit::snare, Hit::hat }, 96000));
+    install (kelvotest::drumLoop (
+        { Hit::kick, Hit::hat, Hit::snare, Hit::hat, Hit::kick, Hit::hat, Hit::snare, Hit::hat }, 96000));
     ed().syncSampleEditor();
     EXPECT_EQ (slices().bars.load(), 1);
     EXPECT_FALSE (slices().handEdited.load());
@@ -277,7 +286,8 @@ TEST_F (EditorSampleView, AMissingFileShowsItsNoticeAndMarksItsTab)
     EXPECT_FALSE (ed().tabs.problem[0]);
     EXPECT_EQ (view().status[0], "SAMPLE NOT FOUND");
     EXPECT_EQ (view().status[1], "Click to find it");
-    EXPECT_EQ (view().status[2], juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")) + longPath.getLastCharacters (55));
+    EXPECT_EQ (view().status[2],
+               juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")) + longPath.getLastCharacters (55));
     EXPECT_TRUE (view().statusProblem);
 
     // A press asks for the file.
@@ -402,7 +412,7 @@ TEST_F (EditorSampleView, DoubleClicksAddAndRemoveSliceMarkers)
     kelvotest::storeSlices (slices(), { 0.0f, 0.25f, 0.5f });
     ed().slicedBuffer[kTrack] = processor->slots.getPlayableBuffer (kTrack).get();
     slices().handEdited.store (true);
-    ed().zoom[kTrack] = 2.0f;  // markers are grabbed at half the sound or less
+    ed().zoom[kTrack] = 2.0f; // markers are grabbed at half the sound or less
     ed().syncSampleEditor();
     ASSERT_EQ (view().slices, &slices());
     slices().fadeOut[2].store (0.3f);
@@ -444,31 +454,32 @@ TEST_F (EditorSampleView, SliceEditsNeverShowAReaderAnEmptySlice)
 
     std::atomic<bool> done { false };
     std::atomic<int> bad { 0 };
-    std::thread reader ([&]
-    {
-        // A reader that loaded the count before an edit began may see the edit; one whose count still holds
-        // after its reads must have seen ascending starts.
-        while (! done.load())
+    std::thread reader (
+        [&]
         {
-            const int n = juce::jlimit (1, 64, settings.count.load());
-            float last = 0.0f;
-            bool ascending = true;
-            for (int i = 1; i < n; ++i)
+            // A reader that loaded the count before an edit began may see the edit; one whose count still holds
+            // after its reads must have seen ascending starts.
+            while (! done.load())
             {
-                const float s = settings.start[i].load();
-                ascending = ascending && s > last;
-                last = s;
+                const int n = juce::jlimit (1, 64, settings.count.load());
+                float last = 0.0f;
+                bool ascending = true;
+                for (int i = 1; i < n; ++i)
+                {
+                    const float s = settings.start[i].load();
+                    ascending = ascending && s > last;
+                    last = s;
+                }
+                if (! ascending && settings.count.load() == n)
+                    bad.fetch_add (1);
             }
-            if (! ascending && settings.count.load() == n)
-                bad.fetch_add (1);
-        }
-    });
+        });
     MouseGestures m (editorView);
     const float y = editorView.waveCentre();
     for (int round = 0; round < 3000; ++round)
     {
-        m.doubleClick ({ editorView.xOf (0.3f), y });   // add at 0.3
-        m.doubleClick ({ editorView.xOf (0.3f), y });   // and remove it again
+        m.doubleClick ({ editorView.xOf (0.3f), y }); // add at 0.3
+        m.doubleClick ({ editorView.xOf (0.3f), y }); // and remove it again
     }
     done.store (true);
     reader.join();
@@ -487,7 +498,10 @@ TEST_F (EditorSampleView, PitchPointsSnapToHalfSemitonesAndPointsStopAtThirtyTwo
     view().editEnv = 1;
 
     MouseGestures m (view());
-    struct Case { float level, stored; };
+    struct Case
+    {
+        float level, stored;
+    };
     for (const auto& c : { Case { 0.26f, 0.25f }, Case { 0.27f, 0.2708333f } })
     {
         m.press ({ xAt (0.5f), view().envelopeY (1, env.y[1].load()) });
@@ -560,12 +574,12 @@ TEST_F (EditorSampleView, LoopMarkersKeepTenMillisecondsOfTheSourceInsideTheTrim
 
     view().dragLoop = 0;
     MouseGestures m (view());
-    view().mouseDrag (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { xAt (0.0f), 50.0f }, {}, 1.0f,
-                                        0, 0, 0, 0, &view(), &view(), juce::Time(), {}, juce::Time(), 1, true));
+    view().mouseDrag (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { xAt (0.0f), 50.0f }, {},
+                                        1.0f, 0, 0, 0, 0, &view(), &view(), juce::Time(), {}, juce::Time(), 1, true));
     EXPECT_FLOAT_EQ (view().loopStart, 0.2f / 0.5f) << "never below the trim start";
 
-    view().mouseDrag (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { xAt (0.6f), 50.0f }, {}, 1.0f,
-                                        0, 0, 0, 0, &view(), &view(), juce::Time(), {}, juce::Time(), 1, true));
+    view().mouseDrag (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { xAt (0.6f), 50.0f }, {},
+                                        1.0f, 0, 0, 0, 0, &view(), &view(), juce::Time(), {}, juce::Time(), 1, true));
     EXPECT_NEAR (view().loopEnd - view().loopStart, 0.01f, 1.0e-5f) << "10 ms of the one-second source";
     EXPECT_NEAR (paramValue ("loopStart" + juce::String (kTrack)), view().loopStart, 1.0e-4f);
     view().dragLoop = -1;
@@ -588,7 +602,8 @@ TEST_F (EditorSampleView, SlicesDraggedOntoTheGridLandOnTheirStep)
     const float cell = ((float) grid.getWidth() - 24.0f - 62.0f) / 32.0f;
     const auto screenOf = [&] (int step)
     {
-        return grid.localPointToGlobal (juce::Point<int> ((int) (12.0f + (float) step * (cell + 2.0f) + cell / 2.0f), grid.getHeight() / 2));
+        return grid.localPointToGlobal (
+            juce::Point<int> ((int) (12.0f + (float) step * (cell + 2.0f) + cell / 2.0f), grid.getHeight() / 2));
     };
     processor->pattern.activeMask[kTrack].store (0);
     processor->pattern.plPitch[kTrack][5].store (3.0f);

@@ -37,11 +37,11 @@ protected:
         ASSERT_FALSE (page().busy) << "the worker never answered";
     }
     SampleRef slotRef (int track) { return processor->slots.getSlotRef (track); }
-    float trim (const char* id, int track) { return processor->parameters.getParameter (id + juce::String (track))->getValue(); }
-    juce::File kickFolder()
+    float trim (const char* id, int track)
     {
-        return kelvotest::Sandbox::documents().getChildFile ("Kelvo Presets/Synthesized/Kick");
+        return processor->parameters.getParameter (id + juce::String (track))->getValue();
     }
+    juce::File kickFolder() { return kelvotest::Sandbox::documents().getChildFile ("Kelvo Presets/Synthesized/Kick"); }
 };
 
 TEST_F (EditorSynth, MakeNewInstallsARecipeAndUseKeepsIt)
@@ -62,8 +62,8 @@ TEST_F (EditorSynth, MakeNewInstallsARecipeAndUseKeepsIt)
     EXPECT_TRUE (ref.recipe.contains ("kind=kick"));
     EXPECT_EQ (editor().synthRecipe, ref.recipe);
     EXPECT_TRUE (page().soundName.startsWith ("Syn Kick ")) << page().soundName;
-    EXPECT_EQ (page().statusText(), page().soundName.toUpperCase() + juce::String::fromUTF8 (" \xc2\xb7 ")
-                                        + "NOT SAVED: stored in this project only");
+    EXPECT_EQ (page().statusText(), page().soundName.toUpperCase() + juce::String::fromUTF8 (" \xc2\xb7 ") +
+                                        "NOT SAVED: stored in this project only");
     EXPECT_GT (page().soundSeconds, 0.0f);
     EXPECT_EQ (processor->mailboxes.auditionSlot.load() == 0 || processor->slots.pendingAuditionSlot.load() == 0, true)
         << "the new sound is auditioned";
@@ -158,7 +158,11 @@ TEST_F (EditorSynth, SavedFileNameIsOnePlainNameWhateverTheRecipeCalledItself)
 {
     editor().toggleSynthPage();
     make ("new");
-    struct Case { const char* name; const char* file; };
+    struct Case
+    {
+        const char* name;
+        const char* file;
+    };
     for (const auto& c : { Case { "../../../evil", "evil.kvdrum" }, Case { "a/b\\c", "a b c.kvdrum" },
                            Case { "..", "Synthesized.kvdrum" }, Case { "", "Synthesized2.kvdrum" },
                            Case { "tab\there", "tab here.kvdrum" } })
@@ -180,7 +184,7 @@ TEST_F (EditorSynth, StatusNamesTheRecipesFolderAfterAChipChange)
 {
     selectTrack (7);
     editor().toggleSynthPage();
-    make ("new");  // kick, the page's first kind
+    make ("new"); // kick, the page's first kind
     press ("kind1");
     press ("save");
     EXPECT_TRUE (page().statusText().endsWith (juce::String::fromUTF8 ("\xe2\x80\xba Kick"))) << page().statusText();

@@ -48,8 +48,9 @@ void dragBy (juce::Component& c, juce::Point<float> from, juce::Point<float> by)
 //==============================================================================
 TEST_F (EditorWindow, OpensAtTheStoredWidthWithTheDesignsAspect)
 {
-    const std::tuple<int, int, int> cases[] = { { 300, 400, 346 }, { 2000, 1000, 866 }, { 799, 799, 692 },
-                                                 { 600, 600, 520 }, { 1200, 1000, 866 } };
+    const std::tuple<int, int, int> cases[] = {
+        { 300, 400, 346 }, { 2000, 1000, 866 }, { 799, 799, 692 }, { 600, 600, 520 }, { 1200, 1000, 866 }
+    };
     for (const auto& [stored, width, height] : cases)
     {
         storeWidth (stored);
@@ -187,8 +188,11 @@ TEST_F (EditorWindow, DrawerSlidesOpenAndClosed)
 TEST_F (EditorWindow, DrawerTakesClicksOnlyWhenAlmostOpenAndTheInfoStripOnlyWhenAlmostClosed)
 {
     open();
-    const std::tuple<float, bool, bool> cases[] = { { 0.0f, false, true },  { 0.02f, false, true }, { 0.5f, false, false },
-                                                    { 0.97f, false, false }, { 0.98f, true, false } };
+    const std::tuple<float, bool, bool> cases[] = { { 0.0f, false, true },
+                                                    { 0.02f, false, true },
+                                                    { 0.5f, false, false },
+                                                    { 0.97f, false, false },
+                                                    { 0.98f, true, false } };
     editor().mode = 3;
     for (const auto& [amount, drawerClicks, stripClicks] : cases)
     {
@@ -252,7 +256,7 @@ TEST_F (EditorWindow, PlacesTheFixedDesign)
     };
     for (const auto& [component, box] : places)
         EXPECT_EQ (component->getBounds(), box) << component->getComponentID() << " " << typeid (*component).name();
-    const int columns[] = { 0, 1, 3, 2 };  // DELAY, REVERB, DRIVE, EQ by page
+    const int columns[] = { 0, 1, 3, 2 }; // DELAY, REVERB, DRIVE, EQ by page
     for (int page = 0; page < 4; ++page)
         EXPECT_EQ (e.fxNames[page].column, columns[page]);
     EXPECT_FLOAT_EQ (e.notesWord.textRight, 36.0f);
@@ -279,10 +283,12 @@ TEST_F (EditorWindow, PlacesTheKnobRowAndItsLockDots)
         EXPECT_EQ (knob->getBounds(), knobBox) << label->getText();
         EXPECT_EQ (label->getBounds(), labelBox) << label->getText();
     }
-    const std::pair<int, Box> dots[] = { { 0, { 60, 264, 12, 12 } },  { 3, { 120, 264, 12, 12 } },  { 4, { 212, 264, 12, 12 } },
-                                         { 5, { 266, 264, 12, 12 } }, { 6, { 354, 264, 12, 12 } },  { 7, { 470, 86, 12, 12 } },
-                                         { 8, { 341, 88, 12, 12 } },  { 9, { 467, 264, 12, 12 } },  { 10, { 407, 228, 10, 10 } },
-                                         { 11, { 385, 88, 12, 12 } }, { 12, { 120, 264, 12, 12 } } };
+    const std::pair<int, Box> dots[] = { { 0, { 60, 264, 12, 12 } },   { 3, { 120, 264, 12, 12 } },
+                                         { 4, { 212, 264, 12, 12 } },  { 5, { 266, 264, 12, 12 } },
+                                         { 6, { 354, 264, 12, 12 } },  { 7, { 470, 86, 12, 12 } },
+                                         { 8, { 341, 88, 12, 12 } },   { 9, { 467, 264, 12, 12 } },
+                                         { 10, { 407, 228, 10, 10 } }, { 11, { 385, 88, 12, 12 } },
+                                         { 12, { 120, 264, 12, 12 } } };
     for (const auto& [dot, box] : dots)
         EXPECT_EQ (e.lockDots[dot].getBounds(), box) << "dot " << dot;
     const float attackWord = OrvaneLookAndFeel::textWidth (OrvaneLookAndFeel::rubikFont (10.0f), "ATTACK");
@@ -322,9 +328,11 @@ TEST_F (EditorWindow, SliceModeWithASampleLaysOutTheNineCellRow)
         EXPECT_EQ (knob->getBounds(), knobBox) << label->getText();
         EXPECT_EQ (label->getBounds(), labelBox) << label->getText();
     }
-    const std::pair<int, Box> dots[] = { { 0, { 48, 264, 12, 12 } },  { 3, { 160, 264, 12, 12 } }, { 4, { 328, 264, 12, 12 } },
-                                         { 5, { 384, 264, 12, 12 } }, { 6, { 0, 0, 0, 0 } },       { 9, { 465, 269, 12, 12 } },
-                                         { 13, { 272, 264, 12, 12 } }, { 14, { 216, 264, 12, 12 } }, { 15, { 104, 264, 12, 12 } } };
+    const std::pair<int, Box> dots[] = { { 0, { 48, 264, 12, 12 } },   { 3, { 160, 264, 12, 12 } },
+                                         { 4, { 328, 264, 12, 12 } },  { 5, { 384, 264, 12, 12 } },
+                                         { 6, { 0, 0, 0, 0 } },        { 9, { 465, 269, 12, 12 } },
+                                         { 13, { 272, 264, 12, 12 } }, { 14, { 216, 264, 12, 12 } },
+                                         { 15, { 104, 264, 12, 12 } } };
     for (const auto& [dot, box] : dots)
         EXPECT_EQ (e.lockDots[dot].getBounds(), box) << "dot " << dot;
     EXPECT_FALSE (e.shuffleKnob.isVisible());
@@ -349,10 +357,12 @@ TEST_F (EditorWindow, ControlsCarryTheirStylesAndFixedProperties)
     open();
     auto& e = editor();
     const std::tuple<juce::Button*, const char*, bool> buttons[] = {
-        { &e.presetButton, "preset", false },     { &e.presetPrev, "arrowSmall", false }, { &e.presetNext, "arrowSmall", false },
-        { &e.recordButton, "recText", true },     { &e.monoButton, "monoText", true },    { &e.reverseButton, "roundToggle", true },
-        { &e.tapeStopButton, "roundToggle", true }, { &e.eqButton, "roundSwitch", true }, { &e.sampleButton, "sampleDisplay", false },
-        { &e.samplePrev, "arrow", false },        { &e.sampleNext, "arrow", false },
+        { &e.presetButton, "preset", false },        { &e.presetPrev, "arrowSmall", false },
+        { &e.presetNext, "arrowSmall", false },      { &e.recordButton, "recText", true },
+        { &e.monoButton, "monoText", true },         { &e.reverseButton, "roundToggle", true },
+        { &e.tapeStopButton, "roundToggle", true },  { &e.eqButton, "roundSwitch", true },
+        { &e.sampleButton, "sampleDisplay", false }, { &e.samplePrev, "arrow", false },
+        { &e.sampleNext, "arrow", false },
     };
     for (const auto& [button, id, toggles] : buttons)
     {
@@ -374,9 +384,9 @@ TEST_F (EditorWindow, ControlsCarryTheirStylesAndFixedProperties)
         EXPECT_EQ ((double) t.component->getProperties()["hover"], 0.0);
 
     // Start visibility and parents
-    for (auto* hidden : std::initializer_list<juce::Component*> { &e.looperKnob, &e.sliceStretchKnob, &e.timbreKnob,
-                                                                 &e.tapeStopButton, &e.cycleBox, &e.synthButton, &e.browser,
-                                                                 &e.presetMenu, &e.exportMenu, &e.deletePill, &e.attackLabel })
+    for (auto* hidden : std::initializer_list<juce::Component*> {
+             &e.looperKnob, &e.sliceStretchKnob, &e.timbreKnob, &e.tapeStopButton, &e.cycleBox, &e.synthButton,
+             &e.browser, &e.presetMenu, &e.exportMenu, &e.deletePill, &e.attackLabel })
         EXPECT_FALSE (hidden->isVisible());
     EXPECT_EQ (e.delayKnob.getParentComponent(), &e.effectsLayer);
     EXPECT_EQ (e.lockDots[8].getParentComponent(), &e.effectsLayer);
@@ -384,10 +394,12 @@ TEST_F (EditorWindow, ControlsCarryTheirStylesAndFixedProperties)
     EXPECT_EQ (e.lockDots[0].getParentComponent(), &e.content);
     EXPECT_EQ (e.content.getIndexOfChildComponent (&e.backgroundCatcher), 0) << "the catcher lies behind everything";
     EXPECT_GT (e.content.getIndexOfChildComponent (&e.badge), e.content.getIndexOfChildComponent (&e.modePicker));
-    EXPECT_GT (e.content.getIndexOfChildComponent (&e.recordButton), e.content.getIndexOfChildComponent (&e.exportMenu));
+    EXPECT_GT (e.content.getIndexOfChildComponent (&e.recordButton),
+               e.content.getIndexOfChildComponent (&e.exportMenu));
     EXPECT_GT (e.content.getIndexOfChildComponent (&e.drawerClip), e.content.getIndexOfChildComponent (&e.levelMeter))
         << "the drawer lies in front of the sample area and the grid";
-    EXPECT_GT (e.content.getIndexOfChildComponent (&e.drawerClip), e.content.getIndexOfChildComponent (&e.sampleEditor));
+    EXPECT_GT (e.content.getIndexOfChildComponent (&e.drawerClip),
+               e.content.getIndexOfChildComponent (&e.sampleEditor));
     EXPECT_FALSE (e.exportMenu.exportThread().isThreadRunning());
     EXPECT_EQ (e.exportMenu.exportThread().getThreadName(), "Kelvo loop export");
 }
@@ -401,7 +413,8 @@ TEST_F (EditorWindow, KnobsFollowTheSelectedTracksParametersAndShuffleStaysGloba
     EXPECT_FLOAT_EQ ((float) editor().pitchKnob.getValue(), 5.0f);
     EXPECT_NEAR (editor().shuffleKnob.getValue(), 0.3, 1e-6);
     auto* pitch3 = processor->parameters.getParameter ("pitch3");
-    EXPECT_NEAR (editor().pitchKnob.getDoubleClickReturnValue(), pitch3->convertFrom0to1 (pitch3->getDefaultValue()), 1e-6);
+    EXPECT_NEAR (editor().pitchKnob.getDoubleClickReturnValue(), pitch3->convertFrom0to1 (pitch3->getDefaultValue()),
+                 1e-6);
 
     editor().updatePitchAttachment (0);
     editor().pitchKnob.setValue (-7.0, juce::sendNotificationSync);
@@ -424,26 +437,48 @@ TEST_F (EditorWindow, LabelsShowNamesAtRestAndValuesWhileLive)
         update (true);
         return label.getText();
     };
-    const auto looper = [&] (double v) { return live (e.looperKnob, v, [&] (bool l) { e.updateRepeatLabel (l); }, e.looperLabel); };
+    const auto looper = [&] (double v)
+    {
+        return live (
+            e.looperKnob, v, [&] (bool l) { e.updateRepeatLabel (l); }, e.looperLabel);
+    };
     EXPECT_EQ (looper (0.0), "OFF");
     EXPECT_EQ (looper (0.001), "1/2");
     EXPECT_EQ (looper (0.05), "1/4");
     EXPECT_EQ (looper (0.15), "1/16");
     EXPECT_EQ (looper (1.0), "1/128");
-    const auto slStretch = [&] (double v) { return live (e.sliceStretchKnob, v, [&] (bool l) { e.updateSlStretchLabel (l); }, e.sliceStretchLabel); };
+    const auto slStretch = [&] (double v)
+    {
+        return live (
+            e.sliceStretchKnob, v, [&] (bool l) { e.updateSlStretchLabel (l); }, e.sliceStretchLabel);
+    };
     EXPECT_EQ (slStretch (0.001), "OFF");
     EXPECT_EQ (slStretch (0.01), juce::String::fromUTF8 ("1.01\xc3\x97"));
     EXPECT_EQ (slStretch (0.5), juce::String::fromUTF8 ("1.50\xc3\x97"));
-    const auto pan = [&] (double v) { return live (e.panKnob, v, [&] (bool l) { e.updatePanLabel (l); }, e.panLabel); };
+    const auto pan = [&] (double v)
+    {
+        return live (
+            e.panKnob, v, [&] (bool l) { e.updatePanLabel (l); }, e.panLabel);
+    };
     EXPECT_EQ (pan (0.004), "C");
     EXPECT_EQ (pan (-0.25), "L25");
     EXPECT_EQ (pan (1.0), "R100");
-    EXPECT_EQ (live (e.pitchKnob, 0.0, [&] (bool l) { e.updatePitchLabel (l); }, e.pitchLabel), "+0.0 ST");
-    EXPECT_EQ (live (e.pitchKnob, -3.5, [&] (bool l) { e.updatePitchLabel (l); }, e.pitchLabel), "-3.5 ST");
-    EXPECT_EQ (live (e.levelKnob, 3.2, [&] (bool l) { e.updateLevelLabel (l); }, e.levelLabel), "+3");
-    EXPECT_EQ (live (e.levelKnob, -12.0, [&] (bool l) { e.updateLevelLabel (l); }, e.levelLabel), "-12");
+    EXPECT_EQ (live (
+                   e.pitchKnob, 0.0, [&] (bool l) { e.updatePitchLabel (l); }, e.pitchLabel),
+               "+0.0 ST");
+    EXPECT_EQ (live (
+                   e.pitchKnob, -3.5, [&] (bool l) { e.updatePitchLabel (l); }, e.pitchLabel),
+               "-3.5 ST");
+    EXPECT_EQ (live (
+                   e.levelKnob, 3.2, [&] (bool l) { e.updateLevelLabel (l); }, e.levelLabel),
+               "+3");
+    EXPECT_EQ (live (
+                   e.levelKnob, -12.0, [&] (bool l) { e.updateLevelLabel (l); }, e.levelLabel),
+               "-12");
     EXPECT_EQ (e.levelLabel.findColour (juce::Label::textColourId).getARGB(), 0xffedddbc);
-    EXPECT_EQ (live (e.hpKnob, 1234.0, [&] (bool l) { e.updateHpLabel (l); }, e.hpLabel), "1.2k");
+    EXPECT_EQ (live (
+                   e.hpKnob, 1234.0, [&] (bool l) { e.updateHpLabel (l); }, e.hpLabel),
+               "1.2k");
     e.updateLevelLabel (false);
     EXPECT_EQ (e.levelLabel.getText(), "LEVEL");
     // Without a sound the STRETCH readout goes up to 1000 %.
@@ -466,7 +501,8 @@ TEST_F (EditorWindow, PresetNameShowsUpperCasedAndCutAfterFourteenCharacters)
         window.reset();
     }
     // Characters are counted, not bytes: fourteen accented letters and the dots.
-    processor->setStateProperty ("currentPresetName", juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9 \xc3\xa0 la plage d'or"));
+    processor->setStateProperty ("currentPresetName",
+                                 juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9 \xc3\xa0 la plage d'or"));
     open();
     const auto shown = editor().presetButton.getButtonText();
     EXPECT_EQ (shown.length(), 17);
@@ -504,7 +540,7 @@ TEST_F (EditorWindow, FramesStepByTheirTimeWithAShortStepAfterAStall)
     open();
     settle();
     editor().setMode (3);
-    window->frames().tick (3.0);  // a 3 s stall counts as 0.1 s
+    window->frames().tick (3.0); // a 3 s stall counts as 0.1 s
     EXPECT_NEAR (editor().drawerAmount, 1.0f - std::exp (-0.1f / 0.07f), 1e-4);
 }
 

@@ -151,10 +151,12 @@ TEST_F (EditorWiring, EveryCallbackOfEveryViewIsInstalledAtConstruction)
 
     // Every knob has its three drag callbacks.
     const std::pair<const char*, juce::Slider*> knobs[] = {
-        { "level", &e.levelKnob },     { "pan", &e.panKnob },        { "drive", &e.driveKnob },
-        { "delay", &e.delayKnob },     { "reverb", &e.reverbKnob },  { "pitch", &e.pitchKnob },
-        { "hp", &e.hpKnob },           { "lp", &e.lpKnob },          { "shuffle", &e.shuffleKnob },
-        { "attack", &e.attackKnob },   { "decay", &e.decayKnob },    { "stretch", &e.stretchKnob },
+        { "level", &e.levelKnob },     { "pan", &e.panKnob },
+        { "drive", &e.driveKnob },     { "delay", &e.delayKnob },
+        { "reverb", &e.reverbKnob },   { "pitch", &e.pitchKnob },
+        { "hp", &e.hpKnob },           { "lp", &e.lpKnob },
+        { "shuffle", &e.shuffleKnob }, { "attack", &e.attackKnob },
+        { "decay", &e.decayKnob },     { "stretch", &e.stretchKnob },
         { "looper", &e.looperKnob },   { "sliceStretch", &e.sliceStretchKnob },
         { "timbre", &e.timbreKnob },   { "output", &e.outputKnob },
     };

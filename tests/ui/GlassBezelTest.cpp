@@ -17,9 +17,9 @@ TEST (GlassBezel, TheBandHoldsItsPixelsOverTheNoiseCellsUnderIt)
         ASSERT_LE (cell.light, 1.0f);
     }
     // The top edge's cells are marked; a corner pixel weighs more than the middle of an edge.
-    const auto find = [&] (int x, int y)
-    {
-        return std::find_if (bezel.cells.begin(), bezel.cells.end(), [=] (const auto& c) { return c.x == x && c.y == y; });
+    const auto find = [&] (int x, int y) {
+        return std::find_if (bezel.cells.begin(), bezel.cells.end(),
+                             [=] (const auto& c) { return c.x == x && c.y == y; });
     };
     ASSERT_NE (find (300, 1), bezel.cells.end());
     EXPECT_TRUE (find (300, 1)->topEdge);
@@ -43,8 +43,8 @@ TEST (GlassBezel, TheToneTableIsCyclicAndThePaletteRunsToWhite)
         EXPECT_NEAR (sum, 1.0f, 1e-5f) << c;
     }
     const std::pair<float, std::array<float, 3>> cases[] = {
-        { -0.5f, { 60, 62, 82 } }, { 0.0f, { 60, 62, 82 } }, { 0.3f, { 95, 97, 122 } }, { 1.0f, { 255, 255, 255 } },
-        { 2.0f, { 255, 255, 255 } }, { 0.89f, { 234.5f, 235.0f, 240.5f } },
+        { -0.5f, { 60, 62, 82 } },   { 0.0f, { 60, 62, 82 } },    { 0.3f, { 95, 97, 122 } },
+        { 1.0f, { 255, 255, 255 } }, { 2.0f, { 255, 255, 255 } }, { 0.89f, { 234.5f, 235.0f, 240.5f } },
     };
     for (const auto& [x, expected] : cases)
     {
@@ -83,13 +83,15 @@ TEST (GlassBezel, TheSameTimeGivesTheSameImageAndTimeMovesIt)
 TEST (GlassBezel, TopEdgePixelsTakeThePaletteColourOfTheirToneWithoutSpread)
 {
     GlassBezel bezel;
-    std::fill (bezel.field.begin(), bezel.field.end(), 0.2f);  // h = 0.24 everywhere
+    std::fill (bezel.field.begin(), bezel.field.end(), 0.2f); // h = 0.24 everywhere
     std::fill (bezel.grain.begin(), bezel.grain.end(), 0.0f);
     bezel.shade();
-    const auto cell = *std::find_if (bezel.cells.begin(), bezel.cells.end(), [] (const auto& c) { return c.topEdge && c.x == 300; });
+    const auto cell = *std::find_if (bezel.cells.begin(), bezel.cells.end(),
+                                     [] (const auto& c) { return c.topEdge && c.x == 300; });
     const float f = 0.24f * 1024.0f;
     const int j = (int) f;
-    const float tone = (bezel.toneTable[j] + (f - (float) j) * (bezel.toneTable[j + 1] - bezel.toneTable[j])) * cell.light;
+    const float tone = (bezel.toneTable[j] + (f - (float) j) * (bezel.toneTable[j + 1] - bezel.toneTable[j])) *
+                       cell.light;
     float rgb[3];
     GlassBezel::tone (tone, rgb);
     const auto pixel = bezel.image.getPixelAt (cell.x, cell.y);

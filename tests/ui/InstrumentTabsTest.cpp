@@ -34,7 +34,8 @@ protected:
         tabs->onSelect = [this] (int t) { requests.add ("select " + juce::String (t)); };
         tabs->onToggleMute = [this] (int t) { requests.add ("mute " + juce::String (t)); };
         tabs->onToggleSolo = [this] (int t) { requests.add ("solo " + juce::String (t)); };
-        tabs->onRename = [this] (int t, const juce::String& text) { requests.add ("rename " + juce::String (t) + " " + text); };
+        tabs->onRename = [this] (int t, const juce::String& text)
+        { requests.add ("rename " + juce::String (t) + " " + text); };
         for (int t = 0; t < 8; ++t)
             tabs->names[t] = t < 6 ? "Kick" : "User";
     }
@@ -60,7 +61,8 @@ TEST_F (TabStrip, TabsFollowTheirOrderWithEdgesAtHalfStepsRoundedAway)
     const int edges[] = { 0, 74, 147, 221, 294, 368, 441, 515, 588 };
     for (int p = 0; p <= 8; ++p)
         EXPECT_EQ (InstrumentTabs::tabEdge (p), edges[p]) << p;
-    const std::pair<float, int> cases[] = { { 0.0f, 0 }, { 73.9f, 0 }, { 74.0f, 1 }, { 587.9f, 7 }, { 588.0f, -1 }, { -0.1f, -1 } };
+    const std::pair<float, int> cases[] = { { 0.0f, 0 },   { 73.9f, 0 },   { 74.0f, 1 },
+                                            { 587.9f, 7 }, { 588.0f, -1 }, { -0.1f, -1 } };
     for (const auto& [x, position] : cases)
         EXPECT_EQ (InstrumentTabs::positionAt (x), position) << x;
     const int numbers[] = { 1, 3, 4, 2, 5, 6, 7, 8 };
@@ -167,7 +169,7 @@ TEST_F (TabStrip, ARenameKeepsFourteenCharactersCommitsOnReturnAndEscapeKeepsThe
     tabs->renameEditor.setText ({});
     tabs->renameEditor.insertTextAtCaret ("Snares and more hats");
     EXPECT_EQ (tabs->renameEditor.getText(), "Snares and mor");
-    tabs->renameEditor.onReturnKey();  // what the editor's Return key calls
+    tabs->renameEditor.onReturnKey(); // what the editor's Return key calls
     EXPECT_EQ (requests.strings.getLast(), "rename 6 Snares and mor");
     EXPECT_EQ (tabs->renaming, -1);
     EXPECT_FALSE (tabs->renameEditor.isVisible());
@@ -201,7 +203,7 @@ TEST_F (TabStrip, TheHintShowsAfterARestAndStaysInsideTheWindow)
 {
     tabs->mouseMove (kelvotest::mouseAt (*tabs, { 10.0f, 8.0f }, {}));
     ASSERT_EQ (tabs->hovered, 0);
-    for (int frame = 0; frame < 47; ++frame)  // 0.78 s
+    for (int frame = 0; frame < 47; ++frame) // 0.78 s
         tabs->animateHint (1.0 / 60.0);
     EXPECT_FLOAT_EQ (tabs->hintFade, 0.0f);
     for (int frame = 0; frame < 60; ++frame)
@@ -240,7 +242,8 @@ TEST_F (TabStrip, TheStripDrawsSelectionMuteSoloAndProblems)
         const int p = InstrumentTabs::positionOf (track);
         const int x0 = InstrumentTabs::tabEdge (p), w = InstrumentTabs::tabEdge (p + 1) - x0;
         const auto font = OrvaneLookAndFeel::rubikFont (10.0f);
-        const float nw = OrvaneLookAndFeel::textWidth (font, OrvaneLookAndFeel::fitText (font, tabs->names[track].toUpperCase(), (float) w - 21.0f));
+        const float nw = OrvaneLookAndFeel::textWidth (
+            font, OrvaneLookAndFeel::fitText (font, tabs->names[track].toUpperCase(), (float) w - 21.0f));
         return image.getPixelAt ((int) (2.0f * ((float) x0 + ((float) w - 15.0f - nw) / 2.0f + 1.0f)), 16);
     };
     tabs->selected = 3;
@@ -256,5 +259,6 @@ TEST_F (TabStrip, TheStripDrawsSelectionMuteSoloAndProblems)
     tabs->soloed[4] = tabs->muted[4] = true;
     const auto soloed = paint ("instrument-tabs-solo.png");
     EXPECT_EQ (badgeAt (soloed, 4).getARGB(), 0xff3aaebfu) << "soloed: teal, muted or not";
-    EXPECT_EQ (badgeAt (soloed, 3).getARGB(), 0xff6e6e6eu) << "silenced by another's solo: grey, selected at full alpha";
+    EXPECT_EQ (badgeAt (soloed, 3).getARGB(), 0xff6e6e6eu)
+        << "silenced by another's solo: grey, selected at full alpha";
 }

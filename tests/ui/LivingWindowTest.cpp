@@ -42,7 +42,8 @@ protected:
         }
     }
     // Installs a plain sound of the given length into a slot, as the loader does when it finishes.
-    void install (int slot, double seconds, bool fm = false, KelvoProcessor::SampleStatus status = KelvoProcessor::SampleStatus::ready)
+    void install (int slot, double seconds, bool fm = false,
+                  KelvoProcessor::SampleStatus status = KelvoProcessor::SampleStatus::ready)
     {
         KelvoProcessor::SampleBufferPtr buffer = new SampleBuffer();
         buffer->sampleRate = 44100.0;
@@ -81,7 +82,7 @@ TEST_F (LivingWindow, TabPressesSelectAndMuteAndTheStandaloneStateKeepsBoth)
     EXPECT_EQ (editor().tabs.selected, 0);
     EXPECT_LT (paramValue ("mute3"), 0.5f);
 
-    editor().tabs.clock = [] { return 500.0; };  // far from the first click: no double-click
+    editor().tabs.clock = [] { return 500.0; }; // far from the first click: no double-click
     editor().setInstrument (3);
     click (editor().tabs, { 74.0f, 8.0f });
     EXPECT_GT (paramValue ("mute3"), 0.5f);
@@ -140,11 +141,12 @@ TEST_F (LivingWindow, ASilencedSelectedTrackDimsItsPanelButNotTheHeaderOrTabs)
     setParam ("mute0", 1.0f);
     frames (120);
     EXPECT_NEAR (editor().muteDim, 0.4f, 1e-6f);
-    for (auto* dimmed : std::initializer_list<juce::Component*> { &editor().sampleEditor, &editor().stepGrid,
-                                                                   &editor().actionBar, &editor().pitchKnob, &editor().reverseButton })
+    for (auto* dimmed :
+         std::initializer_list<juce::Component*> { &editor().sampleEditor, &editor().stepGrid, &editor().actionBar,
+                                                   &editor().pitchKnob, &editor().reverseButton })
         EXPECT_NEAR (dimmed->getAlpha(), 0.4f, 0.003f) << dimmed->getName();
-    for (auto* kept : std::initializer_list<juce::Component*> { &editor().tabs, &editor().header, &editor().presetButton,
-                                                                 &editor().undoButton, &editor().levelMeter })
+    for (auto* kept : std::initializer_list<juce::Component*> {
+             &editor().tabs, &editor().header, &editor().presetButton, &editor().undoButton, &editor().levelMeter })
         EXPECT_EQ (kept->getAlpha(), 1.0f);
 
     // Soloing another track keeps it dimmed; soloing the selected one as well brings it back.
@@ -187,7 +189,7 @@ TEST_F (LivingWindow, TheBezelMovesWhileTheSelectedTrackPlaysAndSettlesWhenItSto
     EXPECT_GT (editor().bezelPhase, 0.5);
 
     processor->readouts.playStep[0].store (-1);
-    frames (90);  // 1.5 s: still slowing down
+    frames (90); // 1.5 s: still slowing down
     EXPECT_GT (editor().bezelActivity, 0.0f);
     frames (90);
     EXPECT_EQ (editor().bezelActivity, 0.0f) << "it stands still about 2.5 s after the track stops";
@@ -287,7 +289,8 @@ TEST_F (LivingWindow, TheMeterRepaintsOnlyWhenItsLitCountChanges)
     processor->readouts.outputPeak.store (0.05f);
     ticks (1);
     kelvotest::RepaintProbe probe (editor().levelMeter);
-    const std::pair<float, int> steps[] = { { 0.1f, 0 }, { 0.12f, 1 }, { 0.2f, 1 }, { 0.23f, 2 }, { 2.0f, 3 }, { -1.0f, 4 } };
+    const std::pair<float, int> steps[] = { { 0.1f, 0 },  { 0.12f, 1 }, { 0.2f, 1 },
+                                            { 0.23f, 2 }, { 2.0f, 3 },  { -1.0f, 4 } };
     for (const auto& [peak, repaints] : steps)
     {
         processor->readouts.outputPeak.store (peak);
@@ -300,7 +303,7 @@ TEST_F (LivingWindow, TheMeterRepaintsOnlyWhenItsLitCountChanges)
 TEST_F (LivingWindow, AnEditAndAPauseMakeOneUndoStepNeverMidGesture)
 {
     open();
-    ticks (6);  // the first watch only takes the baseline
+    ticks (6); // the first watch only takes the baseline
     EXPECT_TRUE (processor->undo.undoSteps.empty());
 
     buttonsHeld = true;
@@ -500,8 +503,10 @@ TEST_F (LivingWindow, PressesOnTheHeaderAndTheTabsReachThem)
     open (600);
     auto& content = editor().content;
     const std::pair<juce::Point<int>, juce::Component*> places[] = {
-        { { 392, 16 }, &editor().presetButton }, { { 319, 16 }, &editor().presetPrev },
-        { { 190, 42 }, &editor().tabs },         { { 50, 16 }, &editor().header },
+        { { 392, 16 }, &editor().presetButton },
+        { { 319, 16 }, &editor().presetPrev },
+        { { 190, 42 }, &editor().tabs },
+        { { 50, 16 }, &editor().header },
     };
     for (const auto& [at, expected] : places)
     {

@@ -59,8 +59,9 @@ int countNear (const juce::Image& image, juce::Colour colour, int tolerance = 40
             const auto p = image.getPixelAt (x, y);
             if (p.getAlpha() < 40)
                 continue;
-            if (std::abs (p.getRed() - colour.getRed()) < tolerance && std::abs (p.getGreen() - colour.getGreen()) < tolerance
-                && std::abs (p.getBlue() - colour.getBlue()) < tolerance)
+            if (std::abs (p.getRed() - colour.getRed()) < tolerance &&
+                std::abs (p.getGreen() - colour.getGreen()) < tolerance &&
+                std::abs (p.getBlue() - colour.getBlue()) < tolerance)
                 ++n;
         }
     return n;
@@ -81,12 +82,18 @@ TEST (LookAndFeelCore, SetsTheColourTableOfTheControls)
 {
     LF lookAndFeel;
     const std::pair<int, juce::uint32> expected[] = {
-        { juce::Slider::backgroundColourId, 0xff222222 },        { juce::Slider::trackColourId, 0xff3aaebf },
-        { juce::Slider::thumbColourId, 0xff3aaebf },             { juce::Label::textColourId, 0xffdddddd },
-        { juce::Label::backgroundColourId, 0x00000000 },         { juce::TextButton::buttonColourId, 0xff222222 },
-        { juce::TextButton::buttonOnColourId, 0x1f3aaebf },      { juce::TextButton::textColourOffId, 0x66a0a0a0 },
-        { juce::TextButton::textColourOnId, 0xff3aaebf },        { juce::PopupMenu::backgroundColourId, 0xff151515 },
-        { juce::PopupMenu::textColourId, 0xffdddddd },           { juce::PopupMenu::highlightedBackgroundColourId, 0x0effffff },
+        { juce::Slider::backgroundColourId, 0xff222222 },
+        { juce::Slider::trackColourId, 0xff3aaebf },
+        { juce::Slider::thumbColourId, 0xff3aaebf },
+        { juce::Label::textColourId, 0xffdddddd },
+        { juce::Label::backgroundColourId, 0x00000000 },
+        { juce::TextButton::buttonColourId, 0xff222222 },
+        { juce::TextButton::buttonOnColourId, 0x1f3aaebf },
+        { juce::TextButton::textColourOffId, 0x66a0a0a0 },
+        { juce::TextButton::textColourOnId, 0xff3aaebf },
+        { juce::PopupMenu::backgroundColourId, 0xff151515 },
+        { juce::PopupMenu::textColourId, 0xffdddddd },
+        { juce::PopupMenu::highlightedBackgroundColourId, 0x0effffff },
         { juce::PopupMenu::highlightedTextColourId, 0xffececec },
     };
     for (const auto& [id, argb] : expected)
@@ -150,7 +157,7 @@ TEST (TextMeasures, FitTextCutsBetweenCharactersNotBytes)
 {
     const WithTypefaces typefaces;
     const auto font = LF::rubikFont (12.0f);
-    const auto word = juce::String::fromUTF8 ("\xc3\x89T\xc3\x89 \xc3\x80 \xc3\x89T\xc3\x89");  // ÉTÉ À ÉTÉ
+    const auto word = juce::String::fromUTF8 ("\xc3\x89T\xc3\x89 \xc3\x80 \xc3\x89T\xc3\x89"); // ÉTÉ À ÉTÉ
     const auto cut = LF::fitText (font, word, LF::textWidth (font, word) - 1.0f);
     ASSERT_TRUE (cut.endsWith (kEllipsis));
     const auto kept = cut.dropLastCharacters (1);
@@ -179,17 +186,19 @@ TEST (TextMeasures, WidthGrowsWithTheTextAndIsZeroForNone)
 
 TEST (TextMeasures, LaneColoursAreCreamAmberAndTeal)
 {
-    const std::pair<int, juce::uint32> lanes[] = { { 0, 0xffe8d4a8 }, { 1, 0xffffa000 }, { 2, 0xff3aaebf },
-                                                   { -1, 0xff3aaebf }, { 7, 0xff3aaebf } };
+    const std::pair<int, juce::uint32> lanes[] = {
+        { 0, 0xffe8d4a8 }, { 1, 0xffffa000 }, { 2, 0xff3aaebf }, { -1, 0xff3aaebf }, { 7, 0xff3aaebf }
+    };
     for (const auto& [lane, argb] : lanes)
         EXPECT_EQ (LF::laneColour (lane).getARGB(), argb) << "lane " << lane;
 }
 
 TEST (TextMeasures, FrequenciesReadAsThePanelsPrintThem)
 {
-    const std::pair<float, const char*> cases[] = { { 850.0f, "850" }, { 999.4f, "999" },  { 999.6f, "1k" }, { 1000.0f, "1k" },
-                                                    { 1234.0f, "1.2k" }, { 2000.0f, "2k" }, { 9940.0f, "9.9k" }, { 9949.0f, "9.9k" },
-                                                    { 9950.0f, "10k" },  { 12000.0f, "12k" } };
+    const std::pair<float, const char*> cases[] = { { 850.0f, "850" },   { 999.4f, "999" },   { 999.6f, "1k" },
+                                                    { 1000.0f, "1k" },   { 1234.0f, "1.2k" }, { 2000.0f, "2k" },
+                                                    { 9940.0f, "9.9k" }, { 9949.0f, "9.9k" }, { 9950.0f, "10k" },
+                                                    { 12000.0f, "12k" } };
     for (const auto& [hz, text] : cases)
         EXPECT_EQ (boxgfx::hzText (hz), text) << hz << " Hz";
 }
@@ -197,10 +206,11 @@ TEST (TextMeasures, FrequenciesReadAsThePanelsPrintThem)
 //==============================================================================
 TEST (EmbeddedResources, ListsTheSevenResourcesInOrderWithTheirLookups)
 {
-    const char* const names[] = { "RubikRegular_ttf", "RubikItalic_ttf",  "RubikBold_ttf",      "IBMPlexSansBold_ttf",
+    const char* const names[] = { "RubikRegular_ttf", "RubikItalic_ttf", "RubikBold_ttf",      "IBMPlexSansBold_ttf",
                                   "GeistBlack_ttf",   "large_metal_jpg", "orvanebadge2048_png" };
-    const char* const files[] = { "Rubik-Regular.ttf", "Rubik-Italic.ttf", "Rubik-Bold.ttf", "IBMPlexSans-Bold.ttf",
-                                  "Geist-Black.ttf",   "large_metal.jpg",  "orvane-badge-2048.png" };
+    const char* const files[] = { "Rubik-Regular.ttf",    "Rubik-Italic.ttf", "Rubik-Bold.ttf",
+                                  "IBMPlexSans-Bold.ttf", "Geist-Black.ttf",  "large_metal.jpg",
+                                  "orvane-badge-2048.png" };
     const int fontSizes[] = { 207628, 206340, 208316, 218212, 90780 };
     for (int i = 0; i < 7; ++i)
     {
@@ -224,7 +234,8 @@ TEST (EmbeddedResources, PicturesDecodeAtTheirSizes)
 {
     const auto metal = juce::ImageCache::getFromMemory (BinaryData::large_metal_jpg, BinaryData::large_metal_jpgSize);
     EXPECT_EQ (metal.getBounds(), juce::Rectangle<int> (0, 0, 1920, 1280));
-    const auto badge = juce::ImageCache::getFromMemory (BinaryData::orvanebadge2048_png, BinaryData::orvanebadge2048_pngSize);
+    const auto badge = juce::ImageCache::getFromMemory (BinaryData::orvanebadge2048_png,
+                                                        BinaryData::orvanebadge2048_pngSize);
     EXPECT_EQ (badge.getBounds(), juce::Rectangle<int> (0, 0, 2048, 2048));
     EXPECT_TRUE (badge.hasAlphaChannel());
     // A JPEG marks a progressive frame with SOF2 (0xFF 0xC2).
@@ -238,13 +249,15 @@ TEST (EmbeddedResources, PicturesDecodeAtTheirSizes)
 // The badge's masks as the editor's badge preparation reads them: alpha the shape, red the light.
 TEST (EmbeddedResources, BadgeMeetsTheMaskRules)
 {
-    const auto badge = juce::ImageCache::getFromMemory (BinaryData::orvanebadge2048_png, BinaryData::orvanebadge2048_pngSize);
-    const auto at = [&badge] (float u, float v) { return badge.getPixelAt ((int) (u * 2048.0f / 170.0f), (int) (v * 2048.0f / 170.0f)); };
+    const auto badge = juce::ImageCache::getFromMemory (BinaryData::orvanebadge2048_png,
+                                                        BinaryData::orvanebadge2048_pngSize);
+    const auto at = [&badge] (float u, float v)
+    { return badge.getPixelAt ((int) (u * 2048.0f / 170.0f), (int) (v * 2048.0f / 170.0f)); };
     const auto light = [&] (float u, float v)
     {
         const auto p = at (u, v);
         const float alpha = p.getAlpha() / 255.0f;
-        const float red = alpha > 0.0f ? p.getRed() / 255.0f / alpha : 0.0f;  // unpremultiplied
+        const float red = alpha > 0.0f ? p.getRed() / 255.0f / alpha : 0.0f; // unpremultiplied
         return alpha * juce::jlimit (0.0f, 1.0f, (red - 0.043f) / 0.859f);
     };
 
@@ -344,7 +357,8 @@ TEST (ComponentStyles, RoundSwitchDrawsNoRingOrGlyph)
     for (auto* b : { &plain, &ringed, &toggle })
         b->setSize (34, 34);
     EXPECT_TRUE (samePixels (paintOf (plain, lookAndFeel), paintOf (ringed, lookAndFeel)));
-    EXPECT_GT (countNear (paintOf (toggle, lookAndFeel), juce::Colour (0xffffa000), 60), 5) << "a toggle shows its ring";
+    EXPECT_GT (countNear (paintOf (toggle, lookAndFeel), juce::Colour (0xffffa000), 60), 5)
+        << "a toggle shows its ring";
 }
 
 TEST (ComponentStyles, TapeGlyphDiffersFromTheReverseGlyph)
@@ -364,8 +378,8 @@ TEST (ComponentStyles, WordSlidersDrawTheirWordAndReadoutOnlyWhileHovered)
 {
     const WithTypefaces typefaces;
     LF lookAndFeel;
-    juce::Slider knob (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox), word (juce::Slider::RotaryVerticalDrag,
-                                                                                         juce::Slider::NoTextBox);
+    juce::Slider knob (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox),
+        word (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
     knob.setSize (86, 14);
     word.setSize (86, 14);
     word.getProperties().set ("word", "ATTACK");
@@ -374,7 +388,9 @@ TEST (ComponentStyles, WordSlidersDrawTheirWordAndReadoutOnlyWhileHovered)
     EXPECT_FALSE (samePixels (rest, paintOf (knob, lookAndFeel)));
     // Nothing right of the readout column while at rest; the readout appears there at hover 1.
     const int column = (int) std::ceil (LF::textWidth (LF::rubikFont (10.0f), "STRETCH")) + 6;
-    const auto rightOf = [column] (const juce::Image& image) { return litPixels (image.getClippedImage ({ column, 0, image.getWidth() - column, image.getHeight() })); };
+    const auto rightOf = [column] (const juce::Image& image) {
+        return litPixels (image.getClippedImage ({ column, 0, image.getWidth() - column, image.getHeight() }));
+    };
     EXPECT_EQ (rightOf (rest), 0);
     word.getProperties().set ("hover", 1.0);
     EXPECT_GT (rightOf (paintOf (word, lookAndFeel)), 5);
@@ -402,7 +418,8 @@ TEST (ComponentStyles, DisabledLabelsDrawAtHalfAlpha)
 TEST (ComponentStyles, CornerResizerIsSixDots)
 {
     LF lookAndFeel;
-    const auto image = drawnBy (18, 18, [&] (juce::Graphics& g) { lookAndFeel.drawCornerResizer (g, 18, 18, false, false); });
+    const auto image = drawnBy (18, 18,
+                                [&] (juce::Graphics& g) { lookAndFeel.drawCornerResizer (g, 18, 18, false, false); });
     // Dots whose boxes start at (w - 14, h - 6), (w - 10, h - 10), (w - 10, h - 6), (w - 6, h - 14), ...
     for (const auto& [x, y] : { std::pair { 4, 12 }, { 8, 8 }, { 8, 12 }, { 12, 4 }, { 12, 8 }, { 12, 12 } })
         EXPECT_GT (image.getPixelAt (x, y).getAlpha(), 0) << x << ", " << y;
@@ -415,12 +432,13 @@ TEST (DrawingHelpers, KnobShowsItsArcOnlyForARange)
 {
     const auto knob = [] (float proportion, float origin, float lockLit)
     {
-        return drawnBy (40, 40, [=] (juce::Graphics& g)
-        {
-            const float pi = juce::MathConstants<float>::pi;
-            LF::drawKnob (g, 0.0f, 0.0f, 40.0f, 40.0f, proportion, 1.2f * pi, 2.8f * pi, origin, 0.0f,
-                          juce::Colour (LF::Palette::cream), false, lockLit, false, 1.0f);
-        });
+        return drawnBy (40, 40,
+                        [=] (juce::Graphics& g)
+                        {
+                            const float pi = juce::MathConstants<float>::pi;
+                            LF::drawKnob (g, 0.0f, 0.0f, 40.0f, 40.0f, proportion, 1.2f * pi, 2.8f * pi, origin, 0.0f,
+                                          juce::Colour (LF::Palette::cream), false, lockLit, false, 1.0f);
+                        });
     };
     const auto cream = juce::Colour (LF::Palette::cream);
     EXPECT_EQ (countNear (knob (0.0f, -1.0f, 0.0f), cream, 25), 0) << "no arc at the start of the sweep";
@@ -432,7 +450,8 @@ TEST (DrawingHelpers, KnobShowsItsArcOnlyForARange)
 
 TEST (DrawingHelpers, LockRingWithoutRangeDrawsOnlyTheDot)
 {
-    const auto ring = [] (float lo, float hi) { return drawnBy (40, 40, [=] (juce::Graphics& g) { LF::drawLockRing (g, 20.0f, 20.0f, 19.0f, lo, hi, 0.5f); }); };
+    const auto ring = [] (float lo, float hi)
+    { return drawnBy (40, 40, [=] (juce::Graphics& g) { LF::drawLockRing (g, 20.0f, 20.0f, 19.0f, lo, hi, 0.5f); }); };
     EXPECT_LT (litPixels (ring (0.3f, 0.3f)), 25);
     EXPECT_GT (litPixels (ring (0.0f, 1.0f)), 60);
 }
@@ -440,15 +459,22 @@ TEST (DrawingHelpers, LockRingWithoutRangeDrawsOnlyTheDot)
 TEST (DrawingHelpers, WordReadoutDrawsNothingAtAlmostNoAlpha)
 {
     const WithTypefaces typefaces;
-    EXPECT_EQ (litPixels (drawnBy (140, 14, [] (juce::Graphics& g) { LF::drawWordReadout (g, 14.0f, "120%", 0.001f); })), 0);
-    EXPECT_GT (litPixels (drawnBy (140, 14, [] (juce::Graphics& g) { LF::drawWordReadout (g, 14.0f, "120%", 1.0f); })), 10);
+    EXPECT_EQ (
+        litPixels (drawnBy (140, 14, [] (juce::Graphics& g) { LF::drawWordReadout (g, 14.0f, "120%", 0.001f); })), 0);
+    EXPECT_GT (litPixels (drawnBy (140, 14, [] (juce::Graphics& g) { LF::drawWordReadout (g, 14.0f, "120%", 1.0f); })),
+               10);
 }
 
 TEST (DrawingHelpers, DisabledCardRowsTakeNoHover)
 {
     const WithTypefaces typefaces;
     const auto row = [] (float hover, bool enabled)
-    { return drawnBy (200, 24, [=] (juce::Graphics& g) { LF::drawCardRow (g, { 0.0f, 0.0f, 200.0f, 24.0f }, "KICK", hover, false, enabled, 0.0f); }); };
+    {
+        return drawnBy (200, 24,
+                        [=] (juce::Graphics& g) {
+                            LF::drawCardRow (g, { 0.0f, 0.0f, 200.0f, 24.0f }, "KICK", hover, false, enabled, 0.0f);
+                        });
+    };
     EXPECT_TRUE (samePixels (row (0.0f, false), row (1.0f, false)));
     EXPECT_FALSE (samePixels (row (0.0f, true), row (1.0f, true)));
 }
@@ -476,7 +502,8 @@ TEST (DrawingHelpers, ModeShapeIsThePickerClosedAndReachesTheSplitOpen)
 {
     const juce::Rectangle<float> picker (508.0f, 72.0f, 82.0f, 96.0f);
     EXPECT_EQ (LF::modeShapePath (508.0f, picker, 168.0f, 244.0f, 0.0f).getBounds(),
-               juce::Rectangle<float> (503.0f, 72.0f, 87.0f, 96.0f)) << "closed: a plain rounded rectangle";
+               juce::Rectangle<float> (503.0f, 72.0f, 87.0f, 96.0f))
+        << "closed: a plain rounded rectangle";
     const auto open = LF::modeShapePath (308.0f, picker, 168.0f, 244.0f, 0.0f);
     EXPECT_EQ (open.getBounds(), juce::Rectangle<float> (308.0f, 72.0f, 282.0f, 172.0f));
     EXPECT_TRUE (open.contains (400.0f, 240.0f)) << "down to the drawer's bottom on the drawer side";

@@ -19,8 +19,10 @@ std::vector<Item> presetRows (int count, int ticked = -1)
 
 std::vector<Item> actionRows()
 {
-    return { { "SAVE AS NEW", PresetMenu::kSaveAsNew, false, true }, { {}, 0, false, true },
-             { "INIT (RESET TO DEFAULT)", PresetMenu::kInit, false, true }, { "OPEN PRESETS FOLDER", PresetMenu::kOpenFolder, false, true } };
+    return { { "SAVE AS NEW", PresetMenu::kSaveAsNew, false, true },
+             { {}, 0, false, true },
+             { "INIT (RESET TO DEFAULT)", PresetMenu::kInit, false, true },
+             { "OPEN PRESETS FOLDER", PresetMenu::kOpenFolder, false, true } };
 }
 
 class PresetPopup : public ::testing::Test
@@ -78,7 +80,7 @@ TEST_F (PresetPopup, RowsAreHitInTheListAndAmongTheActionsButNotOnSeparatorsOrDi
     menu.open ({ { "(no presets saved)", -1, false, false } }, actionRows());
     EXPECT_EQ (menu.hitAt ({ 200.0f, 60.0f }), std::make_pair (-1, -1));
     menu.mouseDown (mouseAt (menu, { 200.0f, 60.0f }));
-    menu.mouseDown (mouseAt (menu, { 200.0f, 40.0f }));  // the heading
+    menu.mouseDown (mouseAt (menu, { 200.0f, 40.0f })); // the heading
     EXPECT_TRUE (menu.isVisible());
     EXPECT_TRUE (picked.empty());
 }

@@ -16,7 +16,7 @@ TEST (ProcessorEditor, NewEditorOpensInTheStoredMode)
         auto* editor = dynamic_cast<KelvoEditor*> (first.get());
         ASSERT_NE (editor, nullptr);
         editor->setMode (2);
-        editor->setMode (9);  // clamped
+        editor->setMode (9); // clamped
         EXPECT_EQ (processor.editorMode.load(), 3);
         editor->setMode (2);
     }

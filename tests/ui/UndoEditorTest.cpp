@@ -22,6 +22,6 @@ TEST_F (PerformUndo, EditorShowsTheTrackTheStepWasMadeOn)
     EXPECT_EQ (processor->getInstrumentType(), 3);
     EXPECT_EQ (processor->effects.fxChangeCount.load(), fxChanges + 1);
 
-    editor->performUndo();  // nothing left: the selection stays
+    editor->performUndo(); // nothing left: the selection stays
     EXPECT_EQ (processor->getInstrumentType(), 3);
 }

@@ -20,7 +20,7 @@
 
 namespace
 {
-constexpr std::uint64_t kSeed = 0x4b454c564f415254ull;  // fixed: the pictures never change between runs
+constexpr std::uint64_t kSeed = 0x4b454c564f415254ull; // fixed: the pictures never change between runs
 
 // splitmix64: a small, well-mixed generator whose sequence is the same on every machine.
 struct Random
@@ -43,7 +43,7 @@ std::uint8_t toByte (double v) { return (std::uint8_t) std::lround (std::clamp (
 // Brushed metal: fine noise smeared along the rows (the brush strokes), a little variation between rows, a slow
 // diagonal sheen; dark and low in contrast, as the editor lays it over its background at 20 % opacity.
 constexpr int kMetalWidth = 1920, kMetalHeight = 1280;
-constexpr int kStrokeLength = 61;  // the horizontal smear, in pixels
+constexpr int kStrokeLength = 61; // the horizontal smear, in pixels
 constexpr int kJpegQuality = 88;
 
 void boxBlurRow (std::vector<double>& row, int window)
@@ -81,11 +81,12 @@ std::vector<std::uint8_t> drawMetal()
         boxBlurRow (streak, kStrokeLength);
         boxBlurRow (grain, 5);
 
-        const double tone = 0.5 * rowTone[(size_t) y] + 0.25 * (rowTone[(size_t) std::max (y - 1, 0)]
-                                                                + rowTone[(size_t) std::min (y + 1, kMetalHeight - 1)]);
+        const double tone = 0.5 * rowTone[(size_t) y] + 0.25 * (rowTone[(size_t) std::max (y - 1, 0)] +
+                                                                rowTone[(size_t) std::min (y + 1, kMetalHeight - 1)]);
         for (int x = 0; x < kMetalWidth; ++x)
         {
-            const double sheen = 10.0 * std::exp (-std::pow (((double) x / kMetalWidth + (double) y / kMetalHeight - 0.7) / 0.45, 2.0));
+            const double sheen = 10.0 * std::exp (-std::pow (
+                                            ((double) x / kMetalWidth + (double) y / kMetalHeight - 0.7) / 0.45, 2.0));
             const double v = 52.0 + sheen + 160.0 * streak[(size_t) x] + 5.0 * grain[(size_t) x] + 3.0 * tone;
             auto* p = &rgb[((size_t) y * kMetalWidth + (size_t) x) * 3];
             p[0] = toByte (v * 0.97);
@@ -128,13 +129,13 @@ bool writeProgressiveJpeg (const std::string& path, const std::vector<std::uint8
 // The badge. Shapes are measured in the 170-unit space of the badge preparation; edges are anti-aliased from
 // their signed distance in pixels (a diamond's distance is its L1 distance over the square root of two).
 constexpr int kBadgeSize = 2048;
-constexpr double kUnit = kBadgeSize / 170.0;  // pixels per badge unit
+constexpr double kUnit = kBadgeSize / 170.0; // pixels per badge unit
 constexpr double kCentre = 85.0;
-constexpr double kBadgeRadius = 84.0;          // the diamond's half diagonal
-constexpr double kRimOuter = 76.0, kRimInner = 72.0;  // a thin lit rim inside the edge, outside the emblem
+constexpr double kBadgeRadius = 84.0;                // the diamond's half diagonal
+constexpr double kRimOuter = 76.0, kRimInner = 72.0; // a thin lit rim inside the edge, outside the emblem
 constexpr double kEmblemOuter = 52.0, kEmblemInner = 34.0, kEmblemCore = 15.0;
 constexpr double kCutRows[] = { 77.11, 94.085 };
-constexpr double kCutHalfHeight = 1.1;  // wider than the preparation's 0.6, so its cut rows fall in the art's gaps
+constexpr double kCutHalfHeight = 1.1; // wider than the preparation's 0.6, so its cut rows fall in the art's gaps
 constexpr double kEmblemLeft = 40.0, kEmblemRight = 130.0;
 
 // Coverage 0..1 of a shape from its signed distance in badge units (negative inside).
@@ -211,8 +212,8 @@ int main (int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    if (! writeProgressiveJpeg (folder + "/large_metal.jpg", drawMetal(), kMetalWidth, kMetalHeight)
-        || ! writePng (folder + "/orvane-badge-2048.png", drawBadge(), kBadgeSize))
+    if (! writeProgressiveJpeg (folder + "/large_metal.jpg", drawMetal(), kMetalWidth, kMetalHeight) ||
+        ! writePng (folder + "/orvane-badge-2048.png", drawBadge(), kBadgeSize))
     {
         std::fprintf (stderr, "draw-artwork: cannot write into %s\n", folder.c_str());
         return 1;

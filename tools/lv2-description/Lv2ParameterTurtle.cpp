@@ -17,18 +17,30 @@ struct ParameterUnit
 };
 
 constexpr ParameterUnit kUnits[] = {
-    { "masterVolume", "units:db" }, { "level", "units:db" },
-    { "eq1Gain", "units:db" },      { "eq2Gain", "units:db" },
-    { "masterEq1Gain", "units:db" }, { "masterEq2Gain", "units:db" },
-    { "pitch", "units:semitone12TET" }, { "formant", "units:semitone12TET" },
-    { "lpCutoff", "units:hz" },     { "hpCutoff", "units:hz" },
-    { "dlyHp", "units:hz" },        { "dlyLp", "units:hz" },
-    { "rvbHp", "units:hz" },        { "rvbLp", "units:hz" },
-    { "eqHp", "units:hz" },         { "eqLp", "units:hz" },
-    { "eq1Freq", "units:hz" },      { "eq2Freq", "units:hz" },
-    { "masterEqHp", "units:hz" },   { "masterEqLp", "units:hz" },
-    { "masterEq1Freq", "units:hz" }, { "masterEq2Freq", "units:hz" },
-    { "dlyTime", "units:ms" },      { "rvbPre", "units:ms" },
+    { "masterVolume", "units:db" },
+    { "level", "units:db" },
+    { "eq1Gain", "units:db" },
+    { "eq2Gain", "units:db" },
+    { "masterEq1Gain", "units:db" },
+    { "masterEq2Gain", "units:db" },
+    { "pitch", "units:semitone12TET" },
+    { "formant", "units:semitone12TET" },
+    { "lpCutoff", "units:hz" },
+    { "hpCutoff", "units:hz" },
+    { "dlyHp", "units:hz" },
+    { "dlyLp", "units:hz" },
+    { "rvbHp", "units:hz" },
+    { "rvbLp", "units:hz" },
+    { "eqHp", "units:hz" },
+    { "eqLp", "units:hz" },
+    { "eq1Freq", "units:hz" },
+    { "eq2Freq", "units:hz" },
+    { "masterEqHp", "units:hz" },
+    { "masterEqLp", "units:hz" },
+    { "masterEq1Freq", "units:hz" },
+    { "masterEq2Freq", "units:hz" },
+    { "dlyTime", "units:ms" },
+    { "rvbPre", "units:ms" },
 };
 
 // The prefixes the descriptions use; the framework's header declares them.
@@ -84,9 +96,13 @@ juce::StringArray statementsOf (const juce::RangedAudioParameter& p)
     const bool isInt = choice != nullptr || dynamic_cast<const juce::AudioParameterInt*> (&p) != nullptr;
     const auto number = isBool || isInt ? wholeNumber : realNumber;
 
-    juce::StringArray s { "a lv2:Parameter", "rdfs:label " + quoted (p.getName (1024)),
-                          juce::String ("rdfs:range ") + (isBool ? "atom:Bool" : isInt ? "atom:Int" : "atom:Float"),
-                          "lv2:default " + number (defaultValue), "lv2:minimum " + number (range.start),
+    juce::StringArray s { "a lv2:Parameter",
+                          "rdfs:label " + quoted (p.getName (1024)),
+                          juce::String ("rdfs:range ") + (isBool  ? "atom:Bool"
+                                                          : isInt ? "atom:Int"
+                                                                  : "atom:Float"),
+                          "lv2:default " + number (defaultValue),
+                          "lv2:minimum " + number (range.start),
                           "lv2:maximum " + number (range.end) };
 
     if (const auto* unit = unitOf (p.getParameterID()))
@@ -127,7 +143,10 @@ juce::String joinBlock (const juce::StringArray& statements)
 bool isStatementEnd (const juce::String& line) { return line.trimEnd().endsWith (" .") || line.trim() == "."; }
 } // namespace
 
-juce::String describeParameter (const juce::RangedAudioParameter& parameter) { return joinBlock (statementsOf (parameter)); }
+juce::String describeParameter (const juce::RangedAudioParameter& parameter)
+{
+    return joinBlock (statementsOf (parameter));
+}
 
 juce::Result rewriteParameters (juce::String& turtle, const juce::Array<juce::AudioProcessorParameter*>& parameters)
 {
@@ -147,8 +166,8 @@ juce::Result rewriteParameters (juce::String& turtle, const juce::Array<juce::Au
     for (int i = 0; i < lines.size(); ++i)
     {
         const auto& line = lines[i];
-        const bool opensParameter = line.startsWith ("plug:") && i + 1 < lines.size()
-                                    && lines[i + 1].trim() == "a lv2:Parameter ;";
+        const bool opensParameter = line.startsWith ("plug:") && i + 1 < lines.size() &&
+                                    lines[i + 1].trim() == "a lv2:Parameter ;";
         if (! opensParameter)
         {
             out << line << "\n";

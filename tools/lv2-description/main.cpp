@@ -60,7 +60,8 @@ int main (int argc, char** argv)
 
     // Written beside the bundle's file and moved over it, so a failed write leaves the old description.
     juce::TemporaryFile temporary (file);
-    if (! temporary.getFile().replaceWithText (turtle, false, false, "\n") || ! temporary.overwriteTargetFileWithTemporary())
+    if (! temporary.getFile().replaceWithText (turtle, false, false, "\n") ||
+        ! temporary.overwriteTargetFileWithTemporary())
         return fail ("can't write " + file.getFullPathName());
     return 0;
 }

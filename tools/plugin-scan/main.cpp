@@ -56,7 +56,7 @@ int main (int argc, char** argv)
         buffer.clear();
         instance->processBlock (buffer, midi);
         peak = std::max (peak, buffer.getMagnitude (0, buffer.getNumSamples()));
-        juce::Thread::sleep (5);  // give the plug-in's loader time to bring in its sounds
+        juce::Thread::sleep (5); // give the plug-in's loader time to bring in its sounds
     }
     instance->releaseResources();
     std::cout << "played a note: output peak " << peak << "\n";

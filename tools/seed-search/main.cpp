@@ -38,12 +38,12 @@
 
 namespace
 {
-constexpr int kDefaultBudget = 160;       // renders per seed at most
-constexpr int kStarts = 6;                // starting points tried per seed
-constexpr double kNearStep = 0.18;        // spread of a start near its anchor, in normalised units
-constexpr double kFarStep = 0.4;          // spread of a far start
+constexpr int kDefaultBudget = 160; // renders per seed at most
+constexpr int kStarts = 6;          // starting points tried per seed
+constexpr double kNearStep = 0.18;  // spread of a start near its anchor, in normalised units
+constexpr double kFarStep = 0.4;    // spread of a far start
 constexpr double kFarStartShare = 0.35;
-constexpr double kMinimumSpacing = 0.15;  // RMS distance in normalised units below which seeds count as near-copies
+constexpr double kMinimumSpacing = 0.15; // RMS distance in normalised units below which seeds count as near-copies
 constexpr double kSpacingWeight = 10.0;
 constexpr double kFirstStepSize = 0.12;
 constexpr double kChoiceMoveChance = 0.08;
@@ -68,25 +68,29 @@ struct GivenSeed
 const std::vector<GivenSeed>& givenSeeds()
 {
     static const std::vector<GivenSeed> seeds = {
-        { "09 Kick", { 201.1397f, 32.3566f, 6.5317f, 37.22f, 459.9828f, 0.7339f, 3993.5452f, 0.7298f, 5625.672f, 0, 1716.1395f, 0.5187f } },
+        { "09 Kick",
+          { 201.1397f, 32.3566f, 6.5317f, 37.22f, 459.9828f, 0.7339f, 3993.5452f, 0.7298f, 5625.672f, 0, 1716.1395f,
+            0.5187f } },
         { "01 Kick",
-          { 417.1161f, 40.6881f, 5.8727f, 0.6112f, 535.9957f, 0.7739f, 913.6759f, 0.1575f, 18000, 0.3449f, 395.3662f, 0.9788f,
-            78.5129f, 1036.5717f, 0.2707f } },
-        { "02 Kick",
-          { 160.1224f, 48.5413f, 12.5381f, 0.1199f, 1159.6587f, 0.9837f, 1006.2889f, 0.2795f, 15069.969f, 0.0761f, 2500, 0.9178f,
-            10.6847f, 1481.8995f, 0.1436f, 0.7433f, 11936.874f, 157.9887f, 0, 0.7517f, 0.7774f, 0.2f, 0 } },
+          { 417.1161f, 40.6881f, 5.8727f, 0.6112f, 535.9957f, 0.7739f, 913.6759f, 0.1575f, 18000, 0.3449f, 395.3662f,
+            0.9788f, 78.5129f, 1036.5717f, 0.2707f } },
+        { "02 Kick", { 160.1224f,  48.5413f,  12.5381f, 0.1199f, 1159.6587f, 0.9837f,    1006.2889f, 0.2795f,
+                       15069.969f, 0.0761f,   2500,     0.9178f, 10.6847f,   1481.8995f, 0.1436f,    0.7433f,
+                       11936.874f, 157.9887f, 0,        0.7517f, 0.7774f,    0.2f,       0 } },
         { "01 Snare",
-          { 0.6954f,   7.9776f,   60,         1,         209.1603f, 1980.9911f, 0.08f,     198.1528f,  4609.1123f, 0.0544f,
-            101.3322f, 690.1022f, 0,          135.0752f, 1593.6619f, 0.0626f,  205.944f,   1259.4281f, 0.0138f,   267.0103f,
-            0.1024f,   1.1851f,   162.1235f,  0.2192f,   2988.3f,   1000,       172.8078f,  0.6935f,    6951.548f,  0.1672f,
-            1.0409f,   15000,     0.3721f,    1.4735f,   204.386f,  0.0896f,    3.5381f,    1745.3203f, 0.1906f,    2.1546f,
-            0.0184f,   0.8112f,   6123.477f,  0.3f,      4.7402f,   6,          5.4889f,    0.5385f,    0.7751f,    0.0288f,
-            1.3796f,   137.1189f, 12636.647f, 0.8457f,   7973.166f, 0.0461f,    0,          4000.0005f, 400,        0,
-            0,         0,         0.2f,       0.25f,     826256,    24,         0.6811f,    0.4857f,    15397.411f, 0.92f,
-            14.7604f,  0,         0.7036f } },
+          { 0.6954f,   7.9776f,    60,        1,          209.1603f, 1980.9911f, 0.08f,     198.1528f,  4609.1123f,
+            0.0544f,   101.3322f,  690.1022f, 0,          135.0752f, 1593.6619f, 0.0626f,   205.944f,   1259.4281f,
+            0.0138f,   267.0103f,  0.1024f,   1.1851f,    162.1235f, 0.2192f,    2988.3f,   1000,       172.8078f,
+            0.6935f,   6951.548f,  0.1672f,   1.0409f,    15000,     0.3721f,    1.4735f,   204.386f,   0.0896f,
+            3.5381f,   1745.3203f, 0.1906f,   2.1546f,    0.0184f,   0.8112f,    6123.477f, 0.3f,       4.7402f,
+            6,         5.4889f,    0.5385f,   0.7751f,    0.0288f,   1.3796f,    137.1189f, 12636.647f, 0.8457f,
+            7973.166f, 0.0461f,    0,         4000.0005f, 400,       0,          0,         0,          0.2f,
+            0.25f,     826256,     24,        0.6811f,    0.4857f,   15397.411f, 0.92f,     14.7604f,   0,
+            0.7036f } },
         { "01 FM",
-          { 256.7578f, 4.3533f, 2.0257f, 1, 0, 1, 5.2282f, 10.6217f, 3, 2.3723f, 15.7474f, 1, 0.3307f, 22.5045f, 0, 0, 0.5f,
-            602.0174f, 0.3199f, 0, 4000, 3, 0, 20000, 0, 4000, 400, 0, 0, 0, 0.2f, 0.4276f, 843533, 0 } },
+          { 256.7578f, 4.3533f,  2.0257f, 1, 0,    1,         5.2282f, 10.6217f, 3,      2.3723f, 15.7474f, 1,
+            0.3307f,   22.5045f, 0,       0, 0.5f, 602.0174f, 0.3199f, 0,        4000,   3,       0,        20000,
+            0,         4000,     400,     0, 0,    0,         0.2f,    0.4276f,  843533, 0 } },
     };
     return seeds;
 }
@@ -107,9 +111,9 @@ struct SeedPlan
 
 struct StylePlan
 {
-    const char* key;         // the command line name and the table's function prefix
-    const char* fileName;    // the table file
-    const char* title;       // the table's first comment line
+    const char* key;      // the command line name and the table's function prefix
+    const char* fileName; // the table file
+    const char* title;    // the table's first comment line
     drum::Kind kind;
     const drum::Style& (*box)();
     std::vector<SeedPlan> seeds;
@@ -144,24 +148,52 @@ std::vector<SeedPlan> kickSeeds()
     return seeds;
 }
 
-const std::vector<Row> kHatRows = { { "burstRise", 0 }, { "burstVar", 0 }, { "modeGate", 0 }, { "tailTone", 20000 },
+const std::vector<Row> kHatRows = { { "burstRise", 0 }, { "burstVar", 0 },  { "modeGate", 0 }, { "tailTone", 20000 },
                                     { "tailLevel", 1 }, { "tailSwell", 0 }, { "loudNorm", 1 }, { "bodyDrop", 0 } };
 
 std::vector<StylePlan> stylePlans()
 {
     return {
-        { "kick", "KickSeeds.cpp", "The kick style's seed recipes", drum::kKick, drum::style_kick, kickSeeds(), { { "seed", 0 } } },
-        { "snare", "SnareSeeds.cpp", "The snare style's seed recipes", drum::kSnare, drum::style_snare,
-          numbered (oneTo (28), "Snare", 3), {} },
-        { "clap", "ClapSeeds.cpp", "The clap style's seed recipes", drum::kClap, drum::style_clap,
-          numbered ({ 2, 3, 4, 8, 9, 13, 17, 24, 30, 32, 36, 37 }, "Clap", 3), { { "loudNorm", 1 }, { "bodyDrop", 0 } } },
-        { "closedhat", "ClosedHatSeeds.cpp", "The closed hat style's seed recipes", drum::kClosedHat, drum::style_closedhat,
-          numbered (oneTo (33), "Closed hh", 3), kHatRows },
+        { "kick",
+          "KickSeeds.cpp",
+          "The kick style's seed recipes",
+          drum::kKick,
+          drum::style_kick,
+          kickSeeds(),
+          { { "seed", 0 } } },
+        { "snare",
+          "SnareSeeds.cpp",
+          "The snare style's seed recipes",
+          drum::kSnare,
+          drum::style_snare,
+          numbered (oneTo (28), "Snare", 3),
+          {} },
+        { "clap",
+          "ClapSeeds.cpp",
+          "The clap style's seed recipes",
+          drum::kClap,
+          drum::style_clap,
+          numbered ({ 2, 3, 4, 8, 9, 13, 17, 24, 30, 32, 36, 37 }, "Clap", 3),
+          { { "loudNorm", 1 }, { "bodyDrop", 0 } } },
+        { "closedhat", "ClosedHatSeeds.cpp", "The closed hat style's seed recipes", drum::kClosedHat,
+          drum::style_closedhat, numbered (oneTo (33), "Closed hh", 3), kHatRows },
         { "openhat", "OpenHatSeeds.cpp", "The open hat style's seed recipes", drum::kOpenHat, drum::style_openhat,
           numbered ({ 7, 11, 13, 15, 16, 18, 19, 22, 27, 30, 34, 49, 50 }, "Open hh", 3), kHatRows },
-        { "fm", "FmSeeds.cpp", "The fm style's seed recipes", drum::kFm, drum::style_fm, numbered (oneTo (43), "FM", 1),
-          { { "modDrop", 1 }, { "floor", 0 }, { "floorTone", 4000 }, { "floorLen", 400 }, { "crackle", 0 }, { "crackleLvl", 0 },
-            { "width", 0 }, { "crackleDecay", 0.2f }, { "loudNorm", 0 } } },
+        { "fm",
+          "FmSeeds.cpp",
+          "The fm style's seed recipes",
+          drum::kFm,
+          drum::style_fm,
+          numbered (oneTo (43), "FM", 1),
+          { { "modDrop", 1 },
+            { "floor", 0 },
+            { "floorTone", 4000 },
+            { "floorLen", 400 },
+            { "crackle", 0 },
+            { "crackleLvl", 0 },
+            { "width", 0 },
+            { "crackleDecay", 0.2f },
+            { "loudNorm", 0 } } },
     };
 }
 
@@ -170,7 +202,8 @@ std::vector<StylePlan> stylePlans()
 float roundedInRow (double v, const drum::ParamSpec& row)
 {
     constexpr double kPlaces = 1e4;
-    double r = std::round (std::clamp (v, static_cast<double> (row.lo), static_cast<double> (row.hi)) * kPlaces) / kPlaces;
+    double r = std::round (std::clamp (v, static_cast<double> (row.lo), static_cast<double> (row.hi)) * kPlaces) /
+               kPlaces;
     while (static_cast<float> (r) < row.lo)
         r += 1.0 / kPlaces;
     while (static_cast<float> (r) > row.hi)
@@ -195,7 +228,8 @@ double fromNormalised (double t, const drum::ParamSpec& row)
 
 bool isWholeRow (drum::Kind kind, const char* id)
 {
-    return std::strcmp (id, "seed") == 0 || std::strcmp (id, "bursts") == 0 || (kind == drum::kFm && std::strcmp (id, "algo") == 0);
+    return std::strcmp (id, "seed") == 0 || std::strcmp (id, "bursts") == 0 ||
+           (kind == drum::kFm && std::strcmp (id, "algo") == 0);
 }
 
 // What one seed may change: its free rows and the rows it must hold.
@@ -204,7 +238,7 @@ struct SeedRules
     const Schema* schema = nullptr;
     drum::Kind kind = drum::kNoKind;
     std::map<int, float> fixed;
-    std::map<int, float> lowest;   // rows with a raised lower bound
+    std::map<int, float> lowest; // rows with a raised lower bound
     std::vector<int> free;
 
     void apply (Values& values) const
@@ -230,7 +264,8 @@ SeedRules rulesFor (const StylePlan& plan, const SeedPlan& seed)
     rules.kind = plan.kind;
     rules.schema = &drum::specs (plan.kind, seed.version);
     const auto& schema = *rules.schema;
-    const auto fix = [&] (const char* id, float value) {
+    const auto fix = [&] (const char* id, float value)
+    {
         const int row = drum::findRow (schema, id);
         if (row >= 0)
             rules.fixed[row] = value;
@@ -291,9 +326,9 @@ double outsideInner (const drum::Style& box, const drum::Features& features)
 
 struct Score
 {
-    double box = 1e9;       // outsideInner
-    double margin = 1e9;    // drum::outsideBox, what the generator sees
-    double nearest = 1.0;   // distance to the nearest earlier seed of the same version
+    double box = 1e9;     // outsideInner
+    double margin = 1e9;  // drum::outsideBox, what the generator sees
+    double nearest = 1.0; // distance to the nearest earlier seed of the same version
     double total = 1e9;
     drum::Features features;
 };
@@ -302,7 +337,7 @@ struct Designer
 {
     const StylePlan& plan;
     const drum::Style& box;
-    std::vector<std::pair<int, Values>> earlier;   // version and values of the seeds already in the table
+    std::vector<std::pair<int, Values>> earlier; // version and values of the seeds already in the table
     int evaluations = 0;
 
     Score score (const SeedPlan& seed, const SeedRules& rules, const Values& values)
@@ -355,12 +390,14 @@ Values moved (const Values& from, const SeedRules& rules, std::mt19937& rng, dou
     {
         const auto& spec = (*rules.schema)[static_cast<size_t> (j)];
         // The noise seed and the fm algorithm are choices, not amounts: they jump rarely, anywhere.
-        const bool choice = std::strcmp (spec.id, "seed") == 0 || (rules.kind == drum::kFm && std::strcmp (spec.id, "algo") == 0);
+        const bool choice = std::strcmp (spec.id, "seed") == 0 ||
+                            (rules.kind == drum::kFm && std::strcmp (spec.id, "algo") == 0);
         if (unit (rng) >= (choice ? kChoiceMoveChance : share))
             continue;
         if (choice)
         {
-            out[static_cast<size_t> (j)] = rules.settle (j, spec.lo + std::floor (unit (rng) * (spec.hi - spec.lo + 1.0)));
+            out[static_cast<size_t> (j)] = rules.settle (j,
+                                                         spec.lo + std::floor (unit (rng) * (spec.hi - spec.lo + 1.0)));
             continue;
         }
         const double t = normalised (from[static_cast<size_t> (j)], spec) + gauss (rng);
@@ -374,7 +411,7 @@ Values moved (const Values& from, const SeedRules& rules, std::mt19937& rng, dou
 
 uint32_t nameHash (const std::string& text)
 {
-    uint32_t h = 2166136261u;   // FNV-1a
+    uint32_t h = 2166136261u; // FNV-1a
     for (unsigned char c : text)
         h = (h ^ c) * 16777619u;
     return h;
@@ -401,9 +438,9 @@ Designed design (Designer& designer, const SeedPlan& seed, const std::vector<Val
         const auto& anchor = anchors[static_cast<size_t> (rng() % anchors.size())];
         const bool far = unit (rng) < kFarStartShare;
         auto start = moved (anchor, rules, rng, far ? kFarStep : kNearStep, far ? 0.8 : 0.6);
-        if (std::any_of (rules.free.begin(), rules.free.end(), [&] (int j) {
-                return std::strcmp ((*rules.schema)[static_cast<size_t> (j)].id, "seed") == 0;
-            }))
+        if (std::any_of (rules.free.begin(), rules.free.end(),
+                         [&] (int j)
+                         { return std::strcmp ((*rules.schema)[static_cast<size_t> (j)].id, "seed") == 0; }))
         {
             const int row = drum::findRow (*rules.schema, "seed");
             start[static_cast<size_t> (row)] = static_cast<float> (1 + rng() % 999999u);
@@ -456,7 +493,8 @@ std::string tableSource (const StylePlan& plan, const std::vector<Values>& value
     std::ostringstream out;
     out << "// " << plan.title << ", one row of values per seed in schema order.\n"
         << "// Written by tools/seed-search (scripts/design-seeds): change the search, not this file.\n"
-        << "#include \"synthesis/seeds/SeedTable.h\"\n\n#include <iterator>\n\nnamespace drum::seeds\n{\nnamespace\n{\n";
+        << "#include \"synthesis/seeds/SeedTable.h\"\n\n#include <iterator>\n\nnamespace "
+           "drum::seeds\n{\nnamespace\n{\n";
     for (size_t s = 0; s < values.size(); ++s)
     {
         out << "constexpr float kSeed" << twoDigits (static_cast<int> (s + 1)) << "[] = {\n";
@@ -473,9 +511,11 @@ std::string tableSource (const StylePlan& plan, const std::vector<Values>& value
     for (size_t s = 0; s < values.size(); ++s)
     {
         const auto id = "kSeed" + twoDigits (static_cast<int> (s + 1));
-        out << "    { \"" << plan.seeds[s].name << "\", " << plan.seeds[s].version << ", " << id << ", std::size (" << id << ") },\n";
+        out << "    { \"" << plan.seeds[s].name << "\", " << plan.seeds[s].version << ", " << id << ", std::size ("
+            << id << ") },\n";
     }
-    out << "};\n} // namespace\n\nSeedTable " << plan.key << "Seeds() noexcept { return { kEntries, std::size (kEntries) }; }\n"
+    out << "};\n} // namespace\n\nSeedTable " << plan.key
+        << "Seeds() noexcept { return { kEntries, std::size (kEntries) }; }\n"
         << "} // namespace drum::seeds\n";
     return out.str();
 }
@@ -559,8 +599,8 @@ int main (int argc, char** argv)
             {
                 result = design (designer, seed, anchorsFor (plan, seed.version, kit), budget);
             }
-            std::printf ("%-12s v%d  evals %4d  outsideBox %.4f  inner %.4f  nearest %.3f%s\n", seed.name.c_str(), seed.version,
-                         result.evaluations, result.score.margin, result.score.box, result.score.nearest,
+            std::printf ("%-12s v%d  evals %4d  outsideBox %.4f  inner %.4f  nearest %.3f%s\n", seed.name.c_str(),
+                         seed.version, result.evaluations, result.score.margin, result.score.box, result.score.nearest,
                          givenSeed (seed.name) != nullptr ? "  (given)" : "");
             if (showFeatures)
             {
@@ -577,8 +617,8 @@ int main (int argc, char** argv)
             designer.earlier.emplace_back (seed.version, result.values);
             table.push_back (result.values);
         }
-        std::printf ("== %s: %d of %zu inside the box, worst outsideBox %.4f, least spacing %.3f, %d renders\n", plan.key,
-                     inside, plan.seeds.size(), worst, spacingLeast, designer.evaluations);
+        std::printf ("== %s: %d of %zu inside the box, worst outsideBox %.4f, least spacing %.3f, %d renders\n",
+                     plan.key, inside, plan.seeds.size(), worst, spacingLeast, designer.evaluations);
 
         if (! dryRun)
         {

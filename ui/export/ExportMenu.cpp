@@ -51,7 +51,7 @@ void ExportMenu::show()
 {
     if (isVisible())
     {
-        setVisible (false);  // the export goes on; the next opening stops it and starts afresh
+        setVisible (false); // the export goes on; the next opening stops it and starts afresh
         return;
     }
     if (processor == nullptr)
@@ -84,8 +84,8 @@ void ExportMenu::exported (const ExportFiles& files)
 
 juce::Rectangle<float> ExportMenu::rowArea (int row) const
 {
-    return { card.getX() + kRowInset, card.getY() + kRowTop + kRowHeight * (float) row, card.getWidth() - 2.0f * kRowInset,
-             kRowHeight };
+    return { card.getX() + kRowInset, card.getY() + kRowTop + kRowHeight * (float) row,
+             card.getWidth() - 2.0f * kRowInset, kRowHeight };
 }
 
 int ExportMenu::rowAt (juce::Point<float> p) const
@@ -109,15 +109,9 @@ void ExportMenu::setHover (int row)
     repaint();
 }
 
-void ExportMenu::mouseMove (const juce::MouseEvent& e)
-{
-    setHover (rowAt (e.position));
-}
+void ExportMenu::mouseMove (const juce::MouseEvent& e) { setHover (rowAt (e.position)); }
 
-void ExportMenu::mouseExit (const juce::MouseEvent&)
-{
-    setHover (-1);
-}
+void ExportMenu::mouseExit (const juce::MouseEvent&) { setHover (-1); }
 
 void ExportMenu::mouseDown (const juce::MouseEvent& e)
 {
@@ -128,24 +122,22 @@ void ExportMenu::mouseDown (const juce::MouseEvent& e)
 
 void ExportMenu::mouseDrag (const juce::MouseEvent& e)
 {
-    if (pressedRow < 0 || e.getDistanceFromDragStart() <= kDragStartDistance || ! ready || ! rows[(size_t) pressedRow].enabled)
+    if (pressedRow < 0 || e.getDistanceFromDragStart() <= kDragStartDistance || ! ready ||
+        ! rows[(size_t) pressedRow].enabled)
         return;
     const auto paths = pathsOf (rows[(size_t) pressedRow].files);
-    pressedRow = -1;  // one drag per press
+    pressedRow = -1; // one drag per press
     if (! paths.isEmpty() && dragFilesOut != nullptr)
         dragFilesOut (paths, *this);
 }
 
-void ExportMenu::mouseUp (const juce::MouseEvent&)
-{
-    pressedRow = -1;
-}
+void ExportMenu::mouseUp (const juce::MouseEvent&) { pressedRow = -1; }
 
 bool ExportMenu::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
-    if (key.getKeyCode() != juce::KeyPress::escapeKey || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown()
-        || mods.isCommandDown())
+    if (key.getKeyCode() != juce::KeyPress::escapeKey || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() ||
+        mods.isCommandDown())
         return false;
     setVisible (false);
     return true;
@@ -158,8 +150,8 @@ void ExportMenu::paint (juce::Graphics& g)
     g.setColour (juce::Colour (kOutline));
     g.drawRoundedRectangle (card.getX() + 0.5f, card.getY() + 0.5f, juce::jmax (card.getWidth() - 1.0f, 0.0f),
                             juce::jmax (card.getHeight() - 1.0f, 0.0f), 5.5f, 1.0f);
-    OrvaneLookAndFeel::drawCardSectionLabel (g, { card.getX() + 26.0f, card.getY() + 10.0f, card.getWidth() - 30.0f, 18.0f },
-                                             kCaption);
+    OrvaneLookAndFeel::drawCardSectionLabel (
+        g, { card.getX() + 26.0f, card.getY() + 10.0f, card.getWidth() - 30.0f, 18.0f }, kCaption);
 
     for (int i = 0; i < Row::kNumRows; ++i)
     {

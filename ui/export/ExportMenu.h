@@ -30,10 +30,10 @@ public:
     // Set by the editor; nothing opens without it.
     KelvoProcessor* processor = nullptr;
     std::array<Row, Row::kNumRows> rows;
-    ExportJob job;  // the latest request
+    ExportJob job; // the latest request
     juce::Rectangle<float> card;
     int hoverRow = -1, pressedRow = -1;
-    bool ready = false;  // the latest export's files have arrived
+    bool ready = false; // the latest export's files have arrived
     // Where each export makes its folder.
     juce::File exportParent = juce::File::getSpecialLocation (juce::File::tempDirectory);
     // Hands files to the host as an external drag with the card as its source. The window system's file drag

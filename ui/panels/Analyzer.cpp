@@ -5,17 +5,18 @@
 
 namespace
 {
-constexpr int kBins = boxgfx::Analyzer::kSize / 2;         // 2048 bins above DC, 2049 with it
-constexpr float kFullScale = (float) kBins / 2.0f;          // a full-scale sine's peak under the Hann window
+constexpr int kBins = boxgfx::Analyzer::kSize / 2; // 2048 bins above DC, 2049 with it
+constexpr float kFullScale = (float) kBins / 2.0f; // a full-scale sine's peak under the Hann window
 constexpr float kLowestRate = 8000.0f;
 constexpr float kFallDbPerSecond = 40.0f, kLongestStep = 0.1f;
-constexpr float kTiltDbPerOctave = 3.0f;                    // a mix's falling spectrum drawn about level
+constexpr float kTiltDbPerOctave = 3.0f; // a mix's falling spectrum drawn about level
 } // namespace
 
 boxgfx::Analyzer::Analyzer() : window ((size_t) kSize), fftData ((size_t) (2 * kSize), 0.0f)
 {
     for (int i = 0; i < kSize; ++i)
-        window[(size_t) i] = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) (kSize - 1));
+        window[(size_t) i] = 0.5f -
+                             0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) (kSize - 1));
 }
 
 void boxgfx::Analyzer::clear()

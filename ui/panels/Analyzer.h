@@ -13,8 +13,8 @@ namespace boxgfx
 class Analyzer
 {
 public:
-    static constexpr int kOrder = 12, kSize = 1 << kOrder;   // 4096 points
-    static constexpr float kFloorDb = -78.0f;                // a column above this shows
+    static constexpr int kOrder = 12, kSize = 1 << kOrder; // 4096 points
+    static constexpr float kFloorDb = -78.0f;              // a column above this shows
     static constexpr float kClearedDb = -79.0f;
 
     Analyzer();
@@ -26,8 +26,8 @@ public:
     void clear();
 
     juce::dsp::FFT fft { kOrder };
-    std::vector<float> window;   // Hann
-    std::vector<float> fftData;  // the real-only transform's work buffer, twice the size
+    std::vector<float> window;  // Hann
+    std::vector<float> fftData; // the real-only transform's work buffer, twice the size
     std::vector<float> columns;
     bool visible = false;
 
@@ -35,8 +35,8 @@ private:
     // Where each column reads the spectrum, worked out again only when the area or the tap's rate changes.
     struct ColumnBins
     {
-        int first = 0, last = -1;   // the bins a wide column takes the largest of
-        int below = -1;             // a narrow column: between this bin and the next
+        int first = 0, last = -1; // the bins a wide column takes the largest of
+        int below = -1;           // a narrow column: between this bin and the next
         float fraction = 0.0f;
         float tiltDb = 0.0f;
     };

@@ -7,16 +7,16 @@
 namespace
 {
 constexpr float kLowestHz = 20.0f, kHighestHz = 20000.0f;
-constexpr float kLnThousand = 6.9077554f;      // the axis spans three decades
-constexpr float kCutOffBelow = 20.5f;          // a low cut at rest sits at 20 Hz
-constexpr float kCutOffAbove = 19999.0f;       // a high cut at rest sits at 20 kHz
-constexpr double kDrawRate = 48000.0;          // the drawn bells do not follow the host's rate
+constexpr float kLnThousand = 6.9077554f; // the axis spans three decades
+constexpr float kCutOffBelow = 20.5f;     // a low cut at rest sits at 20 Hz
+constexpr float kCutOffAbove = 19999.0f;  // a high cut at rest sits at 20 kHz
+constexpr double kDrawRate = 48000.0;     // the drawn bells do not follow the host's rate
 constexpr float kToneFloorDb = -24.0f;
 constexpr float kHitRadius = 8.0f, kBackgroundMargin = 4.0f;
 constexpr float kMasterDragRangeDb = 6.0f;
 constexpr float kBallRadius = 2.5f, kHotBallRadius = 3.5f;
 constexpr float kStroke = 1.2f;
-constexpr float kLighten = 0.7692308f;         // a hot handle's ink: each channel's distance to white / 1.3
+constexpr float kLighten = 0.7692308f; // a hot handle's ink: each channel's distance to white / 1.3
 // The grid's decades, 100 Hz, 1 kHz and 10 kHz, as fractions of the axis.
 constexpr float kGridFractions[] = { 0.23299f, 0.56632334f, 0.89965665f };
 constexpr float kSpectrumFloorDb = -78.0f, kSpectrumSpanDb = 66.0f;
@@ -166,7 +166,8 @@ std::vector<boxgfx::EqBall> boxgfx::eqBalls (const EqSettings& eq, juce::Rectang
         balls.push_back ({ key, xOfFrequency (area, hz), eqLevelY (area, eqResponseDb (hz, eq), range) });
     const int bells = juce::jlimit (0, 2, eq.bellCount.load());
     for (int b = 0; b < bells; ++b)
-        balls.push_back ({ kBell1 + b, xOfFrequency (area, eq.freq[b].load()), eqLevelY (area, eq.gain[b].load(), range) });
+        balls.push_back (
+            { kBell1 + b, xOfFrequency (area, eq.freq[b].load()), eqLevelY (area, eq.gain[b].load(), range) });
     return balls;
 }
 
@@ -214,7 +215,8 @@ boxgfx::ScopedGraphInk::~ScopedGraphInk() { graphInkRef() = previous; }
 void boxgfx::drawBall (juce::Graphics& g, const Ball& ball, float alpha)
 {
     const auto ink = graphInkRef();
-    const auto lighten = [] (juce::uint8 c) { return (juce::uint8) juce::roundToInt (255.0f - (255.0f - c) * kLighten); };
+    const auto lighten = [] (juce::uint8 c)
+    { return (juce::uint8) juce::roundToInt (255.0f - (255.0f - c) * kLighten); };
     const juce::Colour light (lighten (ink.getRed()), lighten (ink.getGreen()), lighten (ink.getBlue()));
     const auto circle = juce::Rectangle<float> (ball.radius * 2.0f, ball.radius * 2.0f).withCentre (ball.centre);
     g.setColour (withAlphaFactor (ball.hot ? light : juce::Colour (0xff151515), 0.5f * alpha));
@@ -244,8 +246,8 @@ void boxgfx::paintEqGraph (juce::Graphics& g, const EqSettings& eq, juce::Rectan
             const float level = juce::jlimit (0.0f, 1.0f, ((*columns)[i] - kSpectrumFloorDb) / kSpectrumSpanDb);
             points.push_back ({ x + (float) i, y + h * (1.0f - level) });
         }
-        g.setGradientFill (juce::ColourGradient (white (0.16f * fade), x, y, juce::Colours::white.withAlpha ((juce::uint8) 0),
-                                                 x, y + h, false));
+        g.setGradientFill (juce::ColourGradient (white (0.16f * fade), x, y,
+                                                 juce::Colours::white.withAlpha ((juce::uint8) 0), x, y + h, false));
         g.fillPath (underCurve (points, area));
     }
 
@@ -254,7 +256,8 @@ void boxgfx::paintEqGraph (juce::Graphics& g, const EqSettings& eq, juce::Rectan
 
     std::vector<juce::Point<float>> curve;
     for (int i = 0; i <= (int) w; ++i)
-        curve.push_back ({ x + (float) i, eqLevelY (area, eqResponseDb (frequencyAt (area, x + (float) i), eq), range) });
+        curve.push_back (
+            { x + (float) i, eqLevelY (area, eqResponseDb (frequencyAt (area, x + (float) i), eq), range) });
     g.setGradientFill (juce::ColourGradient (withAlphaFactor (ink, 0.09f * fade), x, y, ink.withAlpha ((juce::uint8) 0),
                                              x, y + h, false));
     g.fillPath (underCurve (curve, area));
@@ -323,7 +326,8 @@ void boxgfx::paintToneGraph (juce::Graphics& g, juce::Rectangle<float> area, flo
     {
         const bool hot = key == hoverKey || key == dragKey;
         balls.push_back ({ { xOfFrequency (area, hz), toneLevelY (area, toneShapeDb (hz, lowHz, highHz, gentle)) },
-                           hot ? kHotBallRadius : kBallRadius, hot });
+                           hot ? kHotBallRadius : kBallRadius,
+                           hot });
     }
     g.setColour (ink.withAlpha ((juce::uint8) 0x80));
     g.strokePath (strokeAroundBalls (shape, balls), juce::PathStrokeType (kStroke));
@@ -333,7 +337,7 @@ void boxgfx::paintToneGraph (juce::Graphics& g, juce::Rectangle<float> area, flo
 
 juce::String boxgfx::hzText (float hz)
 {
-    constexpr float kOneDecimalUpTo = 9950.0f;  // from here one decimal would read 10.0k: whole kHz instead
+    constexpr float kOneDecimalUpTo = 9950.0f; // from here one decimal would read 10.0k: whole kHz instead
     const int whole = juce::roundToInt (hz);
     if (whole <= 999)
         return juce::String (whole);

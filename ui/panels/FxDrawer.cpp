@@ -13,24 +13,24 @@
 namespace
 {
 constexpr float kLowestHz = 20.0f, kHighestHz = 20000.0f;
-constexpr float kEdgeRatio = 1.5f;           // the band's edges keep at least this ratio
+constexpr float kEdgeRatio = 1.5f; // the band's edges keep at least this ratio
 constexpr float kEqRangeDb = 12.0f;
 constexpr float kHandleReach = 8.0f;
-constexpr float kSyncSlack = 3.0f;           // a synced delay stays synced until the pointer moves further
+constexpr float kSyncSlack = 3.0f; // a synced delay stays synced until the pointer moves further
 constexpr float kMinTimeMs = 10.0f, kMaxTimeMs = 2000.0f, kMaxPreDelayMs = 250.0f;
 constexpr float kMaxFeedback = 0.99f, kMaxWidth = 1.5f;
 constexpr float kQStep = 1.15f, kMinQ = 0.3f, kMaxQ = 10.0f;
-constexpr float kOctavesPerGraph = 9.965784f;  // log2 (1000): a drag across the band-pass graph moves a thousandfold
+constexpr float kOctavesPerGraph = 9.965784f; // log2 (1000): a drag across the band-pass graph moves a thousandfold
 
 // Lock lanes of the EQ: 0 low cut, 1 high cut, 2 and 3 bell 1's frequency and gain, 4 and 5 bell 2's.
 constexpr int kLanesOfKey[4][2] = { { 0, -1 }, { 1, -1 }, { 2, 3 }, { 4, 5 } };
 
-bool inside (juce::Rectangle<float> r, juce::Point<float> p) { return r.contains (p); }  // left and top included
+bool inside (juce::Rectangle<float> r, juce::Point<float> p) { return r.contains (p); } // left and top included
 } // namespace
 
 const FxDrawer::Division FxDrawer::kDivisions[kNumDivisions] = {
-    { "1/2", 2.0f },         { "1/4.", 1.5f },  { "1/4", 1.0f },          { "1/4T", 2.0f / 3.0f }, { "1/8.", 0.75f },
-    { "1/8", 0.5f },         { "1/8T", 1.0f / 3.0f }, { "1/16.", 0.375f }, { "1/16", 0.25f },
+    { "1/2", 2.0f }, { "1/4.", 1.5f },        { "1/4", 1.0f },     { "1/4T", 2.0f / 3.0f }, { "1/8.", 0.75f },
+    { "1/8", 0.5f }, { "1/8T", 1.0f / 3.0f }, { "1/16.", 0.375f }, { "1/16", 0.25f },
 };
 
 int FxDrawer::divisionOf (float beats)
@@ -104,13 +104,15 @@ int FxDrawer::keyAt (juce::Point<float> p) const
     // The value rows under the pictures, split into halves.
     const auto rowKey = [p] (juce::Rectangle<float> area, int leftKey, int rightKey)
     {
-        if (p.y < area.getBottom() + 3.0f || p.y >= area.getBottom() + 17.0f || p.x < area.getX() || p.x >= area.getRight())
+        if (p.y < area.getBottom() + 3.0f || p.y >= area.getBottom() + 17.0f || p.x < area.getX() ||
+            p.x >= area.getRight())
             return -1;
         return p.x < area.getCentreX() ? leftKey : rightKey;
     };
-    for (const int key : { rowKey (toneArea, kLowText, kHighText),
-                           page == 1 ? rowKey (preDelayArea, kPreDelayText, -1) : rowKey (delayArea, kTimeText, kFeedbackText),
-                           page == 1 ? rowKey (sizeArea, -1, kSizeText) : -1 })
+    for (const int key :
+         { rowKey (toneArea, kLowText, kHighText),
+           page == 1 ? rowKey (preDelayArea, kPreDelayText, -1) : rowKey (delayArea, kTimeText, kFeedbackText),
+           page == 1 ? rowKey (sizeArea, -1, kSizeText) : -1 })
         if (key >= 0)
             return key;
 
@@ -165,7 +167,8 @@ void FxDrawer::eqAtStep (EqSettings& out, int t, int step, bool* locked) const
         std::fill (locked, locked + 4, false);
     if (step < 0 || step >= KelvoProcessor::kNumSteps)
         return;
-    const auto lane = [this, t, step] (int i) { return processor->pattern.plEq[t][i][step].load (std::memory_order_relaxed); };
+    const auto lane = [this, t, step] (int i)
+    { return processor->pattern.plEq[t][i][step].load (std::memory_order_relaxed); };
     const auto take = [&] (std::atomic<float>& field, float value, int flag)
     {
         if (std::isnan (value))
@@ -208,8 +211,8 @@ void FxDrawer::eqLockTo (int t, juce::Point<float> p)
     EqSettings local;
     eqAtStep (local, t, primaryStep(), nullptr);
     dragEqHandle (local, dragKey, p);
-    const float values[6] = { local.hp.load(), local.lp.load(), local.freq[0].load(), local.gain[0].load(),
-                              local.freq[1].load(), local.gain[1].load() };
+    const float values[6] = { local.hp.load(),      local.lp.load(),      local.freq[0].load(),
+                              local.gain[0].load(), local.freq[1].load(), local.gain[1].load() };
     for (int s = 0; s < KelvoProcessor::kNumSteps; ++s)
         if ((selected >> s) & 1u)
             for (const int lane : kLanesOfKey[dragKey])
@@ -329,7 +332,7 @@ void FxDrawer::mouseDown (const juce::MouseEvent& e)
         dragKey = k;
         takePressValues();
         if (k == boxgfx::kToneLow || k == boxgfx::kToneHigh)
-            dragEffect (e.position);  // the handle jumps to the pointer
+            dragEffect (e.position); // the handle jumps to the pointer
         repaint();
         return;
     }
@@ -382,15 +385,22 @@ void FxDrawer::dragEffect (juce::Point<float> p)
         if (syncAtPress && std::abs (moved) <= kSyncSlack)
             return;
         putParam (&delay.sync, 0.0f);
-        putParam (&delay.timeMs, juce::jlimit (kMinTimeMs, kMaxTimeMs, timeAtPress * std::pow (200.0f, moved / 250.0f)));
+        putParam (&delay.timeMs,
+                  juce::jlimit (kMinTimeMs, kMaxTimeMs, timeAtPress * std::pow (200.0f, moved / 250.0f)));
     };
-    const auto putLow = [&] (float hz) { putParam (&low, juce::jmax (kLowestHz, juce::jmin (hz, high.load() / kEdgeRatio))); };
-    const auto putHigh = [&] (float hz) { putParam (&high, juce::jmin (kHighestHz, juce::jmax (hz, kEdgeRatio * low.load()))); };
+    const auto putLow = [&] (float hz)
+    { putParam (&low, juce::jmax (kLowestHz, juce::jmin (hz, high.load() / kEdgeRatio))); };
+    const auto putHigh = [&] (float hz)
+    { putParam (&high, juce::jmin (kHighestHz, juce::jmax (hz, kEdgeRatio * low.load()))); };
 
     switch (dragKey)
     {
-        case boxgfx::kToneLow: putLow (boxgfx::frequencyAt (toneArea, p.x)); break;
-        case boxgfx::kToneHigh: putHigh (boxgfx::frequencyAt (toneArea, p.x)); break;
+        case boxgfx::kToneLow:
+            putLow (boxgfx::frequencyAt (toneArea, p.x));
+            break;
+        case boxgfx::kToneHigh:
+            putHigh (boxgfx::frequencyAt (toneArea, p.x));
+            break;
         case kEchoBox:
             putParam (&delay.feedback, juce::jlimit (0.0f, kMaxFeedback, feedbackAtPress + up / 150.0f));
             freeTime (dx);
@@ -420,9 +430,12 @@ void FxDrawer::dragEffect (juce::Point<float> p)
             break;
         }
         case kPreDelayBox:
-            putParam (&reverb.preDelayMs, juce::jlimit (0.0f, kMaxPreDelayMs, preDelayAtPress + (dx - dy) * kMaxPreDelayMs / 150.0f));
+            putParam (&reverb.preDelayMs,
+                      juce::jlimit (0.0f, kMaxPreDelayMs, preDelayAtPress + (dx - dy) * kMaxPreDelayMs / 150.0f));
             break;
-        case kSizeBox: putParam (&reverb.size, juce::jlimit (0.0f, 1.0f, sizeAtPress + (dx - dy) / 150.0f)); break;
+        case kSizeBox:
+            putParam (&reverb.size, juce::jlimit (0.0f, 1.0f, sizeAtPress + (dx - dy) / 150.0f));
+            break;
         case kSidechainCell:
         {
             float amount = juce::jlimit (0.0f, 1.0f, sidechainAtPress + (dx - dy) / 100.0f);
@@ -431,13 +444,27 @@ void FxDrawer::dragEffect (juce::Point<float> p)
             putParam (&drive.sidechain, amount);
             break;
         }
-        case kTimeText: freeTime (up); break;
-        case kFeedbackText: putParam (&delay.feedback, juce::jlimit (0.0f, kMaxFeedback, feedbackAtPress + up / 150.0f)); break;
-        case kPreDelayText: putParam (&reverb.preDelayMs, juce::jlimit (0.0f, kMaxPreDelayMs, preDelayAtPress + up * kMaxPreDelayMs / 150.0f)); break;
-        case kSizeText: putParam (&reverb.size, juce::jlimit (0.0f, 1.0f, sizeAtPress + up / 150.0f)); break;
-        case kLowText: putLow (lowAtPress * std::pow (1000.0f, up / 200.0f)); break;
-        case kHighText: putHigh (highAtPress * std::pow (1000.0f, up / 200.0f)); break;
-        default: break;
+        case kTimeText:
+            freeTime (up);
+            break;
+        case kFeedbackText:
+            putParam (&delay.feedback, juce::jlimit (0.0f, kMaxFeedback, feedbackAtPress + up / 150.0f));
+            break;
+        case kPreDelayText:
+            putParam (&reverb.preDelayMs,
+                      juce::jlimit (0.0f, kMaxPreDelayMs, preDelayAtPress + up * kMaxPreDelayMs / 150.0f));
+            break;
+        case kSizeText:
+            putParam (&reverb.size, juce::jlimit (0.0f, 1.0f, sizeAtPress + up / 150.0f));
+            break;
+        case kLowText:
+            putLow (lowAtPress * std::pow (1000.0f, up / 200.0f));
+            break;
+        case kHighText:
+            putHigh (highAtPress * std::pow (1000.0f, up / 200.0f));
+            break;
+        default:
+            break;
     }
 }
 

@@ -73,13 +73,13 @@ public:
     void putParam (const void* field, float value);
 
     KelvoProcessor* processor = nullptr;
-    int page = 0;                // 0 DELAY, 1 REVERB, 2 DRIVE, 3 EQ
-    float openAmount = 0.0f;     // revealed fraction of the 86 px content, written by the editor
-    float eqOffFade = 0.0f;      // 1 - the eased on-state of the track's EQ switch
+    int page = 0;            // 0 DELAY, 1 REVERB, 2 DRIVE, 3 EQ
+    float openAmount = 0.0f; // revealed fraction of the 86 px content, written by the editor
+    float eqOffFade = 0.0f;  // 1 - the eased on-state of the track's EQ switch
     std::function<unsigned()> getSelection;
     std::function<int()> getPrimaryStep;
     std::function<void()> onStepLocksChanged;
-    boxgfx::Analyzer analyzer;   // the selected track after its EQ
+    boxgfx::Analyzer analyzer; // the selected track after its EQ
     juce::Rectangle<float> preDelayArea { 12.0f, 18.0f, 38.0f, 44.0f };
     juce::Rectangle<float> sizeArea { 58.0f, 18.0f, 34.0f, 44.0f };
     juce::Rectangle<float> delayArea { 12.0f, 18.0f, 80.0f, 44.0f };
@@ -107,7 +107,11 @@ private:
     float tempo() const;
     unsigned selection() const { return getSelection ? getSelection() : 0u; }
     int primaryStep() const { return getPrimaryStep ? getPrimaryStep() : -1; }
-    void stepLocksChanged() { if (onStepLocksChanged) onStepLocksChanged(); }
+    void stepLocksChanged()
+    {
+        if (onStepLocksChanged)
+            onStepLocksChanged();
+    }
     void endGestures();
     // The drawer's own +/-12 dB drag rule for an EQ handle.
     void dragEqHandle (EqSettings& eq, int key, juce::Point<float> p) const;

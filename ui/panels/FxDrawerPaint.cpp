@@ -16,7 +16,7 @@ constexpr juce::uint32 kCaption = 0xffececec;
 constexpr juce::uint32 kCream = 0xffe8d4a8;
 constexpr juce::uint32 kGrey = 0xffdddddd;
 constexpr juce::uint32 kAmber = 0xffffa000;
-constexpr float kEchoSpanMs = 2000.0f;   // the echo box shows two seconds
+constexpr float kEchoSpanMs = 2000.0f; // the echo box shows two seconds
 constexpr float kLeastEcho = 0.01f;
 constexpr float kMaxPreDelayMs = 250.0f;
 
@@ -58,11 +58,20 @@ void FxDrawer::paint (juce::Graphics& g)
     const int hot = dragKey == -1 ? hover : -1;
     switch (page)
     {
-        case 0: paintDelay (g, hot); break;
-        case 1: paintReverb (g, hot); break;
-        case 2: paintDrive (g, hot); break;
-        case 3: paintEq (g, hot); break;
-        default: break;
+        case 0:
+            paintDelay (g, hot);
+            break;
+        case 1:
+            paintReverb (g, hot);
+            break;
+        case 2:
+            paintDrive (g, hot);
+            break;
+        case 3:
+            paintEq (g, hot);
+            break;
+        default:
+            break;
     }
 }
 
@@ -92,14 +101,16 @@ void FxDrawer::paintDelay (juce::Graphics& g, int hot)
     text (g, "DLY/FBK", { delayArea.getX(), 4.0f, 46.0f, 13.0f }, argb (kCaption));
     text (g, "BANDPASS", { toneArea.getX(), 4.0f, 60.0f, 13.0f }, argb (kCaption));
     if (synced)
-        text (g, kDivisions[divisionOf (delay.beats.load())].name, syncArea, argb (kCaption), juce::Justification::centredRight);
+        text (g, kDivisions[divisionOf (delay.beats.load())].name, syncArea, argb (kCaption),
+              juce::Justification::centredRight);
     else
-        text (g, "SYNC", syncArea, argb (hot == kSyncWord ? 0xdbdddddd : 0x73dddddd), juce::Justification::centredRight);
+        text (g, "SYNC", syncArea, argb (hot == kSyncWord ? 0xdbdddddd : 0x73dddddd),
+              juce::Justification::centredRight);
 
     const auto a = delayArea;
     plate (g, a.expanded (2.0f));
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0d));
-    for (const float quarter : { 0.25f, 0.5f, 0.75f })  // 500 ms apart
+    for (const float quarter : { 0.25f, 0.5f, 0.75f }) // 500 ms apart
         g.fillRect (a.getX() + a.getWidth() * quarter, a.getY(), 1.0f, a.getHeight());
     dryHit (g, a);
 
@@ -113,7 +124,8 @@ void FxDrawer::paintDelay (juce::Graphics& g, int hot)
             const float px = a.getX() + a.getWidth() * (float) k * time / kEchoSpanMs;
             const float alpha = k == 1 && boxHot ? 0.95f : 0.45f * amplitude + 0.25f;
             juce::Path echo;
-            echo.addTriangle (px - 3.5f, a.getBottom(), px + 3.5f, a.getBottom(), px, a.getBottom() - a.getHeight() * amplitude);
+            echo.addTriangle (px - 3.5f, a.getBottom(), px + 3.5f, a.getBottom(), px,
+                              a.getBottom() - a.getHeight() * amplitude);
             g.setColour (withAlphaFactor (boxgfx::graphInkRef(), alpha));
             g.fillPath (echo);
         }
@@ -121,8 +133,10 @@ void FxDrawer::paintDelay (juce::Graphics& g, int hot)
 
     boxgfx::paintToneGraph (g, toneArea, delay.hp.load(), delay.lp.load(), hot, dragKey, false);
     g.setFont (OrvaneLookAndFeel::rubikFont (9.0f));
-    paintValueRow (g, delayArea, wholeNumber (time) + " ms", kTimeText, wholeNumber (fb * 100.0f) + "%", kFeedbackText, hot);
-    paintValueRow (g, toneArea, boxgfx::hzText (delay.hp.load()), kLowText, boxgfx::hzText (delay.lp.load()), kHighText, hot);
+    paintValueRow (g, delayArea, wholeNumber (time) + " ms", kTimeText, wholeNumber (fb * 100.0f) + "%", kFeedbackText,
+                   hot);
+    paintValueRow (g, toneArea, boxgfx::hzText (delay.hp.load()), kLowText, boxgfx::hzText (delay.lp.load()), kHighText,
+                   hot);
 }
 
 void FxDrawer::paintReverb (juce::Graphics& g, int hot)
@@ -132,7 +146,8 @@ void FxDrawer::paintReverb (juce::Graphics& g, int hot)
     const float size = juce::jlimit (0.0f, 1.0f, reverb.size.load());
 
     text (g, "PRE-DELAY", { preDelayArea.getX(), 4.0f, 60.0f, 13.0f }, argb (kCaption));
-    text (g, "SIZE", { sizeArea.getRight() - 40.0f, 4.0f, 40.0f, 13.0f }, argb (kCaption), juce::Justification::centredRight);
+    text (g, "SIZE", { sizeArea.getRight() - 40.0f, 4.0f, 40.0f, 13.0f }, argb (kCaption),
+          juce::Justification::centredRight);
     text (g, "BANDPASS", { toneArea.getX(), 4.0f, 60.0f, 13.0f }, argb (kCaption));
 
     // The pre-delay: the dry hit, then the tail from its onset.
@@ -179,7 +194,8 @@ void FxDrawer::paintReverb (juce::Graphics& g, int hot)
     const float decaySeconds = 0.086f * std::pow (70.0f, size);
     paintValueRow (g, preDelayArea, wholeNumber (pre) + " ms", kPreDelayText, {}, -1, hot);
     paintValueRow (g, sizeArea, {}, -1, juce::String (decaySeconds, 1) + " s", kSizeText, hot);
-    paintValueRow (g, toneArea, boxgfx::hzText (reverb.hp.load()), kLowText, boxgfx::hzText (reverb.lp.load()), kHighText, hot);
+    paintValueRow (g, toneArea, boxgfx::hzText (reverb.hp.load()), kLowText, boxgfx::hzText (reverb.lp.load()),
+                   kHighText, hot);
 }
 
 void FxDrawer::paintDrive (juce::Graphics& g, int hot)
@@ -197,7 +213,8 @@ void FxDrawer::paintDrive (juce::Graphics& g, int hot)
     const float spread = width <= 1.0f ? width : 1.0f + 2.0f * (width - 1.0f);
     g.setColour (ink (isHot (kWidthCell) ? 0xd9 : 0x8c));
     for (const float side : { -1.0f, 1.0f })
-        g.drawEllipse (juce::Rectangle<float> (30.0f, 30.0f).withCentre ({ 116.0f + side * 7.5f * spread, 40.0f }), 1.0f);
+        g.drawEllipse (juce::Rectangle<float> (30.0f, 30.0f).withCentre ({ 116.0f + side * 7.5f * spread, 40.0f }),
+                       1.0f);
 
     // Tone: the drive's tilt filter on a 64 px axis from x 12.
     plate (g, { 10.0f, 16.0f, 68.0f, 48.0f });
@@ -211,8 +228,8 @@ void FxDrawer::paintDrive (juce::Graphics& g, int hot)
     for (int i = 0; i <= 64; ++i)
     {
         const float f = 20.0f * std::pow (1000.0f, (float) i / 64.0f);
-        const float magnitude = 1.0f / std::sqrt (1.0f + std::pow (lowCorner / f, 3.0f))
-                                / std::sqrt (1.0f + std::pow (f / highCorner, 3.0f));
+        const float magnitude = 1.0f / std::sqrt (1.0f + std::pow (lowCorner / f, 3.0f)) /
+                                std::sqrt (1.0f + std::pow (f / highCorner, 3.0f));
         const float level = 20.0f * std::log10 (juce::jmax (magnitude, 1.0e-4f));
         const juce::Point<float> p (12.0f + (float) i, 21.0f + 44.0f * juce::jlimit (0.0f, 1.0f, level / -12.0f));
         if (i == 0)
@@ -276,7 +293,7 @@ void FxDrawer::paintDrive (juce::Graphics& g, int hot)
 void FxDrawer::paintEq (juce::Graphics& g, int hot)
 {
     const int t = track();
-    const float fade = 1.0f - 0.65f * eqOffFade;  // a switched-off EQ shows at 35 %
+    const float fade = 1.0f - 0.65f * eqOffFade; // a switched-off EQ shows at 35 %
     text (g, "EQ", { graphArea.getX(), 4.0f, 40.0f, 13.0f }, withAlphaFactor (argb (kCaption), fade));
 
     const bool anySelected = selection() != 0;
@@ -284,7 +301,8 @@ void FxDrawer::paintEq (juce::Graphics& g, int hot)
     EqSettings shown;
     bool locked[4] = {};
     eqAtStep (shown, t, anySelected ? step : -1, locked);
-    boxgfx::paintEqGraph (g, shown, graphArea, hot, dragKey, fade, 12.0f, analyzer.visible ? &analyzer.columns : nullptr);
+    boxgfx::paintEqGraph (g, shown, graphArea, hot, dragKey, fade, 12.0f,
+                          analyzer.visible ? &analyzer.columns : nullptr);
 
     const auto lockInk = withAlphaFactor (boxgfx::graphInkRef(), 0.9f * fade);
     g.setColour (lockInk);

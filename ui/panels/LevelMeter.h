@@ -6,5 +6,5 @@
 class LevelMeter : public juce::Component
 {
 public:
-    float level = 0.0f;  // 0..1
+    float level = 0.0f; // 0..1
 };

@@ -6,9 +6,9 @@
 class ResynthBox : public juce::Component
 {
 public:
-    static constexpr int kSwitchKey = 30;  // hit key of the on/off switch
+    static constexpr int kSwitchKey = 30; // hit key of the on/off switch
 
-    float offFade = 1.0f;       // 1 - the eased "resynth" state
+    float offFade = 1.0f; // 1 - the eased "resynth" state
     int hoverKey = -1, dragKey = -1;
     juce::Rectangle<int> switchArea;
 };

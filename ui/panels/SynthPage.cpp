@@ -6,7 +6,7 @@
 
 namespace
 {
-const juce::Colour kBackground { 0xff0e0e0e };  // also the text on filled parts
+const juce::Colour kBackground { 0xff0e0e0e }; // also the text on filled parts
 const juce::Colour kAccent = juce::Colour (0xffe8d4a8).interpolatedWith (juce::Colour (0xffdddddd), 0.35f);
 const juce::Colour kCyan { 0xff3aaebf };
 const juce::Colour kAmber { 0xffffa000 };
@@ -30,15 +30,9 @@ float textWidth (float height, const juce::String& text)
 juce::Colour withAlphaByte (juce::Colour c, juce::uint8 alpha) { return c.withAlpha (alpha); }
 } // namespace
 
-SynthPage::SynthPage()
-{
-    setWantsKeyboardFocus (true);
-}
+SynthPage::SynthPage() { setWantsKeyboardFocus (true); }
 
-SynthPage::~SynthPage()
-{
-    stopTimer();
-}
+SynthPage::~SynthPage() { stopTimer(); }
 
 juce::String SynthPage::kindName (int k) { return kKindNames[clampedKind (k)]; }
 juce::String SynthPage::kindWord (int k) { return kKindWords[clampedKind (k)]; }
@@ -59,7 +53,8 @@ std::vector<SynthPage::Part> SynthPage::layout() const
     }
 
     auto row = [&parts] (float y, std::initializer_list<std::pair<const char*, juce::String>> buttons,
-                         std::initializer_list<float> gaps) {
+                         std::initializer_list<float> gaps)
+    {
         float x = 8.0f;
         auto gap = gaps.begin();
         for (const auto& [id, label] : buttons)
@@ -69,7 +64,10 @@ std::vector<SynthPage::Part> SynthPage::layout() const
             x += w + (gap != gaps.end() ? *gap++ : 0.0f);
         }
     };
-    row (38.0f, { { "new", "MAKE NEW" }, { "vary", "TWEAK" }, { "preview", juce::String::fromUTF8 ("\xe2\x96\xb6 PREVIEW SOUND") } },
+    row (38.0f,
+         { { "new", "MAKE NEW" },
+           { "vary", "TWEAK" },
+           { "preview", juce::String::fromUTF8 ("\xe2\x96\xb6 PREVIEW SOUND") } },
          { 6.0f, 14.0f });
     row (81.0f, { { "save", "SAVE" }, { "use", "USE" }, { "cancel", "CANCEL" } }, { 6.0f, 6.0f });
     return parts;
@@ -78,7 +76,7 @@ std::vector<SynthPage::Part> SynthPage::layout() const
 juce::String SynthPage::partAt (juce::Point<float> p) const
 {
     for (const auto& part : layout())
-        if (part.area.contains (p))  // left and top inside, right and bottom outside
+        if (part.area.contains (p)) // left and top inside, right and bottom outside
             return part.id;
     return {};
 }
@@ -107,15 +105,18 @@ void SynthPage::mouseDown (const juce::MouseEvent& e)
     const auto id = partAt (e.position);
     if (id == "cancel")
     {
-        if (onCancel) onCancel();
+        if (onCancel)
+            onCancel();
     }
     else if (id == "new")
     {
-        if (! busy && onMake) onMake (false);
+        if (! busy && onMake)
+            onMake (false);
     }
     else if (id == "vary")
     {
-        if (hasSound() && ! busy && onMake) onMake (true);
+        if (hasSound() && ! busy && onMake)
+            onMake (true);
     }
     else if (id == "preview")
     {
@@ -125,21 +126,25 @@ void SynthPage::mouseDown (const juce::MouseEvent& e)
         flash = kPressBlinkSeconds;
         startTimer (kTickMs);
         repaint();
-        if (onPreview) onPreview();
+        if (onPreview)
+            onPreview();
     }
     else if (id == "save")
     {
-        if (hasSound() && ! saved && ! busy && onSave) onSave();
+        if (hasSound() && ! saved && ! busy && onSave)
+            onSave();
     }
     else if (id == "use")
     {
-        if (hasSound() && ! busy && onUse) onUse();
+        if (hasSound() && ! busy && onUse)
+            onUse();
     }
     else if (id.startsWith ("kind"))
     {
         kind = id.substring (4).getIntValue();
         repaint();
-        if (onKindChanged) onKindChanged (kind);
+        if (onKindChanged)
+            onKindChanged (kind);
     }
 }
 
@@ -150,12 +155,14 @@ bool SynthPage::keyPressed (const juce::KeyPress& key)
     {
         if (! hasSound() || busy)
             return false;
-        if (onUse) onUse();
+        if (onUse)
+            onUse();
         return true;
     }
     if (plain && key.getKeyCode() == juce::KeyPress::escapeKey)
     {
-        if (onCancel) onCancel();
+        if (onCancel)
+            onCancel();
         return true;
     }
     return false;
@@ -181,14 +188,14 @@ juce::String SynthPage::statusText() const
     if (saved)
     {
         const auto folder = savedFolder.isNotEmpty() ? savedFolder : juce::String (drum::kindName (clampedKind (kind)));
-        return soundName.toUpperCase() + dot + juce::String::fromUTF8 ("SAVED to Library \xe2\x80\xba Synthesized \xe2\x80\xba ")
-               + folder;
+        return soundName.toUpperCase() + dot +
+               juce::String::fromUTF8 ("SAVED to Library \xe2\x80\xba Synthesized \xe2\x80\xba ") + folder;
     }
     return soundName.toUpperCase() + dot + "NOT SAVED: stored in this project only";
 }
 
-void SynthPage::paintButton (juce::Graphics& g, const Part& part, juce::Colour colour, bool disabled,
-                             bool filledAtRest, bool hovered) const
+void SynthPage::paintButton (juce::Graphics& g, const Part& part, juce::Colour colour, bool disabled, bool filledAtRest,
+                             bool hovered) const
 {
     g.setFont (OrvaneLookAndFeel::rubikFont (kTextFont));
     const bool filled = ! disabled && (filledAtRest != hovered);
@@ -221,8 +228,10 @@ void SynthPage::paintButton (juce::Graphics& g, const Part& part, juce::Colour c
     juce::Path triangle;
     triangle.addTriangle (left, cy - 3.0f, left, cy + 3.0f, left + kTriangle, cy);
     g.fillPath (triangle);
-    g.drawText (words, juce::Rectangle<float> (left + kTriangle + kGap, part.area.getY(), wordsWidth + 2.0f, part.area.getHeight()),
-                juce::Justification::centredLeft, false);
+    g.drawText (
+        words,
+        juce::Rectangle<float> (left + kTriangle + kGap, part.area.getY(), wordsWidth + 2.0f, part.area.getHeight()),
+        juce::Justification::centredLeft, false);
 }
 
 void SynthPage::paint (juce::Graphics& g)
@@ -243,7 +252,8 @@ void SynthPage::paint (juce::Graphics& g)
 
     const auto title = juce::String::fromUTF8 ("SYNTHESIZE \xc2\xb7 ") + kindName (kind);
     const auto help = "MAKE NEW synthesizes a new " + kindWord (kind) + ". TWEAK varies the current one.";
-    const bool oneLine = ! kindsShown && w - 26.0f >= textWidth (kTextFont, help) + textWidth (kTextFont, title) + 16.0f;
+    const bool oneLine = ! kindsShown &&
+                         w - 26.0f >= textWidth (kTextFont, help) + textWidth (kTextFont, title) + 16.0f;
     const float titleY = oneLine ? 14.0f : 5.0f, helpY = oneLine ? 14.0f : 20.0f;
     g.setFont (OrvaneLookAndFeel::rubikFont (kTextFont));
     g.setColour (kAccent);
@@ -269,7 +279,8 @@ void SynthPage::paint (juce::Graphics& g)
     }
 
     const bool sound = hasSound();
-    auto drawRow = [&] (std::initializer_list<const char*> ids) {
+    auto drawRow = [&] (std::initializer_list<const char*> ids)
+    {
         for (const auto& part : parts)
             for (const auto* id : ids)
                 if (part.id == id)

@@ -28,21 +28,21 @@ public:
     std::function<void()> onCancel;
     std::function<void (int kind)> onKindChanged;
 
-    int track = -1;              // the track whose page is open, -1 closed
-    int kind = 0;                // 0 kick .. 5 fm; a chip sets it too
-    bool kindsShown = false;     // the track has no fixed kind: the chips are laid out
-    juce::String soundName;      // the sound installed since the page opened; empty: none yet
-    juce::String hover;          // the part under the pointer
+    int track = -1;          // the track whose page is open, -1 closed
+    int kind = 0;            // 0 kick .. 5 fm; a chip sets it too
+    bool kindsShown = false; // the track has no fixed kind: the chips are laid out
+    juce::String soundName;  // the sound installed since the page opened; empty: none yet
+    juce::String hover;      // the part under the pointer
     bool saved = false;
-    bool busy = false;           // a synthesis worker runs
-    float pulse = 0.0f;          // seconds of PREVIEW light left
-    float soundSeconds = 0.25f;  // the current sound's length
-    float flash = 0.0f;          // seconds of PREVIEW press blink left
+    bool busy = false;          // a synthesis worker runs
+    float pulse = 0.0f;         // seconds of PREVIEW light left
+    float soundSeconds = 0.25f; // the current sound's length
+    float flash = 0.0f;         // seconds of PREVIEW press blink left
     // The kind folder the status line names after a save; empty: the page's kind.
     juce::String savedFolder;
 
-    static juce::String kindName (int kind);  // "KICK" .. "FM"
-    static juce::String kindWord (int kind);  // "kick drum" .. "FM sound"
+    static juce::String kindName (int kind); // "KICK" .. "FM"
+    static juce::String kindWord (int kind); // "kick drum" .. "FM sound"
 
     std::vector<Part> layout() const;
     juce::String partAt (juce::Point<float> point) const;

@@ -34,7 +34,8 @@ bool BrowserStore::save() const
 {
     juce::XmlElement root ("SampleBrowser");
     for (const auto& [tag, list] : { std::pair<const char*, const juce::StringArray*> { "Folder", &folders },
-                                     { "Favorite", &favorites }, { "Recent", &recents } })
+                                     { "Favorite", &favorites },
+                                     { "Recent", &recents } })
         for (const auto& path : *list)
             root.createNewChildElement (tag)->setAttribute ("path", path);
 

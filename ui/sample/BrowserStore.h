@@ -7,9 +7,9 @@
 class BrowserStore
 {
 public:
-    juce::StringArray folders;    // in the order they were added
-    juce::StringArray favorites;  // in the order they were starred
-    juce::StringArray recents;    // newest first, at most kMaxRecents once addRecent ran
+    juce::StringArray folders;   // in the order they were added
+    juce::StringArray favorites; // in the order they were starred
+    juce::StringArray recents;   // newest first, at most kMaxRecents once addRecent ran
 
     static constexpr int kMaxRecents = 30;
 

@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr float kSensThrow = 120.0f, kThrow = 150.0f;  // pixels of a drag from 0 to 1
+constexpr float kSensThrow = 120.0f, kThrow = 150.0f; // pixels of a drag from 0 to 1
 constexpr float kHitMargin = 3.0f;
 constexpr float kFallbackBpm = 120.0f;
 constexpr juce::uint32 kOn = 0xffecdcb9, kOnHighlighted = 0xffefe1c3, kOff = 0xffe8d4a8;
@@ -16,7 +16,10 @@ bool largeWord (const juce::String& key)
     return key == "mono" || key == "reset" || key == "loopOn" || key == "fwd" || key == "pingpong" || key == "xfade";
 }
 juce::Font fontFor (const juce::String& key) { return OrvaneLookAndFeel::rubikFont (largeWord (key) ? 10.0f : 9.0f); }
-float widthOf (const juce::Font& font, const juce::String& text) { return std::ceil (OrvaneLookAndFeel::textWidth (font, text)); }
+float widthOf (const juce::Font& font, const juce::String& text)
+{
+    return std::ceil (OrvaneLookAndFeel::textWidth (font, text));
+}
 // Percentages and tempi print rounded to the nearest whole number, halves to the even neighbour.
 juce::String whole (float v) { return juce::String ((int) std::nearbyint (v)); }
 } // namespace
@@ -67,7 +70,8 @@ std::vector<InfoStrip::Item> InfoStrip::items() const
         add ("groove", "TIGHT " + whole (100.0f * (1.0f - slices.groove.load())) + "%", true, 10.0f);
         add ("flow", "FILL GAPS", slices.flow.load(), 10.0f);
         add ("fadeAll", "ALL", slices.fadeAll.load(), 10.0f);
-        const juce::String note = juce::CharPointer_UTF8 ("BARS 1\xe2\x80\x93" "2 ON THE STEPS");
+        const juce::String note = juce::CharPointer_UTF8 ("BARS 1\xe2\x80\x93"
+                                                          "2 ON THE STEPS");
         const float noteWidth = widthOf (fontFor ("note"), note);
         const float reserve = widthOf (fontFor ("mono"), "MONO RESET") + 30.0f;
         if (bars >= 3 && stripWidth - reserve > x + noteWidth)
@@ -126,7 +130,7 @@ void InfoStrip::pressBars (bool backwards)
 {
     auto& slices = processor->effects.sliceSettings[track()];
     const int current = shownBars();
-    int i = 4;  // a count outside the table steps as if it stood past its end
+    int i = 4; // a count outside the table steps as if it stood past its end
     for (int k = 0; k < 4; ++k)
         if (kBars[k] == current)
             i = k;
@@ -149,7 +153,8 @@ void InfoStrip::pressFadeAll()
         int longest = 0;
         if (count >= 2)
             for (int s = 1; s < count; ++s)
-                if (slices.fadeIn[s].load() + slices.fadeOut[s].load() > slices.fadeIn[longest].load() + slices.fadeOut[longest].load())
+                if (slices.fadeIn[s].load() + slices.fadeOut[s].load() >
+                    slices.fadeIn[longest].load() + slices.fadeOut[longest].load())
                     longest = s;
         const float in = slices.fadeIn[longest].load(), out = slices.fadeOut[longest].load();
         for (int s = 0; s < SliceSettings::kMaxSlices; ++s)
@@ -274,8 +279,8 @@ void InfoStrip::paint (juce::Graphics& g)
         return;
     for (const auto& item : items())
     {
-        const bool highlighted = (hover == item.key && item.key != "note") || (dragSens && item.key == "sens")
-                                 || (dragXfade && item.key == "xfade") || (dragGroove && item.key == "groove");
+        const bool highlighted = (hover == item.key && item.key != "note") || (dragSens && item.key == "sens") ||
+                                 (dragXfade && item.key == "xfade") || (dragGroove && item.key == "groove");
         juce::Colour colour;
         if (item.on)
             colour = juce::Colour (highlighted ? kOnHighlighted : kOn);

@@ -37,8 +37,8 @@ public:
     int shownBars() const;
 
     KelvoProcessor* processor = nullptr;
-    float seconds = 0.0f;   // the sound's length at stretch 1, written by the editor's sample sync
-    float opacity = 1.0f;   // 1 - the drawer amount
+    float seconds = 0.0f; // the sound's length at stretch 1, written by the editor's sample sync
+    float opacity = 1.0f; // 1 - the drawer amount
     std::function<void()> onSlicesChanged;
     std::function<void()> onBarsChanged;
     std::function<void()> onRepaintSample;

@@ -7,7 +7,7 @@ struct Row
 {
     const char* label;
     int mode;
-    juce::Rectangle<float> textBox;  // y and height; the width is the picker's
+    juce::Rectangle<float> textBox; // y and height; the width is the picker's
 };
 const Row kRowTable[] = {
     { "SAMPLE", 0, { 0.0f, 3.0f, 0.0f, 21.0f } },

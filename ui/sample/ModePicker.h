@@ -11,8 +11,8 @@ public:
     static constexpr int kRowHeight = 24;
     static constexpr int kRows = 4;
 
-    int current = 0;  // the mode shown as chosen, mirrored by the editor
-    int hover = -1;   // mode of the row under the pointer, -1 none
+    int current = 0; // the mode shown as chosen, mirrored by the editor
+    int hover = -1;  // mode of the row under the pointer, -1 none
     std::function<void (int mode)> onModeChanged;
 
     // The mode of the row at this position, -1 outside the rows.

@@ -7,7 +7,7 @@
 class ModeSquares : public juce::Component
 {
 public:
-    int hovered = -1;            // square under the pointer, 0..2, -1 none
+    int hovered = -1; // square under the pointer, 0..2, -1 none
     float hoverAmount[3] = {};
 
     std::function<bool()> isChromatic;

@@ -16,6 +16,6 @@ public:
     std::function<void()> onClosed;
 
     BrowserStore store;
-    juce::String selected;     // the file shown as selected
-    std::vector<bool> online;  // per user folder of the store, whether it exists
+    juce::String selected;    // the file shown as selected
+    std::vector<bool> online; // per user folder of the store, whether it exists
 };

@@ -7,21 +7,21 @@ namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
 
-constexpr float kEdge = 6.0f;          // the waveform spans x from 6 to w - 6
-constexpr float kBandTop = 16.0f;      // top of the waveform band
-constexpr float kHandleReach = 12.0f;  // a trim handle takes presses this close
+constexpr float kEdge = 6.0f;         // the waveform spans x from 6 to w - 6
+constexpr float kBandTop = 16.0f;     // top of the waveform band
+constexpr float kHandleReach = 12.0f; // a trim handle takes presses this close
 constexpr float kMarkerReach = 4.0f;
 constexpr float kFadeReach = 6.0f;
 constexpr float kPointReach = 7.0f;
 constexpr float kLoopReach = 5.0f;
-constexpr float kMarkersNeedSpan = 0.5f;  // markers are grabbed only when the view shows at most half
+constexpr float kMarkersNeedSpan = 0.5f; // markers are grabbed only when the view shows at most half
 constexpr float kMinTrimGap = 0.01f;
 constexpr float kUnitStretch = 0.001f;
 constexpr int kFlashMs = 6000;
 
 // The stretch warp: attacks keep their width with resynthesis on, the steady parts take the stretch.
 constexpr int kLevelRadius = 3;
-constexpr float kRiseKnee = 3.0f, kFallKnee = -12.0f;  // dB per 10 ms
+constexpr float kRiseKnee = 3.0f, kFallKnee = -12.0f; // dB per 10 ms
 constexpr float kMinWeight = 0.02f, kMinWidth = 0.05f;
 constexpr double kAttackGuardMs = 6.0;
 constexpr double kMostBracket = 1.0e7;
@@ -30,10 +30,7 @@ constexpr int kBisections = 50;
 float clamp01 (float v) { return juce::jlimit (0.0f, 1.0f, v); }
 } // namespace
 
-SampleEditor::SampleEditor()
-    : playheadSync (this, [this] { pollPlayhead(); })
-{
-}
+SampleEditor::SampleEditor() : playheadSync (this, [this] { pollPlayhead(); }) {}
 
 SampleEditor::~SampleEditor() = default;
 
@@ -58,10 +55,7 @@ float SampleEditor::envelopeY (int env, float value) const
     return kBandTop + ((float) getHeight() - bottomBand() - kBandTop) * (1.0f - value);
 }
 
-float SampleEditor::envXInv (float x) const
-{
-    return clamp01 (clamp01 (fractionAt (x)) / envScale);
-}
+float SampleEditor::envXInv (float x) const { return clamp01 (clamp01 (fractionAt (x)) / envScale); }
 
 float SampleEditor::envYInv (float y) const
 {
@@ -80,10 +74,7 @@ float SampleEditor::sliceStart (int i) const
     return i <= 0 || slices == nullptr ? 0.0f : slices->start[i].load (relaxed);
 }
 
-float SampleEditor::sliceEnd (int i) const
-{
-    return i + 1 < sliceCount() ? slices->start[i + 1].load (relaxed) : 1.0f;
-}
+float SampleEditor::sliceEnd (int i) const { return i + 1 < sliceCount() ? slices->start[i + 1].load (relaxed) : 1.0f; }
 
 int SampleEditor::playedFrames() const
 {
@@ -115,7 +106,7 @@ int SampleEditor::sliceMarkerAt (juce::Point<float> p) const
     for (int i = 1; i < sliceCount(); ++i)
     {
         const float d = std::abs (xOf (sliceStart (i)) - p.x);
-        if (d <= bestDistance)  // on equal distance the later marker wins
+        if (d <= bestDistance) // on equal distance the later marker wins
         {
             best = i;
             bestDistance = d;
@@ -174,7 +165,8 @@ int SampleEditor::envPointAt (juce::Point<float> p) const
     float bestDistance = kPointReach;
     for (int i = 0; i < n; ++i)
     {
-        const juce::Point<float> point { xOf (env->x[i].load (relaxed) * envScale), envelopeY (editEnv, env->y[i].load (relaxed)) };
+        const juce::Point<float> point { xOf (env->x[i].load (relaxed) * envScale),
+                                         envelopeY (editEnv, env->y[i].load (relaxed)) };
         const float d = point.getDistanceFrom (p);
         if (d <= bestDistance)
         {
@@ -224,7 +216,8 @@ void SampleEditor::rebuildPeaks()
         float lo = 0.0f, hi = 0.0f;
         for (int ch = 0; ch < channels && first < end; ++ch)
         {
-            const auto range = juce::FloatVectorOperations::findMinAndMax (audio.getReadPointer (ch, first), end - first);
+            const auto range = juce::FloatVectorOperations::findMinAndMax (audio.getReadPointer (ch, first),
+                                                                           end - first);
             lo = juce::jmin (lo, range.getStart());
             hi = juce::jmax (hi, range.getEnd());
         }
@@ -267,9 +260,12 @@ void SampleEditor::rebuildPeaks()
         {
             const int i0 = j < 3 ? 0 : j - 2;
             const int i1 = juce::jmin (j + 2, c - 1);
-            const double slope = i1 > i0 ? (level[(size_t) i1] - level[(size_t) i0]) / (i1 - i0) / msPerColumn * 10.0 : 0.0;
+            const double slope = i1 > i0 ? (level[(size_t) i1] - level[(size_t) i0]) / (i1 - i0) / msPerColumn * 10.0
+                                         : 0.0;
             const double knee = slope > 0.0 ? kRiseKnee : kFallKnee;
-            weight[(size_t) j] = j < guard ? 0.0 : juce::jmax ((double) kMinWeight, 1.0 / (1.0 + (slope / knee) * (slope / knee)));
+            weight[(size_t) j] = j < guard
+                                     ? 0.0
+                                     : juce::jmax ((double) kMinWeight, 1.0 / (1.0 + (slope / knee) * (slope / knee)));
         }
     }
     const double target = (double) pendingStretch * c;
@@ -333,10 +329,7 @@ void SampleEditor::rebuildPeaks()
     }
 }
 
-void SampleEditor::resized()
-{
-    rebuildPeaks();
-}
+void SampleEditor::resized() { rebuildPeaks(); }
 
 //==============================================================================
 juce::String SampleEditor::timeLabel (double milliseconds)

@@ -9,13 +9,13 @@ namespace
 constexpr auto relaxed = std::memory_order_relaxed;
 
 constexpr float kBandTop = 16.0f;
-constexpr float kMarkerGap = 0.005f;     // slice markers keep this far from their neighbours
-constexpr float kPointGap = 0.002f;      // envelope points keep this far from their neighbours
-constexpr float kPitchSteps = 48.0f;     // the pitch envelope snaps to half semitones of its +-24 range
-constexpr float kDragOutPixels = 4.0f;   // a pressed slice becomes a drag-out past this distance
+constexpr float kMarkerGap = 0.005f;   // slice markers keep this far from their neighbours
+constexpr float kPointGap = 0.002f;    // envelope points keep this far from their neighbours
+constexpr float kPitchSteps = 48.0f;   // the pitch envelope snaps to half semitones of its +-24 range
+constexpr float kDragOutPixels = 4.0f; // a pressed slice becomes a drag-out past this distance
 constexpr float kTrimResetReach = 12.0f;
 constexpr float kMinLoopSeconds = 0.01f;
-constexpr float kZoomOutFactor = 0.40656966f;  // e^-0.9: the most one wheel event zooms out
+constexpr float kZoomOutFactor = 0.40656966f; // e^-0.9: the most one wheel event zooms out
 constexpr float kZoomRate = 0.9f;
 
 float clamp01 (float v) { return juce::jlimit (0.0f, 1.0f, v); }
@@ -59,7 +59,8 @@ void SampleEditor::mouseMove (const juce::MouseEvent& e)
         hoverMarker = -1;
     }
     const bool loopMarker = loopPart == 0 || loopPart == 1;
-    hoverHandle = hoverPoint < 0 && hoverFade < 0 && ! loopMarker && hoverMarker < 0 && slices == nullptr ? handleAt (p) : -1;
+    hoverHandle = hoverPoint < 0 && hoverFade < 0 && ! loopMarker && hoverMarker < 0 && slices == nullptr ? handleAt (p)
+                                                                                                          : -1;
     hoverLoop = loopPart == 2 && hoverHandle >= 0 ? -1 : loopPart;
 
     const bool inBand = p.y >= kBandTop && p.y <= (float) getHeight() - bottomBand();
@@ -253,7 +254,8 @@ void SampleEditor::mouseDrag (const juce::MouseEvent& e)
         // The shortest loop is 10 ms of the source sound, in the loop's own units (fractions of the source).
         float shortest = kMinLoopSeconds;
         if (buffer != nullptr && buffer->sampleRate > 0.0)
-            shortest = (float) (kMinLoopSeconds * buffer->sampleRate / juce::jmax (1.0f, envScale * (float) playedFrames()));
+            shortest = (float) (kMinLoopSeconds * buffer->sampleRate /
+                                juce::jmax (1.0f, envScale * (float) playedFrames()));
         if (dragLoop == 0)
             loopStart = u < lo ? lo : juce::jmax (lo, juce::jmin (loopEnd - shortest, u));
         else if (dragLoop == 1)

@@ -22,8 +22,8 @@ const juce::Colour kProblemFill (0x1fff3d5a), kProblemLine (0x8cff3d5a), kProble
 
 constexpr float kBandTop = 16.0f;
 constexpr float kBarPitch = 2.5f, kBarWidth = 1.4f, kBarLeft = 6.55f;
-constexpr float kStub = 0.006f;  // every bar reaches at least this far either side of the centre
-constexpr double kExpMinusOne3 = 19.085536923187668;  // e^3 - 1
+constexpr float kStub = 0.006f;                      // every bar reaches at least this far either side of the centre
+constexpr double kExpMinusOne3 = 19.085536923187668; // e^3 - 1
 
 juce::Colour withAlpha (juce::Colour c, float a)
 {
@@ -136,8 +136,9 @@ void SampleEditor::paint (juce::Graphics& g)
         g.setColour (juce::Colour (0x99ffa000));
         g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), 6.0f, 1.0f);
         const auto plain = OrvaneLookAndFeel::rubikFont (10.0f);
-        auto italic = OrvaneLookAndFeel::s_rubikItalic != nullptr ? juce::Font (OrvaneLookAndFeel::s_rubikItalic).withHeight (10.0f)
-                                                                  : plain.withStyle (plain.getStyleFlags() | juce::Font::italic);
+        auto italic = OrvaneLookAndFeel::s_rubikItalic != nullptr
+                          ? juce::Font (OrvaneLookAndFeel::s_rubikItalic).withHeight (10.0f)
+                          : plain.withStyle (plain.getStyleFlags() | juce::Font::italic);
         const juce::String lead ("DROP TO ADD TO ");
         const float w1 = plain.getStringWidthFloat (lead), w2 = italic.getStringWidthFloat (dropTitle);
         const float x0 = (w - w1 - w2) * 0.5f;
@@ -145,7 +146,8 @@ void SampleEditor::paint (juce::Graphics& g)
         g.setFont (plain);
         g.drawText (lead, juce::Rectangle<float> (x0, 0.0f, w1 + 1.0f, h), juce::Justification::centredLeft, false);
         g.setFont (italic);
-        g.drawText (dropTitle, juce::Rectangle<float> (x0 + w1, 0.0f, w2 + 2.0f, h), juce::Justification::centredLeft, false);
+        g.drawText (dropTitle, juce::Rectangle<float> (x0 + w1, 0.0f, w2 + 2.0f, h), juce::Justification::centredLeft,
+                    false);
         return;
     }
     if (flash[0].isNotEmpty())
@@ -180,13 +182,16 @@ void SampleEditor::paintMessage (juce::Graphics& g, const juce::String* lines)
     const float t = (h - 68.0f) * 0.5f;
     g.setColour (kProblemTitle);
     g.setFont (OrvaneLookAndFeel::rubikFont (12.0f));
-    g.drawText (lines[0], juce::Rectangle<float> (8.0f, t + 9.0f, w - 16.0f, 16.0f), juce::Justification::centred, false);
+    g.drawText (lines[0], juce::Rectangle<float> (8.0f, t + 9.0f, w - 16.0f, 16.0f), juce::Justification::centred,
+                false);
     g.setColour (kGrey);
     g.setFont (OrvaneLookAndFeel::rubikFont (10.0f));
-    g.drawText (lines[1], juce::Rectangle<float> (8.0f, t + 28.0f, w - 16.0f, 14.0f), juce::Justification::centred, false);
+    g.drawText (lines[1], juce::Rectangle<float> (8.0f, t + 28.0f, w - 16.0f, 14.0f), juce::Justification::centred,
+                false);
     g.setColour (juce::Colour (0x9edddddd));
     g.setFont (OrvaneLookAndFeel::rubikFont (9.0f));
-    g.drawText (lines[2], juce::Rectangle<float> (8.0f, t + 45.0f, w - 16.0f, 13.0f), juce::Justification::centred, true);
+    g.drawText (lines[2], juce::Rectangle<float> (8.0f, t + 45.0f, w - 16.0f, 13.0f), juce::Justification::centred,
+                true);
 }
 
 void SampleEditor::paintWaveform (juce::Graphics& g)
@@ -264,14 +269,19 @@ void SampleEditor::paintWaveform (juce::Graphics& g)
             g.fillRect (juce::Rectangle<float> (x0, kBandTop, x1 - x0, bandBottom - kBandTop));
             g.setColour (highlight.withAlpha ((juce::uint8) 0xdf));
             g.fillRect (juce::Rectangle<float> (snap (juce::jmin (x0, x1), s), kBandTop, 1.0f, bandBottom - kBandTop));
-            g.fillRect (juce::Rectangle<float> (snap (juce::jmax (x0, x1), s) - 1.0f, kBandTop, 1.0f, bandBottom - kBandTop));
+            g.fillRect (
+                juce::Rectangle<float> (snap (juce::jmax (x0, x1), s) - 1.0f, kBandTop, 1.0f, bandBottom - kBandTop));
         }
     }
 
     // The bars, each summarising the picture columns under it.
     const int bars = juce::jmax (1, (int) std::floor ((w - 12.0f) / kBarPitch));
     const auto columnOf = [&] (int j) { return reversed ? cols - 1 - j : j; };
-    struct Bar { int j0, j1; float f0, f1; };
+    struct Bar
+    {
+        int j0, j1;
+        float f0, f1;
+    };
     const auto barAt = [&] (int i) -> Bar
     {
         const float f0 = viewStart + span * (float) i / (float) bars;
@@ -398,7 +408,8 @@ void SampleEditor::paintWaveform (juce::Graphics& g)
     if (playhead >= 0.0f && playhead <= 1.0f)
     {
         g.setColour (juce::Colour (0x59dddddd));
-        g.fillRect (juce::Rectangle<float> (snap (xOf (reversed ? 1.0f - playhead : playhead), s), 3.0f, 1.0f / s, h - 6.0f));
+        g.fillRect (
+            juce::Rectangle<float> (snap (xOf (reversed ? 1.0f - playhead : playhead), s), 3.0f, 1.0f / s, h - 6.0f));
     }
 
     // Layer 7: the trim grips.
@@ -419,8 +430,10 @@ void SampleEditor::paintWaveform (juce::Graphics& g)
             g.fillRect (juce::Rectangle<float> (x, (h - height) * 0.5f, 1.0f, height));
             if (lockLit > 0.0f)
             {
-                g.setColour (colour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (lockLit * colour.getAlpha()))));
-                g.fillRect (juce::Rectangle<float> (side == 0 ? xl - 1.0f / s : xr + 1.0f, (h - height) * 0.5f, 1.0f / s, height));
+                g.setColour (
+                    colour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (lockLit * colour.getAlpha()))));
+                g.fillRect (juce::Rectangle<float> (side == 0 ? xl - 1.0f / s : xr + 1.0f, (h - height) * 0.5f,
+                                                    1.0f / s, height));
             }
         }
     }
@@ -435,7 +448,8 @@ void SampleEditor::paintWaveform (juce::Graphics& g)
         g.fillRoundedRectangle (6.0f, 0.0f, w - 12.0f, 2.0f, 1.0f);
         const bool active = scrollDragging || scrollHover;
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (active ? 0x80 : 0x47)));
-        g.fillRoundedRectangle (6.0f + viewStart * (w - 12.0f), 0.0f, juce::jmax (6.0f, span * (w - 12.0f)), active ? 3.0f : 2.0f, 1.0f);
+        g.fillRoundedRectangle (6.0f + viewStart * (w - 12.0f), 0.0f, juce::jmax (6.0f, span * (w - 12.0f)),
+                                active ? 3.0f : 2.0f, 1.0f);
     }
 }
 
@@ -449,7 +463,8 @@ void SampleEditor::paintLoop (juce::Graphics& g)
         alpha = 0.42f;
     const auto gradient = [&] (float a)
     {
-        juce::ColourGradient grad (withAlpha (loopColour(), 0.6f * a), 0.0f, kBandTop, withAlpha (loopColour(), 0.6f * a), 0.0f, bandBottom, false);
+        juce::ColourGradient grad (withAlpha (loopColour(), 0.6f * a), 0.0f, kBandTop,
+                                   withAlpha (loopColour(), 0.6f * a), 0.0f, bandBottom, false);
         grad.addColour (0.5, withAlpha (loopColour(), a));
         return grad;
     };
@@ -462,7 +477,8 @@ void SampleEditor::paintLoop (juce::Graphics& g)
         {
             g.setGradientFill (gradient (((float) k + 0.5f) * alpha / (float) ramp));
             g.fillRect (juce::Rectangle<float> (xs - (float) ramp + (float) k, kBandTop, 1.0f, bandBottom - kBandTop));
-            g.fillRect (juce::Rectangle<float> (xe + (float) ramp - (float) k - 1.0f, kBandTop, 1.0f, bandBottom - kBandTop));
+            g.fillRect (
+                juce::Rectangle<float> (xe + (float) ramp - (float) k - 1.0f, kBandTop, 1.0f, bandBottom - kBandTop));
         }
     }
     for (int marker = 0; marker < 2; ++marker)
@@ -495,7 +511,8 @@ void SampleEditor::paintSlices (juce::Graphics& g, float s)
     {
         const bool strong = dragMarker >= 0 ? dragMarker == i : hoverMarker == i;
         g.setColour (strong ? kCream : juce::Colour (0xbfe8d4a8));
-        g.fillRect (juce::Rectangle<float> (snap (xOf (sliceStart (i)), s), kBandTop, strong ? 1.5f : 1.0f, bandBottom - kBandTop));
+        g.fillRect (juce::Rectangle<float> (snap (xOf (sliceStart (i)), s), kBandTop, strong ? 1.5f : 1.0f,
+                                            bandBottom - kBandTop));
     }
 
     if (sensAmount > 0.01f)
@@ -539,7 +556,8 @@ void SampleEditor::paintSlices (juce::Graphics& g, float s)
                 for (int step = 1; step <= 32; ++step)
                 {
                     const float t = (float) step / 32.0f;
-                    curve.lineTo (boundary + (edge - boundary) * t, kBandTop + (bandBottom - kBandTop) * (1.0f - (1.0f - t) * (1.0f - t)));
+                    curve.lineTo (boundary + (edge - boundary) * t,
+                                  kBandTop + (bandBottom - kBandTop) * (1.0f - (1.0f - t) * (1.0f - t)));
                 }
                 juce::Path region (curve);
                 region.lineTo (edge, kBandTop);
@@ -636,8 +654,8 @@ void SampleEditor::paintEnvelope (juce::Graphics& g)
     {
         g.setColour (juce::Colour (0xc7dddddd));
         g.setFont (OrvaneLookAndFeel::rubikFont (9.0f));
-        g.drawText (juce::String (EnvelopeSettings::kMaxPoints) + " POINTS MAX", juce::Rectangle<float> (0.0f, 2.0f, w, 11.0f),
-                    juce::Justification::centred, false);
+        g.drawText (juce::String (EnvelopeSettings::kMaxPoints) + " POINTS MAX",
+                    juce::Rectangle<float> (0.0f, 2.0f, w, 11.0f), juce::Justification::centred, false);
     }
 }
 
@@ -668,8 +686,8 @@ void SampleEditor::paintBottomTexts (juce::Graphics& g)
                 x = 23.0f;
             }
             const double ms = frames * (double) (sliceEnd (shown) - sliceStart (shown)) * 1000.0 / sr;
-            juce::String text = "SLICE " + juce::String (shown + 1) + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 "))
-                                + timeLabel (ms).toUpperCase();
+            juce::String text = "SLICE " + juce::String (shown + 1) +
+                                juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) + timeLabel (ms).toUpperCase();
             if (shown == currentSlice && hoverSlice < 0)
                 text << juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 PICKED"));
             g.setColour (cream);
@@ -680,15 +698,17 @@ void SampleEditor::paintBottomTexts (juce::Graphics& g)
         {
             const juce::String hint ("Drag a slice onto a step, or select a step and pick a slice.");
             g.setColour (cream);
-            g.drawText (hint, juce::Rectangle<float> (12.0f, y0, w - 18.0f, 12.0f), juce::Justification::centredLeft, false);
+            g.drawText (hint, juce::Rectangle<float> (12.0f, y0, w - 18.0f, 12.0f), juce::Justification::centredLeft,
+                        false);
             textRight = font.getStringWidthFloat (hint) + 28.0f;
         }
-        const juce::String summary = juce::String (n) + juce::String (juce::CharPointer_UTF8 (" SLICES \xc2\xb7 "))
-                                     + timeLabel (frames * 1000.0 / sr).toUpperCase();
+        const juce::String summary = juce::String (n) + juce::String (juce::CharPointer_UTF8 (" SLICES \xc2\xb7 ")) +
+                                     timeLabel (frames * 1000.0 / sr).toUpperCase();
         if (textRight <= 0.0f || w - 12.0f > textRight + font.getStringWidthFloat (summary))
         {
             g.setColour (juce::Colour (0x66e8d4a8));
-            g.drawText (summary, juce::Rectangle<float> (w * 0.5f, y0, w * 0.5f - 12.0f, 12.0f), juce::Justification::centredRight, false);
+            g.drawText (summary, juce::Rectangle<float> (w * 0.5f, y0, w * 0.5f - 12.0f, 12.0f),
+                        juce::Justification::centredRight, false);
         }
         return;
     }
@@ -716,7 +736,8 @@ void SampleEditor::paintBottomTexts (juce::Graphics& g)
     {
         g.setColour (withAlpha (accent.brighter (dragHandle == side ? 0.3f : 0.0f), 0.75f * drawerShade));
         const float width = side == 0 ? wl : wr;
-        g.drawText (side == 0 ? leftText : rightText, juce::Rectangle<float> (place (side == 0 ? left : right, width), h - 13.0f, width, 11.0f),
+        g.drawText (side == 0 ? leftText : rightText,
+                    juce::Rectangle<float> (place (side == 0 ? left : right, width), h - 13.0f, width, 11.0f),
                     juce::Justification::centredLeft, false);
     }
 }

@@ -6,8 +6,8 @@
 class SlicePrompt : public juce::Component
 {
 public:
-    int track = -1;  // -1 none
-    int kind = 0;    // the open prompt, 0 closed
+    int track = -1; // -1 none
+    int kind = 0;   // the open prompt, 0 closed
 
     std::function<void (int track)> onGenerateSlices;
     std::function<void (int track)> onReplaceSample;

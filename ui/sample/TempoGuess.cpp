@@ -6,7 +6,7 @@ namespace TempoGuess
 namespace
 {
 constexpr int kLowestTempo = 60, kHighestTempo = 200;
-constexpr double kUsualLow = 110.0, kUsualHigh = 180.0;  // loops outside this range pay a penalty
+constexpr double kUsualLow = 110.0, kUsualHigh = 180.0; // loops outside this range pay a penalty
 constexpr double kOutsidePenalty = 10.0;
 constexpr double kDefaultBpm = 120.0;
 constexpr int kBarChoices[] = { 1, 2, 4, 8 };
@@ -22,7 +22,7 @@ int nameTempo (const juce::String& fileName)
     const int length = name.length();
     while (i < length)
     {
-        if (name[i] < '0' || name[i] > '9')  // ASCII digits only
+        if (name[i] < '0' || name[i] > '9') // ASCII digits only
         {
             ++i;
             continue;

@@ -21,7 +21,8 @@ const juce::String kDash = juce::String::fromUTF8 ("\xe2\x80\x93");
 
 const juce::Rectangle<float> CycleBox::kTitle (8, 2, 90, 14), CycleBox::kStepR (92, 2, 30, 14),
     CycleBox::kAuto (122, 2, 62, 14), CycleBox::kCountR (8, 18, 52, 14), CycleBox::kText (8, 34, 176, 14),
-    CycleBox::kClearLabel (8, 50, 110, 14), CycleBox::kClearSelR (116, 50, 46, 14), CycleBox::kClearAll (162, 50, 24, 14);
+    CycleBox::kClearLabel (8, 50, 110, 14), CycleBox::kClearSelR (116, 50, 46, 14),
+    CycleBox::kClearAll (162, 50, 24, 14);
 
 CycleBox::Rule CycleBox::Rule::decode (juce::uint32 word)
 {
@@ -33,7 +34,8 @@ CycleBox::Rule CycleBox::Rule::decode (juce::uint32 word)
 
 juce::uint32 CycleBox::Rule::encode() const
 {
-    return ((juce::uint32) juce::jlimit (1, kMaxCycles, cycles) << 8) | (mask & 0xffu) | (automation ? kAutomationBit : 0u);
+    return ((juce::uint32) juce::jlimit (1, kMaxCycles, cycles) << 8) | (mask & 0xffu) |
+           (automation ? kAutomationBit : 0u);
 }
 
 int CycleBox::partAt (juce::Point<float> p) const
@@ -100,9 +102,9 @@ bool CycleBox::isMixed() const
         const auto r = Rule::decode (word);
         // Mask bits at or beyond the count play no part in the rule.
         const juce::int64 value = ((word >> 8) & 0xfu) == 0 || r.cycles < 2
-                                    ? -1
-                                    : ((juce::int64) r.cycles << 16) | ((r.mask & ((1u << r.cycles) - 1u)) << 1)
-                                          | (r.automation ? 1 : 0);
+                                      ? -1
+                                      : ((juce::int64) r.cycles << 16) | ((r.mask & ((1u << r.cycles) - 1u)) << 1) |
+                                            (r.automation ? 1 : 0);
         if (! first && value != seen)
             return true;
         seen = value;
@@ -144,10 +146,10 @@ juce::String CycleBox::explanation (const Rule& r, int selectedCount)
         joined += (i == pieces.size() - 1 ? " and " : ", ") + pieces[i];
     const juce::String s = (playing.size() == 1 ? "cycle " : "cycles ") + joined + ":" + juce::String (r.cycles);
 
-    const juce::StringArray candidates = r.automation
-        ? juce::StringArray { "The automation will apply on " + s, "Automation on " + s, "On " + s }
-        : juce::StringArray { (several ? "The steps" : "The step") + juce::String (" will play on ") + s,
-                              (several ? "Play" : "Plays") + juce::String (" on ") + s, "On " + s };
+    const juce::StringArray candidates =
+        r.automation ? juce::StringArray { "The automation will apply on " + s, "Automation on " + s, "On " + s }
+                     : juce::StringArray { (several ? "The steps" : "The step") + juce::String (" will play on ") + s,
+                                           (several ? "Play" : "Plays") + juce::String (" on ") + s, "On " + s };
     for (const auto& c : candidates)
         if (OrvaneLookAndFeel::textWidth (font (10.0f), c) <= kText.getWidth())
             return c;
@@ -208,25 +210,26 @@ void CycleBox::mouseDown (const juce::MouseEvent& e)
     else if (part >= kFirstSquare)
     {
         const int k = part - kFirstSquare;
-        edit ([k] (Rule& r)
-        {
-            const int n = r.cycles;
-            if (k < n)
+        edit (
+            [k] (Rule& r)
             {
-                if (n >= 2)
-                    r.mask ^= 1u << k;
-            }
-            else
-            {
-                // A square beyond the count extends the rule to it, and it plays.
-                r.mask = (n >= 2 ? r.mask : 0u) | (1u << k);
-                r.cycles = k + 1;
-            }
-        });
+                const int n = r.cycles;
+                if (k < n)
+                {
+                    if (n >= 2)
+                        r.mask ^= 1u << k;
+                }
+                else
+                {
+                    // A square beyond the count extends the rule to it, and it plays.
+                    r.mask = (n >= 2 ? r.mask : 0u) | (1u << k);
+                    r.cycles = k + 1;
+                }
+            });
     }
     else
     {
-        repaint();  // the disarmed CLEAR word
+        repaint(); // the disarmed CLEAR word
     }
 }
 
@@ -271,8 +274,8 @@ void CycleBox::paint (juce::Graphics& g)
     const auto separator = juce::Colour (OrvaneLookAndFeel::Palette::cream)
                                .interpolatedWith (juce::Colour (OrvaneLookAndFeel::Palette::text), 0.35f)
                                .withAlpha ((juce::uint8) 0x63);
-    const auto text = [&g] (const juce::String& s, juce::Rectangle<float> area, float size, juce::Colour c,
-                            juce::Justification j)
+    const auto text =
+        [&g] (const juce::String& s, juce::Rectangle<float> area, float size, juce::Colour c, juce::Justification j)
     {
         g.setFont (font (size));
         g.setColour (c);
@@ -303,7 +306,8 @@ void CycleBox::paint (juce::Graphics& g)
     if (isMixed())
     {
         const float tw = OrvaneLookAndFeel::textWidth (font (10.0f), "CYCLE MODE ");
-        text ("MIXED", { kTitle.getX() + tw, kTitle.getY(), 40.0f, kTitle.getHeight() }, 8.0f, juce::Colour (0x80dddddd), left);
+        text ("MIXED", { kTitle.getX() + tw, kTitle.getY(), 40.0f, kTitle.getHeight() }, 8.0f,
+              juce::Colour (0x80dddddd), left);
     }
 
     g.setColour (separator);
@@ -335,7 +339,8 @@ void CycleBox::paint (juce::Graphics& g)
     {
         const float x = kSquareX + kSquarePitch * (float) k;
         const bool hovered = hoverPart == kFirstSquare + k;
-        const juce::Rectangle<float> fill (x, kSquareY, kSquareW, kSquareH), outline (x + 0.5f, kSquareY + 0.5f, 12.0f, 11.0f);
+        const juce::Rectangle<float> fill (x, kSquareY, kSquareW, kSquareH),
+            outline (x + 0.5f, kSquareY + 0.5f, 12.0f, 11.0f);
         juce::Colour digit;
         bool drawDigit = true;
         if (k < r.cycles && ((r.mask >> k) & 1u) != 0 && r.cycles >= 2)
@@ -373,7 +378,8 @@ void CycleBox::paint (juce::Graphics& g)
     text (explanation (r, juce::countNumberOfBits (selection())), kText, 10.0f, juce::Colour (0x99dddddd), left);
 
     const bool armed = armedClear >= 0;
-    text (armed ? "CLEAR AUTOMATION?" : "CLEAR AUTOMATION", kClearLabel, 9.0f, juce::Colour (armed ? 0xffffa000 : 0x66dddddd), left);
+    text (armed ? "CLEAR AUTOMATION?" : "CLEAR AUTOMATION", kClearLabel, 9.0f,
+          juce::Colour (armed ? 0xffffa000 : 0x66dddddd), left);
     g.setColour (separator);
     g.fillRect (kClearAll.getX() - 0.5f, kClearAll.getY() + 2.0f, 1.0f, kClearAll.getHeight() - 4.0f);
     const auto clearColour = [this] (int word, int part)

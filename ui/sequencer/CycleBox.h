@@ -25,19 +25,27 @@ public:
     };
 
     // Parts under the pointer: the words and the count, then the squares as 10 + their index.
-    enum Part { kNone = -1, kStepPart = 0, kAutoPart = 1, kCountPart = 2, kClearSelectedPart = 3, kClearAllPart = 4,
-                kFirstSquare = 10 };
+    enum Part
+    {
+        kNone = -1,
+        kStepPart = 0,
+        kAutoPart = 1,
+        kCountPart = 2,
+        kClearSelectedPart = 3,
+        kClearAllPart = 4,
+        kFirstSquare = 10
+    };
     static constexpr int kMaxCycles = 8;
     static const juce::Rectangle<float> kTitle, kStepR, kAuto, kCountR, kText, kClearLabel, kClearSelR, kClearAll;
 
-    KelvoProcessor* processor = nullptr;  // null when the editor's processor is of another type
+    KelvoProcessor* processor = nullptr; // null when the editor's processor is of another type
     std::function<int()> getTrack;
     std::function<unsigned()> getSelection;
     std::function<int()> getPrimaryStep;
     std::function<void (bool all)> onClearAutomation;
 
     int hoverPart = kNone;
-    int armedClear = -1;  // -1 none, 0 SELECTED armed, 1 ALL armed
+    int armedClear = -1; // -1 none, 0 SELECTED armed, 1 ALL armed
     bool countDragging = false;
     int dragStartCount = 1;
     juce::Point<float> dragStartPos;

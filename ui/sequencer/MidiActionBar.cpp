@@ -140,7 +140,8 @@ void MidiActionBar::mouseDrag (const juce::MouseEvent& e)
         const float dy = p.y - scalePressPoint.y, dx = p.x - scalePressPoint.x;
         const float sign = dx > 0.0f ? 1.0f : (dx < 0.0f ? -1.0f : 0.0f);
         scaleAmounts[0] = juce::jlimit (-1.0f, 1.0f, dy / -kDragSpan);
-        scaleAmounts[1] = juce::jlimit (-1.0f, 1.0f, sign * std::max (std::abs (dx) - kScaleDeadZone, 0.0f) / kDragSpan);
+        scaleAmounts[1] = juce::jlimit (-1.0f, 1.0f,
+                                        sign * std::max (std::abs (dx) - kScaleDeadZone, 0.0f) / kDragSpan);
         if (onScaleVelocity)
             onScaleVelocity (scaleAmounts[0], scaleAmounts[1]);
         repaint();

@@ -13,37 +13,44 @@ class MidiActionBar : public juce::Component
 {
 public:
     // Actions by index; their place on screen is kSlotOf.
-    enum Action { clearPattern = 0, toggleFill = 1, randomVelocity = 2, scaleVelocity = 3, pan = 4 };
+    enum Action
+    {
+        clearPattern = 0,
+        toggleFill = 1,
+        randomVelocity = 2,
+        scaleVelocity = 3,
+        pan = 4
+    };
     static constexpr int kNumActions = 5;
     static const char* const kLabels[kNumActions];
     static const int kSlotOf[kNumActions];
-    static const float kInkW[kNumActions];       // by slot
-    static const int kHitLeft[kNumActions];      // by action: hit zones are 50 units wide
+    static const float kInkW[kNumActions];  // by slot
+    static const int kHitLeft[kNumActions]; // by action: hit zones are 50 units wide
     static constexpr int kHitWidth = 50, kHitTop = 14, kHitBottom = 63;
     static constexpr float kIconCentreY = 39.0f;
-    static constexpr float kDragSpan = 80.0f;    // units of drag that span an amount's whole range
+    static constexpr float kDragSpan = 80.0f; // units of drag that span an amount's whole range
     static constexpr float kPanDragThreshold = 4.0f;
-    static constexpr int kClickSlop = 5;         // a vertical move this long cancels a click
+    static constexpr int kClickSlop = 5; // a vertical move this long cancels a click
     static constexpr float kScaleDeadZone = 6.0f;
     static constexpr float kInitialVelocityAmount = 0.1f;
 
     ~MidiActionBar() override;
 
     //==============================================================================
-    float velocityAmount = kInitialVelocityAmount;  // kept from one gesture to the next
-    bool fillLit = false;          // the selected track's fill is playing; written by the editor
-    bool clearArmed = false;       // the first CLEAR PATTERN click is done
+    float velocityAmount = kInitialVelocityAmount; // kept from one gesture to the next
+    bool fillLit = false;                          // the selected track's fill is playing; written by the editor
+    bool clearArmed = false;                       // the first CLEAR PATTERN click is done
     bool velocityDragging = false;
     float velocityPressY = 0.0f, velocityStartAmount = 0.0f;
     bool scaleDragging = false;
     juce::Point<float> scalePressPoint;
-    float scaleAmounts[2] = {};    // vertical level a, horizontal tilt b, each -1..1
+    float scaleAmounts[2] = {}; // vertical level a, horizontal tilt b, each -1..1
     bool panLaneShown = false;
     bool panPressed = false;
     bool panDragged = false;
     float panPressY = 0.0f;
     float panAmount = 0.0f;
-    int pressedAction = -1;        // a pressed click action (0 or 1)
+    int pressedAction = -1; // a pressed click action (0 or 1)
     bool pressMoved = false;
     int hoverAction = -1;
     // Eased by the editor's animation
@@ -62,7 +69,7 @@ public:
     std::function<void (float amount)> onRandomPanAmount;
     std::function<void (bool shown)> onPanLaneShown;
     std::function<void()> onClickAway;
-    std::function<void()> onToggleChromatic;  // fired by the sample area's LOOP/CHROM square, never by the bar
+    std::function<void()> onToggleChromatic; // fired by the sample area's LOOP/CHROM square, never by the bar
 
     //==============================================================================
     void mouseMove (const juce::MouseEvent& e) override;

@@ -10,7 +10,7 @@ const juce::Colour kText (0xffdddddd), kCream (0xffe8d4a8), kPressed (0xffececec
     kFillLit (0xffffa000), kMeterTrack (0x2edddddd), kPanTrack (0x8cdddddd), kPanLevel (0xffecdcb9);
 constexpr juce::uint8 kIdleAlpha = 0x61;
 constexpr float kLine = 1.6f, kFillLine = 1.92f;
-constexpr float kRightEdge = 584.0f;  // a label never runs past this x
+constexpr float kRightEdge = 584.0f; // a label never runs past this x
 constexpr float kTextHeight = 12.0f, kTextBox = 14.0f;
 constexpr float kLabelOpacity = 0.86f;
 const char* const kClearQuestion = "CLEAR THIS TRACK'S STEPS AND AUTOMATION?";
@@ -124,7 +124,9 @@ void MidiActionBar::paintVelocityDice (juce::Graphics& g, float cx) const
     constexpr float kHalf = 15.5f, kCorner = 5.58f, kDot = 6.2f, kPip = 7.44f;
     g.setColour (idleInk (hoverAmounts[randomVelocity]));
     g.drawRoundedRectangle (cx - kHalf, kIconCentreY - kHalf, 2.0f * kHalf, 2.0f * kHalf, kCorner, kLine);
-    const juce::Point<float> pips[] = { { -kPip, -kPip }, { kPip, -kPip }, { 0.0f, 0.0f }, { -kPip, kPip }, { kPip, kPip } };
+    const juce::Point<float> pips[] = {
+        { -kPip, -kPip }, { kPip, -kPip }, { 0.0f, 0.0f }, { -kPip, kPip }, { kPip, kPip }
+    };
     for (auto pip : pips)
         g.fillEllipse (cx + pip.x - kDot / 2.0f, kIconCentreY + pip.y - kDot / 2.0f, kDot, kDot);
 }
@@ -180,8 +182,8 @@ void MidiActionBar::paintText (juce::Graphics& g) const
         colour = kWarning;
         centre = iconCentreX (clearPattern);
     }
-    else if (labelAction >= 0 && labelAction < kNumActions && labelAlpha > 0.0f && ! velocityDragging && ! scaleDragging
-             && ! panDragged)
+    else if (labelAction >= 0 && labelAction < kNumActions && labelAlpha > 0.0f && ! velocityDragging &&
+             ! scaleDragging && ! panDragged)
     {
         if (labelAction == toggleFill && fillLit)
             return;

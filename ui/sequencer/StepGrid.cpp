@@ -152,8 +152,8 @@ juce::Rectangle<float> StepGrid::gateHandleRect (int step) const
     const float top = sliceMode ? laneRowTop (stepLane (step)) : kCellTop;
     const float height = sliceMode ? laneRowHeight() : cellHeight();
     const float hs = std::min (height - 4.0f, kGateHandleTallest);
-    return { stepLeft (lastCoveredStep (step)) + cellWidth() - 3.5f, top + height / 2.0f - hs / 2.0f,
-             kGateHandleWidth, hs };
+    return { stepLeft (lastCoveredStep (step)) + cellWidth() - 3.5f, top + height / 2.0f - hs / 2.0f, kGateHandleWidth,
+             hs };
 }
 
 juce::Rectangle<float> StepGrid::tipCardRect (int step, float textWidth) const
@@ -236,8 +236,8 @@ bool StepGrid::onLengthHandle (juce::Point<int> position) const
 {
     const float handleX = stepLeft (patternLength - 1) + cellWidth();
     const int h = getHeight();
-    return std::abs ((float) position.x - handleX) < kLengthHandleReach && position.y >= h - (int) kLengthHandleZone
-           && position.y <= h;
+    return std::abs ((float) position.x - handleX) < kLengthHandleReach && position.y >= h - (int) kLengthHandleZone &&
+           position.y <= h;
 }
 
 float StepGrid::panFromY (float y) const

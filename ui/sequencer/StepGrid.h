@@ -18,7 +18,7 @@ class StepGrid : public juce::Component
 {
 public:
     static constexpr int kSteps = 32, kHits = 3, kLanes = 3;
-    static constexpr int kMaxNote = 24;  // a step's note lies within two octaves either way
+    static constexpr int kMaxNote = 24; // a step's note lies within two octaves either way
 
     StepGrid();
     ~StepGrid() override;
@@ -26,49 +26,49 @@ public:
     //==============================================================================
     // The track's steps, pushed in by the editor
     juce::uint32 activeMask = 0;
-    float velocities[kSteps][kHits] = {};  // 1..127 per ratchet hit
-    int ratchets[kSteps] = {};             // drawn clamped to 1..3
-    int gateLengths[kSteps] = {};          // in steps
-    int playStep = -1;                     // -1 while stopped
-    int patternLength = kSteps;            // 1..32
-    juce::uint32 lockMask = 0;             // steps that carry automation
-    float nudgeMs[kSteps] = {};            // 0 = not nudged
-    int sliceNumbers[kSteps];              // 0-based, -1 none
+    float velocities[kSteps][kHits] = {}; // 1..127 per ratchet hit
+    int ratchets[kSteps] = {};            // drawn clamped to 1..3
+    int gateLengths[kSteps] = {};         // in steps
+    int playStep = -1;                    // -1 while stopped
+    int patternLength = kSteps;           // 1..32
+    juce::uint32 lockMask = 0;            // steps that carry automation
+    float nudgeMs[kSteps] = {};           // 0 = not nudged
+    int sliceNumbers[kSteps];             // 0-based, -1 none
     bool sliceMode = false;
-    std::vector<int> sliceLanes;           // lane 0..2 of each slice; a slice without an entry counts as lane 1
-    float pans[kSteps] = {};               // -1..1
-    bool panLane = false;                  // the pan lane is shown instead of the step bars
-    float pitches[kSteps];                 // semitones, NaN = the step has no note
-    float defaultPitch = 0.0f;             // the track's pitch, shown where a step has no note
-    float pitchLaneOpen = 0.0f;            // eased note-lane state: takes gestures from 0.5, draws from 0.02
-    int dropStep = -1, dropSlice = -1;     // drop preview: target step, and the slice dropped (-1 = the step's own)
-    float tipLimitX = -1.0f;               // left edge of the dice words over the grid's top right, -1 none
+    std::vector<int> sliceLanes;       // lane 0..2 of each slice; a slice without an entry counts as lane 1
+    float pans[kSteps] = {};           // -1..1
+    bool panLane = false;              // the pan lane is shown instead of the step bars
+    float pitches[kSteps];             // semitones, NaN = the step has no note
+    float defaultPitch = 0.0f;         // the track's pitch, shown where a step has no note
+    float pitchLaneOpen = 0.0f;        // eased note-lane state: takes gestures from 0.5, draws from 0.02
+    int dropStep = -1, dropSlice = -1; // drop preview: target step, and the slice dropped (-1 = the step's own)
+    float tipLimitX = -1.0f;           // left edge of the dice words over the grid's top right, -1 none
 
     struct Selection
     {
         juce::uint32 mask = 0;
-        int primaryStep = -1;  // the focused step
-        int anchorStep = -1;   // origin of shift ranges
+        int primaryStep = -1; // the focused step
+        int anchorStep = -1;  // origin of shift ranges
     };
     Selection selection;
 
     // Animation amounts, advanced by the editor once per frame and only read here
     float headerHoverAmount[kSteps] = {};
     float lengthHandleAmount = 0.0f;
-    float dwell = 0.0f;  // seconds since the pointer last moved 3 px or more
+    float dwell = 0.0f; // seconds since the pointer last moved 3 px or more
     int selectHintStep = -1;
     float selectHintAmount = 0.0f;
     int nudgeHintStep = -1;
     float nudgeHintAmount = 0.0f;
     int gateHintStep = -1;
     float gateHintAmount = 0.0f;
-    float gateHintAge = 0.0f;  // seconds
+    float gateHintAge = 0.0f; // seconds
 
     //==============================================================================
     // Gesture state: one gesture runs at a time, from press to release
     int headerHover = -1, cellHover = -1;
-    int laneHover = -1;   // slice lane under the pointer in slice mode
-    int pitchHover = -1;  // note knob under the pointer
+    int laneHover = -1;  // slice lane under the pointer in slice mode
+    int pitchHover = -1; // note knob under the pointer
     bool lengthHandleHover = false, lengthHandleDrag = false;
     juce::Point<int> lastMove { -100, -100 };
     bool pressed = false;
@@ -100,18 +100,18 @@ public:
     // Setters: each copies into the grid and repaints only when a value changed.
     void setActiveMask (juce::uint32 mask);
     void setPatternLength (int length);
-    void setVelocities (const float* values);  // 96 values, step x 3 + hit; a NaN always counts as changed
-    void setRatchets (const int* values);      // 32 values each
+    void setVelocities (const float* values); // 96 values, step x 3 + hit; a NaN always counts as changed
+    void setRatchets (const int* values);     // 32 values each
     void setGateLengths (const int* values);
     void setSliceNumbers (const int* values);
 
     //==============================================================================
     // Geometry, from the current size and fields (W x H the grid's size)
-    float cellWidth() const;                 // E = (W - 24 - 62) / 32
-    float stepLeft (int step) const;         // x_i = 12 + i x (E + 2)
-    float cellHeight() const;                // Z = max(0, H - 44 - 22 x pitchLaneOpen)
-    float laneRowHeight() const;             // R = (Z - 4) / 3
-    float laneRowTop (int lane) const;       // lane 0 at the bottom of the cell, lane 2 at the top
+    float cellWidth() const;           // E = (W - 24 - 62) / 32
+    float stepLeft (int step) const;   // x_i = 12 + i x (E + 2)
+    float cellHeight() const;          // Z = max(0, H - 44 - 22 x pitchLaneOpen)
+    float laneRowHeight() const;       // R = (Z - 4) / 3
+    float laneRowTop (int lane) const; // lane 0 at the bottom of the cell, lane 2 at the top
     juce::Rectangle<float> cellRect (int step) const;
     juce::Rectangle<float> headerRect (int step) const;
     float noteKnobSize() const;
@@ -133,12 +133,12 @@ public:
 
     //==============================================================================
     // Hit tests
-    int stepAtPoint (juce::Point<int> position) const;  // cell columns tile the row; -1 above or below the cells
-    int stepAtX (float x) const;                        // cell spans only: the 2 px gaps hit nothing
-    int subAtX (int step, float x) const;               // the ratchet hit under x
+    int stepAtPoint (juce::Point<int> position) const; // cell columns tile the row; -1 above or below the cells
+    int stepAtX (float x) const;                       // cell spans only: the 2 px gaps hit nothing
+    int subAtX (int step, float x) const;              // the ratchet hit under x
     int lengthFromX (float x) const;
     int moveDeltaAt (float x) const;
-    int noteKnobAt (juce::Point<int> position) const;   // -1 none, or the lane is not open enough to take gestures
+    int noteKnobAt (juce::Point<int> position) const; // -1 none, or the lane is not open enough to take gestures
     bool onLengthHandle (juce::Point<int> position) const;
     float panFromY (float y) const;
     float velocityFromY (float y) const;
@@ -153,8 +153,8 @@ public:
 
     //==============================================================================
     // Callbacks, installed once by the editor; each is called only when set.
-    std::function<void (int step, bool on)> onStepToggled;             // step from 1
-    std::function<void (int step, float velocity)> onVelocityChanged;  // step from 1
+    std::function<void (int step, bool on)> onStepToggled;            // step from 1
+    std::function<void (int step, float velocity)> onVelocityChanged; // step from 1
     std::function<void (int step, int sub, float velocity)> onSubVelocityChanged;
     std::function<void (int step)> onRatchetCycled;
     std::function<void (int step, int length)> onGateLengthChanged;

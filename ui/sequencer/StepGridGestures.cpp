@@ -12,14 +12,14 @@
 namespace
 {
 constexpr int kNudgeStripBottom = 15, kSelectionRowTop = 16, kSelectionRowBottom = 31;
-constexpr float kNudgeStep = 20.0f;          // the handler turns one click into 10 ms
-constexpr float kHeaderDragStart = 4.0f;     // px sideways before a header press becomes a drag
-constexpr float kPaintStart = 3.0f;          // px before a paint press starts painting other steps
-constexpr float kSidewaysErase = 8.0f;       // px sideways, and twice the vertical, before an erase or move
-constexpr float kVerticalDrag = 4.0f;        // px up or down before a velocity drag
-constexpr float kVelocityPerPixel = 127.0f / 80.0f;  // 80 px span the whole velocity range
+constexpr float kNudgeStep = 20.0f;                 // the handler turns one click into 10 ms
+constexpr float kHeaderDragStart = 4.0f;            // px sideways before a header press becomes a drag
+constexpr float kPaintStart = 3.0f;                 // px before a paint press starts painting other steps
+constexpr float kSidewaysErase = 8.0f;              // px sideways, and twice the vertical, before an erase or move
+constexpr float kVerticalDrag = 4.0f;               // px up or down before a velocity drag
+constexpr float kVelocityPerPixel = 127.0f / 80.0f; // 80 px span the whole velocity range
 constexpr float kPixelsPerSemitone = 5.0f;
-constexpr int kDwellMove = 2;                // a move of 3 px or more restarts the dwell
+constexpr int kDwellMove = 2; // a move of 3 px or more restarts the dwell
 constexpr float kFullVelocity = 127.0f;
 constexpr int kMaxWalk = StepGrid::kSteps * StepGrid::kHits;
 
@@ -187,8 +187,8 @@ void StepGrid::pressCells (juce::Point<int> position, juce::ModifierKeys mods)
         return;
     }
 
-    if (gateHintStep >= 0 && gateHintAmount > 0.3f
-        && gateHandleRect (gateHintStep).expanded (4.0f, 3.0f).contains (position.toFloat()))
+    if (gateHintStep >= 0 && gateHintAmount > 0.3f &&
+        gateHandleRect (gateHintStep).expanded (4.0f, 3.0f).contains (position.toFloat()))
     {
         pressedStep = gateDragStep = gateHintStep;
         setMouseCursor (juce::MouseCursor::NormalCursor);
@@ -302,8 +302,8 @@ void StepGrid::mouseDrag (const juce::MouseEvent& e)
     else if (pitchDragStep >= 0)
     {
         const float note = juce::jlimit ((float) -kMaxNote, (float) kMaxNote,
-                                         roundNote ((pitchDragStartY - (float) p.y) / kPixelsPerSemitone)
-                                             + pitchDragStartValue);
+                                         roundNote ((pitchDragStartY - (float) p.y) / kPixelsPerSemitone) +
+                                             pitchDragStartValue);
         if (note != pitches[pitchDragStep])
         {
             pitches[pitchDragStep] = note;

@@ -17,7 +17,7 @@ constexpr float kGroupTintMix = 0.35f;
 constexpr float kGroupBrightness = 0.3125f, kGroupBrightnessPast = 0.2577319f;
 constexpr juce::uint8 kGroupTintAlpha = 0x62, kGroupTintAlphaPast = 0x28;
 constexpr juce::uint8 kGroupDarkAlpha = 0x9e, kGroupDarkAlphaPast = 0x40;
-constexpr juce::uint32 kScreen = 0xff141414;  // the screen behind the grid, for flattened colours
+constexpr juce::uint32 kScreen = 0xff141414; // the screen behind the grid, for flattened colours
 constexpr juce::uint32 kBarIdle = 0xc7dddddd, kPanBarIdle = 0xb2dddddd;
 constexpr juce::uint32 kNudgeArrows = 0xe6ffa000, kNudgedAccent = 0xffff3d5a;
 constexpr juce::uint32 kOffSelected = 0x1fffa000, kOffSelectedOutline = 0x80ffa000;
@@ -27,7 +27,7 @@ constexpr float kNudgePixelsPerMs = 0.07f, kLargestNudge = 7.0f;
 constexpr float kBarGap = 1.5f;
 constexpr float kShortestBar = 6.0f, kShortestLaneBar = 4.0f;
 constexpr float kFontHeight = 9.0f;
-constexpr float kKnobSweep = juce::MathConstants<float>::pi * 0.75f;  // +-24 semitones
+constexpr float kKnobSweep = juce::MathConstants<float>::pi * 0.75f; // +-24 semitones
 constexpr float kGateBreathSeconds = 1.2f;
 constexpr float kNoteLaneDraws = 0.02f;
 // Lane blocks of selected steps lighten towards white; slice numbers on a dim block lighten further.
@@ -57,7 +57,7 @@ struct Frame
     Colour groupTint, groupTintPast;
 
     explicit Frame (const StepGrid& g)
-        : grid (g), e (g.cellWidth()), z (g.cellHeight()), r (g.laneRowHeight()), h ((float) g.getHeight())
+            : grid (g), e (g.cellWidth()), z (g.cellHeight()), r (g.laneRowHeight()), h ((float) g.getHeight())
     {
         const auto tint = Colour (Palette::cream).interpolatedWith (Colour (Palette::text), kGroupTintMix);
         groupTint = tint.withMultipliedBrightness (kGroupBrightness).withAlpha (kGroupTintAlpha);
@@ -336,19 +336,22 @@ void paintGatedAndLabels (juce::Graphics& g, const Frame& f, ShapeBatch& batch)
     g.setFont (OrvaneLookAndFeel::rubikFont (kFontHeight));
     for (int j = 0; j < grid.patternLength; ++j)
     {
-        const auto box = [&] (float offset) { return Rectangle<float> (f.x (j) - 1.0f + offset, bottom - 12.0f, f.inner() + 6.0f, 11.0f); };
+        const auto box = [&] (float offset)
+        { return Rectangle<float> (f.x (j) - 1.0f + offset, bottom - 12.0f, f.inner() + 6.0f, 11.0f); };
         if (j == grid.dropStep && grid.dropSlice >= 0)
             label (g, Colour (Palette::amber), juce::String (grid.dropSlice + 1), box (0.0f));
         else if (grid.isOn (j) && grid.sliceNumbers[j] >= 0)
         {
             const bool tall = std::max (kShortestBar, grid.velocities[j][0] / 127.0f * f.z) >= 13.0f;
-            label (g, Colour (tall ? kDarkLabel : kLightLabel), juce::String (grid.sliceNumbers[j] + 1), box (f.nudge (j)));
+            label (g, Colour (tall ? kDarkLabel : kLightLabel), juce::String (grid.sliceNumbers[j] + 1),
+                   box (f.nudge (j)));
         }
     }
 
     if (grid.dropStep >= 0 && grid.dropStep < grid.patternLength)
         outline (g, Colour (Palette::amber),
-                 { f.x (grid.dropStep) + 1.5f, 32.5f, std::max (f.e - 3.0f, 0.0f), std::max (f.z + 1.0f, 0.0f) }, 5.0f, 1.5f);
+                 { f.x (grid.dropStep) + 1.5f, 32.5f, std::max (f.e - 3.0f, 0.0f), std::max (f.z + 1.0f, 0.0f) }, 5.0f,
+                 1.5f);
 }
 
 Colour laneBlockColour (const Frame& f, int j, int lane)
@@ -369,7 +372,8 @@ void paintSliceLanes (juce::Graphics& g, const Frame& f, ShapeBatch& batch)
 {
     const auto& grid = f.grid;
     const bool pressFree = grid.pressedStep == -1 && ! grid.painting;
-    const auto row = [&] (int j, int lane) { return Rectangle<float> (f.x (j) + 2.0f, grid.laneRowTop (lane), f.inner(), f.r); };
+    const auto row = [&] (int j, int lane)
+    { return Rectangle<float> (f.x (j) + 2.0f, grid.laneRowTop (lane), f.inner(), f.r); };
     for (int j = 0; j < StepGrid::kSteps; ++j)
         for (int lane = 0; lane < StepGrid::kLanes; ++lane)
             batch.add (f.group (j), row (j, lane), 2.5f);
@@ -436,8 +440,8 @@ void paintSliceLanes (juce::Graphics& g, const Frame& f, ShapeBatch& batch)
         if (grid.sliceNumbers[j] >= 0)
         {
             const bool tall = grid.velocities[j][0] / 127.0f * f.r >= 0.6f * f.r;
-            label (g, tall ? Colour (kDarkNumber) : lighten (c, kNumberLighten), juce::String (grid.sliceNumbers[j] + 1),
-                   { x0 - 3.0f, top, f.inner() + 6.0f, f.r });
+            label (g, tall ? Colour (kDarkNumber) : lighten (c, kNumberLighten),
+                   juce::String (grid.sliceNumbers[j] + 1), { x0 - 3.0f, top, f.inner() + 6.0f, f.r });
         }
     }
 
@@ -449,7 +453,8 @@ void paintSliceLanes (juce::Graphics& g, const Frame& f, ShapeBatch& batch)
             if (((grid.moveMask >> m) & 1u) == 0 || to < 0 || to >= StepGrid::kSteps)
                 continue;
             const float top = grid.laneRowTop (grid.stepLane (m));
-            outline (g, Colour (Palette::amber), { f.x (to) + 1.0f, top - 1.0f, f.inner() + 2.0f, f.r + 2.0f }, 3.5f, 1.5f);
+            outline (g, Colour (Palette::amber), { f.x (to) + 1.0f, top - 1.0f, f.inner() + 2.0f, f.r + 2.0f }, 3.5f,
+                     1.5f);
         }
 
     // Where a slice dragged in from the sample editor would land.
@@ -473,7 +478,8 @@ void paintHandles (juce::Graphics& g, const Frame& f)
     {
         const auto r = grid.gateHandleRect (grid.gateHintStep);
         fill (g, Colour (kScreen), r.expanded (1.0f), 2.5f);
-        const float breath = 0.5f + 0.5f * std::sin (juce::MathConstants<float>::twoPi * grid.gateHintAge / kGateBreathSeconds);
+        const float breath = 0.5f + 0.5f * std::sin (juce::MathConstants<float>::twoPi * grid.gateHintAge /
+                                                     kGateBreathSeconds);
         fill (g, alpha (Palette::textBright, grid.gateHintAmount * (0.55f + 0.45f * breath)), r, 1.5f);
     }
     fill (g, alpha (Palette::text, 0.45f + 0.55f * grid.lengthHandleAmount), grid.lengthHandleRect(), 2.0f);
@@ -511,10 +517,12 @@ void paintNoteLane (juce::Graphics& g, const Frame& f)
         const bool ownNote = ! std::isnan (grid.pitches[j]);
         const float a = (ownNote ? grid.pitches[j] : grid.defaultPitch) / (float) StepGrid::kMaxNote * kKnobSweep;
         if (ownNote && std::abs (a) / kKnobSweep > 0.01f)
-            values.addArc (inside ? alpha (Palette::text, (hot ? 0.62f : 0.48f) * q) : dim, c, radius, std::min (0.0f, a),
-                           std::max (0.0f, a));
-        const auto along = [&] (float d) { return juce::Point<float> (c.x + std::sin (a) * d, c.y - std::cos (a) * d); };
-        needles.addLine (inside ? alpha (Palette::text, 0.45f * q) : dim, along (0.15f * radius), along (0.8f * radius));
+            values.addArc (inside ? alpha (Palette::text, (hot ? 0.62f : 0.48f) * q) : dim, c, radius,
+                           std::min (0.0f, a), std::max (0.0f, a));
+        const auto along = [&] (float d)
+        { return juce::Point<float> (c.x + std::sin (a) * d, c.y - std::cos (a) * d); };
+        needles.addLine (inside ? alpha (Palette::text, 0.45f * q) : dim, along (0.15f * radius),
+                         along (0.8f * radius));
     }
     tracks.flush (g);
     values.flushStroked (g, 1.6f);

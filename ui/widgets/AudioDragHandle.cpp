@@ -37,9 +37,10 @@ void AudioDragHandle::paint (juce::Graphics& g)
         return;
     const auto place = juce::AffineTransform::scale (s).translated ((w - kGrid * s) / 2.0f, (h - kGrid * s) / 2.0f);
     g.setColour (juce::Colour (kRest).interpolatedWith (juce::Colour (kLit), hoverAmount()));
-    g.strokePath (glyph(), juce::PathStrokeType (juce::jmax (1.9f * s, 1.2f), juce::PathStrokeType::curved,
-                                                 juce::PathStrokeType::rounded),
-                  place);
+    g.strokePath (
+        glyph(),
+        juce::PathStrokeType (juce::jmax (1.9f * s, 1.2f), juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+        place);
 }
 
 void AudioDragHandle::mouseDown (const juce::MouseEvent&)
@@ -48,12 +49,6 @@ void AudioDragHandle::mouseDown (const juce::MouseEvent&)
         onClick();
 }
 
-void AudioDragHandle::mouseEnter (const juce::MouseEvent&)
-{
-    repaint();
-}
+void AudioDragHandle::mouseEnter (const juce::MouseEvent&) { repaint(); }
 
-void AudioDragHandle::mouseExit (const juce::MouseEvent&)
-{
-    repaint();
-}
+void AudioDragHandle::mouseExit (const juce::MouseEvent&) { repaint(); }

@@ -9,7 +9,7 @@ class AudioDragHandle : public juce::Component
 {
 public:
     static constexpr juce::uint32 kRest = 0xc7dddddd, kLit = 0xff3aaebf;
-    static constexpr float kGrid = 24.0f;  // the glyph's own units
+    static constexpr float kGrid = 24.0f; // the glyph's own units
 
     std::function<void()> onClick;
 

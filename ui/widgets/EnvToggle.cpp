@@ -4,7 +4,7 @@
 namespace
 {
 const juce::Colour kOnText (0xff0e0e0e), kCream (0xffe8d4a8), kGrey (0xffdddddd), kLight (0xffececec);
-constexpr float kParentMargin = 4.0f;  // the editor's tab behind the toggle reaches this far above and below
+constexpr float kParentMargin = 4.0f; // the editor's tab behind the toggle reaches this far above and below
 } // namespace
 
 void EnvToggle::paint (juce::Graphics& g)
@@ -23,7 +23,8 @@ void EnvToggle::paint (juce::Graphics& g)
         {
             const float hover = hovered == half ? 1.0f : 0.0f;
             g.setFont (OrvaneLookAndFeel::rubikFont (9.0f));
-            g.setColour (kCream.interpolatedWith (kGrey, 0.35f).interpolatedWith (kLight, 0.45f * hover)
+            g.setColour (kCream.interpolatedWith (kGrey, 0.35f)
+                             .interpolatedWith (kLight, 0.45f * hover)
                              .withAlpha (0.6f + 0.4f * hover));
         }
         g.drawText (words[half], area, juce::Justification::centred, false);

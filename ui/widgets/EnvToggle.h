@@ -8,9 +8,9 @@
 class EnvToggle : public juce::Component
 {
 public:
-    int selected = -1;                   // half being edited: -1 none, 0 AMP, 1 PITCH
-    int hovered = -1;                    // half under the pointer
-    bool enabled[2] = { false, false };  // that envelope of the selected track is on
+    int selected = -1;                  // half being edited: -1 none, 0 AMP, 1 PITCH
+    int hovered = -1;                   // half under the pointer
+    bool enabled[2] = { false, false }; // that envelope of the selected track is on
 
     std::function<void (int half)> onSelect;          // after every press, with the new selection
     std::function<void (int half, bool on)> onEnable; // a press switched a half on or off

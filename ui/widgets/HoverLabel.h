@@ -6,7 +6,7 @@ class HoverLabel : public juce::Component
 {
 public:
     juce::String text;
-    juce::Component* source = nullptr;  // the control whose hover shows the label (not owned)
+    juce::Component* source = nullptr; // the control whose hover shows the label (not owned)
     float fontSize = 12.0f;
     juce::Justification justification = juce::Justification::centredRight;
 

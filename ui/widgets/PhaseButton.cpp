@@ -16,7 +16,7 @@ void PhaseButton::paintButton (juce::Graphics& g, bool, bool)
 
     // The readout shows only while hovered: the animation writes "hover" (no pointer fallback here).
     const auto* hover = getProperties().getVarPointer ("hover");
-    OrvaneLookAndFeel::drawWordReadout (g, (float) getHeight(), on ? juce::String::fromUTF8 ("180\xc2\xb0")
-                                                                   : juce::String::fromUTF8 ("0\xc2\xb0"),
-                                        hover != nullptr ? (float) (double) *hover : 0.0f);
+    OrvaneLookAndFeel::drawWordReadout (
+        g, (float) getHeight(), on ? juce::String::fromUTF8 ("180\xc2\xb0") : juce::String::fromUTF8 ("0\xc2\xb0"),
+        hover != nullptr ? (float) (double) *hover : 0.0f);
 }

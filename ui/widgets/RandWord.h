@@ -9,9 +9,9 @@ class RandWord : public juce::Component
 {
 public:
     juce::String text;
-    bool lit = false;          // this word is the current dice target
-    float fade = 1.0f;         // overall opacity factor
-    float textRight = 0.0f;    // width of the box the text is right-aligned in
+    bool lit = false;       // this word is the current dice target
+    float fade = 1.0f;      // overall opacity factor
+    float textRight = 0.0f; // width of the box the text is right-aligned in
     std::function<void()> onClick;
 
     void paint (juce::Graphics& g) override;

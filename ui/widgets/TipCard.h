@@ -6,7 +6,7 @@ class TipCard : public juce::Component
 {
 public:
     juce::StringArray lines;
-    float fade = 0.0f;  // 0..1, written by the animation
+    float fade = 0.0f; // 0..1, written by the animation
 
     void paint (juce::Graphics& g) override;
 };

@@ -24,7 +24,7 @@ void TriggerPad::release()
 void TriggerPad::mouseDown (const juce::MouseEvent&)
 {
     if (held)
-        release();  // the last release was lost: voices held by it go first
+        release(); // the last release was lost: voices held by it go first
     held = true;
     if (onPress)
         onPress();
@@ -97,5 +97,6 @@ void TriggerPad::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (0xd1dddddd));
     g.setFont (font);
-    g.drawText (word, juce::Rectangle<float> (0.0f, height - kWordRow, width, kWordRow), juce::Justification::centred, false);
+    g.drawText (word, juce::Rectangle<float> (0.0f, height - kWordRow, width, kWordRow), juce::Justification::centred,
+                false);
 }

@@ -8,7 +8,7 @@ class UndoButton : public juce::Component
 {
 public:
     std::function<void()> onClick;
-    bool enabled = false;  // the processor's undo stack holds a step
+    bool enabled = false; // the processor's undo stack holds a step
 
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;

@@ -1,10 +1,7 @@
 #include "ui/widgets/UserInputWatch.h"
 #include "ui/PluginEditor.h"
 
-UserInputWatch::~UserInputWatch()
-{
-    juce::Desktop::getInstance().removeGlobalMouseListener (this);
-}
+UserInputWatch::~UserInputWatch() { juce::Desktop::getInstance().removeGlobalMouseListener (this); }
 
 bool UserInputWatch::countsAsInput (const juce::Component* eventComponent) const
 {

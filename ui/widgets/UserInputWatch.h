@@ -12,7 +12,7 @@ class UserInputWatch : public juce::MouseListener
 public:
     explicit UserInputWatch (KelvoEditor& owner) : editor (&owner) {}
     ~UserInputWatch() override;
-    KelvoEditor* editor;  // not owned
+    KelvoEditor* editor; // not owned
 
     // Whether an event of this component comes from the editor's own window.
     bool countsAsInput (const juce::Component* eventComponent) const;

@@ -6,6 +6,6 @@
 class WordButton : public juce::Component
 {
 public:
-    bool on = false;  // drawn lit while the synthesis page is open
+    bool on = false; // drawn lit while the synthesis page is open
     std::function<void()> onClick;
 };

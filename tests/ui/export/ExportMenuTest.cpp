@@ -46,7 +46,9 @@ protected:
         parent = kelvotest::tempFile ("card-exports");
         parent.deleteRecursively();
         menu().exportParent = parent;
-        menu().dragFilesOut = [this] (const juce::StringArray& paths, juce::Component& source) { drags.push_back ({ paths, &source }); };
+        menu().dragFilesOut = [this] (const juce::StringArray& paths, juce::Component& source) {
+            drags.push_back ({ paths, &source });
+        };
     }
 
     ExportMenu& menu() { return editor().exportMenu; }
@@ -102,7 +104,9 @@ TEST_F (ExportCard, TheHandleOpensTheCardAndItsExportFillsTheRows)
     const struct
     {
         juce::String title, detail;
-    } expected[] = { { "TRACK 1 " + kDot + " KICK", "8 STEPS" }, { "MASTER MIX", "8 STEPS" }, { "ALL TRACKS", "3 FILES" } };
+    } expected[] = { { "TRACK 1 " + kDot + " KICK", "8 STEPS" },
+                     { "MASTER MIX", "8 STEPS" },
+                     { "ALL TRACKS", "3 FILES" } };
     for (int r = 0; r < 3; ++r)
     {
         EXPECT_EQ (menu().rows[(size_t) r].title, expected[r].title) << r;
@@ -116,7 +120,8 @@ TEST_F (ExportCard, TheHandleOpensTheCardAndItsExportFillsTheRows)
     EXPECT_EQ (namesOf (menu().rows[0].files), juce::StringArray ({ "Kelvo 01 KICK 120bpm.wav" }));
     EXPECT_EQ (namesOf (menu().rows[1].files), juce::StringArray ({ "Kelvo MASTER 120bpm.wav" }));
     EXPECT_EQ (namesOf (menu().rows[2].files),
-               juce::StringArray ({ "Kelvo 01 KICK 120bpm.wav", "Kelvo 02 SNARE 120bpm.wav", "Kelvo 03 CLOSED HH 120bpm.wav" }));
+               juce::StringArray (
+                   { "Kelvo 01 KICK 120bpm.wav", "Kelvo 02 SNARE 120bpm.wav", "Kelvo 03 CLOSED HH 120bpm.wav" }));
     for (const auto& row : menu().rows)
         for (const auto& f : row.files)
         {
@@ -147,9 +152,9 @@ TEST_F (ExportCard, DraggingAReadyRowHandsExactlyItsFilesToTheHost)
         drags.clear();
         m.press (kRow[r]);
         m.drag (kRow[r] + juce::Point<float> (3.0f, 0.0f));
-        m.drag (kRow[r] + juce::Point<float> (2.0f, 2.3f));  // 3.05 units: 3 once rounded
+        m.drag (kRow[r] + juce::Point<float> (2.0f, 2.3f)); // 3.05 units: 3 once rounded
         EXPECT_TRUE (drags.empty()) << "three units or less is still a press";
-        m.drag (kRow[r] + juce::Point<float> (2.5f, 2.5f));  // 3.5: 4 once rounded
+        m.drag (kRow[r] + juce::Point<float> (2.5f, 2.5f)); // 3.5: 4 once rounded
         ASSERT_EQ (drags.size(), 1u);
         juce::StringArray expected;
         for (const auto& f : menu().rows[(size_t) r].files)
@@ -164,7 +169,8 @@ TEST_F (ExportCard, DraggingAReadyRowHandsExactlyItsFilesToTheHost)
 
     // A press on the caption or between the rows' ends drags nothing.
     drags.clear();
-    for (const auto at : { juce::Point<float> (470.0f, 40.0f), juce::Point<float> (360.0f, 72.0f), juce::Point<float> (591.0f, 72.0f) })
+    for (const auto at :
+         { juce::Point<float> (470.0f, 40.0f), juce::Point<float> (360.0f, 72.0f), juce::Point<float> (591.0f, 72.0f) })
     {
         m.press (at);
         m.drag (at + juce::Point<float> (0.0f, 30.0f));
@@ -260,7 +266,8 @@ TEST_F (ExportCard, ClosingTheCardLetsTheExportRunAndReopeningStartsAFreshOne)
         processor->pattern.cycleFlags[t][0].store (0);
     const auto began = juce::Time::getMillisecondCounterHiRes();
     clickHandle();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - began, kPromptMs) << "the long export stopped within a render block";
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - began, kPromptMs)
+        << "the long export stopped within a render block";
     EXPECT_EQ (menu().jobId(), 2);
     EXPECT_EQ (menu().rows[1].detail, "16 STEPS");
     waitUntilReady();
@@ -289,7 +296,8 @@ TEST_F (ExportCard, ClosingTheWindowDuringAnExportDoesNotHoldTheMessageThread)
 TEST_F (ExportCard, TheCardAndTheHandleAreDrawnAsTheyStand)
 {
     // The window at 800 pixels: design units times 4/3.
-    const auto pixel = [] (float x, float y) { return juce::Point<int> (juce::roundToInt (x * 4.0f / 3.0f), juce::roundToInt (y * 4.0f / 3.0f)); };
+    const auto pixel = [] (float x, float y)
+    { return juce::Point<int> (juce::roundToInt (x * 4.0f / 3.0f), juce::roundToInt (y * 4.0f / 3.0f)); };
     const auto colourAt = [] (const juce::Image& image, juce::Point<int> p) { return image.getPixelAt (p.x, p.y); };
     window->settle (2);
     const auto closed = window->paint();

@@ -67,7 +67,7 @@ TEST (Analyzer, OneMoreRepaintAfterTheGraphFallsQuiet)
 {
     auto tap = std::make_unique<SpectrumTap>();
     boxgfx::Analyzer analyzer;
-    analyzer.visible = true;  // the previous frame still showed something
+    analyzer.visible = true; // the previous frame still showed something
     EXPECT_TRUE (analyzer.update (*tap, kGraph, 0.016f));
     EXPECT_FALSE (analyzer.visible);
     EXPECT_FALSE (analyzer.update (*tap, kGraph, 0.016f));
@@ -97,7 +97,7 @@ TEST (Analyzer, AllocatesOnlyWhenTheColumnCountChanges)
         for (int i = 0; i < 10; ++i)
             analyzer.update (*tap, kGraph, 0.016f);
         analyzer.clear();
-        analyzer.update (*tap, kGraph, 0.016f);  // emptied columns come back into the same storage
+        analyzer.update (*tap, kGraph, 0.016f); // emptied columns come back into the same storage
         EXPECT_EQ (counter.count(), 0);
     }
     analyzer.update (*tap, kGraph.withWidth (300.0f), 0.016f);

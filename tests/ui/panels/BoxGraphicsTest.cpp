@@ -44,8 +44,9 @@ TEST (BoxGraphics, ResponseIsFlatAtRestAndCutsCountFromJustInsideTheirRestingEdg
         EXPECT_FLOAT_EQ (boxgfx::eqResponseDb (hz, eq), 0.0f) << hz;
 
     // 20.5 Hz and 19,999 Hz still count as off; a hair inside, the cuts act.
-    const std::tuple<float, float, bool> cuts[] = { { 20.5f, 20000.0f, false }, { 20.6f, 20000.0f, true },
-                                                    { 20.0f, 19999.0f, false }, { 20.0f, 19998.0f, true } };
+    const std::tuple<float, float, bool> cuts[] = {
+        { 20.5f, 20000.0f, false }, { 20.6f, 20000.0f, true }, { 20.0f, 19999.0f, false }, { 20.0f, 19998.0f, true }
+    };
     for (const auto& [hp, lp, acts] : cuts)
     {
         Eq { hp, lp }.into (eq);
@@ -68,8 +69,8 @@ TEST (BoxGraphics, HitTestPrefersBellsThenTheEarlierHandleThenTheBackground)
     Eq e;
     e.hp = 200.0f;
     e.bells = 2;
-    e.freq[0] = e.freq[1] = 210.0f;  // both bells next to the low cut's handle
-    e.gain[0] = e.gain[1] = 3.0f;  // the cut and the bells lift the curve to the bells' own level
+    e.freq[0] = e.freq[1] = 210.0f; // both bells next to the low cut's handle
+    e.gain[0] = e.gain[1] = 3.0f;   // the cut and the bells lift the curve to the bells' own level
     e.into (eq);
     const auto balls = boxgfx::eqBalls (eq, kArea, 12.0f);
     ASSERT_EQ (balls.size(), 4u);
@@ -119,7 +120,8 @@ TEST (BoxGraphics, ScopedInkRestoresTheInkBefore)
 
 TEST (BoxGraphics, AlphaFactorsBecomeBytesAsThePanelsRoundThem)
 {
-    const std::pair<float, int> cases[] = { { -0.2f, 0 }, { 0.0f, 0 }, { 0.45f, 115 }, { 0.5f, 128 }, { 1.0f, 255 }, { 1.3f, 255 } };
+    const std::pair<float, int> cases[] = { { -0.2f, 0 },  { 0.0f, 0 },   { 0.45f, 115 },
+                                            { 0.5f, 128 }, { 1.0f, 255 }, { 1.3f, 255 } };
     for (const auto& [a, byte] : cases)
         EXPECT_EQ (boxgfx::withAlphaFactor (juce::Colours::red, a).getAlpha(), byte) << a;
 }

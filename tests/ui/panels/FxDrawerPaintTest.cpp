@@ -135,13 +135,17 @@ TEST_F (FxDrawerPaint, LockedEqHandlesOfTheFocusedStepAreSolid)
     drawer.getSelection = [] { return 1u << 5; };
     drawer.getPrimaryStep = [] { return 5; };
     const auto image = paint ("fx-eq-locked.png");
-    const juce::Point<float> centre (boxgfx::xOfFrequency (drawer.graphArea, 300.0f), boxgfx::eqLevelY (drawer.graphArea, 6.0f, 12.0f));
-    EXPECT_TRUE (amber (image.getPixelAt ((int) (centre.x * kScale), (int) (centre.y * kScale)))) << "the locked bell is filled";
+    const juce::Point<float> centre (boxgfx::xOfFrequency (drawer.graphArea, 300.0f),
+                                     boxgfx::eqLevelY (drawer.graphArea, 6.0f, 12.0f));
+    EXPECT_TRUE (amber (image.getPixelAt ((int) (centre.x * kScale), (int) (centre.y * kScale))))
+        << "the locked bell is filled";
 
     drawer.getSelection = [] { return 0u; };
     const auto open = paint ("fx-eq.png");
-    const juce::Point<float> bell (boxgfx::xOfFrequency (drawer.graphArea, 1000.0f), boxgfx::eqLevelY (drawer.graphArea, 0.0f, 12.0f));
-    EXPECT_FALSE (amber (open.getPixelAt ((int) (bell.x * kScale), (int) (bell.y * kScale)))) << "an unlocked bell is hollow";
+    const juce::Point<float> bell (boxgfx::xOfFrequency (drawer.graphArea, 1000.0f),
+                                   boxgfx::eqLevelY (drawer.graphArea, 0.0f, 12.0f));
+    EXPECT_FALSE (amber (open.getPixelAt ((int) (bell.x * kScale), (int) (bell.y * kScale))))
+        << "an unlocked bell is hollow";
 }
 
 TEST_F (FxDrawerPaint, EqPageDrawsTheSpectrumUnderItsCurveAndDimsWhenSwitchedOff)
@@ -165,14 +169,18 @@ TEST_F (FxDrawerPaint, EqPageDrawsTheSpectrumUnderItsCurveAndDimsWhenSwitchedOff
     // The tone's column reaches the top of the graph; a column a decade below stays dark there.
     const float top = drawer.graphArea.getY() + 2.0f;
     const auto brightness = [&] (float hz)
-    { return image.getPixelAt ((int) (boxgfx::xOfFrequency (drawer.graphArea, hz) * kScale), (int) (top * kScale)).getBrightness(); };
+    {
+        return image.getPixelAt ((int) (boxgfx::xOfFrequency (drawer.graphArea, hz) * kScale), (int) (top * kScale))
+            .getBrightness();
+    };
     EXPECT_GT (brightness (1000.0f), brightness (100.0f) + 0.05f);
 
     drawer.eqOffFade = 1.0f;
     const auto off = paint ("fx-eq-off.png");
     const auto handle = [&] (const juce::Image& im)
     {
-        const juce::Point<float> bell (boxgfx::xOfFrequency (drawer.graphArea, 150.0f), boxgfx::eqLevelY (drawer.graphArea, 5.0f, 12.0f));
+        const juce::Point<float> bell (boxgfx::xOfFrequency (drawer.graphArea, 150.0f),
+                                       boxgfx::eqLevelY (drawer.graphArea, 5.0f, 12.0f));
         return im.getPixelAt ((int) ((bell.x + 2.5f) * kScale) - 1, (int) (bell.y * kScale)).getRed();
     };
     EXPECT_LT (handle (off), handle (image)) << "a switched-off EQ draws its handles dimmer";

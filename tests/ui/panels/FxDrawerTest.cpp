@@ -54,7 +54,7 @@ TEST_F (FxDrawerTest, SyncWordStepsThroughTheDivisionsAndFreeTimesSnapToTheNeare
     MouseGestures m (drawer());
     const auto sync = drawer().syncArea.getCentre();
     setParam ("dlySync0", 1.0f);
-    setParam ("dlyDiv0", 4.0f);  // 1/8.
+    setParam ("dlyDiv0", 4.0f); // 1/8.
     m.click (sync);
     EXPECT_FLOAT_EQ (paramValue ("dlyDiv0"), 5.0f) << "1/8. becomes 1/8";
     EXPECT_FLOAT_EQ (delay().beats.load(), 0.5f);
@@ -80,7 +80,7 @@ TEST_F (FxDrawerTest, EchoBoxDragSetsFeedbackUpAndFreesTheTimeOnlyBeyondThreePix
     openOn (0);
     processor->readouts.bpmTimes100 = 12000;
     setParam ("dlySync0", 1.0f);
-    setParam ("dlyDiv0", 5.0f);  // 1/8: 250 ms
+    setParam ("dlyDiv0", 5.0f); // 1/8: 250 ms
     setParam ("dlyFdbk0", 0.3f);
     MouseGestures m (drawer());
     const juce::Point<float> at (40.0f, 40.0f);
@@ -90,7 +90,8 @@ TEST_F (FxDrawerTest, EchoBoxDragSetsFeedbackUpAndFreesTheTimeOnlyBeyondThreePix
     EXPECT_TRUE (delay().sync.load()) << "3 px sideways stays synced";
     m.drag (at + juce::Point<float> (4.0f, -30.0f));
     EXPECT_FALSE (delay().sync.load());
-    EXPECT_NEAR (delay().timeMs.load(), 250.0f * std::pow (200.0f, 4.0f / 250.0f), 0.5f) << "free, from the synced time";
+    EXPECT_NEAR (delay().timeMs.load(), 250.0f * std::pow (200.0f, 4.0f / 250.0f), 0.5f)
+        << "free, from the synced time";
     m.drag (at + juce::Point<float> (4.0f, -300.0f));
     EXPECT_NEAR (delay().feedback.load(), 0.99f, 1e-4f);
     m.release (at);
@@ -103,9 +104,9 @@ TEST_F (FxDrawerTest, DriveCellsSnapToTheirRestingValues)
     openOn (2, 3);
     MouseGestures m (drawer());
     const std::tuple<juce::Point<float>, float, const char*, float> drags[] = {
-        { { 110.0f, 40.0f }, 0.04f * 60.0f, "trkWidth3", 1.0f },  // width 1 + 0.04 snaps to 1
-        { { 40.0f, 40.0f }, 0.03f * 32.0f, "drvTone3", 0.0f },    // tone 0.03 snaps to 0
-        { { 168.0f, 40.0f }, 0.9f, "sc3", 0.0f },                 // sidechain 0.009 is off
+        { { 110.0f, 40.0f }, 0.04f * 60.0f, "trkWidth3", 1.0f }, // width 1 + 0.04 snaps to 1
+        { { 40.0f, 40.0f }, 0.03f * 32.0f, "drvTone3", 0.0f },   // tone 0.03 snaps to 0
+        { { 168.0f, 40.0f }, 0.9f, "sc3", 0.0f },                // sidechain 0.009 is off
         { { 168.0f, 40.0f }, 30.0f, "sc3", 0.3f },
         { { 110.0f, 40.0f }, 300.0f, "trkWidth3", 1.5f },
     };
@@ -186,7 +187,7 @@ TEST_F (FxDrawerTest, WithStepsSelectedBellsWriteOnlyTheirLocksAndDoubleClickCle
     }
     EXPECT_TRUE (std::isnan (lanes[3][1].load())) << "unselected steps keep no lock";
 
-    lanes[0][4].store (300.0f);  // a low-cut lock the double-click must keep
+    lanes[0][4].store (300.0f); // a low-cut lock the double-click must keep
     const auto locked = eqBall (2, 0);
     m.doubleClick (locked);
     for (const int s : { 0, 4 })
@@ -267,7 +268,7 @@ TEST_F (FxDrawerTest, DoubleClicksResetTheDelayAndReverbToTheirDefaults)
     EXPECT_FLOAT_EQ (delay().beats.load(), 0.75f);
     EXPECT_NEAR (delay().timeMs.load(), 375.0f, 0.01f);
     EXPECT_NEAR (delay().feedback.load(), 0.52f, 1e-5f);
-    m.doubleClick ({ 110.0f, 70.0f });  // the band's low value text
+    m.doubleClick ({ 110.0f, 70.0f }); // the band's low value text
     EXPECT_NEAR (delay().hp.load(), 100.0f, 0.01f);
     m.release ({ 110.0f, 70.0f });
     EXPECT_TRUE (drawer().gestures.empty()) << "the click's release ends what the double-click opened";
@@ -280,7 +281,8 @@ TEST_F (FxDrawerTest, HitTestFindsEachPagesAreas)
     const auto lowBall = [this] (bool gentle, float low, float high)
     {
         const auto& area = drawer().toneArea;
-        return juce::Point<float> (boxgfx::xOfFrequency (area, low), boxgfx::toneLevelY (area, boxgfx::toneShapeDb (low, low, high, gentle)));
+        return juce::Point<float> (boxgfx::xOfFrequency (area, low),
+                                   boxgfx::toneLevelY (area, boxgfx::toneShapeDb (low, low, high, gentle)));
     };
     const std::tuple<int, int, juce::Point<float>, int> cases[] = {
         { 0, 0, { 70.0f, 10.0f }, FxDrawer::kSyncWord },
@@ -298,7 +300,7 @@ TEST_F (FxDrawerTest, HitTestFindsEachPagesAreas)
         { 1, 0, { 70.0f, 10.0f }, -1 },
         { 2, 0, { 40.0f, 40.0f }, FxDrawer::kToneCell },
         { 2, 0, { 120.0f, 20.0f }, FxDrawer::kWidthCell },
-        { 2, 0, { 170.0f, 40.0f }, -1 },  // the kick has no sidechain
+        { 2, 0, { 170.0f, 40.0f }, -1 }, // the kick has no sidechain
         { 2, 5, { 170.0f, 40.0f }, FxDrawer::kSidechainCell },
         { 2, 5, { 170.0f, 70.0f }, -1 },
     };

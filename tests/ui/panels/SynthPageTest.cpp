@@ -128,7 +128,10 @@ TEST_F (SynthPageView, WhileBusyOnlyPreviewCancelAndChipsAct)
 TEST_F (SynthPageView, PreviewLightsForTheSoundsLengthWithinLimits)
 {
     page.soundName = "Syn Snare 2000";
-    struct Case { float seconds, lit; };
+    struct Case
+    {
+        float seconds, lit;
+    };
     for (const auto& c : { Case { 0.05f, 0.15f }, Case { 0.8f, 0.8f }, Case { 4.0f, 2.5f } })
     {
         page.soundSeconds = c.seconds;
@@ -152,7 +155,9 @@ TEST_F (SynthPageView, StatusNamesTheSoundAndWhereItWasSaved)
     EXPECT_EQ (page.statusText(), "SYN KICK 1234" + dot + "NOT SAVED: stored in this project only");
     page.saved = true;
     page.kind = 3;
-    EXPECT_EQ (page.statusText(), "SYN KICK 1234" + dot + juce::String::fromUTF8 ("SAVED to Library \xe2\x80\xba Synthesized \xe2\x80\xba Closed hh"));
+    EXPECT_EQ (page.statusText(),
+               "SYN KICK 1234" + dot +
+                   juce::String::fromUTF8 ("SAVED to Library \xe2\x80\xba Synthesized \xe2\x80\xba Closed hh"));
     // After a chip change the status names the folder the file really went to.
     page.savedFolder = "Kick";
     EXPECT_TRUE (page.statusText().endsWith (juce::String::fromUTF8 ("\xe2\x80\xba Kick")));

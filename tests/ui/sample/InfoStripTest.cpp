@@ -58,12 +58,12 @@ protected:
 TEST_F (InfoStripTest, BarsAndTempoFollowTheSoundsLengthAtTheHostTempo)
 {
     setParam ("sliceMode0", 1.0f);
-    strip.setSize (600, 12);  // wide enough for the note
+    strip.setSize (600, 12); // wide enough for the note
     const std::tuple<float, const char*, const char*, bool> cases[] = {
         { 2.0f, "1 BAR", "120 BPM", false },
         { 4.0f, "2 BARS", "120 BPM", false },
         { 16.0f, "8 BARS", "120 BPM", true },
-        { 100.0f, "8 BARS", "19 BPM", true },  // the count stops at 8
+        { 100.0f, "8 BARS", "19 BPM", true }, // the count stops at 8
     };
     for (const auto& [seconds, bars, bpm, note] : cases)
     {
@@ -88,8 +88,9 @@ TEST_F (InfoStripTest, BarsStepThroughTheTableAndWrapBothWays)
     setParam ("sliceMode0", 1.0f);
     strip.seconds = 2.0f;
     MouseGestures m (strip);
-    const std::tuple<int, bool, int> steps[] = { { 8, false, 1 }, { 1, true, 8 }, { 2, false, 4 }, { 3, false, 2 }, { 3, true, 8 },
-                                                 { 0, false, 2 } };  // 0: the automatic count, 1 bar here
+    const std::tuple<int, bool, int> steps[] = {
+        { 8, false, 1 }, { 1, true, 8 }, { 2, false, 4 }, { 3, false, 2 }, { 3, true, 8 }, { 0, false, 2 }
+    }; // 0: the automatic count, 1 bar here
     for (const auto& [from, shift, to] : steps)
     {
         slices().bars = from;

@@ -69,7 +69,7 @@ TEST_F (SampleEditorPaint, ReversedMirrorsBarsAndPlayedRangeButNotEnvelopePoints
     view().editEnv = 0;
     const int pointX = (int) view().xOf (0.25f), pointY = (int) view().envelopeY (0, 0.5f);
 
-    const int leftBar = 30, rightBar = 120;  // fractions 0.19 and 0.78 of the sound
+    const int leftBar = 30, rightBar = 120; // fractions 0.19 and 0.78 of the sound
     auto plain = paint();
     EXPECT_GT (plain.getPixelAt (barX (leftBar), 35).getAlpha(), 100);
     EXPECT_EQ (plain.getPixelAt (barX (rightBar), 35).getAlpha(), 0);
@@ -107,7 +107,7 @@ TEST_F (SampleEditorPaint, SliceLanesTakeTheirColours)
     view().slices = &slices;
     view().lanes = { 0, 1, 2 };
     const auto image = paint();
-    const int y = 116 - 12 - 1;  // the lane strip on the bottom of the waveform band
+    const int y = 116 - 12 - 1; // the lane strip on the bottom of the waveform band
     const juce::Colour expected[] { juce::Colour (0xffe8d4a8), juce::Colour (0xffffa000), juce::Colour (0xff3aaebf) };
     for (int k = 0; k < 3; ++k)
     {
@@ -138,7 +138,8 @@ TEST_F (SampleEditorPaint, MessagesWinInTheirOrder)
 
 TEST_F (SampleEditorPaint, EnvelopesFadesAndLoopAreDrawnWhereTheirHandlesAre)
 {
-    show (kelvotest::makeSound (48000, [] (int i) { return (float) std::sin (i * 0.05) * (float) std::exp (-(i % 12000) / 3000.0); }));
+    show (kelvotest::makeSound (48000, [] (int i)
+                                { return (float) std::sin (i * 0.05) * (float) std::exp (-(i % 12000) / 3000.0); }));
     EnvelopeSettings envelope;
     envelope.count.store (3);
     const float xs[] { 0.0f, 0.4f, 1.0f }, ys[] { 1.0f, 0.3f, 0.8f };

@@ -18,10 +18,14 @@ TEST (Beats, StylesAndHatRowsAreOneBarLong)
 TEST (Beats, StepsUseOnlyTheLanesTheSlicesCover)
 {
     juce::Random random (99);
-    const struct { std::array<bool, 3> present; bool lanes[3]; } cases[] = {
+    const struct
+    {
+        std::array<bool, 3> present;
+        bool lanes[3];
+    } cases[] = {
         { { true, true, true }, { true, true, true } },
-        { { false, true, false }, { false, true, false } },   // only the snares play
-        { { true, false, true }, { true, false, true } },     // snares play hat slices
+        { { false, true, false }, { false, true, false } }, // only the snares play
+        { { true, false, true }, { true, false, true } },   // snares play hat slices
         { { false, false, true }, { false, false, true } },
     };
     for (const auto& c : cases)

@@ -39,13 +39,18 @@ protected:
 
 TEST (CycleRule, DecodesAndEncodesCycleWords)
 {
-    struct Case { juce::uint32 word; int cycles; juce::uint32 mask; bool automation; };
+    struct Case
+    {
+        juce::uint32 word;
+        int cycles;
+        juce::uint32 mask;
+        bool automation;
+    };
     const Case cases[] = {
-        { 0x0000u, 1, 1u, false },     // no rule
-        { 0x00ffu, 1, 1u, false },     // mask bits without a count: still no rule
-        { 0x0408u, 4, 0x08u, false },
-        { 0x1805u, 8, 0x05u, true },
-        { 0x0f03u, 8, 0x03u, false },  // counts above 8 read as 8
+        { 0x0000u, 1, 1u, false }, // no rule
+        { 0x00ffu, 1, 1u, false }, // mask bits without a count: still no rule
+        { 0x0408u, 4, 0x08u, false }, { 0x1805u, 8, 0x05u, true },
+        { 0x0f03u, 8, 0x03u, false }, // counts above 8 read as 8
     };
     for (const auto& c : cases)
     {
@@ -62,9 +67,9 @@ TEST (CycleRule, DecodesAndEncodesCycleWords)
 TEST_F (CycleBoxTest, PartsLieWhereTheyAreDrawn)
 {
     const std::pair<juce::Point<float>, int> cases[] = {
-        { { 95, 5 }, 0 },  { { 150, 5 }, 1 },  { { 10, 20 }, 2 },  { { 120, 55 }, 3 }, { { 170, 55 }, 4 },
-        { { 63, 17 }, 10 }, { { 77.9f, 32.9f }, 10 }, { { 78, 20 }, 11 }, { { 182.9f, 20 }, 17 },
-        { { 183, 20 }, -1 }, { { 62, 20 }, -1 }, { { 59, 20 }, 2 }, { { 20, 40 }, -1 }, { { 70, 33 }, -1 },
+        { { 95, 5 }, 0 },   { { 150, 5 }, 1 },        { { 10, 20 }, 2 },  { { 120, 55 }, 3 },     { { 170, 55 }, 4 },
+        { { 63, 17 }, 10 }, { { 77.9f, 32.9f }, 10 }, { { 78, 20 }, 11 }, { { 182.9f, 20 }, 17 }, { { 183, 20 }, -1 },
+        { { 62, 20 }, -1 }, { { 59, 20 }, 2 },        { { 20, 40 }, -1 }, { { 70, 33 }, -1 },
     };
     for (const auto& [at, part] : cases)
         EXPECT_EQ (box.partAt (at), part) << at.toString();
@@ -99,12 +104,12 @@ TEST_F (CycleBoxTest, CountDragAddsACyclePerSixteenUnitsAndKeepsHiddenMaskBits)
 {
     selection = 1u << 7;
     focus = 7;
-    processor->pattern.cycleFlags[kTrack][7].store (0x40cu);  // 4 cycles, playing on 3 and 4
+    processor->pattern.cycleFlags[kTrack][7].store (0x40cu); // 4 cycles, playing on 3 and 4
     MouseGestures m (box);
     m.press ({ 20, 25 });
     m.drag ({ 20, 9 });
     EXPECT_EQ (Rule::decode (word (7)).cycles, 5);
-    m.drag ({ 20, 57 });  // 32 units down from the press
+    m.drag ({ 20, 57 }); // 32 units down from the press
     EXPECT_EQ (Rule::decode (word (7)).cycles, 2);
     EXPECT_EQ (word (7) & 0xffu, 0x0cu) << "cycles 3 and 4 stay stored";
     m.drag ({ 20, 200 });
@@ -157,7 +162,7 @@ TEST_F (CycleBoxTest, ClearAsksTwiceAndTheOtherWordOnlyMovesTheQuestion)
     EXPECT_EQ (clears[0], 1);
 
     m.click ({ 130, 55 });
-    m.click ({ 20, 25 });  // any other part disarms
+    m.click ({ 20, 25 }); // any other part disarms
     EXPECT_EQ (box.armedClear, -1);
     EXPECT_EQ (clears.size(), 1);
 }
@@ -167,35 +172,47 @@ TEST_F (CycleBoxTest, MixedOnlyWhenTheRulesThatPlayDiffer)
     selection = 0x3u;
     auto& words = processor->pattern.cycleFlags[kTrack];
     words[0].store (0x203u);
-    words[1].store (0x2f3u);  // differs only in bits beyond its count
+    words[1].store (0x2f3u); // differs only in bits beyond its count
     EXPECT_FALSE (box.isMixed());
     words[1].store (0x1203u);
     EXPECT_TRUE (box.isMixed());
-    words[0].store (0x105u);  // one cycle: no rule, like an empty word
+    words[0].store (0x105u); // one cycle: no rule, like an empty word
     words[1].store (0u);
     EXPECT_FALSE (box.isMixed());
 }
 
 TEST_F (CycleBoxTest, ExplanationReadsTheRuleInTheLongestWordingThatFits)
 {
-    struct Case { Rule rule; int selected; const char* text; };
+    struct Case
+    {
+        Rule rule;
+        int selected;
+        const char* text;
+    };
     const Case cases[] = {
         { { 1, 1u, false }, 1, "Drag CYCLES, then select the ones that play" },
-        { { 4, 0xfu, false }, 1, "The step will play on cycles 1\xe2\x80\x93" "4:4" },
-        { { 4, 0xfu, false }, 3, "The steps will play on cycles 1\xe2\x80\x93" "4:4" },
+        { { 4, 0xfu, false },
+          1,
+          "The step will play on cycles 1\xe2\x80\x93"
+          "4:4" },
+        { { 4, 0xfu, false },
+          3,
+          "The steps will play on cycles 1\xe2\x80\x93"
+          "4:4" },
         { { 3, 0x2u, false }, 1, "The step will play on cycle 2:3" },
         { { 4, 0x3u, false }, 1, "The step will play on cycles 1 and 2:4" },
         { { 3, 0x0u, false }, 1, "No selection: the step never plays" },
         { { 3, 0x0u, false }, 2, "No selection: the steps never play" },
         { { 3, 0x0u, true }, 2, "No selection: no automation" },
-        { { 4, 0x10u, false }, 1, "No selection: the step never plays" },  // a bit beyond the count
+        { { 4, 0x10u, false }, 1, "No selection: the step never plays" }, // a bit beyond the count
     };
     for (const auto& c : cases)
         EXPECT_EQ (CycleBox::explanation (c.rule, c.selected), juce::String::fromUTF8 (c.text));
 
     // Cycles 1, 3 and 5 to 8 with AUTOMATION: the long wording if it fits 176 units, else the shorter one.
     const auto text = CycleBox::explanation ({ 8, 0xf5u, true }, 1);
-    const auto pieces = juce::String::fromUTF8 ("cycles 1, 3 and 5\xe2\x80\x93" "8:8");
+    const auto pieces = juce::String::fromUTF8 ("cycles 1, 3 and 5\xe2\x80\x93"
+                                                "8:8");
     EXPECT_TRUE (text == "The automation will apply on " + pieces || text == "Automation on " + pieces) << text;
     EXPECT_LE (OrvaneLookAndFeel::textWidth (OrvaneLookAndFeel::rubikFont (10.0f), text), 176.0f);
 }
@@ -216,7 +233,7 @@ TEST_F (CycleBoxTest, PaintsTheLitSquaresOfAnAutomationRuleInAmber)
 {
     selection = 1u;
     focus = 0;
-    processor->pattern.cycleFlags[kTrack][0].store (0x1402u);  // 4 cycles, cycle 2 plays, AUTOMATION
+    processor->pattern.cycleFlags[kTrack][0].store (0x1402u); // 4 cycles, cycle 2 plays, AUTOMATION
     juce::Image image (juce::Image::ARGB, 192, 66, true);
     {
         juce::Graphics g (image);
@@ -227,5 +244,6 @@ TEST_F (CycleBoxTest, PaintsTheLitSquaresOfAnAutomationRuleInAmber)
     EXPECT_EQ (lit.getGreen(), 0xa0);
     const auto dark = image.getPixelAt (64 + 2, 20);
     EXPECT_LT (dark.getBrightness(), 0.2f);
-    EXPECT_EQ (image.getPixelAt (64 + 15 * 6 + 6, 25), image.getPixelAt (188, 25)) << "beyond the count: an outline only";
+    EXPECT_EQ (image.getPixelAt (64 + 15 * 6 + 6, 25), image.getPixelAt (188, 25))
+        << "beyond the count: an outline only";
 }

@@ -43,12 +43,26 @@ protected:
 
 TEST_F (ActionBar, HitZonesAreFiftyUnitRangesBelowTheTextLine)
 {
-    const struct { int x, y, action; } cases[] = {
-        { 309, 39, MidiActionBar::toggleFill }, { 358, 39, MidiActionBar::toggleFill }, { 359, 39, -1 },
-        { 362, 39, -1 }, { 363, 39, MidiActionBar::randomVelocity }, { 413, 39, -1 }, { 414, 14, MidiActionBar::scaleVelocity },
-        { 463, 63, MidiActionBar::scaleVelocity }, { 463, 64, -1 }, { 463, 13, -1 }, { 473, 40, MidiActionBar::pan },
-        { 522, 40, MidiActionBar::pan }, { 533, 40, MidiActionBar::clearPattern }, { 582, 40, MidiActionBar::clearPattern },
-        { 583, 40, -1 }, { 100, 40, -1 },
+    const struct
+    {
+        int x, y, action;
+    } cases[] = {
+        { 309, 39, MidiActionBar::toggleFill },
+        { 358, 39, MidiActionBar::toggleFill },
+        { 359, 39, -1 },
+        { 362, 39, -1 },
+        { 363, 39, MidiActionBar::randomVelocity },
+        { 413, 39, -1 },
+        { 414, 14, MidiActionBar::scaleVelocity },
+        { 463, 63, MidiActionBar::scaleVelocity },
+        { 463, 64, -1 },
+        { 463, 13, -1 },
+        { 473, 40, MidiActionBar::pan },
+        { 522, 40, MidiActionBar::pan },
+        { 533, 40, MidiActionBar::clearPattern },
+        { 582, 40, MidiActionBar::clearPattern },
+        { 583, 40, -1 },
+        { 100, 40, -1 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (MidiActionBar::actionAt ({ c.x, c.y }), c.action) << c.x << ", " << c.y;
@@ -131,8 +145,11 @@ TEST_F (ActionBar, ScaleVelocityHasADeadZoneOfSixUnitsSideways)
 {
     const auto p = at (MidiActionBar::scaleVelocity);
     mouse.press (p);
-    const struct { float dx, dy, a, b; } moves[] = {
-        { 6.0f, 0.0f, 0.0f, 0.0f }, { -6.0f, 0.0f, 0.0f, 0.0f }, { 46.0f, -40.0f, 0.5f, 0.5f },
+    const struct
+    {
+        float dx, dy, a, b;
+    } moves[] = {
+        { 6.0f, 0.0f, 0.0f, 0.0f },       { -6.0f, 0.0f, 0.0f, 0.0f },     { 46.0f, -40.0f, 0.5f, 0.5f },
         { -26.0f, 40.0f, -0.5f, -0.25f }, { 200.0f, -200.0f, 1.0f, 1.0f },
     };
     for (const auto& m : moves)
@@ -235,7 +252,8 @@ TEST_F (ActionBar, ArmedClearTurnsItsArrowRedAndAsksTheQuestion)
     g.addTransform (juce::AffineTransform::scale (2.0f));
     bar.paintEntireComponent (g, false);
     kelvotest::writeSnapshot (image, "action-bar-lit.png");
-    EXPECT_GT (image.getPixelAt (juce::roundToInt (MidiActionBar::iconCentreX (MidiActionBar::pan) * 2), 50 * 2).getRed(), 200)
+    EXPECT_GT (
+        image.getPixelAt (juce::roundToInt (MidiActionBar::iconCentreX (MidiActionBar::pan) * 2), 50 * 2).getRed(), 200)
         << "the pan meter's level";
 }
 

@@ -231,7 +231,7 @@ TEST_F (StepGridTest, LengthHandleDragSetsThePatternLength)
 TEST_F (StepGridTest, GateTailPressDragsTheGateWithinItsRoom)
 {
     turnOn ({ 2, 6 });
-    grid.gateLengths[2] = 3;  // covers steps 2 to 4
+    grid.gateLengths[2] = 3; // covers steps 2 to 4
     mouse.press ({ middleX (4), kCellY });
     EXPECT_EQ (grid.gateDragStep, 2) << "a press in the tail takes the gate, not the step";
     mouse.drag ({ middleX (10), kCellY });
@@ -276,12 +276,12 @@ TEST_F (StepGridTest, PaintingVelocityAcrossTenStepsInterpolatesThirtyHits)
         grid.ratchets[s] = 3;
     }
     const float hitWidth = (kE - 4.0f) / 3.0f;
-    const float y0 = kCellTop + kCellHeight - 100.0f / 127.0f * kCellHeight;  // velocity 100 at the press height
+    const float y0 = kCellTop + kCellHeight - 100.0f / 127.0f * kCellHeight; // velocity 100 at the press height
     mouse.press ({ stepX (1) + 2.0f + hitWidth * 1.5f, y0 });
-    mouse.drag ({ stepX (1) + 2.0f + hitWidth * 1.5f, y0 + 6.0f });  // a vertical drag starts the velocity drag
+    mouse.drag ({ stepX (1) + 2.0f + hitWidth * 1.5f, y0 + 6.0f }); // a vertical drag starts the velocity drag
     take();
     const float lastBefore = grid.velocities[1][1];
-    const float y1 = 90.0f, target = (kCellTop + kCellHeight - y1) / kCellHeight * 127.0f;  // the cell's top is 127
+    const float y1 = 90.0f, target = (kCellTop + kCellHeight - y1) / kCellHeight * 127.0f; // the cell's top is 127
     mouse.drag ({ stepX (11) + 2.0f + hitWidth * 1.5f, y1 });
     mouse.release ({ stepX (11) + 2.0f + hitWidth * 1.5f, y1 });
 
@@ -341,7 +341,7 @@ TEST_F (StepGridTest, SliceModePressPutsTheLanesSliceOnAnOffStep)
     grid.onSliceLaneStep = [this] (int s, int l, bool p)
     {
         log ("laneStep", s, l, p);
-        grid.activeMask |= 1u << s;  // the editor's reload, with a slice found
+        grid.activeMask |= 1u << s; // the editor's reload, with a slice found
     };
     mouse.press ({ middleX (6), laneTwoY });
     mouse.drag ({ middleX (8), laneTwoY });
@@ -427,10 +427,10 @@ TEST_F (StepGridTest, SnapshotShowsRatchetsGatesLocksNudgesAndTheSelection)
     grid.ratchets[4] = 3;
     grid.velocities[4][1] = 60.0f;
     grid.velocities[4][2] = 30.0f;
-    grid.gateLengths[8] = 3;                 // a held step over 8..10
+    grid.gateLengths[8] = 3; // a held step over 8..10
     grid.gateLengths[12] = 2;
-    grid.ratchets[12] = 2;                   // a gated ratchet spreads its hits over the gate
-    grid.nudgeMs[20] = 60.0f;                // drawn 4.2 px late
+    grid.ratchets[12] = 2;    // a gated ratchet spreads its hits over the gate
+    grid.nudgeMs[20] = 60.0f; // drawn 4.2 px late
     grid.lockMask = (1u << 0) | (1u << 20);
     grid.playStep = 24;
     grid.patternLength = 28;

@@ -41,7 +41,7 @@ TEST_F (SmallWidgets, AuditionPadPlaysTheSelectedTrackAndReleasesIt)
     EXPECT_EQ (processor->mailboxes.padHitTrack.load(), 4);
     EXPECT_TRUE (pad.held);
     EXPECT_FALSE (processor->mailboxes.releaseHeld.load());
-    m.release ({ 500.0f, 500.0f });  // released elsewhere: the release still reaches the pad
+    m.release ({ 500.0f, 500.0f }); // released elsewhere: the release still reaches the pad
     EXPECT_TRUE (processor->mailboxes.releaseHeld.load());
     EXPECT_FALSE (pad.held);
 }
@@ -76,13 +76,13 @@ TEST_F (SmallWidgets, AuditionCatchesALostReleaseAndASecondPressReleasesFirst)
     m.press ({ (float) pad.getWidth() / 2.0f, 10.0f });
     pad.tick();
     EXPECT_EQ (releases, 0) << "still held";
-    buttonDown = false;  // the host swallowed the release
+    buttonDown = false; // the host swallowed the release
     pad.tick();
     EXPECT_EQ (releases, 1);
 
     buttonDown = true;
     m.press ({ (float) pad.getWidth() / 2.0f, 10.0f });
-    m.press ({ (float) pad.getWidth() / 2.0f, 10.0f });  // its release was lost
+    m.press ({ (float) pad.getWidth() / 2.0f, 10.0f }); // its release was lost
     EXPECT_EQ (presses, 3);
     EXPECT_EQ (releases, 2);
 }
@@ -132,7 +132,7 @@ TEST_F (SmallWidgets, OnlyPressesInTheEditorsOwnWindowCountAsUserInput)
     e.nowMs = [] { return 5000.0; };
     e.lastUserInputMs = -1.0e9;
 
-    juce::Component hostWindow;  // another top-level window, such as a host's
+    juce::Component hostWindow; // another top-level window, such as a host's
     hostWindow.setBounds (0, 0, 50, 50);
     e.userInputWatch.mouseDown (kelvotest::mouseAt (hostWindow, { 5, 5 }));
     e.userInputWatch.mouseUp (kelvotest::mouseAt (hostWindow, { 5, 5 }));
