@@ -620,14 +620,12 @@ void KelvoEditor::animateSampleSide (KelvoProcessor& k, int sel, double dt)
     {
         if (slicePrompt.track != sel || mode != 0)
         {
-            slicePrompt.track = -1;
-            slicePrompt.kind = 0;
-            slicePrompt.setVisible (false);
+            slicePrompt.close();
         }
         else if (! slicePrompt.isVisible() && drawerAmount <= 0.0f)
         {
             slicePrompt.setVisible (true);
-            slicePrompt.toFront (false);
+            slicePrompt.toFront (true); // with the keys, for Return and Escape
         }
     }
     if (synthPage.track >= 0)
@@ -719,9 +717,9 @@ void KelvoEditor::animateSampleSide (KelvoProcessor& k, int sel, double dt)
     }
     bool squaresChanged = false;
     for (int s = 0; s < 3; ++s)
-        if (EasedAmount::ease (squareHover[s], s == modeSquares.hovered ? 1.0f : 0.0f, dt))
+        if (EasedAmount::ease (squareHover[s], s == modeSquares.hover ? 1.0f : 0.0f, dt))
         {
-            modeSquares.hoverAmount[s] = squareHover[s];
+            modeSquares.glow[s] = squareHover[s];
             squaresChanged = true;
         }
     if (squaresChanged)

@@ -120,6 +120,7 @@ void KelvoEditor::installCallbacks()
     cycleBox.getPrimaryStep = [this] { return focusStep; };
     envToggle.onSelect = [this] (int half) { selectEnvelope (half); };
     envToggle.onEnable = [this] (int half, bool on) { enableEnvelope (half, on); };
+    modeSquares.processor = kelvo();
     modeSquares.isChromatic = [this] { return chromaticOn (selectedTrack()); };
     modeSquares.onToggleChromatic = [this]
     {
