@@ -64,7 +64,11 @@ KelvoEditor::KelvoEditor (KelvoProcessor& processorToEdit, std::unique_ptr<Frame
         // The effects drawer and the info strip show and edit the processor's own records.
         fxDrawer.processor = k;
         infoStrip.processor = k;
+        resynthBox.processor = k;
+        // OUTPUT follows the master volume; its label reads the level in dB while the master fader moves.
+        outputAttachment = std::make_unique<SliderAttachment> (k->parameters, "masterVolume", outputKnob);
     }
+    updateOutputLabel (false);
     updatePitchAttachment (selectedTrack());
     // LEVEL's arc starts at 0 dB, which only the attached range can place.
     levelKnob.getProperties().set ("bipolar", levelKnob.valueToProportionOfLength (0.0));

@@ -253,7 +253,8 @@ void KelvoEditor::setFxHeader()
     const int track = selectedTrack();
     const auto& order = InstrumentTabs::kOrder;
     const int number = (int) (std::find (order.begin(), order.end(), track) - order.begin()) + 1;
-    const auto text = "TRACK " + juce::String (number) + juce::String::fromUTF8 (" \xc2\xb7 ") + k->getSlotName (track);
+    const auto text = "TRACK " + juce::String (number) + juce::String::fromUTF8 (" \xc2\xb7 ") +
+                      k->getSlotName (track).toUpperCase();
     if (text != fxHeader.text)
     {
         fxHeader.text = text;

@@ -3,19 +3,34 @@
 // The master box's answers, the effect names and the send presses that choose the effects page, the drawer's
 // track arrows, the OUTPUT knob's label and the level meter.
 
-void KelvoEditor::fxNameClicked (int)
+// Chooses the effects page (-1: none, and the drawer slides shut still holding its page) and lights its name.
+static void showFxPage (KelvoEditor& e, int page)
 {
-    // Not built yet: shows the page, or no page when it already was the chosen one
+    e.fxPage = page;
+    for (auto& name : e.fxNames)
+    {
+        name.selected = name.page == page;
+        name.repaint();
+    }
+    if (page >= 0)
+    {
+        e.fxDrawer.page = page;
+        e.fxDrawer.repaint();
+    }
 }
 
-void KelvoEditor::sendPressed (int)
-{
-    // Not built yet: shows the page
-}
+void KelvoEditor::fxNameClicked (int page) { showFxPage (*this, page == fxPage ? -1 : page); }
 
-void KelvoEditor::selectNeighbourTrack (int)
+void KelvoEditor::sendPressed (int page) { showFxPage (*this, page); }
+
+void KelvoEditor::selectNeighbourTrack (int direction)
 {
-    // Not built yet: selects the previous or next track in tab order, wrapping, through the tabs
+    if (! tabs.onSelect)
+        return;
+    const auto& order = InstrumentTabs::kOrder;
+    const int count = (int) order.size();
+    const int at = (int) (std::find (order.begin(), order.end(), selectedTrack()) - order.begin());
+    tabs.onSelect (order[(size_t) (((at + direction) % count + count) % count)]);
 }
 
 float KelvoEditor::masterFeedback()
@@ -29,24 +44,35 @@ void KelvoEditor::setMasterFeedback (float)
     // Not built yet: writes the selected steps' feedback locks, else sets "masterFdbk"
 }
 
-void KelvoEditor::updateOutputLabel (bool)
+void KelvoEditor::updateOutputLabel (bool live)
 {
-    // Not built yet: sets the OUTPUT knob's label
+    if (! live)
+    {
+        outputLabel.setText ("MASTER", juce::dontSendNotification);
+        outputLabel.setColour (juce::Label::textColourId, juce::Colour (OrvaneLookAndFeel::Palette::labelRest));
+        return;
+    }
+    const int db = juce::roundToInt (outputKnob.getValue());
+    outputLabel.setText ((db >= 1 ? "+" : "") + juce::String (db), juce::dontSendNotification);
+    outputLabel.setColour (juce::Label::textColourId, juce::Colour (OrvaneLookAndFeel::Palette::labelLive));
 }
 
 void KelvoEditor::outputDragStarted()
 {
-    // Not built yet: the OUTPUT label goes live
+    outputLive = true;
+    updateOutputLabel (true);
 }
 
 void KelvoEditor::outputValueChanged()
 {
-    // Not built yet: the OUTPUT label follows the value while it is live
+    if (outputLive)
+        updateOutputLabel (true);
 }
 
 void KelvoEditor::outputDragEnded()
 {
-    // Not built yet: the OUTPUT label rests
+    outputLive = false;
+    updateOutputLabel (false);
 }
 
 void KelvoEditor::updateLevelMeter()

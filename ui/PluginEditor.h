@@ -500,6 +500,7 @@ public:
     // The OUTPUT knob of the master volume and its label; not shown by the frame.
     juce::Slider outputKnob;
     juce::Label outputLabel;
+    std::unique_ptr<SliderAttachment> outputAttachment;
     bool outputLive = false;
     int mode = 0;
     int lastMode = 1;

@@ -261,7 +261,7 @@ TEST_F (EditorWindow, PlacesTheFixedDesign)
         EXPECT_EQ (e.fxNames[page].column, columns[page]);
     EXPECT_FLOAT_EQ (e.notesWord.textRight, 36.0f);
     EXPECT_TRUE (e.notesWord.text.isEmpty());
-    EXPECT_EQ (e.fxHeader.text, juce::String::fromUTF8 ("TRACK 1 \xc2\xb7 Kick"));
+    EXPECT_EQ (e.fxHeader.text, juce::String::fromUTF8 ("TRACK 1 \xc2\xb7 KICK"));
 }
 
 TEST_F (EditorWindow, PlacesTheKnobRowAndItsLockDots)
