@@ -11,13 +11,14 @@ namespace
 const char* const kSnapshotHelp =
     "usage: kelvo-host snapshot -o OUT.png [--state FILE] [--width W] [--mode 0-3] [--fx-page 0-3] [--set "
     "ID=VALUE]...\n"
-    "       [--synth open|make]\n"
+    "       [--synth open|make] [--drop FILE]\n"
     "Builds the processor and its editor as a host would, lets the editor's timer and frame animation settle,\n"
     "and writes the window at its pixel size as a PNG. --width opens the window at W pixels (400 to 1000; the\n"
     "height follows the design's aspect), --mode switches to SAMPLE 0, EFFECTS 1, RESYNTHESIS 2 or MASTER 3,\n"
     "--fx-page shows the effects drawer's DELAY 0, REVERB 1, DRIVE 2 or EQ 3 page in EFFECTS, --set takes a\n"
     "parameter's own units, --state loads a host state block first. --synth open shows the synthesis page of\n"
-    "the selected track, --synth make also makes one sound on it.\n";
+    "the selected track, --synth make also makes one sound on it. --drop drops FILE on the window as a drag from\n"
+    "outside would (a long file opens the crop overlay).\n";
 
 constexpr int kSampleWaitMs = 60000;
 
@@ -28,6 +29,7 @@ struct SnapshotOptions
     int mode = -1;
     int fxPage = -1;
     juce::String synth; // "open" or "make": the synthesis page in the picture
+    juce::File drop;    // a file dropped on the window before the picture
     SessionOptions session;
 };
 
@@ -85,6 +87,8 @@ bool parseSnapshotOptions (const juce::StringArray& raw, SnapshotOptions& o, juc
             }
             o.synth = v;
         }
+        else if (flag == "--drop")
+            o.drop = cwd.getChildFile (v);
         else
         {
             error = "unknown option \"" + flag + "\" (try snapshot --help)";
@@ -138,6 +142,17 @@ int runSnapshotCommand (const juce::StringArray& raw)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
             host.waitForSamples (kSampleWaitMs);
         }
+    }
+    if (o.drop != juce::File())
+    {
+        // Dropped as from outside; the files decode off the message thread, a long one's overview too.
+        auto& editor = snapshot.editor();
+        editor.filesDropped (juce::StringArray (o.drop.getFullPathName()), 0, 0);
+        const auto until = juce::Time::getMillisecondCounter() + kSampleWaitMs;
+        while ((editor.filesDecoding > 0 || (editor.cropFile != juce::File() && editor.cropOverlay.lows.empty())) &&
+               juce::Time::getMillisecondCounter() < until)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        host.waitForSamples (kSampleWaitMs);
     }
     snapshot.settle();
     if (! snapshot.writePng (o.output, error))

@@ -96,7 +96,8 @@ void KelvoEditor::installCallbacks()
 
     // Browser, header and about screen
     browser.onPick = [this] (const juce::File& file) { useSampleFile (file, true); };
-    browser.onClosed = [this] { onSelectionChanged (selectedSteps, focusStep); };
+    browser.onClosed = [this] { onSelectionChanged (0, -1); };
+    browser.onFilesDropped = [this] (const juce::StringArray& files) { filesDropped (files, 0, 0); };
     header.onClickAway = [this] { clickAway(); };
     header.onTitleClick = [this] { showAboutScreen(); };
     aboutScreen.onClose = [this] { closeAboutScreen(); };

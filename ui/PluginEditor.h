@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "processor/PluginProcessor.h"
+#include "samples/CropReading.h"
 
 #include "ui/AboutScreen.h"
 #include "ui/BrandBadge.h"
@@ -336,17 +337,42 @@ public:
     void applyDrop (const juce::StringArray& files);
     void selectDropped (const SampleRef& ref);
     void replaceSample (int track); // SlicePrompt::onReplaceSample
+    // What decoding one dropped file found: a failure's headline and detail, or a file too long to use whole.
+    struct DropDecode
+    {
+        juce::File file;
+        juce::String title, detail; // empty title: the file is good
+        bool tooLong = false;
+    };
+    // The decoded drop, back on the message thread: loads, stores, queues and reports as the drop asked.
+    void dropDecoded (int track, const std::vector<DropDecode>& results);
+    // Files of drops and crop confirmations being decoded off the message thread.
+    int filesDecoding = 0;
 
     // The crop queue (EditorCrop.cpp)
     void startNextCrop();
     void auditionCrop (double startSeconds);
     void finishCrop (bool confirm);
     void cancelAllCrops();
+    void overviewArrived (int generation, const CropReading::Overview& overview);
+    void cropDecoded (int track, const juce::File& file, double start, const juce::String& title,
+                      const juce::String& detail);
+    void closeCropOverlay(); // hidden, emptied, no crop open
 
     // Loading and locating sample files (EditorLoading.cpp)
     void useSampleFile (const juce::File& file, bool audition);
     void locateSample (int track);
     void resetTrim (int track);
+    // The locate dialog's answer for the track: reloads it from the file, rewrites the library and records the move.
+    void sampleLocated (int track, const SampleRef& old, const juce::File& result);
+    // The file patterns a drop or the locate dialog take: every basic audio format, then "*.kvdrum".
+    static const juce::String& importPatterns();
+    // Runs a file dialog with its title and hands on its answer (an empty file when dismissed); tests answer it
+    // themselves.
+    using ChooserAnswer = std::function<void (const juce::File&)>;
+    std::function<void (juce::FileChooser& chooser, const juce::String& title, int chooserFlags, ChooserAnswer done)>
+        openChooser = [] (juce::FileChooser& chooser, const juce::String&, int chooserFlags, ChooserAnswer done)
+    { chooser.launchAsync (chooserFlags, [done] (const juce::FileChooser& c) { done (c.getResult()); }); };
 
     // Play-mode squares and the slice prompt (EditorSliceMode.cpp)
     bool sliceBlocked();             // ModeSquares::isSliceBlocked

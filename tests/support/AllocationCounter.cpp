@@ -6,6 +6,14 @@
 namespace
 {
 thread_local int* activeCount = nullptr;
+thread_local int* activeReleases = nullptr;
+
+void release (void* p) noexcept
+{
+    if (p != nullptr && activeReleases != nullptr)
+        ++*activeReleases;
+    std::free (p);
+}
 
 void* allocate (std::size_t size)
 {
@@ -30,8 +38,16 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 
 namespace kelvotest
 {
-AllocationCounter::AllocationCounter() { activeCount = &allocations; }
-AllocationCounter::~AllocationCounter() { activeCount = nullptr; }
+AllocationCounter::AllocationCounter()
+{
+    activeCount = &allocations;
+    activeReleases = &releases;
+}
+AllocationCounter::~AllocationCounter()
+{
+    activeCount = nullptr;
+    activeReleases = nullptr;
+}
 } // namespace kelvotest
 
 void* operator new (std::size_t size) { return allocate (size); }
@@ -61,11 +77,11 @@ void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
 void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
 
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, std::size_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }

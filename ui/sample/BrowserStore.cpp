@@ -1,4 +1,7 @@
 #include "ui/sample/BrowserStore.h"
+#include "platform/ReplacingFile.h"
+#include "platform/SafeFiles.h"
+#include "platform/SafeXml.h"
 
 juce::File BrowserStore::file()
 {
@@ -12,7 +15,12 @@ void BrowserStore::load()
     folders.clear();
     favorites.clear();
     recents.clear();
-    const auto xml = juce::XmlDocument::parse (file());
+    // Only a regular file of sensible size is read, and only as much XML as Kelvo's own files hold: anything else
+    // reads as empty lists and stays on disk as it is until the next change is saved.
+    juce::String text, ignored;
+    if (! platform::readWholeTextFile (file(), text))
+        return;
+    const auto xml = platform::parseXml (text, ignored);
     if (xml == nullptr)
         return;
     for (auto* child : xml->getChildIterator())
@@ -39,11 +47,12 @@ bool BrowserStore::save() const
         for (const auto& path : *list)
             root.createNewChildElement (tag)->setAttribute ("path", path);
 
-    const auto target = file();
-    if (! target.getParentDirectory().createDirectory())
-        return false;
-    juce::TemporaryFile temporary (target);
-    return root.writeTo (temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
+    // Written beside the file and moved over it, so another window reading it sees the old lists or the new.
+    juce::MemoryOutputStream text;
+    root.writeTo (text);
+    juce::String ignored;
+    return platform::replaceFileWith (file(), text.getData(), text.getDataSize(), ignored) ==
+           platform::ReplacingFile::Status::committed;
 }
 
 void BrowserStore::toggleFavorite (const juce::String& path)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include "support/Sandbox.h"
 #include "ui/sample/BrowserStore.h"
 
@@ -87,5 +89,66 @@ TEST_F (BrowserStoreFile, FavoritesToggleAndSaveWritesTheDocumentWhole)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "SampleBrowser");
     EXPECT_EQ (xml->getNumChildElements(), 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F (BrowserStoreFile, AnUnreadableFileStaysAsItIsUntilTheNextChange)
+{
+    const juce::String malformed ("<SampleBrowser><Recent path=\"/kept\"");
+    write (malformed);
+    {
+        BrowserStore store;
+        store.load();
+        EXPECT_TRUE (store.recents.isEmpty());
+        store.load();
+    }
+    EXPECT_EQ (BrowserStore::file().loadFileAsString(), malformed) << "reading never rewrites the file";
+
+    BrowserStore store;
+    store.load();
+    store.addRecent ("/new");
+    BrowserStore reread;
+    reread.load();
+    EXPECT_EQ (reread.recents, juce::StringArray ("/new"));
+}
+
+TEST_F (BrowserStoreFile, AFolderInThePlaceOfTheFileIsNeitherReadNorReplaced)
+{
+    BrowserStore::file().createDirectory();
+    BrowserStore store;
+    store.load();
+    EXPECT_TRUE (store.recents.isEmpty());
+    EXPECT_FALSE (store.save());
+    EXPECT_TRUE (BrowserStore::file().isDirectory());
+}
+
+TEST_F (BrowserStoreFile, WindowsSavingTogetherLeaveAWholeFile)
+{
+    // Two windows of two plug-in instances save in turns as fast as they can; a reader between any two saves
+    // always finds one of the two whole documents.
+    BrowserStore first, second;
+    for (int i = 0; i < 40; ++i)
+        first.recents.add ("/first/" + juce::String (i));
+    second.favorites.add ("/second");
+    std::atomic<bool> stop { false };
+    std::thread writer (
+        [&]
+        {
+            while (! stop.load())
+                second.save();
+        });
+    int wholeReads = 0;
+    for (int i = 0; i < 60; ++i)
+    {
+        first.save();
+        BrowserStore reader;
+        reader.load();
+        wholeReads += (reader.recents.size() == 40 || reader.favorites == juce::StringArray ("/second")) ? 1 : 0;
+    }
+    stop.store (true);
+    writer.join();
+    EXPECT_EQ (wholeReads, 60);
 }
 } // namespace
