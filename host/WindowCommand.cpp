@@ -12,6 +12,7 @@ namespace
 {
 const char* const kWindowHelp =
     "usage: kelvo-host window [--state FILE] [--sample SLOT=FILE]... [--set ID=VALUE]... [--save-state FILE]\n"
+    "       [--drop FILE]\n"
     "                         [--bpm B] [--play]\n"
     "Opens the editor in a real top-level window, as a DAW shows it (a display is needed), while the processor\n"
     "runs in real time under a host play head with no audio device; with --play the transport runs at the tempo\n"
@@ -31,10 +32,13 @@ extern "C" void onTerminate (int) { s_terminate.store (true); }
 // a command-line tool must say so itself, or Xlib's default handler ends the process at the first one.
 extern "C" int ignoreXError (Display*, XErrorEvent*) { return 0; }
 
+constexpr int kDropDelayMs = 500; // the window is mapped and painted by then
+
 struct WindowOptions
 {
     SessionOptions session;
     juce::File saveState;
+    juce::File drop; // dropped on the shown window through its own drop target
     double bpm = 120.0;
     bool play = false;
 };
@@ -65,6 +69,8 @@ bool parseWindowOptions (const juce::StringArray& raw, WindowOptions& o, juce::S
             return false;
         if (flag == "--save-state")
             o.saveState = cwd.getChildFile (v);
+        else if (flag == "--drop")
+            o.drop = cwd.getChildFile (v);
         else if (flag == "--bpm")
         {
             if (! cli::parseNumber (v, o.bpm) || o.bpm < 1.0)
@@ -171,6 +177,14 @@ int runWindowCommand (const juce::StringArray& raw)
         {
             HostWindow window (host.processor().createEditorIfNeeded());
             SignalWatch signals;
+            // A file dropped on the shown window, as the window system's drag and drop hands it to the editor.
+            if (auto* target = dynamic_cast<juce::FileDragAndDropTarget*> (window.getContentComponent());
+                target != nullptr && o.drop != juce::File())
+            {
+                const juce::StringArray files (o.drop.getFullPathName());
+                if (target->isInterestedInFileDrag (files))
+                    juce::Timer::callAfterDelay (kDropDelayMs, [target, files] { target->filesDropped (files, 0, 0); });
+            }
             juce::MessageManager::getInstance()->runDispatchLoop();
         }
         runner.stopThread (2000);
