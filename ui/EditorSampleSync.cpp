@@ -40,6 +40,10 @@ void KelvoEditor::syncSampleEditor()
     const bool trackValid = t >= 0 && t < KelvoProcessor::kNumTracks;
     auto& view = sampleEditor;
 
+    // The SYNTHESIZE word shows over a synced sample view.
+    if (! synthButton.isVisible())
+        synthButton.setVisible (true);
+
     // Buffer and picture.
     const SampleBuffer::Ptr b = k != nullptr && trackValid ? k->slots.getPlayableBuffer (t) : nullptr;
     bool rebuild = false;

@@ -385,9 +385,10 @@ TEST_F (EditorWindow, ControlsCarryTheirStylesAndFixedProperties)
 
     // Start visibility and parents
     for (auto* hidden : std::initializer_list<juce::Component*> {
-             &e.looperKnob, &e.sliceStretchKnob, &e.timbreKnob, &e.tapeStopButton, &e.cycleBox, &e.synthButton,
-             &e.browser, &e.presetMenu, &e.exportMenu, &e.deletePill, &e.attackLabel })
+             &e.looperKnob, &e.sliceStretchKnob, &e.timbreKnob, &e.tapeStopButton, &e.cycleBox, &e.browser,
+             &e.presetMenu, &e.exportMenu, &e.deletePill, &e.attackLabel })
         EXPECT_FALSE (hidden->isVisible());
+    EXPECT_TRUE (e.synthButton.isVisible()) << "the SYNTHESIZE word shows with the synced sample view";
     EXPECT_EQ (e.delayKnob.getParentComponent(), &e.effectsLayer);
     EXPECT_EQ (e.lockDots[8].getParentComponent(), &e.effectsLayer);
     EXPECT_EQ (e.lockDots[10].getParentComponent(), &e.masterLayer);
