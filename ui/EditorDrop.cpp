@@ -107,22 +107,12 @@ void KelvoEditor::filesDropped (const juce::StringArray& files, int, int)
         repaint();
     }
     const auto* resynth = k->parameters.getRawParameterValue ("resynth" + juce::String (t));
-    slicePrompt.kind = 4;
-    slicePrompt.track = t;
     slicePrompt.sliceHint = inSlice (t);
-    slicePrompt.hover = -1;
-    slicePrompt.phase = 0.0;
     slicePrompt.detail = resynth != nullptr && resynth->load() > 0.5f
                              ? "THE CURRENT SAMPLE AND ITS RESYNTHESIS WILL BE LOST"
                              : "THE CURRENT SAMPLE WILL BE DISCARDED";
-    slicePrompt.setVisible (true);
-    slicePrompt.toFront (false);
-    if (slicePrompt.isShowing())
-        slicePrompt.grabKeyboardFocus();
-    slicePrompt.repaint();
     // A drawer still sliding closed covers the sample area: the animation shows the prompt once it is shut.
-    if (drawerAmount > 0.0f)
-        slicePrompt.setVisible (false);
+    slicePrompt.open (SlicePrompt::replace, t, drawerAmount <= 0.0f);
 }
 
 void KelvoEditor::replaceSample (int track)

@@ -24,12 +24,6 @@ public:
 
     SlicePrompt();
 
-    // The replace question a drop asks (kind 4): its second line and whether it shows the slice hint.
-    juce::String detail;
-    bool sliceHint = false;
-    int hover = -1;     // the button under the pointer, -1 none
-    double phase = 0.0; // seconds since the question opened
-
     std::function<void (int track)> onGenerateSlices;
     std::function<void (int track)> onLeaveSliceMode;
     std::function<void (int track)> onReplaceSample;
