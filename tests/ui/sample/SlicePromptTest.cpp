@@ -314,6 +314,6 @@ TEST_F (SlicePromptTest, PaintingDimsTheEditorAndLightsTheOfferedAnswer)
     kelvotest::writeSnapshot (prompt.createComponentSnapshot (prompt.getLocalBounds()), "slice-prompt-calculating.png");
     prompt.phase = 0.3;
     EXPECT_GE (withBlock - litCount(), 40) << "a 6 x 9 block goes dark";
-    prompt.phase = 0.8;
+    prompt.phase = 0.6;
     EXPECT_EQ (litCount(), withBlock);
 }
