@@ -64,7 +64,11 @@ KelvoEditor::KelvoEditor (KelvoProcessor& processorToEdit, std::unique_ptr<Frame
         // The effects drawer and the info strip show and edit the processor's own records.
         fxDrawer.processor = k;
         infoStrip.processor = k;
+        // The mixer edits the processor's parameters and master EQ.
+        masterBox.processor = k;
+        outputAttachment = std::make_unique<SliderAttachment> (k->parameters, "masterVolume", outputKnob);
     }
+    updateOutputLabel (false);
     updatePitchAttachment (selectedTrack());
     // LEVEL's arc starts at 0 dB, which only the attached range can place.
     levelKnob.getProperties().set ("bipolar", levelKnob.valueToProportionOfLength (0.0));
