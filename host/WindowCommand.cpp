@@ -12,14 +12,14 @@ namespace
 {
 const char* const kWindowHelp =
     "usage: kelvo-host window [--state FILE] [--sample SLOT=FILE]... [--set ID=VALUE]... [--save-state FILE]\n"
-    "       [--drop FILE]\n"
-    "                         [--bpm B] [--play]\n"
+    "                         [--drop FILE] [--bpm B] [--play] [--no-window]\n"
     "Opens the editor in a real top-level window, as a DAW shows it (a display is needed), while the processor\n"
     "runs in real time under a host play head with no audio device; with --play the transport runs at the tempo\n"
     "(120 BPM unless --bpm), so the sequencer and everything that follows it move. --state, --sample and --set\n"
     "are applied first, as for render (the samples are loaded before the window opens). Runs until the window\n"
     "is closed or the process gets SIGTERM, then writes the state block to --save-state. Loops exported from\n"
-    "the window go to the temporary folder ($TMPDIR, else /tmp).\n";
+    "the window go to the temporary folder ($TMPDIR, else /tmp). --no-window runs the same processor and\n"
+    "message loop without the editor, to tell what the window itself costs.\n";
 
 constexpr double kSampleRate = 48000.0;
 constexpr int kBlockSize = 512;
@@ -41,6 +41,7 @@ struct WindowOptions
     juce::File drop; // dropped on the shown window through its own drop target
     double bpm = 120.0;
     bool play = false;
+    bool showWindow = true;
 };
 
 bool parseWindowOptions (const juce::StringArray& raw, WindowOptions& o, juce::String& error)
@@ -63,6 +64,11 @@ bool parseWindowOptions (const juce::StringArray& raw, WindowOptions& o, juce::S
         if (flag == "--play")
         {
             o.play = true;
+            continue;
+        }
+        if (flag == "--no-window")
+        {
+            o.showWindow = false;
             continue;
         }
         if (! args.value (flag, v, error))
@@ -155,7 +161,7 @@ int runWindowCommand (const juce::StringArray& raw)
     juce::String error;
     if (! parseWindowOptions (raw, o, error))
         return cli::fail (error);
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    if (o.showWindow && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return cli::fail ("window needs a display (set DISPLAY, or run it under xvfb-run)");
 
     HeadlessHost host;
@@ -175,10 +181,13 @@ int runWindowCommand (const juce::StringArray& raw)
         RealTimeRunner runner (host);
         runner.startThread (juce::Thread::Priority::high);
         {
-            HostWindow window (host.processor().createEditorIfNeeded());
+            std::unique_ptr<HostWindow> window;
+            if (o.showWindow)
+                window = std::make_unique<HostWindow> (host.processor().createEditorIfNeeded());
             SignalWatch signals;
             // A file dropped on the shown window, as the window system's drag and drop hands it to the editor.
-            if (auto* target = dynamic_cast<juce::FileDragAndDropTarget*> (window.getContentComponent());
+            if (auto* target = dynamic_cast<juce::FileDragAndDropTarget*> (
+                    window != nullptr ? window->getContentComponent() : nullptr);
                 target != nullptr && o.drop != juce::File())
             {
                 const juce::StringArray files (o.drop.getFullPathName());

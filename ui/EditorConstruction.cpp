@@ -65,6 +65,8 @@ KelvoEditor::KelvoEditor (KelvoProcessor& processorToEdit, std::unique_ptr<Frame
         fxDrawer.processor = k;
         infoStrip.processor = k;
         resynthBox.processor = k;
+        // The mixer edits the processor's parameters and master EQ.
+        masterBox.processor = k;
         // OUTPUT follows the master volume; its label reads the level in dB while the master fader moves.
         outputAttachment = std::make_unique<SliderAttachment> (k->parameters, "masterVolume", outputKnob);
     }

@@ -95,12 +95,15 @@ void KelvoEditor::animateSpectrum (double dt)
         for (auto& sample : tap.ring)
             sample.store (0.0f, std::memory_order_relaxed);
         fxDrawer.analyzer.clear();
+        masterBox.analyzer.clear();
         fxDrawer.repaint();
         masterBox.repaint();
     }
     // The analyser works only while its graph shows.
     if (eqShowing && fxDrawer.analyzer.update (tap, fxDrawer.graphArea, (float) dt))
         fxDrawer.repaint (fxDrawer.graphArea.expanded (2.0f).getSmallestIntegerContainer());
+    if (source == kMasterSource && masterBox.analyzer.update (tap, masterBox.graphArea, (float) dt))
+        masterBox.repaint (masterBox.graphArea.expanded (2.0f).getSmallestIntegerContainer());
 
     const int step = eqShowing ? fxDrawer.getPrimaryStep() : -1;
     if (step != fxDrawer.shownStep)

@@ -261,7 +261,7 @@ void KelvoEditor::recordMotion (KelvoProcessor& k, int t, int step)
     if (shuffleDragging)
         write (k.pattern.plShuffle[step], shuffleKnob.getValue());
     if (masterBox.dragKey == 12)
-        write (k.pattern.plFdbk[step], masterBox.feedbackDrag);
+        write (k.pattern.plFdbk[step], masterBox.feedbackValue);
     const std::tuple<juce::Slider*, bool, std::atomic<float>*> sends[] = {
         { &attackKnob, attackDragging, &k.pattern.plAtk[t][step] },
         { &decayKnob, decayDragging, &k.pattern.plDec[t][step] },
@@ -455,6 +455,13 @@ void KelvoEditor::animate (double frameMs)
         }
         changed |= masterBox.shownTrack != sel;
         masterBox.shownTrack = sel;
+        // The faders follow the host's automation and the OUTPUT knob as well as their own drags.
+        for (int slot = 0; slot <= MasterBox::kFaders; ++slot)
+        {
+            const float db = masterBox.faderDb (slot);
+            changed |= masterBox.shownDb[slot] != db;
+            masterBox.shownDb[slot] = db;
+        }
         if (changed)
             masterBox.repaint (0, 0, masterBox.getWidth(), juce::jmin (masterBox.getHeight(), 72));
     }

@@ -424,6 +424,7 @@ public:
     void outputDragStarted();
     void outputValueChanged();
     void outputDragEnded();
+    void showFxPage (int page); // -1: no page, the drawer slides shut holding its page
     void updateLevelMeter();
 
     // The loop export handle (EditorExport.cpp)
@@ -526,7 +527,7 @@ public:
     // The OUTPUT knob of the master volume and its label; not shown by the frame.
     juce::Slider outputKnob;
     juce::Label outputLabel;
-    std::unique_ptr<SliderAttachment> outputAttachment;
+    std::unique_ptr<SliderAttachment> outputAttachment; // "masterVolume", shared with the master fader
     bool outputLive = false;
     int mode = 0;
     int lastMode = 1;
