@@ -29,7 +29,8 @@ void runSampleBySample (FMVoice& v, const SampleInputs* inputs, int count, doubl
 }
 
 template <int routing>
-void renderChunk (FMVoice& v, const SampleInputs* inputs, int count, bool tame, double* left, double* right) noexcept
+void renderChunk (FMVoice& v, const SampleInputs* inputs, int count, [[maybe_unused]] bool tame, double* left,
+                  double* right) noexcept
 {
 #if KELVO_FM_WIDE_OPERATORS
     if (tame && v.wideOperators)

@@ -14,7 +14,6 @@ using boxgfx::withAlphaFactor;
 
 constexpr juce::uint32 kCaption = 0xffececec;
 constexpr juce::uint32 kCream = 0xffe8d4a8;
-constexpr juce::uint32 kGrey = 0xffdddddd;
 constexpr juce::uint32 kAmber = 0xffffa000;
 constexpr float kEchoSpanMs = 2000.0f; // the echo box shows two seconds
 constexpr float kLeastEcho = 0.01f;
