@@ -1,6 +1,6 @@
 #include "processor/DelayInputSaturator.h"
 #include "processor/ChannelsTogether.h"
-#include "platform/simd/LaneMath.h"
+#include "processor/DelayInputShaper.h"
 #include "platform/simd/InstructionSet.h"
 #include <algorithm>
 #include <cmath>
@@ -145,25 +145,8 @@ void DelayInputSaturator::processGliding (float* const* channels, int numChannel
 
 void DelayInputSaturator::shapeRun (float* x, const float* w, int count, bool shaping, float u, float o) const
 {
-    for (int i = 0; i < count; i += 4)
-    {
-        const int lanes = std::min (4, count - i);
-        const simd::Float4 xs = lanes == 4 ? simd::load (x + i) : simd::loadPartial (x + i, lanes);
-        const simd::Float4 ws = simd::load (w + i);
-        simd::Float4 y = ws;
-        if (shaping)
-        {
-            const simd::Float4 z = hardness * ws;
-            const simd::Float4 e = simd::exp (z >= 0.0f ? -z : kNegativeRate * z);
-            const simd::Float4 s = z >= 0.0f ? 1.0f - e : -kNegativeScale * (1.0f - e);
-            y = ws + (s * 2.0f / norm - ws) * u;
-        }
-        const simd::Float4 mixed = (xs + (y - xs) * o) * kMakeUp;
-        if (lanes == 4)
-            simd::store (x + i, mixed);
-        else
-            simd::storePartial (x + i, mixed, lanes);
-    }
+    delayshaper::shapeLanes<simd::Float4> (x, w, count,
+                                           { shaping, hardness, norm, u, o, kNegativeScale, kNegativeRate, kMakeUp });
 }
 
 bool DelayInputSaturator::useWideShaper (bool wanted)

@@ -265,14 +265,18 @@ void EqStage::updateCoefficients()
 
 namespace
 {
-template <std::size_t... index>
-constexpr std::array<eqcascade::Cascade, sizeof...(index)> makeCascades (std::index_sequence<index...>)
+struct OneSectionAVector
 {
-    using namespace eqcascade::shape;
-    return { &eqcascade::run<stereo (index), hpCount (index), lpCount (index), bell1On (index), bell2On (index)>... };
-}
+    template <std::size_t index>
+    static constexpr eqcascade::Cascade at()
+    {
+        using namespace eqcascade::shape;
+        return &eqcascade::run<stereo (index), hpCount (index), lpCount (index), bell1On (index), bell2On (index)>;
+    }
+};
 
-constexpr auto kCascades = makeCascades (std::make_index_sequence<eqcascade::kNumCascades>());
+constexpr auto kCascades = eqcascade::cascadeTable<OneSectionAVector> (
+    std::make_index_sequence<eqcascade::kNumCascades>());
 } // namespace
 
 void EqStage::processChunk (float* left, float* right, int numSamples)

@@ -1,6 +1,6 @@
 #include "processor/RoomReverb.h"
+#include "processor/RoomReverbLines.h"
 #include "platform/simd/InstructionSet.h"
-#include "processor/ReverbLineSteps.h"
 #include "processor/SilenceScan.h"
 #include <algorithm>
 #include <cmath>
@@ -29,9 +29,6 @@ constexpr double kDampingHz = 7500.0, kDampingSpanHz = 6500.0, kMaxDampingFracti
 constexpr float kDepthMs = 0.35f, kDepthSpanMs = 0.25f;
 constexpr float kDiffusion = 0.62f, kDiffusionDecay = 0.4f, kMinDiffusionShare = 0.25f;
 constexpr float kOutputLevel = 1.40917313f;
-
-using simd::Float4;
-using Int4 = simd::Int4;
 
 float decayFor (float size) { return kMinDecaySeconds * std::pow (kDecaySpan, size); }
 } // namespace
@@ -227,51 +224,8 @@ void RoomReverb::runNetwork (float* left, float* right, int numSamples, const Bl
 void RoomReverb::runLines (const float* inLeft, const float* inRight, const float* spreads, float* left, float* right,
                            int numSamples, const BlockConstants& k, Lines& modCos, Lines& modSin)
 {
-    const Lines rotCos { simd::load (rotationCos), simd::load (rotationCos + 4) };
-    const Lines rotSin { simd::load (rotationSin), simd::load (rotationSin + 4) };
-    const Lines base { simd::load (baseLength), simd::load (baseLength + 4) };
-    const Lines gain { simd::load (k.lineGain), simd::load (k.lineGain + 4) };
-    const Lines maxDelay { simd::load (longestDelay), simd::load (longestDelay + 4) };
-    float* const lines = network.data();
-
-    // One group of four lines: modulated read position, interpolated read, damping.
-    const auto readGroup = [&] (Float4& c, Float4& s, Float4 rc, Float4 rs, Float4 lengths, Float4 longest,
-                                Float4& state, float p, int firstLine)
-    {
-        Int4 j0, j1;
-        Float4 frac;
-        reverb::readPositions (c, s, rc, rs, lengths, longest, k.depth, p, lineWrite, lineStride, j0, j1, frac);
-        const float* group = lines + firstLine;
-        const auto at = [group] (int frame, int line) { return group[(size_t) frame * kNumLines + (size_t) line]; };
-        const Float4 v0 { at (j0[0], 0), at (j0[1], 1), at (j0[2], 2), at (j0[3], 3) };
-        const Float4 v1 { at (j1[0], 0), at (j1[1], 1), at (j1[2], 2), at (j1[3], 3) };
-        state += (v0 + (v1 - v0) * frac - state) * k.dampingFactor;
-        return state;
-    };
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float p = spreads[i];
-        const Float4 oLow = readGroup (modCos.low, modSin.low, rotCos.low, rotSin.low, base.low, maxDelay.low,
-                                       damping.low, p, 0);
-        const Float4 oHigh = readGroup (modCos.high, modSin.high, rotCos.high, rotSin.high, base.high, maxDelay.high,
-                                        damping.high, p, 4);
-
-        // Householder feedback: every line gives its value less a quarter of the sum of all eight.
-        const Float4 pairs = oLow + oHigh;
-        const float sum = (pairs[0] + pairs[1]) + (pairs[2] + pairs[3]);
-        const float mean = 0.25f * sum;
-        const float yL = inLeft[i], yR = inRight[i];
-        const Float4 injection = { 0.5f * yL, 0.5f * yR, -0.5f * yL, -0.5f * yR };
-        const auto safe = [] (Float4 v) { return simd::abs (v) < kMaxLineValue ? v : simd::splat (0.0f); };
-        float* frame = lines + (size_t) lineWrite * kNumLines;
-        simd::store (frame, safe (gain.low * (oLow - mean) + injection));
-        simd::store (frame + 4, safe (gain.high * (oHigh - mean) + injection));
-        if (lineWrite == 0)
-            std::copy (frame, frame + kNumLines, lines + (size_t) lineStride * kNumLines);
-        if (++lineWrite == lineStride)
-            lineWrite = 0;
-
-        reverb::writeOutputs (pairs, k.outputGain, left, right, i);
-    }
+    const reverblines::LineFields fields { rotationCos,    rotationSin, baseLength, longestDelay,
+                                           network.data(), lineWrite,   lineStride };
+    reverblines::runLanes<simd::Float4> (fields, damping, inLeft, inRight, spreads, left, right, numSamples, k, modCos,
+                                         modSin);
 }
