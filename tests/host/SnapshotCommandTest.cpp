@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -36,9 +37,19 @@ TEST (SnapshotCommand, ShowsTheDrawerOfTheChosenMode)
     const auto sample = tempFile ("sample.png"), master = tempFile ("master.png");
     ASSERT_EQ (snapshot ({ "-o", sample.getFullPathName(), "--mode", "0" }).exitCode, 0);
     ASSERT_EQ (snapshot ({ "-o", master.getFullPathName(), "--mode", "3", "--set", "level0=-10" }).exitCode, 0);
-    // In the drawer's area, below the sends, the MASTER screen is darker than the bare background.
-    const auto brightness = [] (const juce::Image& image) { return image.getPixelAt (530, 280).getBrightness(); };
-    EXPECT_LT (brightness (readPng (master)), brightness (readPng (sample)));
+    // The MASTER drawer covers the right of the sample view with the mixer: over the drawer's area the two
+    // pictures differ clearly, while the step grid below them is the same.
+    const auto a = readPng (sample), b = readPng (master);
+    const auto meanDifference = [&] (juce::Rectangle<int> area)
+    {
+        double sum = 0.0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                sum += std::abs (a.getPixelAt (x, y).getBrightness() - b.getPixelAt (x, y).getBrightness());
+        return sum / area.getWidth() / area.getHeight();
+    };
+    EXPECT_GT (meanDifference ({ 420, 100, 250, 220 }), 0.02);
+    EXPECT_LT (meanDifference ({ 20, 480, 760, 100 }), 0.001);
 }
 
 TEST (SnapshotCommand, BadArgumentsFailInOneLine)
