@@ -31,6 +31,16 @@ protected:
 
     float paramValue (const juce::String& id) { return processor->parameters.getRawParameterValue (id)->load(); }
 
+    // Stops the sample loader and the slot renderer, for tests that fill the slots by hand: neither may then
+    // replace what the test installs.
+    void stopSlotWorkers()
+    {
+        processor->sampleLoader.stopThread (2000);
+        processor->slotRenderer.signalThreadShouldExit();
+        processor->slots.renderWake.signal();
+        processor->slotRenderer.stopThread (2000);
+    }
+
     std::unique_ptr<KelvoProcessor> processor;
 };
 } // namespace kelvotest

@@ -4,34 +4,15 @@
 #include <thread>
 #include "support/DrumLoop.h"
 #include "support/EditorFixture.h"
+#include "support/GestureCounter.h"
 #include "support/MouseGestures.h"
 #include "support/RepaintProbe.h"
 
 namespace
 {
 using kelvotest::Hit;
+using kelvotest::GestureCounter;
 using kelvotest::MouseGestures;
-
-// Counts the host change gestures of each parameter.
-struct GestureCounter : juce::AudioProcessorListener
-{
-    std::map<juce::String, int> begins, ends;
-    juce::AudioProcessor& processor;
-    explicit GestureCounter (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-    ~GestureCounter() override { processor.removeListener (this); }
-    juce::String idOf (int index) const
-    {
-        auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]);
-        return p != nullptr ? p->paramID : juce::String();
-    }
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
-    {
-        ++begins[idOf (index)];
-    }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ends[idOf (index)]; }
-};
 
 // A processor and its window with a sound on the selected track; the sample view is worked with the mouse.
 class EditorSampleView : public kelvotest::EditorTest
@@ -42,11 +23,7 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        // The slots are filled by hand: neither the loader nor the renderer may replace what a test installs.
-        processor->sampleLoader.stopThread (2000);
-        processor->slotRenderer.signalThreadShouldExit();
-        processor->slots.renderWake.signal();
-        processor->slotRenderer.stopThread (2000);
+        stopSlotWorkers();
         setParam ("instrumentType", (float) kTrack);
         view().setSize (400, 116);
     }

@@ -3,34 +3,15 @@
 #include <cmath>
 #include "support/DrumLoop.h"
 #include "support/EditorFixture.h"
+#include "support/GestureCounter.h"
 #include "support/Mouse.h"
 #include "support/MouseGestures.h"
 
 namespace
 {
 using kelvotest::Hit;
+using kelvotest::GestureCounter;
 using kelvotest::MouseGestures;
-
-// Counts the host change gestures of each parameter.
-struct GestureCounter : juce::AudioProcessorListener
-{
-    std::map<juce::String, int> begins, ends;
-    juce::AudioProcessor& processor;
-    explicit GestureCounter (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-    ~GestureCounter() override { processor.removeListener (this); }
-    juce::String idOf (int index) const
-    {
-        auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]);
-        return p != nullptr ? p->paramID : juce::String();
-    }
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
-    {
-        ++begins[idOf (index)];
-    }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ends[idOf (index)]; }
-};
 
 // A window with a two-second, one-bar drum loop (four hits) on track 6, worked through the squares and the prompt.
 class EditorSliceMode : public kelvotest::EditorTest
@@ -41,11 +22,7 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        // The slots are filled by hand: neither the loader nor the renderer may replace what a test installs.
-        processor->sampleLoader.stopThread (2000);
-        processor->slotRenderer.signalThreadShouldExit();
-        processor->slots.renderWake.signal();
-        processor->slotRenderer.stopThread (2000);
+        stopSlotWorkers();
         processor->readouts.bpmTimes100 = 12000;
         setParam ("instrumentType", (float) kTrack);
         setParam ("gate" + juce::String (kTrack), 1.0f);
