@@ -69,7 +69,7 @@ void runFmVoice()
         double elapsed = 0.0;
         while (elapsed < kRoundSeconds)
         {
-            voice.start (patch, kRate, 0.0, 0.0, 1.0, 1.0, 0.0);
+            voice.start (patch, kRate, 0.0, 0.0, 1.0, 1.0, 0.0, simd::activeInstructionSet());
             while (voice.time < voice.length)
             {
                 voice.render (left, right, nullptr, kBlock);

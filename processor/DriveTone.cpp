@@ -18,26 +18,28 @@ template <typename Filter, typename Shape>
 void runChannels (Filter& filter, float* left, float* right, int numSamples, Shape&& shape)
 {
     // The two channels' recursions take their samples in turn, with the states in locals, so one
-    // channel's filter works while the other waits on its last result.
-    double s1[2] = { filter.s1[0], filter.s1[1] }, s2[2] = { filter.s2[0], filter.s2[1] };
+    // channel's filter works while the other waits on its last result. Both take the left channel's
+    // coefficients, which the right one shares.
+    drum::BiquadSection<double> sections[2] = { filter.channel[0], filter.channel[0] };
+    sections[1].z1 = filter.channel[1].z1;
+    sections[1].z2 = filter.channel[1].z2;
     float* const channels[2] = { left, right };
-    const double b0 = filter.b0, b1 = filter.b1, b2 = filter.b2, a1 = filter.a1, a2 = filter.a2;
     const auto step = [&] (int c, int i)
     {
         float& sample = channels[c][i];
-        const double in = sample;
-        const double y = b0 * in + s1[c];
-        s1[c] = b1 * in - a1 * y + s2[c];
-        s2[c] = b2 * in - a2 * y;
-        sample = shape (sample, (float) y);
+        sample = shape (sample, (float) sections[c].process (sample));
     };
     stepChannelsTogether (right != nullptr ? 2 : 1, numSamples, step);
     for (int c = 0; c < 2; ++c)
-        filter.s1[c] = s1[c], filter.s2[c] = s2[c];
+        filter.channel[c].z1 = sections[c].z1, filter.channel[c].z2 = sections[c].z2;
 }
 } // namespace
 
-void DriveTone::Biquad::clear() { s1[0] = s1[1] = s2[0] = s2[1] = 0.0; }
+void DriveTone::ToneFilter::clear()
+{
+    for (auto& section : channel)
+        section.z1 = section.z2 = 0.0;
+}
 
 bool DriveTone::isNeutral (float tone) { return std::abs (tone) <= kNeutralTone; }
 
@@ -56,20 +58,21 @@ void DriveTone::reset()
     postLowPass.clear();
 }
 
-void DriveTone::setFilter (Biquad& pre, Biquad& post, double cutoffHz, bool highPass)
+void DriveTone::setFilter (ToneFilter& pre, ToneFilter& post, double cutoffHz, bool highPass)
 {
     const double w = kTwoPi * (cutoffHz < kMinCutoffHz ? kMinCutoffHz : std::min (cutoffHz, kMaxCutoffFraction * rate));
     const double sine = std::sin (w / rate), cosine = std::cos (w / rate);
     const double p = sine / kButterworthDivisor;
     const double n = 1.0 + p;
     const double edge = highPass ? 1.0 + cosine : 1.0 - cosine;
-    for (Biquad* f : { &pre, &post })
-    {
-        f->b0 = f->b2 = 0.5 * edge / n;
-        f->b1 = (highPass ? -edge : edge) / n;
-        f->a1 = -2.0 * cosine / n;
-        f->a2 = (1.0 - p) / n;
-    }
+    for (ToneFilter* filter : { &pre, &post })
+        for (auto& f : filter->channel)
+        {
+            f.b0 = f.b2 = 0.5 * edge / n;
+            f.b1 = (highPass ? -edge : edge) / n;
+            f.a1 = -2.0 * cosine / n;
+            f.a2 = (1.0 - p) / n;
+        }
 }
 
 void DriveTone::setTone (float tone)
@@ -104,7 +107,7 @@ void DriveTone::processPre (float* left, float* right, int numSamples)
 {
     if (isNeutral (lastTone))
         return;
-    Biquad& filter = lastTone > 0.0f ? preHighPass : preLowPass;
+    ToneFilter& filter = lastTone > 0.0f ? preHighPass : preLowPass;
     runChannels (filter, left, right, numSamples, [] (float, float filtered) { return filtered; });
 }
 
@@ -116,6 +119,6 @@ void DriveTone::processPost (float* left, float* right, int numSamples, float we
         postLowPass.clear();
         return;
     }
-    Biquad& filter = lastTone > 0.0f ? postHighPass : postLowPass;
+    ToneFilter& filter = lastTone > 0.0f ? postHighPass : postLowPass;
     runChannels (filter, left, right, numSamples, [wet] (float x, float filtered) { return x + (filtered - x) * wet; });
 }

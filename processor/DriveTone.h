@@ -1,4 +1,5 @@
 #pragma once
+#include "synthesis/BiquadSection.h"
 
 // The tilt around a track's drive: a high-pass (bright tone) or low-pass (dark tone) before the
 // shaper and the same filter blended in after it by the drive's wet amount. A neutral tone, within
@@ -17,19 +18,18 @@ public:
     void processPost (float* left, float* right, int numSamples, float wet);
 
 private:
-    // Transposed direct form II in double precision.
-    struct Biquad
+    // One tone filter of both channels in double precision: the same coefficients, a state each.
+    struct ToneFilter
     {
-        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-        double s1[2] = {}, s2[2] = {};
+        drum::BiquadSection<double> channel[2];
 
         void clear();
     };
 
     static bool isNeutral (float tone);
-    void setFilter (Biquad& pre, Biquad& post, double cutoffHz, bool highPass);
+    void setFilter (ToneFilter& pre, ToneFilter& post, double cutoffHz, bool highPass);
 
     double rate = 44100.0;
     float lastTone = -9.0f; // no tone applied yet: the first block computes coefficients
-    Biquad preHighPass, preLowPass, postHighPass, postLowPass;
+    ToneFilter preHighPass, preLowPass, postHighPass, postLowPass;
 };

@@ -1,4 +1,5 @@
 #include "processor/SliceLanes.h"
+#include "synthesis/Biquad.h"
 #include <algorithm>
 #include <cmath>
 #include <juce_core/juce_core.h>
@@ -17,40 +18,14 @@ constexpr int kClusterPasses = 20;
 constexpr float kMinClusterRatio = 0.9162908f; // ln 2.5: clusters closer than this are one
 constexpr double kTinyEnergy = 1.0e-12;
 
-// A second-order low- or high-pass in transposed direct form II.
-struct Biquad
+// A second-order low- or high-pass at `frequency` Hz.
+drum::Biquad bandEdge (double frequency, double sampleRate, bool highPass)
 {
-    double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0, s1 = 0, s2 = 0;
-
-    Biquad (double frequency, double sampleRate, bool highPass)
-    {
-        const double w0 = juce::MathConstants<double>::twoPi * frequency / sampleRate;
-        const double alpha = std::sin (w0) / kFilterQ;
-        const double cosw = std::cos (w0);
-        const double a0 = 1.0 + alpha;
-        if (highPass)
-        {
-            b0 = (1.0 + cosw) / 2.0 / a0;
-            b1 = -(1.0 + cosw) / a0;
-        }
-        else
-        {
-            b0 = (1.0 - cosw) / 2.0 / a0;
-            b1 = (1.0 - cosw) / a0;
-        }
-        b2 = b0;
-        a1 = -2.0 * cosw / a0;
-        a2 = (1.0 - alpha) / a0;
-    }
-
-    double next (double x)
-    {
-        const double y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        return y;
-    }
-};
+    drum::Biquad filter;
+    drum::designBiquad (filter, highPass ? drum::BiquadShape::highPass : drum::BiquadShape::lowPass, frequency,
+                        kFilterQ, sampleRate);
+    return filter;
+}
 } // namespace
 
 std::vector<SliceTone> sliceTones (const SampleBuffer& buffer, const std::vector<float>& starts)
@@ -70,7 +45,7 @@ std::vector<SliceTone> sliceTones (const SampleBuffer& buffer, const std::vector
         int end = next > first ? juce::jmin (next, frames) : first + 1;
         end = juce::jmin (end, first + window);
 
-        Biquad low (kLowCutoff, sr, false), high (kHighCutoff, sr, true);
+        drum::Biquad low = bandEdge (kLowCutoff, sr, false), high = bandEdge (kHighCutoff, sr, true);
         double energy = 0.0, lowEnergy = 0.0, highEnergy = 0.0;
         float peak = 0.0f;
         for (int i = first; i < end; ++i)
@@ -79,7 +54,7 @@ std::vector<SliceTone> sliceTones (const SampleBuffer& buffer, const std::vector
             for (int ch = 0; ch < channels; ++ch)
                 m += buffer.audio.getSample (ch, i);
             m /= juce::jmax (1, channels);
-            const double l = low.next (m), h = high.next (m);
+            const double l = low.process (m), h = high.process (m);
             energy += m * m;
             lowEnergy += l * l;
             highEnergy += h * h;

@@ -13,7 +13,7 @@ constexpr double kLowestCutoff = 10.0;
 constexpr double kHighestCutoff = 0.45 * kDrumRate;
 } // namespace
 
-void designBiquad (Biquad& f, BiquadShape shape, double frequency, double divisor, double rate) noexcept
+void designBiquad (BiquadSection<double>& f, BiquadShape shape, double frequency, double divisor, double rate) noexcept
 {
     const double w = kTwoPi * frequency / rate;
     const double cosW = std::cos (w);

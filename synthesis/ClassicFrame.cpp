@@ -21,18 +21,18 @@ constexpr uint32_t kNoiseCMix = 0x01E1715Du, kNoiseCDefault = 779u;
 double seedOf (const Sound& sound) { return SoundValues (sound)["seed"]; }
 } // namespace
 
-NoisyFrame::NoisyFrame (const Sound& sound)
+NoisyFrame::NoisyFrame (const Sound& sound, simd::InstructionSet lanes)
         : seedValue (seedOf (sound)), coreWidth (SoundValues (sound)["coreWidth"]),
           sideGain (std::sqrt (std::max (0.0, 1.0 - (1.0 - coreWidth) * (1.0 - coreWidth)))),
-          noiseA (blocks::generatorSeed (seedValue, kNoiseAMix, kNoiseADefault)),
-          noiseB (blocks::generatorSeed (seedValue, kNoiseBMix, kNoiseBDefault)),
-          noiseC (blocks::generatorSeed (seedValue, kNoiseCMix, kNoiseCDefault))
+          noiseA (blocks::generatorSeed (seedValue, kNoiseAMix, kNoiseADefault), lanes),
+          noiseB (blocks::generatorSeed (seedValue, kNoiseBMix, kNoiseBDefault), lanes),
+          noiseC (blocks::generatorSeed (seedValue, kNoiseCMix, kNoiseCDefault), lanes)
 {
 }
 
 juce::AudioBuffer<float> renderClassicNoisy (const Sound& sound)
 {
-    NoisyFrame frame (sound);
+    NoisyFrame frame (sound, simd::activeInstructionSet());
     auto& work = blocks::threadWorkBuffers();
     auto& L = work.left;
     auto& R = work.right;

@@ -14,7 +14,8 @@ namespace drum
 // channel's partly independent noise and the steps after the model (texture, grit, finishing).
 struct NoisyFrame
 {
-    explicit NoisyFrame (const Sound& sound);
+    // The generators' refills run as wide as `lanes` allows, with the same numbers.
+    explicit NoisyFrame (const Sound& sound, simd::InstructionSet lanes = simd::InstructionSet::baseline);
 
     // The right channel's noise for a left noise sample: the left one blended with noise C, so a core
     // width of 1 gives independent channels. Draws one number of noise C.

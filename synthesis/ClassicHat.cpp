@@ -1,6 +1,6 @@
 #include "synthesis/ClassicHat.h"
 
-#include "synthesis/BiquadPair.h"
+#include "synthesis/BiquadSection.h"
 #include "synthesis/FilterBound.h"
 
 #include <algorithm>

@@ -106,7 +106,7 @@ void renderClassicKick (const Sound& sound, std::vector<double>& L, std::vector<
 
     const blocks::Drive shaper (driveGain);
     Grit gritStage (value (generation == 1 ? gritFirst : grit));
-    Random kickNoise (generatorSeed (seedValue, kNoiseMix, kNoiseDefault));
+    Random kickNoise (generatorSeed (seedValue, kNoiseMix, kNoiseDefault), simd::activeInstructionSet());
 
     // Third generation: the texture layer's floor, crackle and width, run inside this loop. Its seven
     // values follow "floor" in the schema in texture-row order; the earlier generations carry none.

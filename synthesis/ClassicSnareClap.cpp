@@ -1,6 +1,6 @@
 #include "synthesis/ClassicSnareClap.h"
 
-#include "synthesis/BiquadPair.h"
+#include "synthesis/BiquadSection.h"
 #include "synthesis/DrumMath.h"
 #include "synthesis/FilterBound.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "synthesis/DrumMath.h"
-#include "synthesis/DrumMathLanes.h"
+#include "synthesis/BiquadSection.h"
 #include "synthesis/DrumMathLanes.h"
 #include "synthesis/FMTableSine.h"
 #include "synthesis/FMVoice.h"
@@ -90,53 +90,26 @@ inline void advancePair (Double2& phase, Double2 increment) noexcept
     phase = wrapOnce (phase);
 }
 
-// One biquad step in transposed direct form II, exactly as Biquad::process does it, lane by lane.
-template <typename V>
-__attribute__ ((always_inline)) inline V biquadStep (const V& b0, const V& b1, const V& b2, const V& a1, const V& a2,
-                                                     V& z1, V& z2, const V& x) noexcept
+// One filter stage of both cores, lane 0 core 0, with its coefficients and state from the voice's
+// record, to be held in registers; and its state handed back.
+[[gnu::always_inline]] inline BiquadPair stageOf (const FMVoice::FilterLanes& f, const FMVoice::FilterState& s) noexcept
 {
-    const V y = b0 * x + z1;
-    z1 = b1 * x - a1 * y + z2;
-    z2 = b2 * x - a2 * y;
-    return y;
+    using simd::load;
+    return { load<Double2> (f.b0), load<Double2> (f.b1), load<Double2> (f.b2), load<Double2> (f.a1),
+             load<Double2> (f.a2), load<Double2> (s.z1), load<Double2> (s.z2) };
 }
 
-// The state variables of one filter stage of both cores, held in registers.
-struct PairState
+[[gnu::always_inline]] inline void keepState (const BiquadPair& stage, FMVoice::FilterState& s) noexcept
 {
-    Double2 z1, z2;
+    simd::store (s.z1, stage.z1);
+    simd::store (s.z2, stage.z2);
+}
 
-    explicit PairState (const FMVoice::FilterState& s) noexcept
-            : z1 (simd::load<simd::Double2> (s.z1)), z2 (simd::load<simd::Double2> (s.z2))
-    {
-    }
-
-    void storeTo (FMVoice::FilterState& s) const noexcept
-    {
-        simd::store (s.z1, z1);
-        simd::store (s.z2, z2);
-    }
-};
-
-// One filter stage of both cores side by side, lane 0 core 0.
-struct PairFilter
+// The same stage of core 0 alone.
+[[gnu::always_inline]] inline BiquadSection<double> coreStageOf (const FMVoice::FilterLanes& f,
+                                                                 const FMVoice::FilterState& s) noexcept
 {
-    Double2 b0, b1, b2, a1, a2;
-
-    explicit PairFilter (const FMVoice::FilterLanes& lanes) noexcept
-            : b0 (simd::load<simd::Double2> (lanes.b0)), b1 (simd::load<simd::Double2> (lanes.b1)),
-              b2 (simd::load<simd::Double2> (lanes.b2)), a1 (simd::load<simd::Double2> (lanes.a1)),
-              a2 (simd::load<simd::Double2> (lanes.a2))
-    {
-    }
-
-    Double2 step (PairState& z, Double2 x) const noexcept { return biquadStep (b0, b1, b2, a1, a2, z.z1, z.z2, x); }
-};
-
-// The filter step of one core (lane 0 of a stage) in the voice's own state variables.
-inline double laneStep (const FMVoice::FilterLanes& f, double& z1, double& z2, double x) noexcept
-{
-    return biquadStep (f.b0[0], f.b1[0], f.b2[0], f.a1[0], f.a2[0], z1, z2, x);
+    return { f.b0[0], f.b1[0], f.b2[0], f.a1[0], f.a2[0], s.z1[0], s.z2[0] };
 }
 
 // The table values and slopes at the given byte offsets into the step rows, two or four lanes.
@@ -322,15 +295,14 @@ __attribute__ ((always_inline)) inline void pairFeedback (FMVoice& v, const Oper
 // sub-step's output is the output sample.
 __attribute__ ((always_inline)) inline void pairAntiAlias (FMVoice& v, Double2* c, double* out) noexcept
 {
-    const PairFilter filter (v.antiAliasLanes);
 #pragma GCC unroll 4
     for (int s = 0; s < 4; ++s)
     {
-        PairState z (v.antiAliasState[s]);
+        BiquadPair stage = stageOf (v.antiAliasLanes, v.antiAliasState[s]);
 #pragma GCC unroll 4
         for (int sub = 0; sub < kSubSteps; ++sub)
-            c[sub] = filter.step (z, c[sub]);
-        z.storeTo (v.antiAliasState[s]);
+            c[sub] = stage.process (c[sub]);
+        keepState (stage, v.antiAliasState[s]);
     }
     simd::store (out, c[kSubSteps - 1]);
 }
@@ -342,11 +314,6 @@ template <int routing>
 void runNarrowOperators (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out,
                          bool tame) noexcept;
 
-#if KELVO_FM_WIDE_OPERATORS
-// runNarrowOperators() of tame operators on a processor with AVX2, with the same numbers.
-template <int routing>
-void runWideOperators (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out) noexcept;
-#endif
 } // namespace drum::fmdetail
 
 #pragma GCC diagnostic pop

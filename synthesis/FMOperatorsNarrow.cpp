@@ -36,12 +36,12 @@ inline double monoAntiAlias (FMVoice& v, double* c) noexcept
     for (int s = 0; s < 4; ++s)
     {
         auto& state = v.antiAliasState[s];
-        double z1 = state.z1[0], z2 = state.z2[0];
+        BiquadSection<double> stage = coreStageOf (v.antiAliasLanes, state);
 #pragma GCC unroll 4
         for (int sub = 0; sub < kSubSteps; ++sub)
-            c[sub] = laneStep (v.antiAliasLanes, z1, z2, c[sub]);
-        state.z1[0] = z1;
-        state.z2[0] = z2;
+            c[sub] = stage.process (c[sub]);
+        state.z1[0] = stage.z1;
+        state.z2[0] = stage.z2;
     }
     return c[kSubSteps - 1];
 }

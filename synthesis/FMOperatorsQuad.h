@@ -119,6 +119,20 @@ KELVO_WIDE void quadPhases (FMVoice& v, const double (*increment)[4], Double4 (*
 // same order as stage by stage.
 constexpr bool busyIn (int round, int stage) noexcept { return round - stage >= 0 && round - stage < kSubSteps; }
 
+// Every sub-step through the four stages: the last stage's last sub-step comes three rounds after the first's.
+constexpr int kWavefrontRounds = kSubSteps + 3;
+
+// round(r) for the rounds r from first to last - 1 in order, each r known at compile time.
+template <int first, int last, typename Round>
+KELVO_WIDE void inRounds (Round&& round) noexcept
+{
+    if constexpr (first < last)
+    {
+        round (std::integral_constant<int, first> {});
+        inRounds<first + 1, last> (round);
+    }
+}
+
 // `updated` in the lanes whose stage (s0 to s3) has a sub-step in this round, `kept` in the others.
 template <int round, int s0, int s1, int s2, int s3>
 KELVO_WIDE Double4 keepIdle (const Double4& updated, const Double4& kept) noexcept
@@ -127,67 +141,62 @@ KELVO_WIDE Double4 keepIdle (const Double4& updated, const Double4& kept) noexce
                                     busyIn (round, s2) ? 2 : 6, busyIn (round, s3) ? 3 : 7);
 }
 
-// One round of the stages s0 to s3 in the lanes of one vector, from its input x.
+// One round of the stages s0 to s3 in the lanes of one section, from its input x.
 template <int round, int s0, int s1, int s2, int s3>
-KELVO_WIDE void wavefrontStep (const Double4* coefficients, Double4& z1, Double4& z2, Double4& y,
-                               const Double4& x) noexcept
+KELVO_WIDE void wavefrontStep (BiquadSection<Double4>& stages, Double4& y, const Double4& x) noexcept
 {
-    Double4 nextZ1 = z1, nextZ2 = z2;
-    y = biquadStep (coefficients[0], coefficients[1], coefficients[2], coefficients[3], coefficients[4], nextZ1, nextZ2,
-                    x);
-    z1 = keepIdle<round, s0, s1, s2, s3> (nextZ1, z1);
-    z2 = keepIdle<round, s0, s1, s2, s3> (nextZ2, z2);
+    const Double4 z1 = stages.z1, z2 = stages.z2;
+    y = stages.process (x);
+    stages.z1 = keepIdle<round, s0, s1, s2, s3> (stages.z1, z1);
+    stages.z2 = keepIdle<round, s0, s1, s2, s3> (stages.z2, z2);
 }
 
-// The anti-alias coefficients, alike in every stage and core, in every lane.
-KELVO_WIDE void antiAliasCoefficients (const FMVoice& v, Double4* coefficients) noexcept
+// The anti-alias stages, alike in every stage and core, in every lane, their states at 0.
+KELVO_WIDE BiquadSection<Double4> antiAliasWavefront (const FMVoice& v) noexcept
 {
     const auto& f = v.antiAliasLanes;
-    coefficients[0] = splat<Double4> (f.b0[0]);
-    coefficients[1] = splat<Double4> (f.b1[0]);
-    coefficients[2] = splat<Double4> (f.b2[0]);
-    coefficients[3] = splat<Double4> (f.a1[0]);
-    coefficients[4] = splat<Double4> (f.a2[0]);
+    BiquadSection<Double4> stages;
+    stages.b0 = splat<Double4> (f.b0[0]);
+    stages.b1 = splat<Double4> (f.b1[0]);
+    stages.b2 = splat<Double4> (f.b2[0]);
+    stages.a1 = splat<Double4> (f.a1[0]);
+    stages.a2 = splat<Double4> (f.a2[0]);
+    return stages;
+}
+
+// The anti-alias stages of the one core, lane s for stage s, from the voice's record and back to it.
+KELVO_WIDE BiquadSection<Double4> loadMonoWavefront (const FMVoice& v) noexcept
+{
+    BiquadSection<Double4> stages = antiAliasWavefront (v);
+    const auto& st = v.antiAliasState;
+    stages.z1 = Double4 { st[0].z1[0], st[1].z1[0], st[2].z1[0], st[3].z1[0] };
+    stages.z2 = Double4 { st[0].z2[0], st[1].z2[0], st[2].z2[0], st[3].z2[0] };
+    return stages;
+}
+
+KELVO_WIDE void storeMonoWavefront (FMVoice& v, const BiquadSection<Double4>& stages) noexcept
+{
+    auto& st = v.antiAliasState;
+    for (int stage = 0; stage < 4; ++stage)
+    {
+        st[stage].z1[0] = stages.z1[stage];
+        st[stage].z2[0] = stages.z2[stage];
+    }
 }
 
 // monoAntiAlias() with lane s for stage s.
 template <int round>
-KELVO_WIDE void wavefrontRound (const Double4* coefficients, Double4& z1, Double4& z2, Double4& y,
-                                const Double4& carriers) noexcept
+KELVO_WIDE void wavefrontRound (BiquadSection<Double4>& stages, Double4& y, const Double4& carriers) noexcept
 {
     // Stage 0 takes this round's sub-step of the carrier, every later stage its forerunner's output.
     const Double4 x = __builtin_shufflevector (y, carriers, 4 + (round < 4 ? round : 3), 0, 1, 2);
-    wavefrontStep<round, 0, 1, 2, 3> (coefficients, z1, z2, y, x);
+    wavefrontStep<round, 0, 1, 2, 3> (stages, y, x);
 }
 
-KELVO_WIDE double quadAntiAlias (FMVoice& v, Double4 carriers) noexcept
-{
-    Double4 coefficients[5];
-    antiAliasCoefficients (v, coefficients);
-    auto& st = v.antiAliasState;
-    Double4 z1 { st[0].z1[0], st[1].z1[0], st[2].z1[0], st[3].z1[0] };
-    Double4 z2 { st[0].z2[0], st[1].z2[0], st[2].z2[0], st[3].z2[0] };
-    Double4 y {};
-    wavefrontRound<0> (coefficients, z1, z2, y, carriers);
-    wavefrontRound<1> (coefficients, z1, z2, y, carriers);
-    wavefrontRound<2> (coefficients, z1, z2, y, carriers);
-    wavefrontRound<3> (coefficients, z1, z2, y, carriers);
-    wavefrontRound<4> (coefficients, z1, z2, y, carriers);
-    wavefrontRound<5> (coefficients, z1, z2, y, carriers);
-    wavefrontRound<6> (coefficients, z1, z2, y, carriers);
-    for (int stage = 0; stage < 4; ++stage)
-    {
-        st[stage].z1[0] = z1[stage];
-        st[stage].z2[0] = z2[stage];
-    }
-    return y[3];
-}
-
-// pairAntiAlias() with two stages of both cores to a vector: stages 0 and 1 in the first (lanes 0 and
+// pairAntiAlias() with two stages of both cores to a section: stages 0 and 1 in the first (lanes 0 and
 // 1 the left and right core of stage 0, lanes 2 and 3 of stage 1), stages 2 and 3 in the second.
 template <int round>
-KELVO_WIDE void pairWavefrontRound (const Double4* coefficients, Double4* z1, Double4* z2, Double4* y,
-                                    const Double2* carriers) noexcept
+KELVO_WIDE void pairWavefrontRound (BiquadSection<Double4>* halves, Double4* y, const Double2* carriers) noexcept
 {
     // Stage 0 takes this round's sub-step of the carriers, every later stage its forerunner's output
     // from the round before.
@@ -195,60 +204,47 @@ KELVO_WIDE void pairWavefrontRound (const Double4* coefficients, Double4* z1, Do
                                   __builtin_shufflevector (y[0], y[0], 0, 1));
     const Double4 late = __builtin_shufflevector (y[0], y[1], 2, 3, 4, 5);
     if constexpr (busyIn (round, 0) || busyIn (round, 1))
-        wavefrontStep<round, 0, 0, 1, 1> (coefficients, z1[0], z2[0], y[0], early);
+        wavefrontStep<round, 0, 0, 1, 1> (halves[0], y[0], early);
     if constexpr (busyIn (round, 2) || busyIn (round, 3))
-        wavefrontStep<round, 2, 2, 3, 3> (coefficients, z1[1], z2[1], y[1], late);
+        wavefrontStep<round, 2, 2, 3, 3> (halves[1], y[1], late);
 }
 
-// The anti-alias stages of both cores over one output sample's four carriers, the state of stages 0
-// and 1 in z1[0] and z2[0], of stages 2 and 3 in z1[1] and z2[1] (see pairWavefrontRound()); gives the
-// output sample of both cores.
-KELVO_WIDE Double2 pairWavefront (const Double4* coefficients, Double4* z1, Double4* z2,
-                                  const Double2* carriers) noexcept
+// The anti-alias stages of both cores over one output sample's four carriers (see
+// pairWavefrontRound()); gives the output sample of both cores.
+KELVO_WIDE Double2 pairWavefront (BiquadSection<Double4>* halves, const Double2* carriers) noexcept
 {
     Double4 y[2] = {};
-    pairWavefrontRound<0> (coefficients, z1, z2, y, carriers);
-    pairWavefrontRound<1> (coefficients, z1, z2, y, carriers);
-    pairWavefrontRound<2> (coefficients, z1, z2, y, carriers);
-    pairWavefrontRound<3> (coefficients, z1, z2, y, carriers);
-    pairWavefrontRound<4> (coefficients, z1, z2, y, carriers);
-    pairWavefrontRound<5> (coefficients, z1, z2, y, carriers);
-    pairWavefrontRound<6> (coefficients, z1, z2, y, carriers);
+    const auto round = [&](auto r) __attribute__ ((always_inline)) KELVO_WIDE_TARGET
+    {
+        pairWavefrontRound<decltype (r)::value> (halves, y, carriers);
+    };
+    inRounds<0, kWavefrontRounds> (round);
     return __builtin_shufflevector (y[1], y[1], 2, 3);
 }
 
-KELVO_WIDE void loadPairWavefront (const FMVoice& v, Double4* z1, Double4* z2) noexcept
+KELVO_WIDE void loadPairWavefront (const FMVoice& v, BiquadSection<Double4>* halves) noexcept
 {
     const auto& st = v.antiAliasState;
     for (int half = 0; half < 2; ++half)
     {
-        z1[half] = quadOf (simd::load<simd::Double2> (st[2 * half].z1),
-                           simd::load<simd::Double2> (st[2 * half + 1].z1));
-        z2[half] = quadOf (simd::load<simd::Double2> (st[2 * half].z2),
-                           simd::load<simd::Double2> (st[2 * half + 1].z2));
+        halves[half] = antiAliasWavefront (v);
+        halves[half].z1 = quadOf (simd::load<simd::Double2> (st[2 * half].z1),
+                                  simd::load<simd::Double2> (st[2 * half + 1].z1));
+        halves[half].z2 = quadOf (simd::load<simd::Double2> (st[2 * half].z2),
+                                  simd::load<simd::Double2> (st[2 * half + 1].z2));
     }
 }
 
-KELVO_WIDE void storePairWavefront (FMVoice& v, const Double4* z1, const Double4* z2) noexcept
+KELVO_WIDE void storePairWavefront (FMVoice& v, const BiquadSection<Double4>* halves) noexcept
 {
     auto& st = v.antiAliasState;
     for (int half = 0; half < 2; ++half)
     {
-        simd::store (st[2 * half].z1, __builtin_shufflevector (z1[half], z1[half], 0, 1));
-        simd::store (st[2 * half + 1].z1, __builtin_shufflevector (z1[half], z1[half], 2, 3));
-        simd::store (st[2 * half].z2, __builtin_shufflevector (z2[half], z2[half], 0, 1));
-        simd::store (st[2 * half + 1].z2, __builtin_shufflevector (z2[half], z2[half], 2, 3));
+        simd::store (st[2 * half].z1, simd::lowHalf (halves[half].z1));
+        simd::store (st[2 * half + 1].z1, simd::highHalf (halves[half].z1));
+        simd::store (st[2 * half].z2, simd::lowHalf (halves[half].z2));
+        simd::store (st[2 * half + 1].z2, simd::highHalf (halves[half].z2));
     }
-}
-
-KELVO_WIDE void quadPairAntiAlias (FMVoice& v, const Double2* carriers, double* out) noexcept
-{
-    Double4 coefficients[5];
-    antiAliasCoefficients (v, coefficients);
-    Double4 z1[2], z2[2];
-    loadPairWavefront (v, z1, z2);
-    simd::store (out, pairWavefront (coefficients, z1, z2, carriers));
-    storePairWavefront (v, z1, z2);
 }
 
 // The carriers of both cores in two sub-steps, `half` 0 the first two of an output sample, 1 the last

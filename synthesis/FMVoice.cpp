@@ -129,7 +129,7 @@ __attribute__ ((always_inline)) inline double FMVoice::Shaped::at (double second
 }
 
 void FMVoice::start (const FMPatch& p, double rate, double transpose, double attackSeconds, double decayScale,
-                     double velocity, double brightness) noexcept
+                     double velocity, double brightness, simd::InstructionSet instructionSet) noexcept
 {
     patch = p;
     sampleRate = rate;
@@ -241,7 +241,7 @@ void FMVoice::start (const FMPatch& p, double rate, double transpose, double att
     pitchOffsetSeen = std::numeric_limits<double>::quiet_NaN();
     carrierSeen = modulatorSeen = std::numeric_limits<double>::quiet_NaN();
     incrementsTame = false;
-    wideOperators = KELVO_FM_WIDE_OPERATORS && simd::wideLanes();
+    wideOperators = KELVO_FM_WIDE_OPERATORS && simd::runsWide (instructionSet);
 }
 
 __attribute__ ((always_inline)) inline void FMVoice::prepareSample (double pitchOffset, SampleInputs& in) noexcept
@@ -337,29 +337,8 @@ void FMVoice::prepareChunk (const double* pitchOffsets, SampleInputs* __restrict
 
 void FMVoice::next (double& left, double& right, double pitchOffset) noexcept
 {
-    SampleInputs in;
-    prepareSample (pitchOffset, in);
-    double out[2] = { 0.0, 0.0 };
-    switch (patch.algo)
-    {
-        case 0:
-            fmdetail::runOperators<0> (*this, in, out);
-            break;
-        case 1:
-            fmdetail::runOperators<1> (*this, in, out);
-            break;
-        case 3:
-            fmdetail::runOperators<3> (*this, in, out);
-            break;
-        default:
-            fmdetail::runOperators<2> (*this, in, out);
-            break;
-    }
-    fmdetail::OutputChain chain (*this);
-    const Double2 y = chain.step (in, stereo ? Double2 { out[0], out[1] } : Double2 { out[0], out[0] });
-    chain.storeTo (*this);
-    left = y[0];
-    right = y[1];
+    // A block of one: the same numbers, by the same operators, as any longer block.
+    render (&left, &right, &pitchOffset, 1);
 }
 
 void renderFMRaw (const Sound& sound, double, std::vector<double>& L, std::vector<double>& R)
@@ -367,7 +346,7 @@ void renderFMRaw (const Sound& sound, double, std::vector<double>& L, std::vecto
     constexpr double kRenderRate = 48000.0;
 
     FMVoice voice;
-    voice.start (fmPatch (sound), kRenderRate, 0.0, 0.0, 1.0, 1.0, 0.0);
+    voice.start (fmPatch (sound), kRenderRate, 0.0, 0.0, 1.0, 1.0, 0.0, simd::activeInstructionSet());
 
     const double seconds = voice.length > 0.0 ? voice.length : 0.0;
     const auto n = static_cast<size_t> (seconds * kRenderRate);

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/simd/InstructionSet.h"
 #include "synthesis/Biquad.h"
 #include "synthesis/FMPatch.h"
 
@@ -81,7 +82,7 @@ struct FMVoice
     double increment[2][4] = {};                    // phase steps per sub-step, per core and operator
     double rightDetune[4] = { 1.0, 1.0, 1.0, 1.0 }; // the right core's operator frequencies over the left's
     bool incrementsTame = false;                    // every running increment in 0 to pi
-    bool wideOperators = false; // carriers run four lanes wide; start() sets it where the processor has AVX2
+    bool wideOperators = false; // carriers run four lanes wide; start() sets it from the set it is handed
 
     const fmdetail::SineSteps* sineSteps = &fmdetail::sineSteps(); // the operators' table, looked up once
 
@@ -103,9 +104,10 @@ struct FMVoice
 
     // Prepares a note: transposition in semitones, attack in seconds (negative counts as 0), decay times
     // scaled by `decayScale` when that is below 1, modulation depth from `velocity` (0 to 1) and
-    // `brightness` (-1 to 1). Resets every state of a previous note.
+    // `brightness` (-1 to 1). Resets every state of a previous note. The operators run four lanes wide
+    // where `instructionSet` allows it, which gives the same numbers.
     void start (const FMPatch& patch, double sampleRate, double semitones, double attackSeconds, double decayScale,
-                double velocity, double brightness) noexcept;
+                double velocity, double brightness, simd::InstructionSet instructionSet) noexcept;
 
     // Writes the next output pair; `pitchOffset` semitones apply to this sample only. A mono voice
     // writes the same value to both.

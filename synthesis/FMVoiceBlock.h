@@ -67,20 +67,12 @@ inline bool phasesWithinTurn (const FMVoice& v) noexcept
     return largest <= turn;
 }
 
-// The operators of one output sample by the core that suits them.
+// The operators of one output sample by the narrow core that suits them.
 template <int routing>
 void runOperators (FMVoice& v, const SampleInputs& s, double* out) noexcept
 {
-    const OperatorInputs in = operatorInputs (v, s);
     const bool tame = modulationTame (v, s) && phasesWithinTurn (v);
-#if KELVO_FM_WIDE_OPERATORS
-    if (tame && v.wideOperators)
-    {
-        runWideOperators<routing> (v, in, s.increment, out);
-        return;
-    }
-#endif
-    runNarrowOperators<routing> (v, in, s.increment, out, tame);
+    runNarrowOperators<routing> (v, operatorInputs (v, s), s.increment, out, tame);
 }
 
 // Both channels through their click band, drive, tone and DC block side by side, each lane with the
@@ -89,26 +81,24 @@ void runOperators (FMVoice& v, const SampleInputs& s, double* out) noexcept
 struct OutputChain
 {
     static constexpr int kStages = 5; // click band, tone stages 1 and 2, DC block stages 1 and 2
-    PairFilter filters[kStages];
-    PairState states[kStages];
+    BiquadPair stages[kStages];
     Double2 driveGain, driveNorm;
 
     explicit OutputChain (const FMVoice& v) noexcept
-            : filters { PairFilter (v.outputLanes[0]), PairFilter (v.outputLanes[1]), PairFilter (v.outputLanes[2]),
-                        PairFilter (v.outputLanes[3]), PairFilter (v.outputLanes[4]) },
-              states { PairState (v.outputState[0]), PairState (v.outputState[1]), PairState (v.outputState[2]),
-                       PairState (v.outputState[3]), PairState (v.outputState[4]) },
+            : stages { stageOf (v.outputLanes[0], v.outputState[0]), stageOf (v.outputLanes[1], v.outputState[1]),
+                       stageOf (v.outputLanes[2], v.outputState[2]), stageOf (v.outputLanes[3], v.outputState[3]),
+                       stageOf (v.outputLanes[4], v.outputState[4]) },
               driveGain (simd::splat<simd::Double2> (v.driveGain)), driveNorm (simd::splat<simd::Double2> (v.driveNorm))
     {
     }
 
     __attribute__ ((always_inline)) Double2 step (const SampleInputs& s, Double2 carriers) noexcept
     {
-        const Double2 clicked = filters[0].step (states[0], s.noise);
+        const Double2 clicked = stages[0].process (s.noise);
         Double2 y = pairTanh ((s.click * clicked + carriers * s.gain) * driveGain) * driveNorm;
 #pragma GCC unroll 4
         for (int stage = 1; stage < kStages; ++stage)
-            y = filters[stage].step (states[stage], y);
+            y = stages[stage].process (y);
         return y;
     }
 
@@ -116,7 +106,7 @@ struct OutputChain
     {
 #pragma GCC unroll 5
         for (int stage = 0; stage < kStages; ++stage)
-            states[stage].storeTo (v.outputState[stage]);
+            keepState (stages[stage], v.outputState[stage]);
     }
 };
 

@@ -50,10 +50,8 @@ KELVO_WIDE_TARGET __attribute__ ((flatten)) void runChunkPairWide (FMVoice& v, c
     const Double2 carrier1Gain = simd::load<simd::Double2> (v.carrierGain),
                   carrier2Gain = simd::load<simd::Double2> (v.carrier2Gain);
     const Double4 gain1 = quadOf (carrier1Gain, carrier1Gain), gain2 = quadOf (carrier2Gain, carrier2Gain);
-    Double4 coefficients[5];
-    antiAliasCoefficients (v, coefficients);
-    Double4 z1[2], z2[2];
-    loadPairWavefront (v, z1, z2);
+    BiquadSection<Double4> halves[2];
+    loadPairWavefront (v, halves);
     OutputChain chain (v);
     // One sample; `now` alternates between 0 and 1 with the sample and is known at compile time, so that
     // the two samples' phases and outputs of operator 4 can stay in registers.
@@ -76,7 +74,7 @@ KELVO_WIDE_TARGET __attribute__ ((flatten)) void runChunkPairWide (FMVoice& v, c
         chainAhead (1);
         pairCarrierHalf<routing> (in, phases[now], y4[now], gain1, gain2, 1, c);
         chainAhead (2);
-        const Double2 antiAliased = pairWavefront (coefficients, z1, z2, c);
+        const Double2 antiAliased = pairWavefront (halves, c);
         chainAhead (3);
         const Double2 y = chain.step (inputs[i], antiAliased);
         left[i] = y[0];
@@ -84,7 +82,7 @@ KELVO_WIDE_TARGET __attribute__ ((flatten)) void runChunkPairWide (FMVoice& v, c
     };
     inPairs (count, sample);
     chain.storeTo (v);
-    storePairWavefront (v, z1, z2);
+    storePairWavefront (v, halves);
     simd::store (v.fb1, fb1);
     simd::store (v.fb2, fb2);
 }
@@ -105,11 +103,7 @@ KELVO_WIDE_TARGET __attribute__ ((flatten)) void runChunkWide (FMVoice& v, const
 
     const double g1 = v.carrierGain[0], g2 = v.carrier2Gain[0];
     const Double4 gain1 { g1, g1, g1, g1 }, gain2 { g2, g2, g2, g2 };
-    Double4 coefficients[5];
-    antiAliasCoefficients (v, coefficients);
-    auto& st = v.antiAliasState;
-    Double4 z1 { st[0].z1[0], st[1].z1[0], st[2].z1[0], st[3].z1[0] };
-    Double4 z2 { st[0].z2[0], st[1].z2[0], st[2].z2[0], st[3].z2[0] };
+    BiquadSection<Double4> stages = loadMonoWavefront (v);
     OutputChain chain (v);
     // One sample, `now` known at compile time as in runChunkPairWide().
     const auto sample = [&](int i, auto nowTag) __attribute__ ((always_inline)) KELVO_WIDE_TARGET
@@ -130,14 +124,13 @@ KELVO_WIDE_TARGET __attribute__ ((flatten)) void runChunkWide (FMVoice& v, const
             *in.steps, phases[now], Double4 { y4[now][0], y4[now][1], y4[now][2], y4[now][3] }, in, gain1, gain2);
         chainAhead (1);
         Double4 y {};
-        wavefrontRound<0> (coefficients, z1, z2, y, carriers);
-        wavefrontRound<1> (coefficients, z1, z2, y, carriers);
-        wavefrontRound<2> (coefficients, z1, z2, y, carriers);
+        const auto round = [&](auto r) __attribute__ ((always_inline)) KELVO_WIDE_TARGET
+        {
+            wavefrontRound<decltype (r)::value> (stages, y, carriers);
+        };
+        inRounds<0, 3> (round);
         chainAhead (2);
-        wavefrontRound<3> (coefficients, z1, z2, y, carriers);
-        wavefrontRound<4> (coefficients, z1, z2, y, carriers);
-        wavefrontRound<5> (coefficients, z1, z2, y, carriers);
-        wavefrontRound<6> (coefficients, z1, z2, y, carriers);
+        inRounds<3, kWavefrontRounds> (round);
         chainAhead (3);
         const Double2 out = chain.step (inputs[i], Double2 { y[3], y[3] });
         left[i] = out[0];
@@ -145,11 +138,7 @@ KELVO_WIDE_TARGET __attribute__ ((flatten)) void runChunkWide (FMVoice& v, const
     };
     inPairs (count, sample);
     chain.storeTo (v);
-    for (int stage = 0; stage < 4; ++stage)
-    {
-        st[stage].z1[0] = z1[stage];
-        st[stage].z2[0] = z2[stage];
-    }
+    storeMonoWavefront (v, stages);
     v.fb1[0] = fb1;
     v.fb2[0] = fb2;
 }

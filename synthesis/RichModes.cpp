@@ -56,10 +56,11 @@ double noiseBlend (double hz) noexcept
     return std::clamp (0.5 * std::log2 (std::max (hz, 1.0) / kBlendStartHz), 0.0, kLargestBlend);
 }
 
-ModeBank::ModeBank (const SoundValues& values, int version)
-        : modeNoise (version >= 3), drop (values["drop"]), bodyDrop (values["bodyDrop"]), modeGate (values["modeGate"]),
-          rattleAmount (values["rattle"]), metal (values["metal"]), metalTime (timeConstant (values["metalDec"])),
-          metalFall (metalTime), noise (blocks::generatorSeed (values["seed"], kModeNoiseMix, kModeNoiseDefault))
+ModeBank::ModeBank (const SoundValues& values, int version, simd::InstructionSet lanes)
+        : wide (simd::runsWide (lanes)), modeNoise (version >= 3), drop (values["drop"]), bodyDrop (values["bodyDrop"]),
+          modeGate (values["modeGate"]), rattleAmount (values["rattle"]), metal (values["metal"]),
+          metalTime (timeConstant (values["metalDec"])), metalFall (metalTime),
+          noise (blocks::generatorSeed (values["seed"], kModeNoiseMix, kModeNoiseDefault), lanes)
 {
     for (size_t k = 0; k < 6; ++k)
     {

@@ -29,8 +29,9 @@ class ModeBank
 {
 public:
     // Reads the mode, drop, gate, rattle and metal values of a rich recipe of the given version, then
-    // seeds the mode-noise generator from the seed value.
-    ModeBank (const SoundValues& values, int version);
+    // seeds the mode-noise generator from the seed value. Its phases and sines run as wide as `lanes`
+    // allows, with the same numbers.
+    ModeBank (const SoundValues& values, int version, simd::InstructionSet lanes);
 
     // The sum of the sounding modes at sample n (called for n = 0, 1, 2, ...) under the sweep
     // envelope; advances their phases and draws one mode-noise number per noisy mode, in mode order.
@@ -55,9 +56,9 @@ public:
     double rattle() const noexcept;
 
     // Whether the phases and sines are taken four lanes and two (AVX2) rather than in three pairs;
-    // both give the same bits. Chosen from the processor at construction.
+    // both give the same bits. Chosen from the set handed to the constructor, or chosen again.
     bool wideLanes() const noexcept { return wide; }
-    void setWideLanes (bool on) noexcept { wide = on && simd::wideLanes(); }
+    void chooseLanes (simd::InstructionSet lanes) noexcept { wide = simd::runsWide (lanes); }
 
     const Mode& mode (int index) const noexcept { return modes[static_cast<size_t> (index)]; }
     double levelSum() const noexcept { return levels; }
@@ -102,7 +103,7 @@ private:
     std::array<bool, 6> noisy {};
     std::array<Biquad, 6> bands {};
     bool firstSounds = false; // mode 1 sounds, in lane 0
-    bool wide = simd::wideLanes();
+    bool wide = false;
     double levels = 0.0;
     bool modeNoise = false; // version 3 and up
     double drop = 0.0, bodyDrop = 0.0, modeGate = 0.0, rattleAmount = 0.0;

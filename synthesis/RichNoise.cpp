@@ -49,7 +49,7 @@ BurstSchedule BurstSchedule::build (const SoundValues& values, Random& timing)
     s.levels.fill (1.0);
     if (rounded >= 2.0)
     {
-        Random levelNoise (generatorSeed (values["seed"], kLevelMix, kLevelDefault));
+        Random levelNoise (generatorSeed (values["seed"], kLevelMix, kLevelDefault), timing.lanes());
         const double rise = values["burstRise"];
         const double variation = values["burstVar"];
         const int m = s.count;
@@ -117,6 +117,7 @@ double TailEnvelope::at (size_t n, double t) noexcept
     return fall.at (n) * blocks::fadeIn (t - start, kBurstRampSeconds);
 }
 
+template <>
 NoiseChain NoiseChain::make (const SoundValues& values, const NoiseSettings& settings)
 {
     NoiseChain c;
@@ -134,33 +135,5 @@ NoiseChain NoiseChain::make (const SoundValues& values, const NoiseSettings& set
         c.tail2 = c.tail1;
     }
     return c;
-}
-
-double NoiseChain::step (const NoiseSettings& s, double x, double e, double b, double t, double fade, double rattle,
-                         double tail, double lastStart, double attackFall) noexcept
-{
-    double peakSum = 0.0;
-    for (size_t k = 0; k < 4; ++k)
-        if (s.peakGain[k] > 0.0)
-            peakSum += s.peakGain[k] * peaks[k].process (x);
-
-    const double shaped = lowPass2.process (lowPass1.process (highPass2.process (highPass1.process (x)))) + peakSum;
-    const double click = attackBand.process (x);
-
-    double voice = 0.0;
-    if (s.tailOn)
-    {
-        const double tailSample = tail2.process (tail1.process (shaped));
-        double swell = 1.0;
-        if (s.tailSwell > 0.0 && t >= lastStart)
-            swell = blocks::fadeIn (t - lastStart, s.tailSwell);
-        voice = (shaped * (e - b + tail) + tailSample * b * s.tailLevel * swell * swell) * s.noise;
-    }
-    else
-    {
-        voice = shaped * s.noise * e;
-    }
-
-    return attackFall * 2.0 * s.attack * click * fade + voice * rattle;
 }
 } // namespace drum::rich

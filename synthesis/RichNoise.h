@@ -1,8 +1,10 @@
 #pragma once
+#include "synthesis/BiquadSection.h"
 #include "synthesis/SoundValues.h"
 #include "synthesis/SynthBlocks.h"
 
 #include <array>
+#include <type_traits>
 
 namespace drum::rich
 {
@@ -75,20 +77,81 @@ private:
     blocks::Decay fall;
 };
 
-// One channel's noise filters: a band of two high-passes and two low-passes, four resonant peaks, the
-// attack band-pass that makes the click and the pair of tail low-passes.
-struct NoiseChain
+// A channel's noise filters: a band of two high-passes and two low-passes, four resonant peaks, the
+// attack band-pass that makes the click and the pair of tail low-passes. V is a double for one channel,
+// or two lanes for both channels of a stereo sound stepped together: lane by lane the same sums, so
+// each channel gets the same bits it would get alone.
+template <typename V>
+struct NoiseChainOf
 {
+    using Section = std::conditional_t<std::is_same_v<V, double>, Biquad, BiquadSection<V>>;
+
+    NoiseChainOf() = default;
+
+    // Both channels' chains side by side, lane 0 left.
+    template <typename Single, typename = std::enable_if_t<! std::is_same_v<Single, V>>>
+    NoiseChainOf (const NoiseChainOf<Single>& left, const NoiseChainOf<Single>& right) noexcept
+            : highPass1 (Section::of (left.highPass1, right.highPass1)),
+              highPass2 (Section::of (left.highPass2, right.highPass2)),
+              lowPass1 (Section::of (left.lowPass1, right.lowPass1)),
+              lowPass2 (Section::of (left.lowPass2, right.lowPass2)),
+              peaks { Section::of (left.peaks[0], right.peaks[0]), Section::of (left.peaks[1], right.peaks[1]),
+                      Section::of (left.peaks[2], right.peaks[2]), Section::of (left.peaks[3], right.peaks[3]) },
+              attackBand (Section::of (left.attackBand, right.attackBand)),
+              tail1 (Section::of (left.tail1, right.tail1)), tail2 (Section::of (left.tail2, right.tail2))
+    {
+    }
+
     // The chain every channel starts from, states at 0.
-    static NoiseChain make (const SoundValues& values, const NoiseSettings& settings);
+    static NoiseChainOf make (const SoundValues& values, const NoiseSettings& settings);
 
     // One sample of the noise voice for noise input x, burst envelope e and body b (0 without a tail);
     // `attackFall` is the click's decay in this sample, `tail` the tail envelope.
-    double step (const NoiseSettings& settings, double x, double e, double b, double t, double fade, double rattle,
-                 double tail, double lastStart, double attackFall) noexcept;
+    V step (const NoiseSettings& s, V x, V e, V b, double t, double fade, double rattle, double tail, double lastStart,
+            double attackFall) noexcept
+    {
+        V peakSum = V {};
+        for (size_t k = 0; k < 4; ++k)
+            if (s.peakGain[k] > 0.0)
+                peakSum += s.peakGain[k] * peaks[k].process (x);
 
-    Biquad highPass1, highPass2, lowPass1, lowPass2;
-    std::array<Biquad, 4> peaks;
-    Biquad attackBand, tail1, tail2;
+        const V band = highPass1.process (x);
+        const V click = attackBand.process (x);
+        return finishStep (s, band, peakSum, click, e, b, t, fade, rattle, tail, lastStart, attackFall);
+    }
+
+    // The rest of a step from the first high-pass's output, the peaks' sum and the click.
+    [[gnu::always_inline]] inline V finishStep (const NoiseSettings& s, V band, V peakSum, V click, V e, V b, double t,
+                                                double fade, double rattle, double tail, double lastStart,
+                                                double attackFall) noexcept
+    {
+        const V shaped = lowPass2.process (lowPass1.process (highPass2.process (band))) + peakSum;
+
+        V voice;
+        if (s.tailOn)
+        {
+            const V tailSample = tail2.process (tail1.process (shaped));
+            double swell = 1.0;
+            if (s.tailSwell > 0.0 && t >= lastStart)
+                swell = blocks::fadeIn (t - lastStart, s.tailSwell);
+            voice = (shaped * (e - b + tail) + tailSample * b * s.tailLevel * swell * swell) * s.noise;
+        }
+        else
+        {
+            voice = shaped * s.noise * e;
+        }
+
+        return attackFall * 2.0 * s.attack * click * fade + voice * rattle;
+    }
+
+    Section highPass1, highPass2, lowPass1, lowPass2;
+    std::array<Section, 4> peaks;
+    Section attackBand, tail1, tail2;
 };
+
+using NoiseChain = NoiseChainOf<double>;
+using NoiseChainPair = NoiseChainOf<simd::Double2>;
+
+template <>
+NoiseChain NoiseChain::make (const SoundValues& values, const NoiseSettings& settings);
 } // namespace drum::rich

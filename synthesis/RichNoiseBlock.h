@@ -1,5 +1,5 @@
 #pragma once
-#include "synthesis/RichNoisePair.h"
+#include "synthesis/RichNoise.h"
 
 #include <cstddef>
 
@@ -22,8 +22,8 @@ struct NoiseBlockInput
 };
 
 // Steps both chains over `count` samples and writes each channel's noise voice: the numbers of
-// NoiseChainPair::step sample by sample. `wide` (on an AVX2 processor) takes the four peaks two to a
-// vector and the first high-pass beside the click's band-pass, each lane the sums of its own filter.
+// NoiseChainPair::step sample by sample. Where `lanes` allows, the four peaks run two to a vector and
+// the first high-pass beside the click's band-pass, each lane the sums of its own filter.
 void runNoisePair (NoiseChainPair& chains, const NoiseSettings& settings, const NoiseBlockInput& in, size_t count,
-                   double* outLeft, double* outRight, bool wide) noexcept;
+                   double* outLeft, double* outRight, simd::InstructionSet lanes) noexcept;
 } // namespace drum::rich

@@ -1,7 +1,7 @@
 #include "synthesis/RichRenderer.h"
 
 #include "synthesis/AudibleEnd.h"
-#include "synthesis/BiquadPair.h"
+#include "synthesis/BiquadSection.h"
 #include "synthesis/DrumMathLanes.h"
 #include "synthesis/FilterBound.h"
 #include "synthesis/Finishing.h"
@@ -10,7 +10,6 @@
 #include "synthesis/RichModes.h"
 #include "synthesis/RichNoise.h"
 #include "synthesis/RichNoiseBlock.h"
-#include "synthesis/RichNoisePair.h"
 #include "synthesis/RichRoomAhead.h"
 #include "synthesis/Texture.h"
 #include "synthesis/TextureAhead.h"
@@ -220,17 +219,18 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
     L.reserve (kModelLength);
     if (stereo)
         R.reserve (kModelLength);
-    Random leftNoise (generatorSeed (seedValue, kLeftNoiseMix, kLeftNoiseDefault));
-    Random rightNoise (generatorSeed (seedValue, kRightNoiseMix, kRightNoiseDefault));
-    Random timing (generatorSeed (seedValue, kTimingMix, kTimingDefault));
+    // The lane width every stage runs, chosen once for the render.
+    const simd::InstructionSet lanes = simd::activeInstructionSet();
+    Random leftNoise (generatorSeed (seedValue, kLeftNoiseMix, kLeftNoiseDefault), lanes);
+    Random rightNoise (generatorSeed (seedValue, kRightNoiseMix, kRightNoiseDefault), lanes);
+    Random timing (generatorSeed (seedValue, kTimingMix, kTimingDefault), lanes);
 
-    rich::ModeBank modes (values, sound.version);
+    rich::ModeBank modes (values, sound.version, lanes);
 
     const rich::NoiseSettings noise (values);
     const auto template_ = rich::NoiseChain::make (values, noise);
     auto leftChain = template_;
     rich::NoiseChainPair chains (template_, template_); // both channels of a stereo sound
-    const bool wideNoise = simd::wideLanes();
     const auto schedule = rich::BurstSchedule::build (values, timing);
     const double lastStart = schedule.lastLeft();
 
@@ -345,7 +345,7 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
             }
             const rich::NoiseBlockInput in { stage.xLeft, stage.xRight, stage.left, stage.right,  stage.t,
                                              stage.fade,  stage.rattle, stage.tail, stage.attack, lastStart };
-            rich::runNoisePair (chains, noise, in, count, stage.outLeft, stage.outRight, wideNoise);
+            rich::runNoisePair (chains, noise, in, count, stage.outLeft, stage.outRight, lanes);
             for (size_t i = 0; i < count; ++i)
             {
                 stage.outLeft[i] += stage.tonal[i];

@@ -20,7 +20,7 @@ constexpr float kHighestFilterHz = 21600.0f; // 0.45 x 48 kHz
 constexpr double kSixtyDbInNepers = 6.91;    // ln(1000), rounded as the models use it
 } // namespace
 
-Random::Random (uint32_t seed) noexcept
+Random::Random (uint32_t seed, simd::InstructionSet lanes) noexcept : wide (simd::runsWide (lanes))
 {
     state[0] = seed;
     for (uint32_t i = 1; i < kWords; ++i)
@@ -29,8 +29,8 @@ Random::Random (uint32_t seed) noexcept
 
 void Random::refill() noexcept
 {
-    // The processor's features are read once; the wide form gives the same words.
-    if (simd::wideLanes())
+    // The wide form gives the same words.
+    if (wide)
         refillTwisterWide (state, out);
     else
         refillTwister (state, out);

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/simd/InstructionSet.h"
 #include "synthesis/Biquad.h"
 #include "synthesis/DrumMath.h"
 #include "synthesis/WalkSeries.h"
@@ -22,11 +23,19 @@ constexpr size_t kModelLength = 120000;
 
 // A seeded 32-bit Mersenne Twister (the standard MT19937 sequence) with the draws the drum models use.
 // The order of draws is part of the sound: the same seed always renders the same samples. The state is
-// refreshed 624 words at a time in loops the compiler can run several words wide.
+// refreshed 624 words at a time in loops the compiler can run several words wide, and wider still where
+// the instruction set it is handed allows (the same words either way; a generator handed none runs the
+// baseline form).
 class Random
 {
 public:
-    explicit Random (uint32_t seed) noexcept;
+    explicit Random (uint32_t seed, simd::InstructionSet lanes = simd::InstructionSet::baseline) noexcept;
+
+    // The set it was handed, for generators made from this one's draws.
+    simd::InstructionSet lanes() const noexcept
+    {
+        return wide ? simd::InstructionSet::avx2 : simd::InstructionSet::baseline;
+    }
 
     // Uniform in [0, 1) from two consecutive raw outputs, the first as the low word.
     double uniform() noexcept
@@ -58,6 +67,7 @@ private:
     std::array<uint32_t, kWords> state;
     std::array<uint32_t, kWords> out;
     size_t index = kWords;
+    bool wide = false;
 };
 
 // A recipe "seed" value rounded to the nearest integer, halves away from zero, as a 32-bit int; values

@@ -1,6 +1,6 @@
 #include "synthesis/TextureLayer.h"
 
-#include "synthesis/BiquadPair.h"
+#include "synthesis/BiquadSection.h"
 
 #include <algorithm>
 #include <cmath>

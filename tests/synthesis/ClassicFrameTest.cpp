@@ -1,5 +1,5 @@
 #include "synthesis/ClassicFrame.h"
-#include "synthesis/BiquadPair.h"
+#include "synthesis/BiquadSection.h"
 #include "synthesis/ClassicHat.h"
 #include "synthesis/ClassicSnareClap.h"
 #include "synthesis/Finishing.h"

@@ -81,7 +81,8 @@ std::vector<Voiced> startedVoices()
                     Voiced v;
                     v.what = "routing " + std::to_string (routing) + ", width " + std::to_string (width) + ", rate " +
                              std::to_string (rate) + (wide ? ", wide" : ", narrow");
-                    v.voice.start (busyPatch (routing, width), rate, 2, 0.003, 1, 0.9, 0.3);
+                    v.voice.start (busyPatch (routing, width), rate, 2, 0.003, 1, 0.9, 0.3,
+                                   simd::activeInstructionSet());
                     v.voice.wideOperators = v.voice.wideOperators && wide;
                     voices.push_back (v);
                 }
@@ -93,13 +94,13 @@ std::vector<Voiced> startedVoices()
         wild.opIndex[2] = 1.0e13;
         Voiced untamed;
         untamed.what = "indices out of reach, width " + std::to_string (width);
-        untamed.voice.start (wild, 48000.0, 0, 0, 1, 1, 0);
+        untamed.voice.start (wild, 48000.0, 0, 0, 1, 1, 0, simd::activeInstructionSet());
         voices.push_back (untamed);
 
         // A phase set beyond the turn: the first samples are checked until the phase wraps back.
         Voiced outside;
         outside.what = "phase outside the turn, width " + std::to_string (width);
-        outside.voice.start (busyPatch (2, width), 48000.0, 0, 0, 1, 1, 0);
+        outside.voice.start (busyPatch (2, width), 48000.0, 0, 0, 1, 1, 0, simd::activeInstructionSet());
         outside.voice.phase[0][3] = 40.0;
         voices.push_back (outside);
 
@@ -109,7 +110,7 @@ std::vector<Voiced> startedVoices()
         quick.sweep = 0.0008;
         Voiced settling;
         settling.what = "sweep settling mid-chunk, width " + std::to_string (width);
-        settling.voice.start (quick, 48000.0, 0, 0, 1, 1, 0);
+        settling.voice.start (quick, 48000.0, 0, 0, 1, 1, 0, simd::activeInstructionSet());
         voices.push_back (settling);
     }
     return voices;
@@ -153,7 +154,7 @@ TEST (FMVoiceBlock, RenderGivesNextsSamplesToTheBitInAnyBlockSize)
 TEST (FMVoiceBlock, NoPitchOffsetsMeansOffsetZero)
 {
     drum::FMVoice voice;
-    voice.start (busyPatch (2, 0.7f), 48000.0, 0, 0, 1, 1, 0);
+    voice.start (busyPatch (2, 0.7f), 48000.0, 0, 0, 1, 1, 0, simd::activeInstructionSet());
     auto reference = voice;
     std::vector<double> left (500), right (500);
     voice.render (left.data(), right.data(), nullptr, 500);
@@ -175,7 +176,7 @@ TEST (FMVoiceBlock, StartAndRenderNeverAllocate)
     long allocations = 0;
     {
         kelvotest::AllocationCounter counter;
-        voice.start (patch, 48000.0, 2, 0.01, 0.8, 0.9, 0.3);
+        voice.start (patch, 48000.0, 2, 0.01, 0.8, 0.9, 0.3, simd::activeInstructionSet());
         for (int block = 0; block < 200; ++block)
         {
             voice.render (left.data(), right.data(), offsets.data(), 512);

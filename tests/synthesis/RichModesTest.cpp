@@ -52,7 +52,7 @@ TEST (RichModes, OnlyVersionThreeModesCarryNoise)
         setValue (sound, "m1Hz", 4000.0f);
         setValue (sound, "m1Lvl", 1.0f);
         drum::SoundValues values (sound);
-        drum::rich::ModeBank bank (values, version);
+        drum::rich::ModeBank bank (values, version, simd::activeInstructionSet());
         EXPECT_EQ (bank.mode (0).noiseBlend, version >= 3 ? 0.85 : 0.0) << version;
     }
 }
@@ -70,7 +70,7 @@ TEST (RichModes, LevelsAboveOneInAllAreNormalised)
         for (int k = 1; k <= 6; ++k)
             setValue (sound, ("m" + std::to_string (k) + "Lvl").c_str(), c.level);
         drum::SoundValues values (sound);
-        drum::rich::ModeBank bank (values, 3);
+        drum::rich::ModeBank bank (values, 3, simd::activeInstructionSet());
         EXPECT_DOUBLE_EQ (bank.tonal (3.0, 1.0, 1.0, 480), 3.0 / c.divisor) << c.level;
         EXPECT_DOUBLE_EQ (bank.tonal (3.0, 0.5, 1.0, 480), 1.5 / c.divisor) << "faded in";
     }
@@ -91,7 +91,7 @@ TEST (RichModes, ModeGateFollowsTheBurstEnvelope)
         auto sound = quietModes (3);
         setValue (sound, "modeGate", c.gate);
         drum::SoundValues values (sound);
-        drum::rich::ModeBank bank (values, 3);
+        drum::rich::ModeBank bank (values, 3, simd::activeInstructionSet());
         EXPECT_DOUBLE_EQ (bank.tonal (1.0, 1.0, c.burst, 0), c.expected) << c.gate << " " << c.burst;
     }
 }
@@ -105,7 +105,7 @@ TEST (RichModes, MetalPartialsAdvanceBeforeTheirFirstSampleAndOnlyWhenSounding)
         setValue (sound, "metalPitch", 1.0f);
         setValue (sound, "metalDec", 100.0f);
         drum::SoundValues values (sound);
-        drum::rich::ModeBank bank (values, 3);
+        drum::rich::ModeBank bank (values, 3, simd::activeInstructionSet());
         const double first = bank.tonal (0.0, 1.0, 1.0, 0);
         EXPECT_DOUBLE_EQ (first, metal) << "all six squares start at +1";
         for (const double phase : bank.metalPhases())
@@ -118,14 +118,14 @@ TEST (RichModes, RattleNeedsASoundingFirstMode)
     auto sound = quietModes (3);
     setValue (sound, "rattle", 0.8f);
     drum::SoundValues silent (sound);
-    drum::rich::ModeBank withoutMode (silent, 3);
+    drum::rich::ModeBank withoutMode (silent, 3, simd::activeInstructionSet());
     withoutMode.modalSum (48, 0.5);
     EXPECT_EQ (withoutMode.rattle(), 1.0);
 
     setValue (sound, "m1Lvl", 1.0f);
     setValue (sound, "m1Hz", 200.0f);
     drum::SoundValues sounding (sound);
-    drum::rich::ModeBank withMode (sounding, 3);
+    drum::rich::ModeBank withMode (sounding, 3, simd::activeInstructionSet());
     double lowest = 2.0, highest = 0.0;
     for (size_t n = 0; n < 480; ++n)
     {
@@ -167,7 +167,7 @@ TEST (RichModes, WithoutDropTheModesKeepTheirPitch)
     setValue (sound, "drop", 0.0f);
     setValue (sound, "bodyDrop", 0.0f);
     drum::SoundValues values (sound);
-    drum::rich::ModeBank bank (values, 3);
+    drum::rich::ModeBank bank (values, 3, simd::activeInstructionSet());
     std::vector<double> x;
     for (size_t n = 0; n < 9600; ++n)
         x.push_back (bank.modalSum (n, std::exp (-static_cast<double> (n) / 48000.0 / 0.06)));
@@ -193,7 +193,8 @@ TEST (RichModes, TonalOfARunIsTonalSampleBySample)
         setValue (sound, "metalDec", 300.0f);
         setValue (sound, "modeGate", c.modeGate);
         drum::SoundValues values (sound);
-        drum::rich::ModeBank single (values, 3), run (values, 3);
+        drum::rich::ModeBank single (values, 3, simd::activeInstructionSet()),
+            run (values, 3, simd::activeInstructionSet());
         size_t first = 0;
         for (const size_t count : runs)
         {
@@ -240,9 +241,11 @@ TEST (RichModes, ModalSumsOfARunAreTheSumsSampleBySample)
             setValue (sound, "drop", 0.7f);
             setValue (sound, "rattle", 0.5f);
             drum::SoundValues values (sound);
-            drum::rich::ModeBank single (values, 3), run (values, 3);
-            single.setWideLanes (wide);
-            run.setWideLanes (wide);
+            drum::rich::ModeBank single (values, 3, simd::activeInstructionSet()),
+                run (values, 3, simd::activeInstructionSet());
+            const auto lanes = wide ? simd::InstructionSet::avx2 : simd::InstructionSet::baseline;
+            single.chooseLanes (lanes);
+            run.chooseLanes (lanes);
             size_t first = 0;
             double peak = 0.0;
             for (const size_t count : runs)
@@ -283,9 +286,10 @@ TEST (RichModes, FourLaneAndPairedPhaseStepsGiveTheSameBits)
     setValue (sound, "rattle", 0.5f);
     drum::SoundValues values (sound);
 
-    drum::rich::ModeBank paired (values, 3), wide (values, 3);
-    paired.setWideLanes (false);
-    wide.setWideLanes (true);
+    drum::rich::ModeBank paired (values, 3, simd::activeInstructionSet()),
+        wide (values, 3, simd::activeInstructionSet());
+    paired.chooseLanes (simd::InstructionSet::baseline);
+    wide.chooseLanes (simd::InstructionSet::avx2);
     ASSERT_FALSE (paired.wideLanes());
     ASSERT_TRUE (wide.wideLanes());
     double peak = 0.0;

@@ -77,7 +77,8 @@ TEST (RichNoiseBlock, BothChannelsInABlockAreEachChannelAloneForEitherLaneWidth)
                                                        t.data(),      fade.data(),   rattle.data(),  tail.data(),
                                                        attack.data(), 0.002 };
                 std::vector<double> outLeft (count), outRight (count);
-                drum::rich::runNoisePair (pair, settings, in, count, outLeft.data(), outRight.data(), wide);
+                drum::rich::runNoisePair (pair, settings, in, count, outLeft.data(), outRight.data(),
+                                          wide ? simd::InstructionSet::avx2 : simd::InstructionSet::baseline);
                 for (size_t i = 0; i < count; ++i)
                 {
                     const double bodyLeft = settings.tailOn ? envLeft[i].body : 0.0,

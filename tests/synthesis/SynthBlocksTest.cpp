@@ -154,6 +154,17 @@ TEST (DrumRandom, RawOutputsAreTheStandardMersenneTwisterSequence)
     }
 }
 
+TEST (DrumRandom, AGeneratorHandedEitherInstructionSetDrawsTheSameNumbers)
+{
+    // Several refills, so the wide refill (where the processor has it) runs more than once.
+    Random wide (4242, simd::InstructionSet::avx2), plain (4242, simd::InstructionSet::baseline);
+    EXPECT_EQ (plain.lanes(), simd::InstructionSet::baseline);
+    EXPECT_EQ (wide.lanes(), simd::runsWide (simd::InstructionSet::avx2) ? simd::InstructionSet::avx2
+                                                                         : simd::InstructionSet::baseline);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ (wide.next(), plain.next()) << "draw " << i;
+}
+
 TEST (DrumRandom, WideRefillGivesThePlainWords)
 {
     if (! simd::wideLanes())
