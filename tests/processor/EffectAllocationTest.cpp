@@ -168,8 +168,11 @@ TEST (EffectAllocation, ProcessAllocatesNothing)
 
 TEST (EffectAllocation, CounterSeesAnAllocation)
 {
+    // Kept where the optimiser cannot see, so a compiler that may leave out a new paired with its
+    // delete (Clang does) still makes both allocations.
+    static std::vector<float>* volatile block = nullptr;
     AllocationCounter counter;
-    auto* block = new std::vector<float> (64);
+    block = new std::vector<float> (64);
     delete block;
     EXPECT_GE (counter.count(), 2);
 }
