@@ -73,8 +73,8 @@ void KelvoEditor::buildControls()
     buildKnob (timbreKnob, timbreLabel, "TIMBRE", 10.0f, false, content);
     timbreKnob.setVisible (false);
     timbreKnob.getProperties().set ("bipolar", 0.5);
-    for (auto* label :
-         { &pitchLabel, &hpLabel, &lpLabel, &shuffleLabel, &attackLabel, &decayLabel, &timbreLabel, &looperLabel })
+    for (auto* label : { &pitchLabel, &hpLabel, &lpLabel, &shuffleLabel, &attackLabel, &decayLabel, &timbreLabel,
+                         &looperLabel, &sliceStretchLabel })
         label->setColour (juce::Label::textColourId, rest);
 
     // Switches
