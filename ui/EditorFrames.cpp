@@ -501,7 +501,8 @@ void KelvoEditor::animateBezel (double dt, double frameMs)
     if (std::abs (target - bezelActivity) < kBezelSnap)
         bezelActivity = target;
     bezelPhase += dt * bezelActivity;
-    if (bezelActivity <= 0.0f || ! isShowing() || frameMs - lastBezelMs < kBezelIntervalMs)
+    // isShowing asks the window system (a round trip under X): only once a new shade is due.
+    if (bezelActivity <= 0.0f || frameMs - lastBezelMs < kBezelIntervalMs || ! isShowing())
         return;
 
     lastBezelMs = frameMs;
