@@ -3,7 +3,6 @@
 #include "processor/AllpassLineWide.h"
 #include "processor/SilenceScan.h"
 #include "processor/TanhRun.h"
-#include "platform/simd/InstructionSet.h"
 
 const float DottedDelay::kDiffMs[2][4] = { { 0.34f, 0.69f, 1.11f, 1.76f }, { 0.39f, 0.8f, 1.23f, 1.89f } };
 
@@ -26,7 +25,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 double DottedDelay::limitTempo (double bpm) { return bpm < kMinTempo ? kMinTempo : std::min (bpm, kMaxTempo); }
 
-void DottedDelay::prepare (double sampleRate, float amount, double bpm)
+void DottedDelay::prepare (double sampleRate, float amount, double bpm, simd::InstructionSet instructionSet)
 {
     rate = sampleRate;
     lineLength = (int) std::ceil (kLineSeconds * sampleRate) + kLinePadding;
@@ -40,17 +39,17 @@ void DottedDelay::prepare (double sampleRate, float amount, double bpm)
     crossfade.reset ((int) std::floor (kFadeRampSeconds * sampleRate));
     crossfade.setCurrentAndTargetValue (juce::jlimit (0.0f, 1.0f, amount));
 
-    saturator.prepare (sampleRate);
+    saturator.prepare (sampleRate, instructionSet);
     wetIn.setSize (2, kScratchSamples);
     wetOut.setSize (2, kScratchSamples);
-    bandStage.prepare (sampleRate, 1.0f);
+    bandStage.prepare (sampleRate, 1.0f, instructionSet);
 
     for (int c = 0; c < 2; ++c)
         for (int k = 0; k < 4; ++k)
             diffusers[c][k].resize ((int) std::lround (kDiffMs[c][k] * 0.001 * sampleRate));
 
     dcPole = (float) (1.0 - 2.0 * kPi * kDcCornerHz / sampleRate);
-    wideForms = simd::wideLanes();
+    wideForms = simd::runsWide (instructionSet);
     fadeFor = -1.0f;
     reset();
 }

@@ -20,8 +20,9 @@ public:
     static constexpr int kScratchSamples = 4096;
 
     // Sizes and clears everything; the time starts at a dotted eighth of bpm and the send's own
-    // signal at 1 - amount of its level.
-    void prepare (double sampleRate, float amount, double bpm);
+    // signal at 1 - amount of its level. Where the set handed down is AVX2 the saturation, the tanh,
+    // the band and the diffusers run eight samples at a time, with the same bits.
+    void prepare (double sampleRate, float amount, double bpm, simd::InstructionSet instructionSet);
     // Silences the lines, diffusers and filter states, keeping times and settings.
     void reset();
     // In place on the first two channels; settings is the track's delay record.
@@ -59,7 +60,7 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> delayTime; // samples
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> crossfade;
     float dcPole = 1.0f;
-    bool wideForms = false; // the processor runs the eight-wide tanh and diffusers
+    bool wideForms = false; // the eight-wide tanh and diffusers run
     // The DC blockers of the four line feeds, lane by lane: previous input and previous output.
     simd::Float4 dcIn = {}, dcOut = {};
     DelayInputSaturator saturator;

@@ -58,6 +58,8 @@ struct OfflineTrack
     const SampleBuffer& sound;
     const double bpm, rate, samplesPerStep;
     const int length; // the pattern length, 1 to 32
+    // The vector width of this render's effects and voices, chosen once as it is set up.
+    const simd::InstructionSet instructionSet = simd::activeInstructionSet();
 
     std::vector<StepEvent> events;
     std::vector<StepMark> marks;
@@ -159,11 +161,11 @@ struct OfflineTrack
         filter.prepare (rate, p.lpCutoff->load (relaxed), p.hpCutoff->load (relaxed),
                         (float) std::exp (-TrackFilter::kUpdateInterval / (kFilterGlideSeconds * rate)));
         filterChanges.reserve (kBlock / TrackFilter::kUpdateInterval + 8);
-        eq.prepare (rate, p.eq->load (relaxed) > 0.5f ? 1.0f : 0.0f);
+        eq.prepare (rate, p.eq->load (relaxed) > 0.5f ? 1.0f : 0.0f, instructionSet);
         tone.prepare (rate);
         drive.prepare (rate, p.drive->load (relaxed));
-        delay.prepare (rate, p.delay->load (relaxed), bpm);
-        reverb->prepare (rate);
+        delay.prepare (rate, p.delay->load (relaxed), bpm, instructionSet);
+        reverb->prepare (rate, instructionSet);
         level.gain = trackout::levelGain (p.level->load (relaxed));
         panNow = p.trkPan->load (relaxed);
         ampCurve = envelopeOf (kelvo.effects.ampEnv[track], EnvelopeCurve::kAmpResting);
@@ -206,8 +208,8 @@ struct OfflineTrack
         }
 
         const float gain = e.velocity / kFullVelocity;
-        kelvo.setupVoice (voice, track, e.step, sound, rate, gain * gain, trigger, o, nextStamp++, &ampCurve,
-                          &pitchCurve);
+        kelvo.setupVoice (voice, track, e.step, sound, rate, gain * gain, trigger, o, nextStamp++, instructionSet,
+                          &ampCurve, &pitchCurve);
     }
 
     // The low-pass and high-pass filters over the block: each mark sets its step's cutoff locks, the

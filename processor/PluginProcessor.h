@@ -223,10 +223,11 @@ public:
     // track every looping one.
     static VoiceState& claimVoice (VoiceState* trackVoices, int offset, bool mono, bool loopChokes);
     // False only when slice mode asks for a slice that does not exist; the voice is then unchanged.
-    // The voice follows the given envelope copies, or without them the audio thread's.
+    // The voice follows the given envelope copies, or without them the audio thread's; its steady
+    // reads run wide where the instruction set handed down is AVX2.
     bool setupVoice (VoiceState& voice, int track, int step, const SampleBuffer& buffer, double rate, float gain,
-                     const Trigger& trigger, int offset, int stamp, const EnvelopeCurve* ampCurve = nullptr,
-                     const EnvelopeCurve* pitchCurve = nullptr) const;
+                     const Trigger& trigger, int offset, int stamp, simd::InstructionSet instructionSet,
+                     const EnvelopeCurve* ampCurve = nullptr, const EnvelopeCurve* pitchCurve = nullptr) const;
     // The micro-timing of a slice-mode step, in sixteenths.
     double grooveSteps (int track, int step, const SampleBuffer& buffer, double bpm) const;
     // Adds the voice's samples from its start offset to n - 1 into left and right (right may be null).

@@ -1,6 +1,5 @@
 #include "processor/RoomReverb.h"
 #include "processor/RoomReverbLines.h"
-#include "platform/simd/InstructionSet.h"
 #include "processor/SilenceScan.h"
 #include <algorithm>
 #include <cmath>
@@ -33,7 +32,7 @@ constexpr float kOutputLevel = 1.40917313f;
 float decayFor (float size) { return kMinDecaySeconds * std::pow (kDecaySpan, size); }
 } // namespace
 
-void RoomReverb::prepare (double sampleRate)
+void RoomReverb::prepare (double sampleRate, simd::InstructionSet instructionSet)
 {
     // Diffuser lengths in ms, in processing order, left then right.
     static const float kDiffMs[2][4] = { { 4.77f, 3.59f, 12.73f, 9.31f }, { 5.23f, 3.17f, 11.89f, 8.71f } };
@@ -66,16 +65,10 @@ void RoomReverb::prepare (double sampleRate)
     spread.setCurrentAndTargetValue (kPreparedSpread);
 
     bandStage.order = 1;
-    bandStage.prepare (sampleRate, 1.0f);
+    bandStage.prepare (sampleRate, 1.0f, instructionSet);
     constantsSize = constantsSpread = std::numeric_limits<float>::quiet_NaN();
-    wideLines = simd::wideLanes();
+    wideLines = simd::runsWide (instructionSet);
     reset();
-}
-
-bool RoomReverb::useWideLines (bool wanted)
-{
-    wideLines = wanted && simd::wideLanes();
-    return wideLines;
 }
 
 void RoomReverb::reset()

@@ -14,6 +14,7 @@
 #include "processor/RoomReverb.h"
 #include "processor/SendRide.h"
 #include "processor/TrackFilter.h"
+#include "platform/simd/InstructionSet.h"
 
 // Everything a track's summed voices pass through, and the master bus: the block buffers, each
 // track's filters, looper history, inserts, sends, level, pan, mute timing and ducking, then the
@@ -23,6 +24,10 @@
 // compressor's gain reduction without a lock.
 struct SignalChain : EngineSizes
 {
+    // The vector width every effect below and every voice the callback sets up runs with: chosen
+    // once when the processor is prepared (the narrow forms until then), so a test flips one switch.
+    simd::InstructionSet instructionSet = simd::InstructionSet::baseline;
+
     // Block buffers, grown only when the host sends a larger block than announced
     juce::AudioBuffer<float> previewBuffer;
     juce::AudioBuffer<float> trackBuffer, partnerTrackBuffer, insertDryBuffer, partnerInsertDryBuffer, delaySendBuffer,
