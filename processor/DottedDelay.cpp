@@ -211,16 +211,9 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
 
 bool DottedDelay::skipSilence (juce::AudioBuffer<float>& buffer, int numChannels, int n)
 {
-    // After a skipped block the lines, the DC blockers, the saturator's filter and the diffusers
-    // hold the zeros it left, so only the new input and the band-pass need looking at.
-    if (! resting)
-    {
-        if (silentWrites < lineLength)
-            return false;
-        for (int k = 0; k < kLanes; ++k)
-            if (dcIn[k] != 0.0f || dcOut[k] != 0.0f)
-                return false;
-    }
+    // A delay whose lines still sound is not skipped, whatever its send.
+    if (! resting && silentWrites < lineLength)
+        return false;
     for (int c = 0; c < numChannels; ++c)
     {
         const float* send = buffer.getReadPointer (c);
@@ -228,8 +221,44 @@ bool DottedDelay::skipSilence (juce::AudioBuffer<float>& buffer, int numChannels
             juce::FloatVectorOperations::findMinAndMax (send, n) != juce::Range<float>())
             return false;
     }
+    if (! restsOnSilence())
+        return false;
+
+    // Everything the block would have done to a silent delay: the glides and the write position
+    // move on, the leveller's envelopes fall, and zeros come out.
+    moveOnSilently (numChannels, n);
+    for (int c = 0; c < numChannels; ++c)
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (c), n);
+    return true;
+}
+
+bool DottedDelay::restThrough (int numChannels, int numSamples, double bpm, const DelayFxSettings& settings)
+{
+    numChannels = std::min (numChannels, 2);
+    if (numChannels <= 0 || numSamples <= 0)
+        return false;
+    // Followed as process follows them: a process call after a refusal sets the same targets again,
+    // which changes nothing.
+    followSettings (bpm, settings);
+    if (! resting && silentWrites < lineLength)
+        return false;
+    if (! restsOnSilence())
+        return false;
+    moveOnSilently (numChannels, numSamples);
+    return true;
+}
+
+bool DottedDelay::restsOnSilence()
+{
+    // After a skipped block the lines, the DC blockers, the saturator's filter and the diffusers
+    // hold the zeros it left, so only the band-pass needs looking at.
     if (! resting)
     {
+        if (silentWrites < lineLength)
+            return false;
+        for (int k = 0; k < kLanes; ++k)
+            if (dcIn[k] != 0.0f || dcOut[k] != 0.0f)
+                return false;
         if (! saturator.filterIsSilent())
             return false;
         for (const auto& channel : diffusers)
@@ -238,11 +267,11 @@ bool DottedDelay::skipSilence (juce::AudioBuffer<float>& buffer, int numChannels
                     if (v != 0.0f)
                         return false;
     }
-    if (! bandStage.restsOnSilence (band))
-        return false;
+    return bandStage.restsOnSilence (band);
+}
 
-    // Everything the block would have done to a silent delay: the glides and the write position
-    // move on, the leveller's envelopes fall, and zeros come out.
+void DottedDelay::moveOnSilently (int numChannels, int n)
+{
     saturator.skipSilence (numChannels, n);
     for (int i = 0; i < n && (delayTime.isSmoothing() || crossfade.isSmoothing()); ++i)
     {
@@ -254,10 +283,25 @@ bool DottedDelay::skipSilence (juce::AudioBuffer<float>& buffer, int numChannels
     for (auto& channel : diffusers)
         for (auto& diffuser : channel)
             diffuser.index = (int) (((juce::int64) diffuser.index + n) % diffuser.length);
-    for (int c = 0; c < numChannels; ++c)
-        juce::FloatVectorOperations::clear (buffer.getWritePointer (c), n);
     resting = true;
-    return true;
+}
+
+float DottedDelay::followSettings (double bpm, const DelayFxSettings& settings)
+{
+    const double seconds = settings.sync.load (std::memory_order_relaxed)
+                               ? settings.beats.load (std::memory_order_relaxed) * 60.0 / limitTempo (bpm)
+                               : settings.timeMs.load (std::memory_order_relaxed) / 1000.0;
+    delayTime.setTargetValue ((float) std::max (1.0, std::min (seconds * rate, (double) (lineLength - kLinePadding))));
+
+    const float hp = settings.hp.load (std::memory_order_relaxed), lp = settings.lp.load (std::memory_order_relaxed);
+    if (hp != band.hp.load (std::memory_order_relaxed) || lp != band.lp.load (std::memory_order_relaxed))
+    {
+        band.hp.store (hp, std::memory_order_relaxed);
+        band.lp.store (lp, std::memory_order_relaxed);
+        band.version.fetch_add (1, std::memory_order_relaxed);
+    }
+    crossfade.setTargetValue (1.0f);
+    return juce::jlimit (0.0f, kMaxFeedback, settings.feedback.load (std::memory_order_relaxed));
 }
 
 void DottedDelay::process (juce::AudioBuffer<float>& buffer, double bpm, const DelayFxSettings* settings)
@@ -274,20 +318,7 @@ void DottedDelay::process (juce::AudioBuffer<float>& buffer, double bpm, const D
     if (n > wetOut.getNumSamples())
         wetOut.setSize (2, n);
 
-    const double seconds = settings->sync.load (std::memory_order_relaxed)
-                               ? settings->beats.load (std::memory_order_relaxed) * 60.0 / limitTempo (bpm)
-                               : settings->timeMs.load (std::memory_order_relaxed) / 1000.0;
-    delayTime.setTargetValue ((float) std::max (1.0, std::min (seconds * rate, (double) (lineLength - kLinePadding))));
-    const float feedback = juce::jlimit (0.0f, kMaxFeedback, settings->feedback.load (std::memory_order_relaxed));
-
-    const float hp = settings->hp.load (std::memory_order_relaxed), lp = settings->lp.load (std::memory_order_relaxed);
-    if (hp != band.hp.load (std::memory_order_relaxed) || lp != band.lp.load (std::memory_order_relaxed))
-    {
-        band.hp.store (hp, std::memory_order_relaxed);
-        band.lp.store (lp, std::memory_order_relaxed);
-        band.version.fetch_add (1, std::memory_order_relaxed);
-    }
-    crossfade.setTargetValue (1.0f);
+    const float feedback = followSettings (bpm, *settings);
     if (skipSilence (buffer, numChannels, n))
         return;
     resting = false;

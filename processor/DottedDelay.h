@@ -27,6 +27,10 @@ public:
     void reset();
     // In place on the first two channels; settings is the track's delay record.
     void process (juce::AudioBuffer<float>& buffer, double bpm, const DelayFxSettings* settings);
+    // What process does with a silent send of numChannels while the delay rests, without the send:
+    // the settings and clocks move on and true comes back (process would have given zeros). False,
+    // with nothing changed that process would not change as well, while the delay still sounds.
+    bool restThrough (int numChannels, int numSamples, double bpm, const DelayFxSettings& settings);
 
 private:
     // The four lines side by side, one frame of four floats per sample position: line A left,
@@ -50,6 +54,13 @@ private:
     // A silent send into a delay that holds nothing but zeros gives silence: the block only moves
     // the delay's clocks on. True when it was such a block.
     bool skipSilence (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    // The block's time, crossfade and band targets from the settings; returns the feedback.
+    float followSettings (double bpm, const DelayFxSettings& settings);
+    // Whether the lines, the DC blockers, the saturator's filter, the diffusers and the band hold
+    // nothing but zeros (the band's states then set to exact zeros), so silence in gives silence out.
+    bool restsOnSilence();
+    // What a silent block does to a resting delay: the glides, the write position and the leveller move on.
+    void moveOnSilently (int numChannels, int numSamples);
 
     double rate = 44100.0;
     int lineLength = 1;

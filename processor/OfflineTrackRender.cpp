@@ -279,19 +279,13 @@ struct OfflineTrack
         float* delayRight = delaySend.getWritePointer (1);
         float* reverbLeft = reverbSend.getWritePointer (0);
         float* reverbRight = reverbSend.getWritePointer (1);
+        const auto resting = kelvo.restSendEffects (ride, delay, *reverb, blockMarks, markCount, track, n, bpm);
         kelvo.runSends (ride, left, right, delayLeft, delayRight, reverbLeft, reverbRight, n, blockMarks, markCount,
-                        track);
+                        track, resting);
 
         trackout::pan (panNow, juce::jlimit (-1.0f, 1.0f, p.trkPan->load (relaxed)), rate, left, right, n);
 
-        juce::AudioBuffer<float> delayView (delaySend.getArrayOfWritePointers(), 2, n);
-        delay.process (delayView, bpm, &kelvo.effects.delayFx[track]);
-        juce::FloatVectorOperations::add (left, delayLeft, n);
-        juce::FloatVectorOperations::add (right, delayRight, n);
-
-        reverb->process (reverbLeft, reverbRight, n, kelvo.effects.reverbFx[track]);
-        juce::FloatVectorOperations::add (left, reverbLeft, n);
-        juce::FloatVectorOperations::add (right, reverbRight, n);
+        kelvo.returnSends (resting, delay, *reverb, delaySend, reverbSend, left, right, n, bpm, track);
 
         const auto levelGlide = (float) (1.0 - std::exp (-1.0 / (kLevelGlideSeconds * rate)));
         trackout::level (level, p.level->load (relaxed), levelGlide, blockMarks, markCount, kelvo.pattern.plLvl[track],

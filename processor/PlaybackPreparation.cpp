@@ -73,6 +73,7 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
         chain.trackFilters[t].prepare (sampleRate, p.lpCutoff->load(), p.hpCutoff->load(), glide);
         chain.levelGains[t] = { trackout::levelGain (p.level->load()), NAN };
         chain.sendRides[t] = SendRide();
+        chain.restingSends[t] = RestingSends();
         chain.panNow[t] = p.trkPan->load();
         chain.drives[t].configure (kDriveCurveExponent, AsymmetricDrive::trackTuning());
         chain.drives[t].prepare (sampleRate, p.drive->load());

@@ -131,7 +131,7 @@ bool RoomReverb::sleepsThrough (const float* left, const float* right, int numSa
         return false;
     }
 
-    if (silentCount > (int) ((decaySeconds + kTailMarginSeconds) * rate))
+    if (silentCount > tailSamples (decaySeconds))
     {
         if (! sleeping)
         {
@@ -142,6 +142,27 @@ bool RoomReverb::sleepsThrough (const float* left, const float* right, int numSa
     }
     silentCount += numSamples;
     return false;
+}
+
+int RoomReverb::tailSamples (float decaySeconds) const { return (int) ((decaySeconds + kTailMarginSeconds) * rate); }
+
+bool RoomReverb::restThrough (const ReverbFxSettings& settings)
+{
+    // Asleep, a silent block passes sleepsThrough without changing anything: silentCount stays
+    // where reset left it, far beyond any tail.
+    const float decaySeconds = decayFor (followSettings (settings));
+    return sleeping && silentCount > tailSamples (decaySeconds);
+}
+
+float RoomReverb::followSettings (const ReverbFxSettings& settings)
+{
+    const float size = juce::jlimit (0.0f, 1.0f, settings.size.load (std::memory_order_relaxed));
+    spread.setTargetValue (kMinSpread + kSpreadSpan * size);
+    const float preDelayMs = juce::jlimit (0.0f, (float) kMaxPreDelayMs,
+                                           settings.preDelayMs.load (std::memory_order_relaxed));
+    preDelay.glideTo (preDelayMs * (float) rate / 1000.0f);
+    syncBand (settings);
+    return size;
 }
 
 void RoomReverb::syncBand (const ReverbFxSettings& settings)
@@ -157,14 +178,8 @@ void RoomReverb::syncBand (const ReverbFxSettings& settings)
 
 void RoomReverb::process (float* left, float* right, int numSamples, const ReverbFxSettings& settings)
 {
-    const float size = juce::jlimit (0.0f, 1.0f, settings.size.load (std::memory_order_relaxed));
+    const float size = followSettings (settings);
     const float decaySeconds = decayFor (size);
-    spread.setTargetValue (kMinSpread + kSpreadSpan * size);
-    const float preDelayMs = juce::jlimit (0.0f, (float) kMaxPreDelayMs,
-                                           settings.preDelayMs.load (std::memory_order_relaxed));
-    preDelay.glideTo (preDelayMs * (float) rate / 1000.0f);
-    syncBand (settings);
-
     if (sleepsThrough (left, right, numSamples, decaySeconds))
         return;
 

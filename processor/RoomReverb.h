@@ -30,6 +30,10 @@ public:
     void reset();
     // Replaces the samples with the reverb's output; right may be null (mono).
     void process (float* left, float* right, int numSamples, const ReverbFxSettings& settings);
+    // What process does with a silent block while the reverb sleeps, without the block (process would
+    // leave its samples as they are): the settings are followed and true comes back. False, with
+    // nothing changed that process would not change as well, when the reverb is awake and must hear it.
+    bool restThrough (const ReverbFxSettings& settings);
 
 private:
     struct BlockConstants
@@ -48,6 +52,10 @@ private:
     // The constants for this block: worked out again only when the size or the spread has moved.
     const BlockConstants& currentConstants (float size, float decaySeconds);
     bool sleepsThrough (const float* left, const float* right, int numSamples, float decaySeconds);
+    // Samples of silence after which the room has died away and may sleep.
+    int tailSamples (float decaySeconds) const;
+    // The block's spread, pre-delay and band targets from the settings; returns the size.
+    float followSettings (const ReverbFxSettings& settings);
     void syncBand (const ReverbFxSettings& settings);
     void runNetwork (float* left, float* right, int numSamples, const BlockConstants& k);
     // A run of the network for inputs that have passed the pre-delay and the diffusers.

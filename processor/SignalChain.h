@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <atomic>
 #include <memory>
 
 #include "processor/AsymmetricDrive.h"
@@ -44,6 +45,9 @@ struct SignalChain : EngineSizes
     bool driveResting[kNumTracks] = {};
     bool leaveRestingDrivesOut = true; // tests turn it off to hold the shortcut to the full drive run
     SendRide sendRides[kNumTracks];
+    RestingSends restingSends[kNumTracks]; // the last block's
+    // Tests turn it off to hold the resting sends' shortcut to the full runs; the loop export reads it too.
+    std::atomic<bool> leaveRestingSendsOut { true };
     DottedDelay delays[kNumTracks];
     RoomReverb reverbs[kNumTracks];
     LevelGain levelGains[kNumTracks];
