@@ -301,8 +301,8 @@ TEST_F (RestingSends, ADelayShutWhileItSoundsRingsOutItsTail)
     clearPattern (1);
     const auto tail = rig->render (8 * kStep);
     EXPECT_FALSE (processor->chain.restingSends[1].delay);
-    // The last echoes, a second after the send shut, are still there.
-    EXPECT_GT (tail.getMagnitude (0, 6 * kStep, 2 * kStep), 1.0e-4f);
+    // The hit's third echo, over half a second after the send shut, is still there.
+    EXPECT_GT (tail.getMagnitude (0, 4 * kStep, 4 * kStep), 1.0e-3f);
 }
 
 TEST_F (RestingSends, LoopExportLeavesThemOutWithTheSameBits)
