@@ -217,8 +217,8 @@ TEST (RoomReverb, NewRateOrSizeReachesTheNextBlock)
     ReverbRig moved, fresh;
     std::vector<float> warmUp = noise (4000, 0.5f, 11);
     moved.run (warmUp);
-    moved.reverb.prepare (2.0 * kTestRate);
-    fresh.reverb.prepare (2.0 * kTestRate);
+    moved.reverb.prepare (2.0 * kTestRate, simd::activeInstructionSet());
+    fresh.reverb.prepare (2.0 * kTestRate, simd::activeInstructionSet());
     std::vector<float> movedOut = noise (6000, 0.5f, 12), freshOut = movedOut;
     moved.run (movedOut);
     fresh.run (freshOut);
