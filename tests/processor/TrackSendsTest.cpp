@@ -195,7 +195,7 @@ constexpr int kStep = 6000; // a sixteenth at 120 BPM
 
 // Four tracks whose sends shut, open and rest in turn, rendered with the resting sends left out or
 // run in full.
-class RestingSends : public kelvotest::EngineTest
+class SendsAtRest : public kelvotest::EngineTest
 {
 protected:
     void SetUp() override
@@ -268,7 +268,7 @@ protected:
 };
 } // namespace
 
-TEST_F (RestingSends, LeftOutTheyRenderTheSameBitsAsTheFullRun)
+TEST_F (SendsAtRest, LeftOutTheyRenderTheSameBitsAsTheFullRun)
 {
     std::vector<std::vector<RestingSends>> seen;
     const auto full = play (false);
@@ -286,7 +286,7 @@ TEST_F (RestingSends, LeftOutTheyRenderTheSameBitsAsTheFullRun)
     EXPECT_FALSE (rests (0, 3) || rests (1, 3) || rests (2, 3)); // its locks keep the echoes going
 }
 
-TEST_F (RestingSends, ADelayShutWhileItSoundsRingsOutItsTail)
+TEST_F (SendsAtRest, ADelayShutWhileItSoundsRingsOutItsTail)
 {
     // Track 1 alone, its send shut while its echoes still feed back: the echoes go on, and the delay
     // is not left out while they do.
@@ -305,7 +305,7 @@ TEST_F (RestingSends, ADelayShutWhileItSoundsRingsOutItsTail)
     EXPECT_GT (tail.getMagnitude (0, 4 * kStep, 4 * kStep), 1.0e-3f);
 }
 
-TEST_F (RestingSends, LoopExportLeavesThemOutWithTheSameBits)
+TEST_F (SendsAtRest, LoopExportLeavesThemOutWithTheSameBits)
 {
     setSends (0, 0.0f, 0.0f);
     setSends (1, 0.4f, 0.3f);
