@@ -38,6 +38,13 @@ InstructionSet detectedInstructionSet() noexcept;
 InstructionSet activeInstructionSet() noexcept;
 inline bool wideLanes() noexcept { return activeInstructionSet() == InstructionSet::avx2; }
 
+// Whether a DSP family handed this set runs its wide forms: never on a processor without the set,
+// whatever a caller hands down.
+inline bool runsWide (InstructionSet handedDown) noexcept
+{
+    return handedDown == InstructionSet::avx2 && detectedInstructionSet() == InstructionSet::avx2;
+}
+
 // The one switch a test flips to hold the wide forms to the baseline ones: the set asked for, or
 // the detected one where that is narrower. Holds until it is chosen again.
 void chooseInstructionSet (InstructionSet wanted) noexcept;
