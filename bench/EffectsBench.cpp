@@ -83,11 +83,11 @@ struct TrackEffects
     {
         eq.hp = 60.0f, eq.lp = 12000.0f, eq.bellCount = 2, eq.gain[0] = 4.0f, eq.gain[1] = -3.0f, eq.freq[1] = 4000.0f;
         ++eq.version;
-        eqStage.prepare (kRate, 1.0f);
+        eqStage.prepare (kRate, 1.0f, simd::activeInstructionSet());
         tone.prepare (kRate);
         drive.prepare (kRate, 0.5f);
-        delay.prepare (kRate, 0.5f, 120.0);
-        reverb.prepare (kRate);
+        delay.prepare (kRate, 0.5f, 120.0, simd::activeInstructionSet());
+        reverb.prepare (kRate, simd::activeInstructionSet());
         for (auto* v : { dry, delaySend, reverbSend })
             v[0].resize (kBlock), v[1].resize (kBlock);
     }
@@ -129,7 +129,7 @@ struct MasterEffects
     {
         eq.hp = 30.0f, eq.bellCount = 1, eq.gain[0] = 2.0f;
         ++eq.version;
-        eqStage.prepare (kRate, 1.0f);
+        eqStage.prepare (kRate, 1.0f, simd::activeInstructionSet());
         comp.prepare (kRate);
         drive.prepare (kRate, 0.4f);
     }
@@ -160,7 +160,7 @@ void runEffectBenches (const char* filter)
         settings.gain[1] = -3.0f;
         ++settings.version;
         EqStage stage;
-        stage.prepare (kRate, 1.0f);
+        stage.prepare (kRate, 1.0f, simd::activeInstructionSet());
         print ("eq_stage_x_realtime",
                timesRealTime ([&] (float* l, float* r) { stage.process (l, r, kBlock, settings, true); }));
     }
@@ -186,7 +186,7 @@ void runEffectBenches (const char* filter)
     {
         DelayFxSettings settings;
         DottedDelay delay;
-        delay.prepare (kRate, 0.5f, 120.0);
+        delay.prepare (kRate, 0.5f, 120.0, simd::activeInstructionSet());
         print ("dotted_delay_x_realtime", timesRealTime (
                                               [&] (float* l, float* r)
                                               {
@@ -199,7 +199,7 @@ void runEffectBenches (const char* filter)
     {
         ReverbFxSettings settings;
         RoomReverb reverb;
-        reverb.prepare (kRate);
+        reverb.prepare (kRate, simd::activeInstructionSet());
         print ("room_reverb_x_realtime",
                timesRealTime ([&] (float* l, float* r) { reverb.process (l, r, kBlock, settings); }));
     }

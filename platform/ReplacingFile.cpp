@@ -55,8 +55,9 @@ ReplacingFile::ReplacingFile (const juce::File& requested) : target (requested)
     if (exists)
         target = juce::File (resolvedPath (path));
 
+    // Another writer may make the folder at the same moment: its mkdir winning is no failure of ours.
     const auto folder = target.getParentDirectory();
-    if (! folder.isDirectory() && ! folder.createDirectory())
+    if (! folder.isDirectory() && ! folder.createDirectory() && ! folder.isDirectory())
     {
         fail (Status::failed, "cannot write " + path + ": its folder cannot be made");
         return;

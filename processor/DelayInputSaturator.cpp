@@ -26,7 +26,7 @@ constexpr float kMinNorm = 0.001f;
 constexpr int kRun = 64; // samples levelled ahead of the shaper, on the stack
 } // namespace
 
-void DelayInputSaturator::prepare (double sampleRate)
+void DelayInputSaturator::prepare (double sampleRate, simd::InstructionSet instructionSet)
 {
     const float w0 = kLiftOmegaTimesRate / (float) sampleRate;
     const float alpha = std::sin (w0) / 2.0f;
@@ -42,7 +42,7 @@ void DelayInputSaturator::prepare (double sampleRate)
     wetAmount.reset ((int) std::floor (kWetRampSeconds * sampleRate));
     driveAmount.setCurrentAndTargetValue (kDrive);
     wetAmount.setCurrentAndTargetValue (kWet);
-    wideShaper = simd::wideLanes();
+    wideShaper = simd::runsWide (instructionSet);
     reset();
 }
 
@@ -147,12 +147,6 @@ void DelayInputSaturator::shapeRun (float* x, const float* w, int count, bool sh
 {
     delayshaper::shapeLanes<simd::Float4> (x, w, count,
                                            { shaping, hardness, norm, u, o, kNegativeScale, kNegativeRate, kMakeUp });
-}
-
-bool DelayInputSaturator::useWideShaper (bool wanted)
-{
-    wideShaper = wanted && simd::wideLanes();
-    return wideShaper;
 }
 
 void DelayInputSaturator::process (float* left, float* right, int numSamples)

@@ -1,12 +1,15 @@
 #pragma once
 #include <juce_audio_basics/juce_audio_basics.h>
+#include "platform/simd/InstructionSet.h"
 
 // The saturator at the input of a track's delay: a low lift, a slow leveller that tames loud
 // sends, an asymmetric exponential shaper and a fixed make-up, so echoes sit warm and even.
 class DelayInputSaturator
 {
 public:
-    void prepare (double sampleRate);
+    // The shaper runs eight samples at a time where the set handed down is AVX2, with the same bits
+    // as four at a time.
+    void prepare (double sampleRate, simd::InstructionSet instructionSet);
     // Silences the filter states and the leveller envelopes.
     void reset();
     // In place; right may be null.
@@ -17,11 +20,6 @@ public:
     // would be silent, the leveller's envelopes fall as they would have.
     void skipSilence (int numChannels, int numSamples);
 
-    // The shaper runs eight samples at a time where the processor has AVX2 (chosen at prepare),
-    // with the same bits as four at a time. Asking for the wide form where it cannot run keeps the
-    // narrow one; returns the form now in use (true: wide).
-    bool useWideShaper (bool wanted);
-
 private:
     void setShapeFor (float drive);
     // The pre-emphasis and the leveller of one channel for a run of samples: what the shaper sees.
@@ -30,8 +28,8 @@ private:
     // The general path, one sample at a time, for blocks in which the drive or wet amount moves.
     void processGliding (float* const* channels, int numChannels, int numSamples);
     // The shaper, the wet mix and the make-up over a run of levelled samples w (readable up to a
-    // whole number of vectors), in place on the dry samples x; the wide form only on processors
-    // with AVX2.
+    // whole number of vectors), in place on the dry samples x; the wide form only where the set
+    // handed to prepare is AVX2.
     void shapeRun (float* x, const float* w, int count, bool shaping, float u, float o) const;
     void shapeRunWide (float* x, const float* w, int count, bool shaping, float u, float o) const;
 

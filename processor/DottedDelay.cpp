@@ -3,7 +3,6 @@
 #include "processor/AllpassLineWide.h"
 #include "processor/SilenceScan.h"
 #include "processor/TanhRun.h"
-#include "platform/simd/InstructionSet.h"
 
 const float DottedDelay::kDiffMs[2][4] = { { 0.34f, 0.69f, 1.11f, 1.76f }, { 0.39f, 0.8f, 1.23f, 1.89f } };
 
@@ -26,7 +25,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 double DottedDelay::limitTempo (double bpm) { return bpm < kMinTempo ? kMinTempo : std::min (bpm, kMaxTempo); }
 
-void DottedDelay::prepare (double sampleRate, float amount, double bpm)
+void DottedDelay::prepare (double sampleRate, float amount, double bpm, simd::InstructionSet instructionSet)
 {
     rate = sampleRate;
     lineLength = (int) std::ceil (kLineSeconds * sampleRate) + kLinePadding;
@@ -40,17 +39,17 @@ void DottedDelay::prepare (double sampleRate, float amount, double bpm)
     crossfade.reset ((int) std::floor (kFadeRampSeconds * sampleRate));
     crossfade.setCurrentAndTargetValue (juce::jlimit (0.0f, 1.0f, amount));
 
-    saturator.prepare (sampleRate);
+    saturator.prepare (sampleRate, instructionSet);
     wetIn.setSize (2, kScratchSamples);
     wetOut.setSize (2, kScratchSamples);
-    bandStage.prepare (sampleRate, 1.0f);
+    bandStage.prepare (sampleRate, 1.0f, instructionSet);
 
     for (int c = 0; c < 2; ++c)
         for (int k = 0; k < 4; ++k)
             diffusers[c][k].resize ((int) std::lround (kDiffMs[c][k] * 0.001 * sampleRate));
 
     dcPole = (float) (1.0 - 2.0 * kPi * kDcCornerHz / sampleRate);
-    wideForms = simd::wideLanes();
+    wideForms = simd::runsWide (instructionSet);
     fadeFor = -1.0f;
     reset();
 }
@@ -212,16 +211,9 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
 
 bool DottedDelay::skipSilence (juce::AudioBuffer<float>& buffer, int numChannels, int n)
 {
-    // After a skipped block the lines, the DC blockers, the saturator's filter and the diffusers
-    // hold the zeros it left, so only the new input and the band-pass need looking at.
-    if (! resting)
-    {
-        if (silentWrites < lineLength)
-            return false;
-        for (int k = 0; k < kLanes; ++k)
-            if (dcIn[k] != 0.0f || dcOut[k] != 0.0f)
-                return false;
-    }
+    // A delay whose lines still sound is not skipped, whatever its send.
+    if (! resting && silentWrites < lineLength)
+        return false;
     for (int c = 0; c < numChannels; ++c)
     {
         const float* send = buffer.getReadPointer (c);
@@ -229,8 +221,44 @@ bool DottedDelay::skipSilence (juce::AudioBuffer<float>& buffer, int numChannels
             juce::FloatVectorOperations::findMinAndMax (send, n) != juce::Range<float>())
             return false;
     }
+    if (! restsOnSilence())
+        return false;
+
+    // Everything the block would have done to a silent delay: the glides and the write position
+    // move on, the leveller's envelopes fall, and zeros come out.
+    moveOnSilently (numChannels, n);
+    for (int c = 0; c < numChannels; ++c)
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (c), n);
+    return true;
+}
+
+bool DottedDelay::restThrough (int numChannels, int numSamples, double bpm, const DelayFxSettings& settings)
+{
+    numChannels = std::min (numChannels, 2);
+    if (numChannels <= 0 || numSamples <= 0)
+        return false;
+    // Followed as process follows them: a process call after a refusal sets the same targets again,
+    // which changes nothing.
+    followSettings (bpm, settings);
+    if (! resting && silentWrites < lineLength)
+        return false;
+    if (! restsOnSilence())
+        return false;
+    moveOnSilently (numChannels, numSamples);
+    return true;
+}
+
+bool DottedDelay::restsOnSilence()
+{
+    // After a skipped block the lines, the DC blockers, the saturator's filter and the diffusers
+    // hold the zeros it left, so only the band-pass needs looking at.
     if (! resting)
     {
+        if (silentWrites < lineLength)
+            return false;
+        for (int k = 0; k < kLanes; ++k)
+            if (dcIn[k] != 0.0f || dcOut[k] != 0.0f)
+                return false;
         if (! saturator.filterIsSilent())
             return false;
         for (const auto& channel : diffusers)
@@ -239,11 +267,11 @@ bool DottedDelay::skipSilence (juce::AudioBuffer<float>& buffer, int numChannels
                     if (v != 0.0f)
                         return false;
     }
-    if (! bandStage.restsOnSilence (band))
-        return false;
+    return bandStage.restsOnSilence (band);
+}
 
-    // Everything the block would have done to a silent delay: the glides and the write position
-    // move on, the leveller's envelopes fall, and zeros come out.
+void DottedDelay::moveOnSilently (int numChannels, int n)
+{
     saturator.skipSilence (numChannels, n);
     for (int i = 0; i < n && (delayTime.isSmoothing() || crossfade.isSmoothing()); ++i)
     {
@@ -255,10 +283,25 @@ bool DottedDelay::skipSilence (juce::AudioBuffer<float>& buffer, int numChannels
     for (auto& channel : diffusers)
         for (auto& diffuser : channel)
             diffuser.index = (int) (((juce::int64) diffuser.index + n) % diffuser.length);
-    for (int c = 0; c < numChannels; ++c)
-        juce::FloatVectorOperations::clear (buffer.getWritePointer (c), n);
     resting = true;
-    return true;
+}
+
+float DottedDelay::followSettings (double bpm, const DelayFxSettings& settings)
+{
+    const double seconds = settings.sync.load (std::memory_order_relaxed)
+                               ? settings.beats.load (std::memory_order_relaxed) * 60.0 / limitTempo (bpm)
+                               : settings.timeMs.load (std::memory_order_relaxed) / 1000.0;
+    delayTime.setTargetValue ((float) std::max (1.0, std::min (seconds * rate, (double) (lineLength - kLinePadding))));
+
+    const float hp = settings.hp.load (std::memory_order_relaxed), lp = settings.lp.load (std::memory_order_relaxed);
+    if (hp != band.hp.load (std::memory_order_relaxed) || lp != band.lp.load (std::memory_order_relaxed))
+    {
+        band.hp.store (hp, std::memory_order_relaxed);
+        band.lp.store (lp, std::memory_order_relaxed);
+        band.version.fetch_add (1, std::memory_order_relaxed);
+    }
+    crossfade.setTargetValue (1.0f);
+    return juce::jlimit (0.0f, kMaxFeedback, settings.feedback.load (std::memory_order_relaxed));
 }
 
 void DottedDelay::process (juce::AudioBuffer<float>& buffer, double bpm, const DelayFxSettings* settings)
@@ -275,20 +318,7 @@ void DottedDelay::process (juce::AudioBuffer<float>& buffer, double bpm, const D
     if (n > wetOut.getNumSamples())
         wetOut.setSize (2, n);
 
-    const double seconds = settings->sync.load (std::memory_order_relaxed)
-                               ? settings->beats.load (std::memory_order_relaxed) * 60.0 / limitTempo (bpm)
-                               : settings->timeMs.load (std::memory_order_relaxed) / 1000.0;
-    delayTime.setTargetValue ((float) std::max (1.0, std::min (seconds * rate, (double) (lineLength - kLinePadding))));
-    const float feedback = juce::jlimit (0.0f, kMaxFeedback, settings->feedback.load (std::memory_order_relaxed));
-
-    const float hp = settings->hp.load (std::memory_order_relaxed), lp = settings->lp.load (std::memory_order_relaxed);
-    if (hp != band.hp.load (std::memory_order_relaxed) || lp != band.lp.load (std::memory_order_relaxed))
-    {
-        band.hp.store (hp, std::memory_order_relaxed);
-        band.lp.store (lp, std::memory_order_relaxed);
-        band.version.fetch_add (1, std::memory_order_relaxed);
-    }
-    crossfade.setTargetValue (1.0f);
+    const float feedback = followSettings (bpm, *settings);
     if (skipSilence (buffer, numChannels, n))
         return;
     resting = false;

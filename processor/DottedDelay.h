@@ -20,12 +20,17 @@ public:
     static constexpr int kScratchSamples = 4096;
 
     // Sizes and clears everything; the time starts at a dotted eighth of bpm and the send's own
-    // signal at 1 - amount of its level.
-    void prepare (double sampleRate, float amount, double bpm);
+    // signal at 1 - amount of its level. Where the set handed down is AVX2 the saturation, the tanh,
+    // the band and the diffusers run eight samples at a time, with the same bits.
+    void prepare (double sampleRate, float amount, double bpm, simd::InstructionSet instructionSet);
     // Silences the lines, diffusers and filter states, keeping times and settings.
     void reset();
     // In place on the first two channels; settings is the track's delay record.
     void process (juce::AudioBuffer<float>& buffer, double bpm, const DelayFxSettings* settings);
+    // What process does with a silent send of numChannels while the delay rests, without the send:
+    // the settings and clocks move on and true comes back (process would have given zeros). False,
+    // with nothing changed that process would not change as well, while the delay still sounds.
+    bool restThrough (int numChannels, int numSamples, double bpm, const DelayFxSettings& settings);
 
 private:
     // The four lines side by side, one frame of four floats per sample position: line A left,
@@ -49,6 +54,13 @@ private:
     // A silent send into a delay that holds nothing but zeros gives silence: the block only moves
     // the delay's clocks on. True when it was such a block.
     bool skipSilence (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    // The block's time, crossfade and band targets from the settings; returns the feedback.
+    float followSettings (double bpm, const DelayFxSettings& settings);
+    // Whether the lines, the DC blockers, the saturator's filter, the diffusers and the band hold
+    // nothing but zeros (the band's states then set to exact zeros), so silence in gives silence out.
+    bool restsOnSilence();
+    // What a silent block does to a resting delay: the glides, the write position and the leveller move on.
+    void moveOnSilently (int numChannels, int numSamples);
 
     double rate = 44100.0;
     int lineLength = 1;
@@ -59,7 +71,7 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> delayTime; // samples
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> crossfade;
     float dcPole = 1.0f;
-    bool wideForms = false; // the processor runs the eight-wide tanh and diffusers
+    bool wideForms = false; // the eight-wide tanh and diffusers run
     // The DC blockers of the four line feeds, lane by lane: previous input and previous output.
     simd::Float4 dcIn = {}, dcOut = {};
     DelayInputSaturator saturator;

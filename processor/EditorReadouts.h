@@ -6,7 +6,7 @@
 #include "processor/PlayheadTap.h"
 
 // What the audio thread publishes for the editor to poll: where each track plays, what fired, the
-// looper's position, the output peak and the host tempo.
+// looper's position, the output peak, the master compressor's gain reduction and the host tempo.
 //
 // Threads: the audio thread writes every block; the editor's timer and animation (and the loop
 // export, for the tempo) read without locks and show whatever they read.
@@ -18,7 +18,8 @@ struct EditorReadouts : EngineSizes
     std::atomic<int> triggerCount[kNumTracks];      // one more for every sequencer trigger
     std::atomic<int> loopStep[kNumTracks];          // the looper's step, -1 when it is not looping
     std::atomic<float> loopBeats[kNumTracks];
-    std::atomic<float> outputPeak { 0.0f }; // with a 300 ms decay
+    std::atomic<float> outputPeak { 0.0f };    // with a 300 ms decay
+    std::atomic<float> compReduction { 0.0f }; // dB the master compressor takes off, smoothed for its meter
     std::atomic<int> bpmTimes100 { 12000 }; // round (BPM x 100)
     PlayheadTap playheadTap;
 

@@ -1,6 +1,5 @@
 #include "processor/EqStage.h"
 #include "processor/EqCascadeWide.h"
-#include "platform/simd/InstructionSet.h"
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -46,7 +45,7 @@ float stepToward (float value, float target, float step)
 bool sameLock (float a, float b) { return (std::isnan (a) && std::isnan (b)) || a == b; }
 } // namespace
 
-void EqStage::prepare (double sampleRate, float enableAmount)
+void EqStage::prepare (double sampleRate, float enableAmount, simd::InstructionSet instructionSet)
 {
     rate = sampleRate;
     slowGlide = 1.0 - std::exp (-(double) kSlowChunk / (kSlowGlideSeconds * sampleRate));
@@ -58,14 +57,8 @@ void EqStage::prepare (double sampleRate, float enableAmount)
     fresh = true;
     enable = enableAmount;
     coefficientsStale = true;
-    wideCascades = simd::wideLanes();
+    wideCascades = simd::runsWide (instructionSet);
     clearAllStates();
-}
-
-bool EqStage::useWideCascades (bool wanted)
-{
-    wideCascades = wanted && simd::wideLanes();
-    return wideCascades;
 }
 
 void EqStage::reset() { clearAllStates(); }

@@ -1,6 +1,7 @@
 #pragma once
 #include "processor/EqSection.h"
 #include "processor/EqSettings.h"
+#include "platform/simd/InstructionSet.h"
 #include <cmath>
 
 // The running EQ of a track, of the master bus and of the delay and reverb wet bands: a high-pass
@@ -16,7 +17,9 @@ public:
 
     // Stores the rate, restarts the glides from the settings on the next block and clears every
     // filter state. A track stage starts faded out (enableAmount 0); master and band stages at 1.
-    void prepare (double sampleRate, float enableAmount);
+    // Where the set handed down is AVX2 the sections tick two to a vector, with the same bits as the
+    // one-section-at-a-time form.
+    void prepare (double sampleRate, float enableAmount, simd::InstructionSet instructionSet);
     // Clears every filter state, keeping the settings, glides and fades.
     void reset();
     // In place; right may be null (mono).
@@ -35,10 +38,6 @@ public:
     // fade fast until it has settled.
     void applyStepLocks (const float* values);
     void clearStepLocks();
-    // The sections tick two to a vector where the processor has AVX2 (chosen at prepare), with the
-    // same bits as the one-section-at-a-time form. Asking for the wide form where it
-    // cannot run keeps the narrow one; returns the form now in use (true: wide).
-    bool useWideCascades (bool wanted);
 
     // Per-step overrides: high-pass Hz, low-pass Hz, bell 1 Hz, bell 1 dB, bell 2 Hz, bell 2 dB;
     // NaN means no lock. Changed only through applyStepLocks so that a change is noticed.

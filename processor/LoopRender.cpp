@@ -108,7 +108,7 @@ void KelvoProcessor::runOfflineMaster (juce::AudioBuffer<float>& mix, const Loop
     const float gain = volumeDb > kSilentVolumeDb ? std::pow (10.0f, volumeDb * 0.05f) : 0.0f;
 
     EqStage eq;
-    eq.prepare (sampleRate, 1.0f);
+    eq.prepare (sampleRate, 1.0f, simd::activeInstructionSet());
     MasterComp comp;
     comp.prepare (sampleRate);
     auto feedbackDrive = std::make_unique<MasterDrive>();

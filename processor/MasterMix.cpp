@@ -4,7 +4,7 @@
 
 // The master bus after the eight tracks (EQ, compressor, drive with its feedback buffer, volume),
 // the preview and audition voices added after it, and what the editor reads: the play-head tap, the
-// spectrum tap and the output peak.
+// spectrum tap, the compressor's gain reduction and the output peak.
 
 namespace
 {
@@ -58,6 +58,7 @@ void KelvoProcessor::runMasterChain (const EngineBlock& block, juce::AudioBuffer
 
     const float compAmount = paramPtrs.compOn->load (relaxed) > 0.5f ? paramPtrs.comp->load (relaxed) : 0.0f;
     chain.masterComp.process (left, right, n, compAmount);
+    readouts.compReduction.store (chain.masterComp.getDisplayReduction(), relaxed);
 
     // The feedback amount can be locked per step; the drive runs in chunks short enough that its
     // shortest feedback delay always reads audio of an earlier chunk.

@@ -58,6 +58,8 @@ struct OfflineTrack
     const SampleBuffer& sound;
     const double bpm, rate, samplesPerStep;
     const int length; // the pattern length, 1 to 32
+    // The vector width of this render's effects and voices, chosen once as it is set up.
+    const simd::InstructionSet instructionSet = simd::activeInstructionSet();
 
     std::vector<StepEvent> events;
     std::vector<StepMark> marks;
@@ -159,11 +161,11 @@ struct OfflineTrack
         filter.prepare (rate, p.lpCutoff->load (relaxed), p.hpCutoff->load (relaxed),
                         (float) std::exp (-TrackFilter::kUpdateInterval / (kFilterGlideSeconds * rate)));
         filterChanges.reserve (kBlock / TrackFilter::kUpdateInterval + 8);
-        eq.prepare (rate, p.eq->load (relaxed) > 0.5f ? 1.0f : 0.0f);
+        eq.prepare (rate, p.eq->load (relaxed) > 0.5f ? 1.0f : 0.0f, instructionSet);
         tone.prepare (rate);
         drive.prepare (rate, p.drive->load (relaxed));
-        delay.prepare (rate, p.delay->load (relaxed), bpm);
-        reverb->prepare (rate);
+        delay.prepare (rate, p.delay->load (relaxed), bpm, instructionSet);
+        reverb->prepare (rate, instructionSet);
         level.gain = trackout::levelGain (p.level->load (relaxed));
         panNow = p.trkPan->load (relaxed);
         ampCurve = envelopeOf (kelvo.effects.ampEnv[track], EnvelopeCurve::kAmpResting);
@@ -206,8 +208,8 @@ struct OfflineTrack
         }
 
         const float gain = e.velocity / kFullVelocity;
-        kelvo.setupVoice (voice, track, e.step, sound, rate, gain * gain, trigger, o, nextStamp++, &ampCurve,
-                          &pitchCurve);
+        kelvo.setupVoice (voice, track, e.step, sound, rate, gain * gain, trigger, o, nextStamp++, instructionSet,
+                          &ampCurve, &pitchCurve);
     }
 
     // The low-pass and high-pass filters over the block: each mark sets its step's cutoff locks, the
@@ -277,19 +279,13 @@ struct OfflineTrack
         float* delayRight = delaySend.getWritePointer (1);
         float* reverbLeft = reverbSend.getWritePointer (0);
         float* reverbRight = reverbSend.getWritePointer (1);
+        const auto resting = kelvo.restSendEffects (ride, delay, *reverb, blockMarks, markCount, track, n, bpm);
         kelvo.runSends (ride, left, right, delayLeft, delayRight, reverbLeft, reverbRight, n, blockMarks, markCount,
-                        track);
+                        track, resting);
 
         trackout::pan (panNow, juce::jlimit (-1.0f, 1.0f, p.trkPan->load (relaxed)), rate, left, right, n);
 
-        juce::AudioBuffer<float> delayView (delaySend.getArrayOfWritePointers(), 2, n);
-        delay.process (delayView, bpm, &kelvo.effects.delayFx[track]);
-        juce::FloatVectorOperations::add (left, delayLeft, n);
-        juce::FloatVectorOperations::add (right, delayRight, n);
-
-        reverb->process (reverbLeft, reverbRight, n, kelvo.effects.reverbFx[track]);
-        juce::FloatVectorOperations::add (left, reverbLeft, n);
-        juce::FloatVectorOperations::add (right, reverbRight, n);
+        kelvo.returnSends (resting, delay, *reverb, delaySend, reverbSend, left, right, n, bpm, track);
 
         const auto levelGlide = (float) (1.0 - std::exp (-1.0 / (kLevelGlideSeconds * rate)));
         trackout::level (level, p.level->load (relaxed), levelGlide, blockMarks, markCount, kelvo.pattern.plLvl[track],

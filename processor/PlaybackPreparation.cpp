@@ -29,6 +29,8 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
         return;
 
     hostRate = sampleRate;
+    chain.instructionSet = simd::activeInstructionSet();
+    const auto instructionSet = chain.instructionSet;
     const int block = std::max (1, maximumExpectedSamplesPerBlock);
 
     sizeBlockBuffer (chain.previewBuffer, 2, block);
@@ -71,17 +73,18 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
         chain.trackFilters[t].prepare (sampleRate, p.lpCutoff->load(), p.hpCutoff->load(), glide);
         chain.levelGains[t] = { trackout::levelGain (p.level->load()), NAN };
         chain.sendRides[t] = SendRide();
+        chain.restingSends[t] = RestingSends();
         chain.panNow[t] = p.trkPan->load();
         chain.drives[t].configure (kDriveCurveExponent, AsymmetricDrive::trackTuning());
         chain.drives[t].prepare (sampleRate, p.drive->load());
         chain.driveResting[t] = false;
-        chain.delays[t].prepare (sampleRate, p.delay->load(), bpm);
-        chain.reverbs[t].prepare (sampleRate);
+        chain.delays[t].prepare (sampleRate, p.delay->load(), bpm, instructionSet);
+        chain.reverbs[t].prepare (sampleRate, instructionSet);
         chain.driveTones[t].prepare (sampleRate);
-        chain.trackEqStages[t].prepare (sampleRate, 0.0f);
+        chain.trackEqStages[t].prepare (sampleRate, 0.0f, instructionSet);
     }
 
-    chain.masterEqStage.prepare (sampleRate, 1.0f);
+    chain.masterEqStage.prepare (sampleRate, 1.0f, instructionSet);
     mailboxes.spectrumTap.sampleRate.exchange ((float) sampleRate);
     chain.masterComp.prepare (sampleRate);
 

@@ -223,10 +223,11 @@ public:
     // track every looping one.
     static VoiceState& claimVoice (VoiceState* trackVoices, int offset, bool mono, bool loopChokes);
     // False only when slice mode asks for a slice that does not exist; the voice is then unchanged.
-    // The voice follows the given envelope copies, or without them the audio thread's.
+    // The voice follows the given envelope copies, or without them the audio thread's; its steady
+    // reads run wide where the instruction set handed down is AVX2.
     bool setupVoice (VoiceState& voice, int track, int step, const SampleBuffer& buffer, double rate, float gain,
-                     const Trigger& trigger, int offset, int stamp, const EnvelopeCurve* ampCurve = nullptr,
-                     const EnvelopeCurve* pitchCurve = nullptr) const;
+                     const Trigger& trigger, int offset, int stamp, simd::InstructionSet instructionSet,
+                     const EnvelopeCurve* ampCurve = nullptr, const EnvelopeCurve* pitchCurve = nullptr) const;
     // The micro-timing of a slice-mode step, in sixteenths.
     double grooveSteps (int track, int step, const SampleBuffer& buffer, double bpm) const;
     // Adds the voice's samples from its start offset to n - 1 into left and right (right may be null).
@@ -249,8 +250,17 @@ public:
     // The drives of count (1 or 2) tracks, side by side, and the tone filter after each.
     void runDrives (const int* tracks, int count, juce::AudioBuffer<float>* const* blocks,
                     const float* const (*dry)[2]);
+    // A resting send is left unwritten, its gain held at 0.
     void runSends (SendRide& ride, float* left, float* right, float* delayLeft, float* delayRight, float* reverbLeft,
-                   float* reverbRight, int numSamples, const StepMark* marks, int markCount, int track) const;
+                   float* reverbRight, int numSamples, const StepMark* marks, int markCount, int track,
+                   RestingSends resting = {}) const;
+    // Ahead of runSends: the send effects that rest this block, moved on as a silent block moves them.
+    RestingSends restSendEffects (const SendRide& ride, DottedDelay& delay, RoomReverb& reverb, const StepMark* marks,
+                                  int markCount, int track, int numSamples, double bpm) const;
+    // After runSends and the pan: the delay and the reverb over their sends, their returns added in.
+    void returnSends (RestingSends resting, DottedDelay& delay, RoomReverb& reverb, juce::AudioBuffer<float>& delaySend,
+                      juce::AudioBuffer<float>& reverbSend, float* left, float* right, int numSamples, double bpm,
+                      int track) const;
 
     //==============================================================================
     // Loop export's offline renders (LoopLength.cpp, LoopRender.cpp, OfflineTrackRender.cpp). They run

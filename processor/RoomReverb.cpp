@@ -1,6 +1,5 @@
 #include "processor/RoomReverb.h"
 #include "processor/RoomReverbLines.h"
-#include "platform/simd/InstructionSet.h"
 #include "processor/SilenceScan.h"
 #include <algorithm>
 #include <cmath>
@@ -33,7 +32,7 @@ constexpr float kOutputLevel = 1.40917313f;
 float decayFor (float size) { return kMinDecaySeconds * std::pow (kDecaySpan, size); }
 } // namespace
 
-void RoomReverb::prepare (double sampleRate)
+void RoomReverb::prepare (double sampleRate, simd::InstructionSet instructionSet)
 {
     // Diffuser lengths in ms, in processing order, left then right.
     static const float kDiffMs[2][4] = { { 4.77f, 3.59f, 12.73f, 9.31f }, { 5.23f, 3.17f, 11.89f, 8.71f } };
@@ -66,16 +65,10 @@ void RoomReverb::prepare (double sampleRate)
     spread.setCurrentAndTargetValue (kPreparedSpread);
 
     bandStage.order = 1;
-    bandStage.prepare (sampleRate, 1.0f);
+    bandStage.prepare (sampleRate, 1.0f, instructionSet);
     constantsSize = constantsSpread = std::numeric_limits<float>::quiet_NaN();
-    wideLines = simd::wideLanes();
+    wideLines = simd::runsWide (instructionSet);
     reset();
-}
-
-bool RoomReverb::useWideLines (bool wanted)
-{
-    wideLines = wanted && simd::wideLanes();
-    return wideLines;
 }
 
 void RoomReverb::reset()
@@ -138,7 +131,7 @@ bool RoomReverb::sleepsThrough (const float* left, const float* right, int numSa
         return false;
     }
 
-    if (silentCount > (int) ((decaySeconds + kTailMarginSeconds) * rate))
+    if (silentCount > tailSamples (decaySeconds))
     {
         if (! sleeping)
         {
@@ -149,6 +142,27 @@ bool RoomReverb::sleepsThrough (const float* left, const float* right, int numSa
     }
     silentCount += numSamples;
     return false;
+}
+
+int RoomReverb::tailSamples (float decaySeconds) const { return (int) ((decaySeconds + kTailMarginSeconds) * rate); }
+
+bool RoomReverb::restThrough (const ReverbFxSettings& settings)
+{
+    // Asleep, a silent block passes sleepsThrough without changing anything: silentCount stays
+    // where reset left it, far beyond any tail.
+    const float decaySeconds = decayFor (followSettings (settings));
+    return sleeping && silentCount > tailSamples (decaySeconds);
+}
+
+float RoomReverb::followSettings (const ReverbFxSettings& settings)
+{
+    const float size = juce::jlimit (0.0f, 1.0f, settings.size.load (std::memory_order_relaxed));
+    spread.setTargetValue (kMinSpread + kSpreadSpan * size);
+    const float preDelayMs = juce::jlimit (0.0f, (float) kMaxPreDelayMs,
+                                           settings.preDelayMs.load (std::memory_order_relaxed));
+    preDelay.glideTo (preDelayMs * (float) rate / 1000.0f);
+    syncBand (settings);
+    return size;
 }
 
 void RoomReverb::syncBand (const ReverbFxSettings& settings)
@@ -164,14 +178,8 @@ void RoomReverb::syncBand (const ReverbFxSettings& settings)
 
 void RoomReverb::process (float* left, float* right, int numSamples, const ReverbFxSettings& settings)
 {
-    const float size = juce::jlimit (0.0f, 1.0f, settings.size.load (std::memory_order_relaxed));
+    const float size = followSettings (settings);
     const float decaySeconds = decayFor (size);
-    spread.setTargetValue (kMinSpread + kSpreadSpan * size);
-    const float preDelayMs = juce::jlimit (0.0f, (float) kMaxPreDelayMs,
-                                           settings.preDelayMs.load (std::memory_order_relaxed));
-    preDelay.glideTo (preDelayMs * (float) rate / 1000.0f);
-    syncBand (settings);
-
     if (sleepsThrough (left, right, numSamples, decaySeconds))
         return;
 

@@ -7,6 +7,7 @@
 #include "processor/EqStage.h"
 #include "processor/PreDelayLine.h"
 #include "processor/ReverbFxSettings.h"
+#include "platform/simd/InstructionSet.h"
 #include "platform/simd/LaneMath.h"
 
 // A track's room on its reverb send: a gliding pre-delay, four allpass diffusers per channel, an
@@ -22,17 +23,17 @@ public:
     static constexpr int kRun = 64;
     static constexpr float kMaxLineValue = 8.0f; // anything louder (or not a number) is dropped from the network
 
-    // Sizes everything and ends asleep with silent lines.
-    void prepare (double sampleRate);
+    // Sizes everything and ends asleep with silent lines. Where the set handed down is AVX2 the
+    // network's lines run eight wide, with the same bits as the four-wide form.
+    void prepare (double sampleRate, simd::InstructionSet instructionSet);
     // Silences every line and state; the reverb stays asleep until it receives sound.
     void reset();
     // Replaces the samples with the reverb's output; right may be null (mono).
     void process (float* left, float* right, int numSamples, const ReverbFxSettings& settings);
-
-    // The network's lines run eight wide where the processor has AVX2 (chosen at prepare), with
-    // the same bits as the four-wide form. Asking for the wide form where it cannot run keeps the
-    // narrow one; returns the form now in use (true: wide).
-    bool useWideLines (bool wanted);
+    // What process does with a silent block while the reverb sleeps, without the block (process would
+    // leave its samples as they are): the settings are followed and true comes back. False, with
+    // nothing changed that process would not change as well, when the reverb is awake and must hear it.
+    bool restThrough (const ReverbFxSettings& settings);
 
 private:
     struct BlockConstants
@@ -51,12 +52,16 @@ private:
     // The constants for this block: worked out again only when the size or the spread has moved.
     const BlockConstants& currentConstants (float size, float decaySeconds);
     bool sleepsThrough (const float* left, const float* right, int numSamples, float decaySeconds);
+    // Samples of silence after which the room has died away and may sleep.
+    int tailSamples (float decaySeconds) const;
+    // The block's spread, pre-delay and band targets from the settings; returns the size.
+    float followSettings (const ReverbFxSettings& settings);
     void syncBand (const ReverbFxSettings& settings);
     void runNetwork (float* left, float* right, int numSamples, const BlockConstants& k);
     // A run of the network for inputs that have passed the pre-delay and the diffusers.
     void runLines (const float* inLeft, const float* inRight, const float* spreads, float* left, float* right,
                    int numSamples, const BlockConstants& k, Lines& modCos, Lines& modSin);
-    // The same, eight lines in one vector; only on processors with AVX2.
+    // The same, eight lines in one vector; only where the set handed to prepare is AVX2.
     void runLinesWide (const float* inLeft, const float* inRight, const float* spreads, float* left, float* right,
                        int numSamples, const BlockConstants& k, Lines& modCos, Lines& modSin);
 

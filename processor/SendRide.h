@@ -61,3 +61,10 @@ private:
         }
     }
 };
+
+// Which of a track's send effects sit a block out: a send held at exactly 0 for the whole block
+// into an effect at rest, which would give back what adding nothing gives.
+struct RestingSends
+{
+    bool delay = false, reverb = false;
+};

@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <atomic>
 #include <memory>
 
 #include "processor/AsymmetricDrive.h"
@@ -14,6 +15,7 @@
 #include "processor/RoomReverb.h"
 #include "processor/SendRide.h"
 #include "processor/TrackFilter.h"
+#include "platform/simd/InstructionSet.h"
 
 // Everything a track's summed voices pass through, and the master bus: the block buffers, each
 // track's filters, looper history, inserts, sends, level, pan, mute timing and ducking, then the
@@ -23,6 +25,10 @@
 // compressor's gain reduction without a lock.
 struct SignalChain : EngineSizes
 {
+    // The vector width every effect below and every voice the callback sets up runs with: chosen
+    // once when the processor is prepared (the narrow forms until then), so a test flips one switch.
+    simd::InstructionSet instructionSet = simd::InstructionSet::baseline;
+
     // Block buffers, grown only when the host sends a larger block than announced
     juce::AudioBuffer<float> previewBuffer;
     juce::AudioBuffer<float> trackBuffer, partnerTrackBuffer, insertDryBuffer, partnerInsertDryBuffer, delaySendBuffer,
@@ -39,6 +45,9 @@ struct SignalChain : EngineSizes
     bool driveResting[kNumTracks] = {};
     bool leaveRestingDrivesOut = true; // tests turn it off to hold the shortcut to the full drive run
     SendRide sendRides[kNumTracks];
+    RestingSends restingSends[kNumTracks]; // the last block's
+    // Tests turn it off to hold the resting sends' shortcut to the full runs; the loop export reads it too.
+    std::atomic<bool> leaveRestingSendsOut { true };
     DottedDelay delays[kNumTracks];
     RoomReverb reverbs[kNumTracks];
     LevelGain levelGains[kNumTracks];

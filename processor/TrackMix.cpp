@@ -139,19 +139,17 @@ void KelvoProcessor::finishTrack (int t, EngineBlock& block, juce::AudioBuffer<f
     float* delayRight = chain.delaySendBuffer.getWritePointer (1);
     float* reverbLeft = chain.reverbSendBuffer.getWritePointer (0);
     float* reverbRight = chain.reverbSendBuffer.getWritePointer (1);
-    runSends (chain.sendRides[t], left, right, delayLeft, delayRight, reverbLeft, reverbRight, n, marks, markCount, t);
+    const double bpm = readouts.bpmTimes100.load (relaxed) / 100.0;
+    const auto resting = restSendEffects (chain.sendRides[t], chain.delays[t], chain.reverbs[t], marks, markCount, t, n,
+                                          bpm);
+    chain.restingSends[t] = resting;
+    runSends (chain.sendRides[t], left, right, delayLeft, delayRight, reverbLeft, reverbRight, n, marks, markCount, t,
+              resting);
 
     applyPan (t, n, left, right);
 
-    juce::AudioBuffer<float> delayView (chain.delaySendBuffer.getArrayOfWritePointers(), 2, n);
-    chain.delays[t].process (delayView, readouts.bpmTimes100.load (relaxed) / 100.0, &effects.delayFx[t]);
-    juce::FloatVectorOperations::add (left, delayLeft, n);
-    juce::FloatVectorOperations::add (right, delayRight, n);
-
-    // Only the reverberated send returns: the delay's echoes do not feed the room.
-    chain.reverbs[t].process (reverbLeft, reverbRight, n, effects.reverbFx[t]);
-    juce::FloatVectorOperations::add (left, reverbLeft, n);
-    juce::FloatVectorOperations::add (right, reverbRight, n);
+    returnSends (resting, chain.delays[t], chain.reverbs[t], chain.delaySendBuffer, chain.reverbSendBuffer, left, right,
+                 n, bpm, t);
 
     applyLevel (t, block, left, right);
     trackout::width (effects.driveFx[t].width.load (relaxed), left, right, n);

@@ -175,7 +175,8 @@ void KelvoProcessor::triggerVoice (int track, int offset, float gain, const Samp
 
     const int stamp = voicePool.voiceCounter;
     voicePool.voiceCounter = (int) ((unsigned) voicePool.voiceCounter + 1u);
-    if (setupVoice (voice, track, step, *buffer, hostRate, gain, trigger, offset, stamp) && step >= 0)
+    if (setupVoice (voice, track, step, *buffer, hostRate, gain, trigger, offset, stamp, chain.instructionSet) &&
+        step >= 0)
         readouts.lastVoicedStep[track].store (step, relaxed);
 }
 
@@ -205,7 +206,8 @@ VoiceState& KelvoProcessor::claimVoice (VoiceState* trackVoices, int offset, boo
 
 bool KelvoProcessor::setupVoice (VoiceState& voice, int track, int step, const SampleBuffer& buffer, double rate,
                                  float gain, const Trigger& trigger, int offset, int stamp,
-                                 const EnvelopeCurve* ampCurve, const EnvelopeCurve* pitchCurve) const
+                                 simd::InstructionSet instructionSet, const EnvelopeCurve* ampCurve,
+                                 const EnvelopeCurve* pitchCurve) const
 {
     const auto& p = paramPtrs.tracks[track];
     const int lockStep = trigger.ignoreLocks ? -1 : step;
@@ -312,7 +314,7 @@ bool KelvoProcessor::setupVoice (VoiceState& voice, int track, int step, const S
         }
 
         setPan (voice, (float) pan, buffer.numChannels >= 2);
-        voice.wideReads = simd::wideLanes();
+        voice.wideReads = simd::runsWide (instructionSet);
 
         voice.attackLen = attack > 0.0f ? kAttackShortest * sr * std::pow (kAttackRange, (double) attack) : 0.0;
         const double openness = 1.0 - decay;

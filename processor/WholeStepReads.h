@@ -5,8 +5,8 @@
 // zero and for a next sample that is not finite), exact in floats. These add such a run into a
 // voice's output at a gain per side, each sample widened to double, scaled and rounded back as the
 // general voice loop does it. The wide forms take eight samples per instruction where the
-// processor has AVX2 and give the same bits; a voice chooses them when it is set up (simd::wideLanes()),
-// never per sample.
+// processor has AVX2 and give the same bits; a voice chooses them when it is set up, from the
+// instruction set its processor or renderer handed down, never per sample.
 namespace wholesteps
 {
 // out[k] += (float) ((double) (a[k] + 0 a[k + 1]) * gain) for k below count; a[count] is read.

@@ -73,8 +73,8 @@ void KelvoEditor::buildControls()
     buildKnob (timbreKnob, timbreLabel, "TIMBRE", 10.0f, false, content);
     timbreKnob.setVisible (false);
     timbreKnob.getProperties().set ("bipolar", 0.5);
-    for (auto* label :
-         { &pitchLabel, &hpLabel, &lpLabel, &shuffleLabel, &attackLabel, &decayLabel, &timbreLabel, &looperLabel })
+    for (auto* label : { &pitchLabel, &hpLabel, &lpLabel, &shuffleLabel, &attackLabel, &decayLabel, &timbreLabel,
+                         &looperLabel, &sliceStretchLabel })
         label->setColour (juce::Label::textColourId, rest);
 
     // Switches
@@ -104,7 +104,10 @@ void KelvoEditor::buildControls()
     drawerClip.addAndMakeVisible (drawerLayer);
     drawerClip.setInterceptsMouseClicks (false, true); // it spans the header and the tabs: only its pages take presses
     for (auto* layer : { &effectsLayer, &resynthLayer, &masterLayer })
+    {
         drawerLayer.addChildComponent (layer);
+        layer->setInterceptsMouseClicks (false, true); // a page spans the header too: presses there pass through
+    }
 
     // Lock dots: dot k carries lane k; DELAY's and REVERB's sit in the effects layer, feedback's in the master layer.
     for (int k = 0; k < kNumLockDots; ++k)

@@ -33,6 +33,7 @@ constexpr float kMuteDimDepth = 0.6f;
 constexpr float kBadgeRise = 1.5f, kBadgeFall = 0.35f;
 constexpr float kFlashSeconds = 0.12f;
 constexpr float kResynthTau = 0.15f;
+constexpr float kReductionMoveDb = 0.05f; // the compressor meter ignores smaller moves of the reduction
 constexpr double kStretchSeconds = 15.0, kStretchMax = 10.0; // the STRETCH knob offers up to 15 s of sound
 
 // A lockable control's ring: its parameter, its lock lane, and which step its "now" value reads.
@@ -464,6 +465,17 @@ void KelvoEditor::animate (double frameMs)
         }
         if (changed)
             masterBox.repaint (0, 0, masterBox.getWidth(), juce::jmin (masterBox.getHeight(), 72));
+
+        // The compressor's meter: the reduction is taken on a real move, the squares repainted when one lights or
+        // goes out.
+        const float reduction = k->readouts.compReduction.load (std::memory_order_relaxed);
+        if (std::abs (reduction - masterBox.shownGr) > kReductionMoveDb)
+        {
+            const int litBefore = MasterBox::litReductionSquares (masterBox.shownGr);
+            masterBox.shownGr = reduction;
+            if (MasterBox::litReductionSquares (reduction) != litBefore)
+                masterBox.repaint (masterBox.compGraphArea.expanded (4.0f, 12.0f).getSmallestIntegerContainer());
+        }
     }
     if (k != nullptr)
     {
@@ -489,7 +501,8 @@ void KelvoEditor::animateBezel (double dt, double frameMs)
     if (std::abs (target - bezelActivity) < kBezelSnap)
         bezelActivity = target;
     bezelPhase += dt * bezelActivity;
-    if (bezelActivity <= 0.0f || ! isShowing() || frameMs - lastBezelMs < kBezelIntervalMs)
+    // isShowing asks the window system (a round trip under X): only once a new shade is due.
+    if (bezelActivity <= 0.0f || frameMs - lastBezelMs < kBezelIntervalMs || ! isShowing())
         return;
 
     lastBezelMs = frameMs;

@@ -58,25 +58,37 @@ int rowOfMode (int mode)
 void KelvoEditor::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (kBackgroundTop), 0.0f, 0.0f,
-                                             juce::Colour (kBackgroundBottom), 0.0f, h, false));
-    g.fillAll();
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int pixelWidth = juce::roundToInt (w * scale), pixelHeight = juce::roundToInt (h * scale);
+    if (pixelWidth > 0 && pixelHeight > 0 &&
+        (backdrop.getWidth() != pixelWidth || backdrop.getHeight() != pixelHeight || backdropScale != scale))
+    {
+        backdrop = juce::Image (juce::Image::RGB, pixelWidth, pixelHeight, false);
+        backdropScale = scale;
+        juce::Graphics b (backdrop);
+        b.addTransform (juce::AffineTransform::scale (scale));
+        b.setGradientFill (juce::ColourGradient (juce::Colour (kBackgroundTop), 0.0f, 0.0f,
+                                                 juce::Colour (kBackgroundBottom), 0.0f, h, false));
+        b.fillAll();
 
-    // The metal texture covers the window, centred and cropped on one side.
-    const auto metal = juce::ImageCache::getFromMemory (BinaryData::large_metal_jpg, BinaryData::large_metal_jpgSize);
-    g.setOpacity (kMetalOpacity);
-    if (metal.getWidth() > 0 && metal.getHeight() > 0)
-    {
-        const float iw = (float) metal.getWidth(), ih = (float) metal.getHeight();
-        const float scale = juce::jmax (w / iw, h / ih);
-        g.drawImageTransformed (
-            metal, juce::AffineTransform::scale (scale).translated ((w - iw * scale) / 2.0f, (h - ih * scale) / 2.0f));
+        // The metal texture covers the window, centred and cropped on one side.
+        const auto metal = juce::ImageCache::getFromMemory (BinaryData::large_metal_jpg,
+                                                            BinaryData::large_metal_jpgSize);
+        b.setOpacity (kMetalOpacity);
+        if (metal.getWidth() > 0 && metal.getHeight() > 0)
+        {
+            const float iw = (float) metal.getWidth(), ih = (float) metal.getHeight();
+            const float fit = juce::jmax (w / iw, h / ih);
+            b.drawImageTransformed (
+                metal, juce::AffineTransform::scale (fit).translated ((w - iw * fit) / 2.0f, (h - ih * fit) / 2.0f));
+        }
+        else
+        {
+            b.drawImageAt (metal, 0, 0);
+        }
     }
-    else
-    {
-        g.drawImageAt (metal, 0, 0);
-    }
-    g.setOpacity (1.0f);
+    if (backdrop.isValid())
+        g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / backdropScale));
 
     {
         const juce::Graphics::ScopedSaveState design (g);

@@ -191,7 +191,12 @@ void KelvoEditor::synthSave()
     folder.createDirectory();
     const auto file = folder.getNonexistentChildFile (recipeFileStem (sound.name), ".kvdrum", false);
     if (! file.replaceWithText (synthRecipe))
-        return; // the slot, the page and the browser stay as they were
+    {
+        // The slot, the page and the browser stay as they were; only the sample editor says why.
+        sampleEditor.showFlash ("COULDN'T SAVE IT", "The library folder can't be written to",
+                                file.getFileNameWithoutExtension().toUpperCase());
+        return;
+    }
 
     loadSynthSound (t, SampleRef::fromFile (file, presets, -1.0));
     pendingTempoGuess[t].armed = false;

@@ -34,19 +34,20 @@ void KelvoEditor::auditionReleased()
 void KelvoEditor::animateTips (float dt)
 {
     int wanted = -1;
-    if (! mouseButtonsHeld() && ! browser.isVisible())
-    {
-        if (resynthBox.isShowing() && resynthBox.hoverKey == kResynthSwitchKey && resynthBox.dragKey == -1)
-            wanted = kResynthTip;
-        else if (recordButton.isMouseOver (true))
-            wanted = kRecordTip;
-        else if (synthButton.isMouseOver (true) && synthPage.track < 0)
-            wanted = kSynthTip;
-        else if (undoButton.isMouseOver (true))
-            wanted = kUndoTip;
-        else if (diceIcon.isMouseOver (true) && inSlice (selectedTrack()))
-            wanted = kDiceTip;
-    }
+    if (resynthBox.hoverKey == kResynthSwitchKey && resynthBox.dragKey == -1 && resynthBox.isShowing())
+        wanted = kResynthTip;
+    else if (recordButton.isMouseOver (true))
+        wanted = kRecordTip;
+    else if (synthButton.isMouseOver (true) && synthPage.track < 0)
+        wanted = kSynthTip;
+    else if (undoButton.isMouseOver (true))
+        wanted = kUndoTip;
+    else if (diceIcon.isMouseOver (true) && inSlice (selectedTrack()))
+        wanted = kDiceTip;
+    // No tip while a button is held or the browser is open. The buttons are asked of the window system (a round
+    // trip under X), so only when a tip would show, not on every frame.
+    if (wanted >= 0 && (browser.isVisible() || mouseButtonsHeld()))
+        wanted = -1;
     if (wanted != tipShown)
     {
         tipShown = wanted;

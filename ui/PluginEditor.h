@@ -711,6 +711,10 @@ private:
     void paintSampleScreen (juce::Graphics& g);
     void paintKnobRowPanel (juce::Graphics& g);
     void paintBezel (juce::Graphics& g);
+    // The window's gradient and metal texture, drawn once per window size and pixel scale: every repaint of a
+    // control shows it, and drawing the texture afresh each time was most of the cost of a playing window.
+    juce::Image backdrop;
+    float backdropScale = 0.0f;
     // The timer's parts (EditorFrames.cpp)
     void applyPostLoad (KelvoProcessor& k, int slot, int selected);
     void recordMotion (KelvoProcessor& k, int track, int step);

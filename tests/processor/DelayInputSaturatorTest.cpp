@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "processor/DelayInputSaturator.h"
+#include "platform/simd/InstructionSet.h"
 #include "support/Signals.h"
 
 using namespace kelvotest;
 
 TEST (DelayInputSaturator, WideShaperGivesTheNarrowShapersBits)
 {
-    DelayInputSaturator narrow, wide;
-    narrow.prepare (kTestRate);
-    wide.prepare (kTestRate);
-    ASSERT_FALSE (narrow.useWideShaper (false));
-    if (! wide.useWideShaper (true))
+    if (simd::activeInstructionSet() != simd::InstructionSet::avx2)
         GTEST_SKIP() << "this processor has no AVX2";
+    DelayInputSaturator narrow, wide;
+    narrow.prepare (kTestRate, simd::InstructionSet::baseline);
+    wide.prepare (kTestRate, simd::InstructionSet::avx2);
 
     // Quiet and loud passages (the leveller and both halves of the curve), blocks of every remainder.
     std::vector<float> left = noise (20000, 0.05f, 3), right = noise (20000, 3.0f, 4);

@@ -18,7 +18,7 @@ struct DelayRig
 
     explicit DelayRig (double tempo = 120.0, float amount = 1.0f) : bpm (tempo)
     {
-        delay.prepare (kTestRate, amount, bpm);
+        delay.prepare (kTestRate, amount, bpm, simd::activeInstructionSet());
     }
 
     // Runs the send through the delay in blocks; a null right runs a one-channel send.

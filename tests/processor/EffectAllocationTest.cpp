@@ -35,7 +35,7 @@ std::vector<Case> cases()
           {
               auto settings = std::make_shared<EqSettings>();
               auto stage = std::make_shared<EqStage>();
-              stage->prepare (kTestRate, 0.0f);
+              stage->prepare (kTestRate, 0.0f, simd::activeInstructionSet());
               return [settings, stage] (float* l, float* r, int n, int round)
               {
                   settings->hp = 40.0f + 100.0f * round;
@@ -73,7 +73,7 @@ std::vector<Case> cases()
           {
               auto settings = std::make_shared<DelayFxSettings>();
               auto delay = std::make_shared<DottedDelay>();
-              delay->prepare (kTestRate, 0.5f, 120.0);
+              delay->prepare (kTestRate, 0.5f, 120.0, simd::activeInstructionSet());
               return [settings, delay] (float* l, float* r, int n, int round)
               {
                   settings->sync = round % 2 == 0;
@@ -89,7 +89,7 @@ std::vector<Case> cases()
           {
               auto settings = std::make_shared<ReverbFxSettings>();
               auto reverb = std::make_shared<RoomReverb>();
-              reverb->prepare (kTestRate);
+              reverb->prepare (kTestRate, simd::activeInstructionSet());
               return [settings, reverb] (float* l, float* r, int n, int round)
               {
                   settings->size = 0.2f * round;
@@ -168,8 +168,11 @@ TEST (EffectAllocation, ProcessAllocatesNothing)
 
 TEST (EffectAllocation, CounterSeesAnAllocation)
 {
+    // Kept where the optimiser cannot see, so a compiler that may leave out a new paired with its
+    // delete (Clang does) still makes both allocations.
+    static std::vector<float>* volatile block = nullptr;
     AllocationCounter counter;
-    auto* block = new std::vector<float> (64);
+    block = new std::vector<float> (64);
     delete block;
     EXPECT_GE (counter.count(), 2);
 }

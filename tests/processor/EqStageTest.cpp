@@ -18,10 +18,10 @@ struct EqRig
     EqSettings settings;
     EqStage stage;
 
-    explicit EqRig (float enable = 1.0f, int order = 2)
+    explicit EqRig (float enable = 1.0f, int order = 2, simd::InstructionSet set = simd::activeInstructionSet())
     {
         stage.order = order;
-        stage.prepare (kTestRate, enable);
+        stage.prepare (kTestRate, enable, set);
     }
 
     void setCuts (float hp, float lp)
@@ -425,10 +425,9 @@ TEST (EqStage, WideCascadesGiveTheNarrowCascadesBits)
         const std::string name = "order " + std::to_string (c.order) + " hp " + std::to_string (c.hp) + " lp " +
                                  std::to_string (c.lp) + " bells " + std::to_string (c.bellDb[0]) + " " +
                                  std::to_string (c.bellDb[1]);
-        EqRig narrow (0.0f, c.order), wide (0.0f, c.order);
-        ASSERT_FALSE (narrow.stage.useWideCascades (false));
-        if (! wide.stage.useWideCascades (true))
+        if (simd::activeInstructionSet() != simd::InstructionSet::avx2)
             GTEST_SKIP() << "this processor has no AVX2";
+        EqRig narrow (0.0f, c.order, simd::InstructionSet::baseline), wide (0.0f, c.order, simd::InstructionSet::avx2);
 
         std::vector<float> outs[2];
         for (int r = 0; r < 2; ++r)

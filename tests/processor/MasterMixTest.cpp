@@ -76,3 +76,29 @@ TEST_F (MasterMix, AOneChannelOutputGetsTheLeftSide)
     EXPECT_EQ (out.getNumChannels(), 1);
     EXPECT_GT (out.getMagnitude (0, 0, 2048), 0.1f);
 }
+
+TEST_F (MasterMix, CompressorReductionReachesTheReadoutAndFallsBackInSilence)
+{
+    // Off, a loud hit takes nothing off whatever the amount says.
+    setParam ("comp", 1.0f);
+    hit (12000);
+    EXPECT_EQ (processor->readouts.compReduction.load(), 0.0f);
+
+    // On at full amount the threshold is -30 dB at 4:1: a hit some 10 dB under full scale loses well over 9 dB.
+    setParam ("compOn", 1.0f);
+    hit (12000);
+    const float loud = processor->readouts.compReduction.load();
+    EXPECT_GT (loud, 9.0f);
+    EXPECT_LT (loud, 30.0f);
+
+    // A smaller amount sets a higher threshold: less comes off the same hit.
+    setParam ("comp", 0.5f);
+    hit (12000);
+    const float gentle = processor->readouts.compReduction.load();
+    EXPECT_GT (gentle, 0.5f);
+    EXPECT_LT (gentle, loud - 3.0f);
+
+    // Once the sound has ended the meter's reduction falls away.
+    rig->render (3 * 48000);
+    EXPECT_LT (processor->readouts.compReduction.load(), 0.1f);
+}

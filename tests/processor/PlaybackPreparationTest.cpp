@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <cstring>
+#include "platform/simd/InstructionSet.h"
+#include "support/EngineRig.h"
 #include "support/ProcessorFixture.h"
 
 using PlaybackPreparation = kelvotest::ProcessorTest;
@@ -110,4 +113,76 @@ TEST_F (PlaybackPreparation, SmoothersStartAtTheirParameters)
     EXPECT_NEAR (processor->chain.masterVolumeSmoothed.getCurrentValue(), std::pow (10.0f, -6.0f / 20.0f), 1.0e-6f);
     EXPECT_FALSE (processor->chain.masterVolumeSmoothed.isSmoothing());
     EXPECT_NEAR (processor->sequencer.shuffleSmoothed.getCurrentValue(), 0.4, 1.0e-6);
+}
+
+namespace
+{
+// The whole chain at work: voices reading whole steps, EQs, drives, delays and reverbs on four
+// tracks, the master EQ.
+class ChosenInstructionSet : public kelvotest::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        keepOnlyTracks ({ 0, 1, 2, 3 });
+        for (int t = 0; t < 4; ++t)
+        {
+            kelvotest::installSound (*processor, t, kelvotest::makeBurst (4800, 200.0 + 300.0 * t));
+            setParam ("eq" + juce::String (t), 1.0f);
+            processor->effects.trackEq[t].hp.store (80.0f + 40.0f * (float) t);
+            processor->effects.trackEq[t].bellCount.store (1);
+            processor->effects.trackEq[t].gain[0].store (4.0f);
+            processor->effects.trackEq[t].version.fetch_add (1);
+            setParam ("delay" + juce::String (t), 0.2f * (float) t);
+            setParam ("reverb" + juce::String (t), 0.5f - 0.1f * (float) t);
+        }
+        setParam ("drive2", 0.4f);
+        processor->effects.masterEq.hp.store (40.0f);
+        processor->effects.masterEq.version.fetch_add (1);
+    }
+
+    juce::AudioBuffer<float> play()
+    {
+        rig->transport.ppq = 0.0;
+        rig->prepare (48000.0, 256);
+        return rig->render (48000);
+    }
+
+    static bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumSamples() != b.getNumSamples() || a.getNumChannels() != b.getNumChannels())
+            return false;
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) !=
+                0)
+                return false;
+        return true;
+    }
+};
+} // namespace
+
+TEST_F (ChosenInstructionSet, OneSwitchNarrowsTheWholeChainWithTheSameBits)
+{
+    if (simd::detectedInstructionSet() != simd::InstructionSet::avx2)
+        GTEST_SKIP() << "this processor has no AVX2";
+    const auto wide = play();
+    EXPECT_EQ (processor->chain.instructionSet, simd::InstructionSet::avx2);
+    const auto wideLoop = processor->renderLoop ({ 0, 1, 2, 3 }, true, 120.0, 48000.0);
+
+    juce::AudioBuffer<float> narrow, narrowLoop;
+    {
+        const simd::ScopedInstructionSet baseline (simd::InstructionSet::baseline);
+        narrow = play();
+        EXPECT_EQ (processor->chain.instructionSet, simd::InstructionSet::baseline);
+        narrowLoop = processor->renderLoop ({ 0, 1, 2, 3 }, true, 120.0, 48000.0);
+    }
+    EXPECT_GT (wide.getMagnitude (0, wide.getNumSamples()), 0.05f);
+    EXPECT_TRUE (sameBits (wide, narrow));
+    ASSERT_GT (wideLoop.getNumSamples(), 0);
+    EXPECT_TRUE (sameBits (wideLoop, narrowLoop));
+
+    // The choice holds until the processor is prepared again.
+    play();
+    EXPECT_EQ (processor->chain.instructionSet, simd::InstructionSet::avx2);
 }

@@ -15,7 +15,10 @@ struct ReverbRig
     ReverbFxSettings settings;
     RoomReverb reverb;
 
-    explicit ReverbRig (double rate = kTestRate) { reverb.prepare (rate); }
+    explicit ReverbRig (double rate = kTestRate, simd::InstructionSet set = simd::activeInstructionSet())
+    {
+        reverb.prepare (rate, set);
+    }
 
     void run (std::vector<float>& left, std::vector<float>* right = nullptr, int block = kBlock)
     {
@@ -132,10 +135,9 @@ TEST (RoomReverb, PreDelayPostponesTheRoom)
 
 TEST (RoomReverb, WideLinesGiveTheNarrowLinesBits)
 {
-    ReverbRig narrow, wide;
-    ASSERT_FALSE (narrow.reverb.useWideLines (false));
-    if (! wide.reverb.useWideLines (true))
+    if (simd::activeInstructionSet() != simd::InstructionSet::avx2)
         GTEST_SKIP() << "this processor has no AVX2";
+    ReverbRig narrow (kTestRate, simd::InstructionSet::baseline), wide (kTestRate, simd::InstructionSet::avx2);
 
     // Loud noise (some of it beyond what the lines hold), a size that moves, stereo then mono.
     std::vector<float> narrowOut, wideOut;
@@ -175,10 +177,9 @@ TEST (RoomReverb, WideLinesKeepTheNarrowBitsWhereShortLinesHearTheirOwnRun)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.rate);
-        ReverbRig narrow (c.rate), wide (c.rate);
-        ASSERT_FALSE (narrow.reverb.useWideLines (false));
-        if (! wide.reverb.useWideLines (true))
+        if (simd::activeInstructionSet() != simd::InstructionSet::avx2)
             GTEST_SKIP() << "this processor has no AVX2";
+        ReverbRig narrow (c.rate, simd::InstructionSet::baseline), wide (c.rate, simd::InstructionSet::avx2);
 
         std::vector<float> outs[2];
         for (int r = 0; r < 2; ++r)
@@ -216,8 +217,8 @@ TEST (RoomReverb, NewRateOrSizeReachesTheNextBlock)
     ReverbRig moved, fresh;
     std::vector<float> warmUp = noise (4000, 0.5f, 11);
     moved.run (warmUp);
-    moved.reverb.prepare (2.0 * kTestRate);
-    fresh.reverb.prepare (2.0 * kTestRate);
+    moved.reverb.prepare (2.0 * kTestRate, simd::activeInstructionSet());
+    fresh.reverb.prepare (2.0 * kTestRate, simd::activeInstructionSet());
     std::vector<float> movedOut = noise (6000, 0.5f, 12), freshOut = movedOut;
     moved.run (movedOut);
     fresh.run (freshOut);

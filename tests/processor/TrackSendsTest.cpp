@@ -1,5 +1,6 @@
 #include "support/EngineRig.h"
 #include "support/Signals.h"
+#include <cstring>
 
 using kelvotest::installSound;
 using kelvotest::makeBurst;
@@ -186,4 +187,137 @@ TEST_F (TrackSends, ReverbSendLeavesATailOnBothSides)
     for (int i = 4800; i < 24000; ++i)
         difference += std::abs (wet.getSample (0, i) - wet.getSample (1, i));
     EXPECT_GT (difference, 1.0);
+}
+
+namespace
+{
+constexpr int kStep = 6000; // a sixteenth at 120 BPM
+
+// Four tracks whose sends shut, open and rest in turn, rendered with the resting sends left out or
+// run in full.
+class SendsAtRest : public kelvotest::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        keepOnlyTracks ({ 0, 1, 2, 3 });
+        for (int t = 0; t < 4; ++t)
+        {
+            installSound (*processor, t, makeBurst (2400, 300.0 + 250.0 * t, 0.5f));
+            setSteps (t, { 0, 4, 8, 12 });
+        }
+        // Track 1's delay has no feedback, so its lines fall silent soon after its send shuts.
+        processor->effects.delayFx[1].feedback.store (0.0f);
+        // Track 3's knobs stay at 0: its sends open on step locks alone.
+        processor->pattern.plDly[3][4].store (0.6f);
+        processor->pattern.plRvb[3][8].store (0.4f);
+    }
+
+    void setSends (int track, float delay, float reverb)
+    {
+        setParam ("delay" + juce::String (track), delay);
+        setParam ("reverb" + juce::String (track), reverb);
+    }
+
+    static void append (juce::AudioBuffer<float>& all, const juce::AudioBuffer<float>& part)
+    {
+        const int at = all.getNumSamples();
+        all.setSize (2, at + part.getNumSamples(), true);
+        for (int c = 0; c < 2; ++c)
+            all.copyFrom (c, at, part, c, 0, part.getNumSamples());
+    }
+
+    // Track 1 sends, shuts for long enough to rest, then sends again; track 2 opens only at the
+    // end; track 0 never sends. `seen` gets each track's resting sends after each phase.
+    juce::AudioBuffer<float> play (bool leaveOut, std::vector<std::vector<RestingSends>>* seen = nullptr)
+    {
+        processor->chain.leaveRestingSendsOut = leaveOut;
+        setSends (0, 0.0f, 0.0f);
+        setSends (1, 0.5f, 0.4f);
+        setSends (2, 0.0f, 0.0f);
+        setSends (3, 0.0f, 0.0f);
+        rig->transport.ppq = 0.0;
+        rig->prepare (kRate, 256);
+        juce::AudioBuffer<float> all (2, 0);
+        const auto phase = [&] (int samples)
+        {
+            append (all, rig->render (samples));
+            if (seen != nullptr)
+                seen->emplace_back (processor->chain.restingSends, processor->chain.restingSends + 4);
+        };
+        phase (8 * kStep);
+        setSends (1, 0.0f, 0.0f);
+        phase (48 * kStep); // six seconds: the delay's lines and the room die away
+        setSends (1, 0.3f, 0.5f);
+        setSends (2, 0.7f, 0.2f);
+        phase (8 * kStep);
+        return all;
+    }
+
+    static bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumSamples() != b.getNumSamples())
+            return false;
+        for (int c = 0; c < 2; ++c)
+            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) !=
+                0)
+                return false;
+        return true;
+    }
+};
+} // namespace
+
+TEST_F (SendsAtRest, LeftOutTheyRenderTheSameBitsAsTheFullRun)
+{
+    std::vector<std::vector<RestingSends>> seen;
+    const auto full = play (false);
+    const auto shortcut = play (true, &seen);
+    EXPECT_TRUE (sameBits (full, shortcut));
+    EXPECT_GT (full.getMagnitude (0, full.getNumSamples()), 0.05f); // the tracks really played
+
+    // The shortcut was taken where a send stayed shut into a silent effect, and nowhere else.
+    ASSERT_EQ (seen.size(), 3u);
+    const auto rests = [&] (size_t phase, int track) { return seen[phase][(size_t) track].delay; };
+    EXPECT_TRUE (rests (0, 0) && rests (1, 0) && rests (2, 0));  // never sends
+    EXPECT_FALSE (rests (0, 1));                                 // sending
+    EXPECT_TRUE (rests (1, 1) && seen[1][1].reverb);             // shut long enough: both rest
+    EXPECT_FALSE (rests (2, 1) || rests (2, 2));                 // sending again
+    EXPECT_FALSE (rests (0, 3) || rests (1, 3) || rests (2, 3)); // its locks keep the echoes going
+}
+
+TEST_F (SendsAtRest, ADelayShutWhileItSoundsRingsOutItsTail)
+{
+    // Track 1 alone, its send shut while its echoes still feed back: the echoes go on, and the delay
+    // is not left out while they do.
+    keepOnlyTracks ({ 1 });
+    processor->effects.delayFx[1].feedback.store (0.6f);
+    processor->chain.leaveRestingSendsOut = true;
+    setSends (1, 0.5f, 0.0f);
+    rig->transport.ppq = 0.0;
+    rig->prepare (kRate, 256);
+    rig->render (4 * kStep);
+    setSends (1, 0.0f, 0.0f);
+    clearPattern (1);
+    const auto tail = rig->render (8 * kStep);
+    EXPECT_FALSE (processor->chain.restingSends[1].delay);
+    // The hit's third echo, over half a second after the send shut, is still there.
+    EXPECT_GT (tail.getMagnitude (0, 4 * kStep, 4 * kStep), 1.0e-3f);
+}
+
+TEST_F (SendsAtRest, LoopExportLeavesThemOutWithTheSameBits)
+{
+    setSends (0, 0.0f, 0.0f);
+    setSends (1, 0.4f, 0.3f);
+    setSends (2, 0.0f, 0.0f);
+    setSends (3, 0.0f, 0.0f);
+    juce::AudioBuffer<float> loops[2];
+    for (const bool leaveOut : { false, true })
+    {
+        processor->chain.leaveRestingSendsOut = leaveOut;
+        loops[leaveOut ? 1 : 0] = processor->renderLoop ({ 0, 1, 2, 3 }, true, 120.0, kRate);
+    }
+    ASSERT_GT (loops[0].getNumSamples(), 0);
+    EXPECT_GT (loops[0].getMagnitude (0, loops[0].getNumSamples()), 0.05f);
+    EXPECT_TRUE (sameBits (loops[0], loops[1]));
 }

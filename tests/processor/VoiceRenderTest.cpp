@@ -17,7 +17,8 @@ protected:
     KelvoProcessor::VoiceState start (int step = -1, KelvoProcessor::Trigger trigger = {})
     {
         KelvoProcessor::VoiceState voice;
-        EXPECT_TRUE (processor->setupVoice (voice, 0, step, *sound, 48000.0, 1.0f, trigger, 0, 0));
+        EXPECT_TRUE (
+            processor->setupVoice (voice, 0, step, *sound, 48000.0, 1.0f, trigger, 0, 0, simd::activeInstructionSet()));
         return voice;
     }
 
@@ -341,7 +342,7 @@ TEST_F (VoiceRender, AVoiceStartsAtItsOffsetAndThenFromTheBlockStart)
 {
     sound = makeSound (4800, [] (int) { return 1.0f; });
     KelvoProcessor::VoiceState voice;
-    ASSERT_TRUE (processor->setupVoice (voice, 0, -1, *sound, 48000.0, 1.0f, {}, 100, 0));
+    ASSERT_TRUE (processor->setupVoice (voice, 0, -1, *sound, 48000.0, 1.0f, {}, 100, 0, simd::activeInstructionSet()));
     const auto first = play (voice, 128);
     for (int k = 0; k <= 100; ++k)
         EXPECT_EQ (first[(size_t) k], 0.0f) << k;

@@ -643,8 +643,11 @@ TEST (FMVoice, StartAndNextNeverAllocate)
     EXPECT_TRUE (std::isfinite (sum));
 
     // The counter does see allocations on this thread.
+    // Its data kept where the optimiser cannot see, so Clang cannot leave the allocation out.
+    static double* volatile kept = nullptr;
     kelvotest::AllocationCounter counter;
     std::vector<double> heap (16);
+    kept = heap.data();
     EXPECT_GE (counter.count(), 1);
 }
 

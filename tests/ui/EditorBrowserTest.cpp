@@ -39,11 +39,27 @@ protected:
         processor->setSlotSample (track, SampleRef::fromFile (file, SampleBank::presetsFolder(), -1.0), true);
         ASSERT_TRUE (pumpUntil ([&] { return processor->slots.getSlotStatus (track) == Status::ready; }));
     }
+    // A recipe the engine renders: a sound of a real kind (a default Sound has no kind and renders nothing).
+    static juce::String kickRecipe()
+    {
+        drum::Sound kick;
+        kick.kind = drum::kKick;
+        kick.name = "Stepped Kick";
+        return drum::toRecipe (kick);
+    }
+    // Puts a synthesized sound without a file into a track, as the synthesis page does, and waits until it plays.
     void loadRecipe (int track)
     {
         SampleRef ref;
-        ref.recipe = drum::toRecipe (drum::Sound {});
+        ref.recipe = kickRecipe();
         processor->setSlotSample (track, ref, true);
+        ASSERT_TRUE (pumpUntil ([&] { return processor->slots.getSlotStatus (track) == Status::ready; }));
+    }
+    // The recipe text the track's playable sound was rendered from; empty for an audio file.
+    juce::String playingRecipe (int track)
+    {
+        const auto buffer = processor->slots.getPlayableBuffer (track);
+        return buffer == nullptr ? juce::String() : buffer->recipe;
     }
     juce::String slotPath (int track) { return processor->slots.getSlotRef (track).path; }
     // Presses an arrow and waits for the slot to hold the expected file.
@@ -98,24 +114,76 @@ TEST_F (EditorBrowser, ARowClickLoadsTheFileAndShowsItSelected)
 
 TEST_F (EditorBrowser, ArrowsStepThroughTheFolderInNaturalOrderAndWrap)
 {
+    // Natural order of this folder: x 1, x 2, x 3 (a recipe file), x 10; the hidden file and the text are skipped.
     const auto folder = kelvotest::tempFile ("Steps");
     const auto x1 = sound (folder, "x 1.wav"), x2 = sound (folder, "x 2.wav"), x10 = sound (folder, "x 10.wav");
-    const auto recipe = kelvotest::writeText (folder.getChildFile ("x 3.kvdrum"), drum::toRecipe (drum::Sound {}));
+    const auto recipe = kelvotest::writeText (folder.getChildFile ("x 3.kvdrum"), kickRecipe());
     kelvotest::writeText (folder.getChildFile (".x 0.wav"), "hidden");
     kelvotest::writeText (folder.getChildFile ("notes.txt"), "not a sound");
-    loadInto (0, x10);
 
-    step (editor().sampleNext, x1);
-    loadInto (0, x1);
-    step (editor().samplePrev, x10);
-    loadInto (0, x1);
-    step (editor().sampleNext, x2);
-    EXPECT_TRUE (recipe.existsAsFile());
+    struct Case
+    {
+        const char* what;
+        juce::File from;
+        int direction;
+        juce::File expected;
+    };
+    const Case cases[] = {
+        { "forward from the last wraps to the first", x10, +1, x1 },
+        { "backward from the first wraps to the last", x1, -1, x10 },
+        { "forward in natural order", x1, +1, x2 },
+        { "forward onto a recipe file", x2, +1, recipe },
+        { "forward from a recipe file", recipe, +1, x10 },
+        { "backward onto a recipe file", x10, -1, recipe },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        loadInto (0, c.from);
+        step (c.direction > 0 ? editor().sampleNext : editor().samplePrev, c.expected);
+        ASSERT_TRUE (pumpUntil ([&] { return processor->slots.getSlotStatus (0) == Status::ready; }));
+        // A stepped-onto recipe file plays as a recipe, as a file saved by the synthesis page does.
+        EXPECT_EQ (playingRecipe (0).isNotEmpty(), c.expected == recipe);
+        EXPECT_TRUE (processor->slots.getSlotRef (0).recipe.isEmpty()) << "the slot names the file, not a copy";
+    }
+    EXPECT_TRUE (playingRecipe (0).contains ("name=Stepped Kick"));
+}
+
+TEST_F (EditorBrowser, ArrowsOnTheOnlyFileOfAFolderReloadIt)
+{
+    const auto only = sound (kelvotest::tempFile ("Single"), "one.wav");
+    for (auto* arrow : { &editor().sampleNext, &editor().samplePrev })
+    {
+        loadInto (0, only);
+        const auto before = processor->slots.getPlayableBuffer (0); // held, so a new buffer cannot reuse it
+        ASSERT_NE (before, nullptr);
+        processor->mailboxes.auditionSlot.store (-1);
+        arrow->triggerClick();
+        // The file is read again: a new buffer of the same file replaces the one it had.
+        EXPECT_TRUE (pumpUntil (
+            [&] {
+                return processor->slots.getSlotStatus (0) == Status::ready &&
+                       processor->slots.getPlayableBuffer (0) != before;
+            }));
+        EXPECT_EQ (juce::File (slotPath (0)), only);
+        EXPECT_EQ (processor->slots.pendingAuditionSlot.load(), -1) << "a step loads without an audition";
+        EXPECT_EQ (processor->mailboxes.auditionSlot.load(), -1);
+    }
 }
 
 TEST_F (EditorBrowser, ArrowsFromARecipeOrAMissingFileStartAtTheFolderEnds)
 {
     selectTrack (3);
+    // A synthesized sound without a file steps into the track's factory folder: forward from its first file,
+    // backward from its last.
+    const auto factory = SampleBank::factoryFolder (3);
+    const auto first = sound (factory, "a.wav"), last = sound (factory, "z.wav");
+    sound (factory, "m.wav");
+    loadRecipe (3);
+    step (editor().sampleNext, first);
+    loadRecipe (3);
+    step (editor().samplePrev, last);
+
     // A current file that is gone from its folder: forward reaches the folder's first file, backward its last.
     const auto own = kelvotest::tempFile ("Own");
     const auto gone = sound (own, "m.wav"), ownFirst = sound (own, "a.wav"), ownLast = sound (own, "z.wav");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "support/AudioFiles.h"
 #include "support/EditorFixture.h"
 #include "support/MouseGestures.h"
 #include "support/Sandbox.h"
@@ -152,6 +153,30 @@ TEST_F (EditorSynth, SaveWritesARecipeFileWithCrLfAndNumbersASecondSave)
     press ("cancel");
     EXPECT_TRUE (slotRef (0).isEmpty());
     EXPECT_TRUE (file.existsAsFile());
+}
+
+TEST_F (EditorSynth, ASaveThatCannotWriteFlashesAndChangesNothingElse)
+{
+    editor().toggleSynthPage();
+    make ("new");
+    const auto made = slotRef (0);
+    // A plain file where the kind's folder should be: the folder cannot be made, so nothing can be written there.
+    kelvotest::writeText (kickFolder(), "in the way");
+
+    press ("save");
+    const auto& flash = editor().sampleEditor.flash;
+    EXPECT_EQ (flash[0], "COULDN'T SAVE IT");
+    EXPECT_EQ (flash[1], "The library folder can't be written to");
+    EXPECT_EQ (flash[2], page().soundName.toUpperCase()) << "the name the file would have had";
+
+    EXPECT_FALSE (page().saved);
+    EXPECT_TRUE (page().isVisible()) << "the page stays open for another try";
+    EXPECT_EQ (slotRef (0).recipe, made.recipe) << "the slot keeps the unsaved sound";
+    EXPECT_TRUE (slotRef (0).path.isEmpty());
+    EXPECT_TRUE (editor().browser.store.recents.isEmpty());
+    EXPECT_TRUE (editor().browser.store.folders.isEmpty());
+    EXPECT_TRUE (editor().browser.selected.isEmpty());
+    EXPECT_TRUE (kickFolder().existsAsFile()) << "what was in the way is left alone";
 }
 
 TEST_F (EditorSynth, SavedFileNameIsOnePlainNameWhateverTheRecipeCalledItself)

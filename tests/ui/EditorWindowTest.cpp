@@ -208,6 +208,27 @@ TEST_F (EditorWindow, DrawerTakesClicksOnlyWhenAlmostOpenAndTheInfoStripOnlyWhen
     }
 }
 
+TEST_F (EditorWindow, OpenDrawerLeavesTheHeaderTabsAndSampleNameToTheirPresses)
+{
+    // Each drawer page spans the whole design under the drawer's clip, which reaches over the header and the tabs:
+    // a press there belongs to the control under it, not to the page.
+    open();
+    for (int mode : { 1, 2, 3 })
+    {
+        editor().setMode (mode);
+        settle();
+        for (auto* control :
+             std::initializer_list<juce::Component*> { &editor().presetButton, &editor().presetPrev,
+                                                       &editor().undoButton, &editor().tabs, &editor().sampleButton })
+        {
+            auto* parent = control->getParentComponent();
+            ASSERT_NE (parent, nullptr);
+            EXPECT_EQ (parent->getComponentAt (control->getBounds().getCentre()), control)
+                << "mode " << mode << ", control " << control->getName() << " at " << control->getBounds().toString();
+        }
+    }
+}
+
 TEST_F (EditorWindow, EffectsDrawerHeightFollowsThePage)
 {
     open();

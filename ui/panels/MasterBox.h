@@ -48,6 +48,9 @@ public:
     // The texts the box prints: a fader's readout (-INF dB, +3 dB, 0 dB) and the buffer (1.0 ms, 20 ms).
     static juce::String readoutText (float db);
     static juce::String bufferText (float amount);
+    // The gain-reduction meter: nine squares, the first lit at 1 dB, all of them at 15 dB.
+    static constexpr int kReductionSquares = 9;
+    static int litReductionSquares (float reductionDb);
 
     MasterBox() = default;
     ~MasterBox() override;

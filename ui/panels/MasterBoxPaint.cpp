@@ -26,7 +26,8 @@ constexpr float kTrackBar = 4.0f, kMasterBar = 6.0f;
 // The compressor curve spans -48 dB .. +6 dB in and out; its threshold falls to -30 dB at full amount, 4:1.
 constexpr float kCurveFloorDb = -48.0f, kCurveSpanDb = 54.0f, kLowestThresholdDb = -30.0f, kRatio = 4.0f;
 // The gain reduction that lights each square of the meter, right to left.
-constexpr float kReductionSteps[9] = { 1.0f, 2.0f, 3.0f, 4.0f, 6.0f, 8.0f, 10.0f, 12.0f, 15.0f };
+constexpr float kReductionSteps[MasterBox::kReductionSquares] = { 1.0f, 2.0f,  3.0f,  4.0f, 6.0f,
+                                                                  8.0f, 10.0f, 12.0f, 15.0f };
 
 juce::Colour white (int alphaByte) { return juce::Colours::white.withAlpha ((juce::uint8) alphaByte); }
 juce::Colour ink (int alphaByte) { return boxgfx::graphInkRef().withAlpha ((juce::uint8) alphaByte); }
@@ -55,6 +56,14 @@ float curveY (juce::Rectangle<float> area, float db)
     return area.getBottom() - n * area.getHeight();
 }
 } // namespace
+
+int MasterBox::litReductionSquares (float reductionDb)
+{
+    int lit = 0;
+    while (lit < kReductionSquares && reductionDb >= kReductionSteps[lit])
+        ++lit;
+    return lit;
+}
 
 juce::String MasterBox::readoutText (float db)
 {
@@ -235,9 +244,10 @@ void MasterBox::paintCompressor (juce::Graphics& g, int hot) const
     }
 
     // The gain-reduction meter stays at full strength with the compressor off: it shows what the bus does.
-    for (int k = 0; k < 9; ++k)
+    const int lit = litReductionSquares (shownGr);
+    for (int k = 0; k < kReductionSquares; ++k)
     {
-        g.setColour (shownGr >= kReductionSteps[k] ? juce::Colour (0xbfffa000) : white (0x0f));
+        g.setColour (k < lit ? juce::Colour (0xbfffa000) : white (0x0f));
         g.fillRoundedRectangle (176.0f - 5.5f * (float) k, 132.0f, 4.0f, 4.0f, 1.0f);
     }
 }
