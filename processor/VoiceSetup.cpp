@@ -262,7 +262,7 @@ bool KelvoProcessor::setupVoice (VoiceState& voice, int track, int step, const S
         voice.note = trigger.note;
         voice.fm.start (patch, rate, (double) locked (pattern.plPitch, p.pitch) + trigger.pitch, attackSeconds (attack),
                         fmDecayScale (patch, decay), gain < 0.0f ? 0.0 : std::sqrt (std::min (gain, 1.0f)),
-                        (double) locked (pattern.plBrt, p.bright), simd::activeInstructionSet());
+                        (double) locked (pattern.plBrt, p.bright), instructionSet);
         setPan (voice, (float) pan, patch.coreWidth > 0.0);
     }
     else

@@ -12,9 +12,6 @@ using math::Double4;
 // Two biquad pairs in one vector: lanes 0-1 the first pair, 2-3 the second.
 using BiquadQuad = BiquadSection<Double4>;
 
-KELVO_WIDE Double2 low (Double4 v) noexcept { return Double2 { v[0], v[1] }; }
-KELVO_WIDE Double2 high (Double4 v) noexcept { return Double2 { v[2], v[3] }; }
-
 // Both chains over the block: `front (x, band, peakSum, click)` runs the stages that take the noise
 // itself (the first high-pass, the peaks and the click's band-pass), the chains finish the rest.
 template <typename Front>
@@ -60,18 +57,19 @@ KELVO_WIDE_TARGET void runQuads (NoiseChainPair& chains, const NoiseSettings& s,
     auto peaks23 = BiquadQuad::of (chains.peaks[2], chains.peaks[3]);
     auto bandAndClick = BiquadQuad::of (chains.highPass1, chains.attackBand);
     const bool on[4] = { s.peakGain[0] > 0.0, s.peakGain[1] > 0.0, s.peakGain[2] > 0.0, s.peakGain[3] > 0.0 };
+    // No target of its own: inlined through runBlock, it compiles into this function's AVX2.
     const auto front = [&](Double2 x, Double2 & band, Double2 & peakSum, Double2 & click)
-        __attribute__ ((always_inline)) KELVO_WIDE_TARGET
+        __attribute__ ((always_inline))
     {
         const Double4 both = simd::join (x, x);
         const Double4 y01 = peaks01.process (both), y23 = peaks23.process (both), first = bandAndClick.process (both);
-        const Double2 y[4] = { low (y01), high (y01), low (y23), high (y23) };
+        const Double2 y[4] = { simd::lowHalf (y01), simd::highHalf (y01), simd::lowHalf (y23), simd::highHalf (y23) };
         peakSum = Double2 {};
         for (size_t k = 0; k < 4; ++k)
             if (on[k])
                 peakSum += s.peakGain[k] * y[k];
-        band = low (first);
-        click = high (first);
+        band = simd::lowHalf (first);
+        click = simd::highHalf (first);
     };
     runBlock (chains, s, in, count, outLeft, outRight, front);
     peaks01.keep (chains.peaks[0], chains.peaks[1]);

@@ -144,7 +144,7 @@ void TextureLayer::windowRun (size_t first, size_t count, double* outLeft, doubl
                 floorRight[i] = kFloorDrive * right.floorNoise.bipolar();
             for (size_t i = 0; i < run; ++i)
             {
-                const auto y = lowPass2.process (lowPass1.process (math::Double2 { floorLeft[i], floorRight[i] }));
+                const auto y = lowPass2.process (lowPass1.process (simd::Double2 { floorLeft[i], floorRight[i] }));
                 floorLeft[i] = y[0] * floorGain * envelope[i];
                 floorRight[i] = y[1] * floorGain * envelope[i];
             }
