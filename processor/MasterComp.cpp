@@ -39,7 +39,8 @@ void MasterComp::prepare (double sampleRate)
 
 void MasterComp::reset()
 {
-    reduction = detector = 0.0f;
+    // The meter reads the display value: a reset that left it would show the last song's squeeze over silence.
+    reduction = detector = displayReduction = 0.0f;
     holdCount = 0;
 }
 

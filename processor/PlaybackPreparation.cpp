@@ -87,6 +87,7 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
     chain.masterEqStage.prepare (sampleRate, 1.0f, instructionSet);
     mailboxes.spectrumTap.sampleRate.exchange ((float) sampleRate);
     chain.masterComp.prepare (sampleRate);
+    readouts.compReduction.store (0.0f); // the meter starts from the emptied compressor, not the last run
 
     chain.masterVolumeSmoothed.reset ((int) std::floor (kMasterVolumeRampSeconds * sampleRate));
     const float volumeDb = paramPtrs.masterVolume->load();

@@ -1,6 +1,7 @@
 #include "ui/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "state/PresetFiles.h"
+#include "ui/RepaintWatch.h"
 
 // Construction and teardown of the window. The members build themselves in declaration order; the constructor
 // then configures and wires them, restores the mode and sizes the window from the stored width.
@@ -91,6 +92,10 @@ KelvoEditor::KelvoEditor (KelvoProcessor& processorToEdit, std::unique_ptr<Frame
     addAndMakeVisible (resizeCorner);
     content.addMouseListener (this, true);
 
+    // Counts what the window asks to have drawn, so that a window at rest can doze, and what changes in the
+    // state, so that the undo watch looks only after a change.
+    setCachedComponentImage (new RepaintWatch (*this));
+    stateChanges = std::make_unique<StateChangeCount> (processorToEdit);
     startTimer (kTimerMs);
     animFrames->start (*this, [this] (double frameMs) { animate (frameMs); });
 

@@ -3,6 +3,7 @@
 #include "processor/PluginProcessor.h"
 #include "ui/EasedAmount.h"
 #include "ui/ParameterGesture.h"
+#include "ui/RepaintWatch.h"
 
 // The window's two clocks, which never call each other: the 33 ms timer polls the processor and pushes what
 // changed into the views; the frame source eases what moves once per display frame. Each repaints a view only
@@ -17,7 +18,9 @@ using LaneOf = Lane (*) (KelvoProcessor&, int track);
 constexpr double kFirstFrameSeconds = 1.0 / 60.0;
 constexpr double kLongestFrameSeconds = 0.1; // a stall counts as one short step
 constexpr float kDrawerHeightTau = 0.09f, kDrawerHeightSnap = 0.5f;
-constexpr int kUndoPollTicks = 5;        // the watch runs at most every sixth tick
+constexpr int kUndoPollTicks = 5;            // the watch runs at most every sixth tick
+constexpr int kUndoLooksPerChange = 2;       // one look sees a change, the next finds it settled
+constexpr double kUndoLookAnywayMs = 2000.0; // and looks this often even when nothing said it changed
 constexpr double kUserEditMs = 3000.0;   // a change this soon after input is the producer's edit
 constexpr double kGateFromSeconds = 3.0; // longer sounds play their whole length: gate on
 
@@ -25,6 +28,7 @@ constexpr double kGateFromSeconds = 3.0; // longer sounds play their whole lengt
 constexpr float kBezelRate = 2.5f, kBezelSnap = 0.002f;
 constexpr double kBezelIntervalMs = 50.0, kBezelTimeScale = 0.27;
 constexpr float kBezelEdge = 3.5f;
+constexpr float kBezelCorner = 16.0f; // the band curves inwards this far at the rounded corners
 
 // Lock rings breathe while steps are selected or RECORD is on, and pulse while the pointer rests on RECORD.
 constexpr double kBreathSeconds = 1.2;
@@ -101,12 +105,25 @@ void KelvoEditor::timerCallback()
     for (int s = 0; s < KelvoProcessor::kNumTracks; ++s)
         applyPostLoad (*k, s, t);
 
-    // The undo watch looks only between gestures, at most every sixth tick.
+    // The undo watch looks only between gestures, at most every sixth tick, and only after a change: a
+    // parameter or the state tree moved, or the user worked the window. Its look compares the whole state,
+    // too dear to take five times a second for nothing. What changes in place without a word to the
+    // processor follows the user's input; anything else is caught by a look now and then.
     const int ticks = undoTicks++;
-    if (ticks >= kUndoPollTicks && ! mouseButtonsHeld() && synthPage.track < 0)
+    const auto changes = stateChanges->get();
+    const double now = nowMs();
+    if (changes != undoChangesSeen || lastUserInputMs >= lastUndoPollMs)
+    {
+        undoChangesSeen = changes;
+        undoLooksOwed = kUndoLooksPerChange;
+    }
+    if (ticks >= kUndoPollTicks && (undoLooksOwed > 0 || now - lastUndoPollMs >= kUndoLookAnywayMs) &&
+        synthPage.track < 0 && ! mouseButtonsHeld())
     {
         undoTicks = 0;
-        k->undoWatch (nowMs() - lastUserInputMs < kUserEditMs);
+        lastUndoPollMs = now;
+        undoLooksOwed = juce::jmax (0, undoLooksOwed - 1);
+        k->undoWatch (now - lastUserInputMs < kUserEditMs);
     }
     const bool canUndo = ! k->undo.undoSteps.empty();
     if (canUndo != undoButton.enabled)
@@ -489,6 +506,41 @@ void KelvoEditor::animate (double frameMs)
                 masterBox.repaint();
         }
     }
+    updateFramePace (frameMs);
+}
+
+void KelvoEditor::updateFramePace (double frameMs)
+{
+    // Without the watch (something else holds the editor's image) nothing tells rest from motion: no doze.
+    const auto* watch = RepaintWatch::of (*this);
+    bool busy = watch == nullptr || inputSinceFrame || lastBusyFrameMs < 0.0;
+    if (watch != nullptr && watch->count() != repaintsSeen)
+    {
+        repaintsSeen = watch->count();
+        busy = true;
+    }
+    inputSinceFrame = false;
+    if (busy)
+        lastBusyFrameMs = frameMs;
+    setFramePace (frameMs - lastBusyFrameMs >= kDozeAfterMs ? FrameSource::Pace::doze : FrameSource::Pace::display);
+}
+
+void KelvoEditor::setFramePace (FrameSource::Pace pace)
+{
+    if (animFrames->getPace() == pace)
+        return;
+    animFrames->setPace (pace);
+    startTimer (pace == FrameSource::Pace::doze ? FrameSource::kDozeMs : kTimerMs);
+}
+
+void KelvoEditor::wakeFrames()
+{
+    inputSinceFrame = true;
+    if (! dozing())
+        return;
+    // The first frame after a doze steps a display frame, not the time since the last doze frame.
+    lastFrameMs = 0.0;
+    setFramePace (FrameSource::Pace::display);
 }
 
 void KelvoEditor::animateBezel (double dt, double frameMs)
@@ -502,28 +554,40 @@ void KelvoEditor::animateBezel (double dt, double frameMs)
         bezelActivity = target;
     bezelPhase += dt * bezelActivity;
     // isShowing asks the window system (a round trip under X): only once a new shade is due.
-    if (bezelActivity <= 0.0f || frameMs - lastBezelMs < kBezelIntervalMs || ! isShowing())
-        return;
-
-    lastBezelMs = frameMs;
-    bezel.computeField (bezelPhase * kBezelTimeScale);
-    bezel.shade();
-    bezelReady = true;
-    // Only the rim's four strips along the window's edges repaint.
-    const float sx = (float) getWidth() / kDesignWidth, sy = (float) getHeight() / kDesignHeight;
-    const juce::Rectangle<float> strips[] = {
-        { 0.0f, 0.0f, kDesignWidth, kBezelEdge },
-        { 0.0f, kDesignHeight - kBezelEdge, kDesignWidth, kBezelEdge },
-        { 0.0f, kBezelEdge, kBezelEdge, kDesignHeight - 2.0f * kBezelEdge },
-        { kDesignWidth - kBezelEdge, kBezelEdge, kBezelEdge, kDesignHeight - 2.0f * kBezelEdge },
-    };
-    for (const auto& strip : strips)
+    if (bezelActivity > 0.0f && frameMs - lastBezelMs >= kBezelIntervalMs && isShowing())
     {
-        const auto scaled = strip.transformedBy (juce::AffineTransform::scale (sx, sy));
-        const auto area = juce::Rectangle<int>::leftTopRightBottom (
-                              (int) std::floor (scaled.getX()) - 1, (int) std::floor (scaled.getY()) - 1,
-                              (int) std::ceil (scaled.getRight()) + 1, (int) std::ceil (scaled.getBottom()) + 1)
-                              .getIntersection (getLocalBounds());
+        lastBezelMs = frameMs;
+        bezel.computeField (bezelPhase * kBezelTimeScale);
+        bezel.shade();
+        bezelReady = true;
+        bezelSidesDue = kBezelSides;
+    }
+    repaintBezelSide();
+}
+
+void KelvoEditor::repaintBezelSide()
+{
+    // The new shade shows one side of the rim per frame, with the corners at its ends: the window system
+    // paints the bounds of everything asked in one frame, and the four sides together would bound the whole
+    // window, every layer under the rim drawn again for a band three pixels wide.
+    // The sides take turns, so that a shade due before the last one was shown leaves no side behind.
+    if (bezelSidesDue <= 0)
+        return;
+    --bezelSidesDue;
+    const int side = bezelNextSide;
+    bezelNextSide = (bezelNextSide + 1) % kBezelSides;
+    const float w = kDesignWidth, h = kDesignHeight, e = kBezelEdge, c = kBezelCorner;
+    const juce::Rectangle<float> sides[kBezelSides][3] = {
+        { { 0.0f, 0.0f, w, e }, { 0.0f, 0.0f, c, c }, { w - c, 0.0f, c, c } },
+        { { w - e, 0.0f, e, h }, { w - c, 0.0f, c, c }, { w - c, h - c, c, c } },
+        { { 0.0f, h - e, w, e }, { 0.0f, h - c, c, c }, { w - c, h - c, c, c } },
+        { { 0.0f, 0.0f, e, h }, { 0.0f, 0.0f, c, c }, { 0.0f, h - c, c, c } },
+    };
+    const auto toWindow = juce::AffineTransform::scale ((float) getWidth() / w, (float) getHeight() / h);
+    for (const auto& part : sides[side])
+    {
+        const auto area = part.transformedBy (toWindow).getSmallestIntegerContainer().expanded (1).getIntersection (
+            getLocalBounds());
         if (! area.isEmpty())
             repaint (area);
     }
@@ -579,17 +643,20 @@ void KelvoEditor::animateLockLight (double dt)
             changed = true;
         }
     }
+    // The sample editor shows the light only on its trim grips, which a drawer covers; the master box only on
+    // the FDBK label.
     if (sampleEditor.lockLit != lockLitAmount || sampleEditor.lockBreath != breath)
     {
         sampleEditor.lockLit = lockLitAmount;
         sampleEditor.lockBreath = breath;
-        sampleEditor.repaint();
+        if (sampleEditor.drawerShade > 0.0f)
+            sampleEditor.repaint();
     }
     if (masterBox.lockLit != lockLitAmount || masterBox.lockBreath != breath)
     {
         masterBox.lockLit = lockLitAmount;
         masterBox.lockBreath = breath;
-        masterBox.repaint();
+        masterBox.repaint (masterBox.fdbkArea.getSmallestIntegerContainer().expanded (2));
     }
     if (changed && cycleBox.isVisible())
         cycleBox.repaint();

@@ -59,6 +59,7 @@ bool isWithin (const juce::Component* c, const juce::Component& area)
 bool KelvoEditor::keyPressed (const juce::KeyPress& key)
 {
     lastUserInputMs = nowMs();
+    wakeFrames();
     const auto mods = key.getModifiers();
     const bool command = mods.isCommandDown();
     const bool noModifiers = (mods.getRawFlags() & kModifierKeys) == 0;

@@ -36,6 +36,8 @@ struct ShadowRing
 constexpr ShadowRing kShadowRings[] = { { 4.0f, 2.0f, 0x0d000000 },
                                         { 2.5f, 1.0f, 0x17000000 },
                                         { 1.2f, 0.4f, 0x29000000 } };
+constexpr float kBezelBand = 3.0f;    // the rim's band and its lines lie this far in from the edge,
+constexpr float kBezelCorner = 16.0f; // but for the corners' radius
 constexpr juce::uint32 kOutline = 0x99000000, kHighlightTop = 0x21ffffff, kHighlightBottom = 0x05ffffff;
 constexpr juce::uint32 kSheen = 0x09ffffff, kPanelSheen = 0x08ffffff;
 constexpr float kSeparatorXs[] = { 160.0f, 302.0f, 390.0f };
@@ -60,48 +62,92 @@ void KelvoEditor::paint (juce::Graphics& g)
     const float w = (float) getWidth(), h = (float) getHeight();
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const int pixelWidth = juce::roundToInt (w * scale), pixelHeight = juce::roundToInt (h * scale);
+
+    // The panels drawn over the gradient read these, and nothing else: the backdrop holds them drawn, and is
+    // drawn again only when one moves (a tab selected, the drawer sliding, the layout). Repaints of controls
+    // and of the rim then copy pixels instead of filling and stroking the panels' paths each time.
+    const juce::Rectangle<float> areas[] = { trackPanel,
+                                             sequencerPanel,
+                                             knobRowPanel,
+                                             knobPanelRight,
+                                             pickerArea,
+                                             sendsPanel,
+                                             sampleEditor.getBounds().toFloat(),
+                                             envToggle.getBounds().toFloat() };
+    juce::Array<float> inputs { kelvo() != nullptr ? (float) InstrumentTabs::positionOf (selectedTrack()) : 0.0f,
+                                (float) tabs.getX(),
+                                drawerAmount,
+                                drawerContentHeight(),
+                                (float) modePicker.current,
+                                sliceKnobRow ? 1.0f : 0.0f,
+                                envToggle.isVisible() ? 1.0f : 0.0f,
+                                envToggle.enabled[0] ? 1.0f : 0.0f,
+                                envToggle.enabled[1] ? 1.0f : 0.0f,
+                                envToggle.getAlpha() };
+    for (const auto& a : areas)
+        inputs.addArray ({ a.getX(), a.getY(), a.getWidth(), a.getHeight() });
+    const juce::var panels (juce::MemoryBlock (inputs.begin(), sizeof (float) * (size_t) inputs.size()));
+    static const juce::Identifier kPanelsKey ("panels");
+
     if (pixelWidth > 0 && pixelHeight > 0 &&
-        (backdrop.getWidth() != pixelWidth || backdrop.getHeight() != pixelHeight || backdropScale != scale))
+        (backdrop.getWidth() != pixelWidth || backdrop.getHeight() != pixelHeight || backdropScale != scale ||
+         backdrop.getProperties()->getWithDefault (kPanelsKey, {}) != panels))
     {
         backdrop = juce::Image (juce::Image::RGB, pixelWidth, pixelHeight, false);
         backdropScale = scale;
+        backdrop.getProperties()->set (kPanelsKey, panels);
         juce::Graphics b (backdrop);
         b.addTransform (juce::AffineTransform::scale (scale));
-        b.setGradientFill (juce::ColourGradient (juce::Colour (kBackgroundTop), 0.0f, 0.0f,
-                                                 juce::Colour (kBackgroundBottom), 0.0f, h, false));
-        b.fillAll();
+        {
+            const juce::Graphics::ScopedSaveState texture (b);
+            b.setGradientFill (juce::ColourGradient (juce::Colour (kBackgroundTop), 0.0f, 0.0f,
+                                                     juce::Colour (kBackgroundBottom), 0.0f, h, false));
+            b.fillAll();
 
-        // The metal texture covers the window, centred and cropped on one side.
-        const auto metal = juce::ImageCache::getFromMemory (BinaryData::large_metal_jpg,
-                                                            BinaryData::large_metal_jpgSize);
-        b.setOpacity (kMetalOpacity);
-        if (metal.getWidth() > 0 && metal.getHeight() > 0)
-        {
-            const float iw = (float) metal.getWidth(), ih = (float) metal.getHeight();
-            const float fit = juce::jmax (w / iw, h / ih);
-            b.drawImageTransformed (
-                metal, juce::AffineTransform::scale (fit).translated ((w - iw * fit) / 2.0f, (h - ih * fit) / 2.0f));
+            // The metal texture covers the window, centred and cropped on one side.
+            const auto metal = juce::ImageCache::getFromMemory (BinaryData::large_metal_jpg,
+                                                                BinaryData::large_metal_jpgSize);
+            b.setOpacity (kMetalOpacity);
+            if (metal.getWidth() > 0 && metal.getHeight() > 0)
+            {
+                const float iw = (float) metal.getWidth(), ih = (float) metal.getHeight();
+                const float fit = juce::jmax (w / iw, h / ih);
+                b.drawImageTransformed (metal, juce::AffineTransform::scale (fit).translated ((w - iw * fit) / 2.0f,
+                                                                                              (h - ih * fit) / 2.0f));
+            }
+            else
+            {
+                b.drawImageAt (metal, 0, 0);
+            }
         }
-        else
-        {
-            b.drawImageAt (metal, 0, 0);
-        }
+        b.addTransform (designTransform());
+        paintFrame (b);
+        paintSampleScreen (b);
+        paintKnobRowPanel (b);
+        paintModeScreen (b);
+        if (! sliceKnobRow)
+            paintSeparators (b, knobPanelRight);
     }
     if (backdrop.isValid())
         g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / backdropScale));
 
-    {
-        const juce::Graphics::ScopedSaveState design (g);
-        g.addTransform (designTransform());
-        paintFrame (g);
-        paintSampleScreen (g);
-        paintKnobRowPanel (g);
-        paintModeScreen (g);
-        if (! sliceKnobRow)
-            paintSeparators (g, knobPanelRight);
-    }
+    // The rim is drawn only where the areas to draw reach it. They are asked of the clip in window pixels,
+    // where it is exact (under the design's scale it answers for its bounding box).
+    const auto toWindow = designTransform();
+    const auto touches = [&] (juce::Rectangle<float> designArea)
+    { return g.clipRegionIntersects (designArea.transformedBy (toWindow).getSmallestIntegerContainer().expanded (1)); };
+    // A band along the edges that curves inwards at the rounded corners.
+    const float edge = kBezelBand + 1.0f, corner = kBezelCorner + 1.0f;
+    const float dw = (float) kDesignWidth, dh = (float) kDesignHeight;
+    const bool rim = touches ({ 0.0f, 0.0f, dw, edge }) || touches ({ 0.0f, dh - edge, dw, edge }) ||
+                     touches ({ 0.0f, 0.0f, edge, dh }) || touches ({ dw - edge, 0.0f, edge, dh }) ||
+                     touches ({ 0.0f, 0.0f, corner, corner }) || touches ({ dw - corner, 0.0f, corner, corner }) ||
+                     touches ({ 0.0f, dh - corner, corner, corner }) ||
+                     touches ({ dw - corner, dh - corner, corner, corner });
+    if (! rim)
+        return;
     const juce::Graphics::ScopedSaveState design (g);
-    g.addTransform (designTransform());
+    g.addTransform (toWindow);
     paintBezel (g);
 }
 

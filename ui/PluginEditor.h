@@ -18,6 +18,7 @@
 #include "ui/OrvaneHeader.h"
 #include "ui/OrvaneLookAndFeel.h"
 #include "ui/PresetMenu.h"
+#include "ui/StateChangeCount.h"
 #include "ui/TabHint.h"
 #include "ui/WindowConstrainer.h"
 #include "ui/export/ExportMenu.h"
@@ -162,6 +163,14 @@ public:
     // The 14 controls whose lock rings the timer keeps and the animation lights, in the rings' order.
     static constexpr int kNumLockable = 14;
     std::array<juce::Component*, kNumLockable> lockableControls();
+    // The window at rest dozes: once nothing has been drawn and no input has come for kDozeAfterMs of frames,
+    // the frames and the timer slow to the doze pace; input wakes them at once, and a doze frame or tick that
+    // draws something (the transport started, the host moved a parameter) wakes them too.
+    static constexpr double kDozeAfterMs = 1500.0;
+    void wakeFrames(); // the pointer or a key in the window
+    // Asks for the next side of the rim that has yet to show the newest shade (one a frame).
+    void repaintBezelSide();
+    bool dozing() const { return animFrames->getPace() == FrameSource::Pace::doze; }
 
     // The selected track, the sample area's sync and undo (EditorTrack.cpp)
     int selectedTrack() const;
@@ -630,11 +639,25 @@ public:
     double bezelPhase = 0.0;
     double lastBezelMs = 0.0;
     bool bezelReady = false;
+    static constexpr int kBezelSides = 4;
+    int bezelSidesDue = 0; // sides of the rim still to show the newest shade, one per frame
+    int bezelNextSide = 0;
     float badgeGlow = 0.0f;
 
     // The timer (EditorFrames.cpp): the undo watch's gate, REV at its current step, and per slot what is still
     // to be applied after a load. Every path that loads a sound arms the post-load marks and the tempo guess.
     int undoTicks = 0;
+    // The undo watch looks only after a change: the state's change count it last saw, the looks it still
+    // owes the last change (one to see it, one to find it settled), and when it last looked.
+    std::unique_ptr<StateChangeCount> stateChanges;
+    juce::uint32 undoChangesSeen = 0;
+    int undoLooksOwed = 0;
+    double lastUndoPollMs = -1.0e12;
+    // The frames' pace (EditorFrames.cpp): the repaints counted at the last frame, the last frame that saw
+    // something move, and input since the last frame.
+    juce::uint64 repaintsSeen = 0;
+    double lastBusyFrameMs = -1.0;
+    bool inputSinceFrame = false;
     bool reverseNow = false;
     struct PostLoad
     {
@@ -727,6 +750,8 @@ private:
     void animateTabs (double dt);
     void animateSampleSide (KelvoProcessor& k, int selected, double dt);
     void animateDrawer (double dt);
+    void updateFramePace (double frameMs);
+    void setFramePace (FrameSource::Pace pace);
     // Copies the selected track's steps into the grid, which repaints only on a change.
     void loadGridSteps();
     juce::Slider* lockedControl (int lane);

@@ -1,6 +1,7 @@
 #include "synthesis/DrumRecipe.h"
 
 #include "support/AudioFiles.h"
+#include "support/BuildPaths.h"
 #include "support/HostRun.h"
 #include "support/Sandbox.h"
 
@@ -111,7 +112,7 @@ TEST (RecipeCommand, RendersFmRecipesToWavFiles)
 
 TEST (RecipeCommand, RendersEveryKindPeakingAtMinusOneDecibelOrItsOwnLevel)
 {
-    const auto kit = juce::File (KELVO_SOURCE_DIR).getChildFile ("resources/factory");
+    const auto kit = kelvotest::sourceFolder().getChildFile ("resources/factory");
     struct Case
     {
         juce::File recipe;

@@ -81,3 +81,19 @@ TEST (MasterComp, PeakIsHeldForTenMillisecondsBeforeTheDetectorFalls)
         ASSERT_EQ (x[(size_t) i] / in[(size_t) i], settledGain) << i;
     EXPECT_GT (decibels (x[48000 + 700] / in[48000 + 700] / settledGain), 0.5);
 }
+
+TEST (MasterComp, ResetEmptiesTheMeterAsWellAsTheDetector)
+{
+    MasterComp comp;
+    comp.prepare (kTestRate);
+    auto loud = sine (1000.0, 48000);
+    run (comp, loud, nullptr, 1.0f);
+    ASSERT_GT (comp.getDisplayReduction(), 20.0f);
+
+    comp.reset();
+    EXPECT_EQ (comp.getDisplayReduction(), 0.0f);
+    // A quiet block after the reset reads no reduction: nothing carried over from before.
+    std::vector<float> quiet (kBlock, 0.001f);
+    run (comp, quiet, nullptr, 1.0f);
+    EXPECT_LT (comp.getDisplayReduction(), 0.01f);
+}

@@ -102,3 +102,17 @@ TEST_F (MasterMix, CompressorReductionReachesTheReadoutAndFallsBackInSilence)
     rig->render (3 * 48000);
     EXPECT_LT (processor->readouts.compReduction.load(), 0.1f);
 }
+
+TEST_F (MasterMix, PreparingAgainClearsTheCompressorMeter)
+{
+    setParam ("compOn", 1.0f);
+    setParam ("comp", 1.0f);
+    hit (12000);
+    ASSERT_GT (processor->readouts.compReduction.load(), 9.0f);
+    ASSERT_GT (processor->chain.masterComp.getDisplayReduction(), 9.0f);
+
+    // A new rate or block size starts from silence: the meter must not show the last run's squeeze.
+    processor->prepareToPlay (44100.0, 256);
+    EXPECT_EQ (processor->readouts.compReduction.load(), 0.0f);
+    EXPECT_EQ (processor->chain.masterComp.getDisplayReduction(), 0.0f);
+}

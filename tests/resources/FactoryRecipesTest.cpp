@@ -3,6 +3,7 @@
 #include "synthesis/DrumRecipe.h"
 #include "synthesis/DrumRender.h"
 #include "synthesis/Finishing.h"
+#include "support/BuildPaths.h"
 #include "support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 
 namespace
 {
-juce::File kitFolder() { return juce::File (KELVO_SOURCE_DIR).getChildFile ("resources/factory"); }
+juce::File kitFolder() { return kelvotest::sourceFolder().getChildFile ("resources/factory"); }
 
 struct KitSound
 {

@@ -1,5 +1,6 @@
 #include "samples/SampleBank.h"
 #include "support/AudioFiles.h"
+#include "support/BuildPaths.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ namespace
 int runInstall()
 {
     juce::ChildProcess process;
-    const auto script = juce::File (KELVO_SOURCE_DIR).getChildFile ("scripts/install-factory-kit");
+    const auto script = kelvotest::sourceFolder().getChildFile ("scripts/install-factory-kit");
     if (! process.start (juce::StringArray { script.getFullPathName() }, juce::ChildProcess::wantStdOut))
         return -1;
     process.readAllProcessOutput();
@@ -20,7 +21,7 @@ int runInstall()
 
 juce::Array<juce::File> kitFiles()
 {
-    return juce::File (KELVO_SOURCE_DIR)
+    return kelvotest::sourceFolder()
         .getChildFile ("resources/factory")
         .findChildFiles (juce::File::findFiles, true, "*.kvdrum");
 }

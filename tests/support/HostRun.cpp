@@ -1,3 +1,4 @@
+#include "support/BuildPaths.h"
 #include "support/HostRun.h"
 #include <fcntl.h>
 #include <spawn.h>
@@ -32,7 +33,7 @@ int streamsFor (HostOutput collect)
 
 HostRun runHost (const juce::StringArray& words, HostOutput collect)
 {
-    juce::StringArray command { "timeout", "--kill-after=5", kLongestRunSeconds, KELVO_HOST_BINARY };
+    juce::StringArray command { "timeout", "--kill-after=5", kLongestRunSeconds, kelvotest::hostBinary() };
     command.addArray (words);
     juce::ChildProcess child;
     HostRun run;
@@ -46,7 +47,7 @@ HostRun runHost (const juce::StringArray& words, HostOutput collect)
 
 juce::int64 peakKilobytes (const juce::StringArray& words)
 {
-    std::vector<std::string> args { KELVO_HOST_BINARY };
+    std::vector<std::string> args { kelvotest::hostBinary() };
     for (const auto& w : words)
         args.push_back (w.toStdString());
     std::vector<char*> argv;

@@ -8,6 +8,7 @@
 // commit why the sound changed (for a speed-up: that the largest difference is rounding only).
 #include "synthesis/DrumRecipe.h"
 #include "synthesis/DrumRender.h"
+#include "support/BuildPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -55,10 +56,7 @@ juce::String recipeText (const char* recipe)
 {
     if (std::strncmp (recipe, "kit:", 4) != 0)
         return recipe;
-    return juce::File (KELVO_SOURCE_DIR)
-        .getChildFile ("resources/factory")
-        .getChildFile (recipe + 4)
-        .loadFileAsString();
+    return kelvotest::sourceFolder().getChildFile ("resources/factory").getChildFile (recipe + 4).loadFileAsString();
 }
 
 // A recipe as it is written in kGolden, for the printed table.

@@ -4,6 +4,7 @@
 #include "synthesis/RichRoomAhead.h"
 #include "synthesis/SynthBlocks.h"
 
+#include "support/BuildPaths.h"
 #include "support/DrumSounds.h"
 
 #include <gtest/gtest.h>
@@ -233,7 +234,7 @@ TEST (RichRenderer, EarlyEndFinishesExactlyLikeTheWholeRender)
         expectSameFinish (sound, recipe);
     }
 
-    const auto factory = juce::File (KELVO_SOURCE_DIR).getChildFile ("resources/factory");
+    const auto factory = kelvotest::sourceFolder().getChildFile ("resources/factory");
     int kits = 0;
     for (const auto& file : factory.findChildFiles (juce::File::findFiles, true, "*.kvdrum"))
     {

@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 
+#include "support/BuildPaths.h"
 #include "support/ProcessorFixture.h"
 #include "support/Sandbox.h"
 #include "tools/lv2-description/Lv2ParameterTurtle.h"
@@ -19,7 +20,7 @@ constexpr const char* kRdfs = "http://www.w3.org/2000/01/rdf-schema#";
 // dsp.ttl as the framework writes it, cut down to a few parameters of each kind.
 juce::String frameworkDescription()
 {
-    return juce::File (KELVO_SOURCE_DIR).getChildFile ("tests/tools/FrameworkLv2Description.ttl").loadFileAsString();
+    return kelvotest::sourceFolder().getChildFile ("tests/tools/FrameworkLv2Description.ttl").loadFileAsString();
 }
 
 // Reads a description through lilv, the library LV2 hosts (Ardour, jalv) read plug-in bundles with.

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "processor/PluginProcessor.h"
+#include "support/BuildPaths.h"
 #include "support/EditorFixture.h"
 #include "support/MouseGestures.h"
 
@@ -18,7 +19,7 @@ using EditorWholeWindow = kelvotest::EditorTest;
 
 juce::String sourceText (const juce::String& relativePath)
 {
-    return juce::File (KELVO_SOURCE_DIR).getChildFile (relativePath).loadFileAsString();
+    return kelvotest::sourceFolder().getChildFile (relativePath).loadFileAsString();
 }
 
 std::vector<std::string> linesOf (const juce::String& text)
@@ -41,7 +42,7 @@ std::vector<Declared> callbacksDeclaredByViews()
     static const std::regex classLine (R"(^(class|struct)\s+(\w+)\b[^;]*$)");
     static const std::regex callbackLine (R"(^\s+std::function<.*>\s+(\w+)\s*(;|=|\{))");
     std::vector<Declared> found;
-    const auto ui = juce::File (KELVO_SOURCE_DIR).getChildFile ("ui");
+    const auto ui = kelvotest::sourceFolder().getChildFile ("ui");
     for (const auto& header : ui.findChildFiles (juce::File::findFiles, true, "*.h"))
     {
         if (header.getFileName() == "PluginEditor.h") // the editor's own seams, not a view's
@@ -98,7 +99,7 @@ std::set<std::string> installedCallbacks (const std::string& wiring)
 // Whether the view's own sources give the callback a value (a default the editor may keep).
 bool setByTheView (const std::string& header, const std::string& callback)
 {
-    const auto ui = juce::File (KELVO_SOURCE_DIR).getChildFile ("ui");
+    const auto ui = kelvotest::sourceFolder().getChildFile ("ui");
     const auto stem = ui.getChildFile (header).getFileNameWithoutExtension();
     for (const auto& source :
          ui.getChildFile (header).getParentDirectory().findChildFiles (juce::File::findFiles, false, stem + "*.cpp"))

@@ -249,24 +249,9 @@ void FxDrawer::putParam (const void* field, float value)
 }
 
 //==============================================================================
-void FxDrawer::mouseMove (const juce::MouseEvent& e)
-{
-    const int key = keyAt (e.position);
-    if (key != hover)
-    {
-        hover = key;
-        repaint();
-    }
-}
+void FxDrawer::mouseMove (const juce::MouseEvent& e) { hoverTracker.pointerAt (e.position); }
 
-void FxDrawer::mouseExit (const juce::MouseEvent&)
-{
-    if (hover != -1)
-    {
-        hover = -1;
-        repaint();
-    }
-}
+void FxDrawer::mouseExit (const juce::MouseEvent&) { hoverTracker.pointerLeft(); }
 
 void FxDrawer::pressSyncWord (bool backwards)
 {
@@ -499,8 +484,8 @@ void FxDrawer::mouseUp (const juce::MouseEvent& e)
 {
     endGestures();
     dragKey = -1;
-    hover = keyAt (e.position);
-    repaint();
+    hoverTracker.pointerAt (e.position);
+    repaint(); // the released part drops its drag light even when the pointer stays on it
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 
 #include "processor/EqSettings.h"
 #include "ui/panels/Analyzer.h"
+#include "ui/widgets/HoverTracker.h"
 
 class KelvoProcessor;
 
@@ -103,6 +104,8 @@ public:
     int shownStep = -2;
 
 private:
+    HoverTracker<int> hoverTracker { *this, hover, -1, [this] (juce::Point<float> p) { return keyAt (p); } };
+
     int track() const;
     float tempo() const;
     unsigned selection() const { return getSelection ? getSelection() : 0u; }

@@ -127,24 +127,9 @@ int MasterBox::keyAt (juce::Point<float> p) const
     return boxgfx::eqHover (processor->effects.masterEq, graphArea, x, y, kEqRangeDb);
 }
 
-void MasterBox::mouseMove (const juce::MouseEvent& e)
-{
-    const int k = keyAt (e.position);
-    if (k != hover)
-    {
-        hover = k;
-        repaint();
-    }
-}
+void MasterBox::mouseMove (const juce::MouseEvent& e) { hoverTracker.pointerAt (e.position); }
 
-void MasterBox::mouseExit (const juce::MouseEvent&)
-{
-    if (hover != kNone)
-    {
-        hover = kNone;
-        repaint();
-    }
-}
+void MasterBox::mouseExit (const juce::MouseEvent&) { hoverTracker.pointerLeft(); }
 
 void MasterBox::mouseDown (const juce::MouseEvent& e)
 {

@@ -6,6 +6,7 @@
 
 #include "ui/panels/Analyzer.h"
 #include "ui/panels/ParamEdit.h"
+#include "ui/widgets/HoverTracker.h"
 
 class KelvoProcessor;
 
@@ -99,6 +100,8 @@ public:
     boxgfx::ParamEdit gesture;
 
 private:
+    HoverTracker<int> hoverTracker { *this, hover, kNone, [this] (juce::Point<float> p) { return keyAt (p); } };
+
     juce::AudioProcessorValueTreeState& tree() const;
     float param (const juce::String& id) const;
     int selectedTrack() const;

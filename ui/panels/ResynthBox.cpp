@@ -133,24 +133,9 @@ void ResynthBox::endGesture()
     gesture = nullptr;
 }
 
-void ResynthBox::mouseMove (const juce::MouseEvent& e)
-{
-    const int key = keyAt (e.position);
-    if (key != hoverKey)
-    {
-        hoverKey = key;
-        repaint();
-    }
-}
+void ResynthBox::mouseMove (const juce::MouseEvent& e) { hoverTracker.pointerAt (e.position); }
 
-void ResynthBox::mouseExit (const juce::MouseEvent&)
-{
-    if (hoverKey != -1)
-    {
-        hoverKey = -1;
-        repaint();
-    }
-}
+void ResynthBox::mouseExit (const juce::MouseEvent&) { hoverTracker.pointerLeft(); }
 
 void ResynthBox::mouseDown (const juce::MouseEvent& e)
 {
@@ -194,13 +179,8 @@ void ResynthBox::mouseUp (const juce::MouseEvent& e)
 {
     endGesture();
     dragKey = -1;
-    const int key = keyAt (e.position);
-    if (key != hoverKey)
-    {
-        hoverKey = key;
-        repaint();
-    }
-    repaint();
+    hoverTracker.pointerAt (e.position);
+    repaint(); // the released control drops its drag light even when the pointer stays on it
 }
 
 void ResynthBox::mouseDoubleClick (const juce::MouseEvent& e)
@@ -220,15 +200,15 @@ const ResynthBox::PolkaDots& ResynthBox::polkaDots()
 {
     static const PolkaDots layout = []
     {
-        constexpr int kRows = 5, kHalfSteps = 18;
+        constexpr int kDotRows = 5, kHalfSteps = 18;
         PolkaDots field;
         std::vector<std::pair<int, int>> keys; // the mirror key of each group, in order of first appearance
-        for (int r = 0; r < kRows; ++r)
+        for (int r = 0; r < kDotRows; ++r)
         {
             // Rows 0, 2 and 4 hold nine dots on odd half-steps, rows 1 and 3 ten on even ones.
             for (int j = r % 2 == 0 ? 1 : 0; j <= kHalfSteps; j += 2)
             {
-                const std::pair<int, int> key { std::min (j, kHalfSteps - j), std::min (r, kRows - 1 - r) };
+                const std::pair<int, int> key { std::min (j, kHalfSteps - j), std::min (r, kDotRows - 1 - r) };
                 auto found = std::find (keys.begin(), keys.end(), key);
                 if (found == keys.end())
                 {

@@ -3,6 +3,8 @@
 #include <vector>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ui/widgets/HoverTracker.h"
+
 class KelvoProcessor;
 
 // The resynthesis panel of the RESYNTHESIS drawer for the selected track: an on/off switch ("resynth") and four
@@ -68,6 +70,8 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    HoverTracker<int> hoverTracker { *this, hoverKey, -1, [this] (juce::Point<float> p) { return keyAt (p); } };
+
     void endGesture();
     juce::RangedAudioParameter* parameter (const char* id) const;
 };

@@ -81,24 +81,9 @@ juce::String SynthPage::partAt (juce::Point<float> p) const
     return {};
 }
 
-void SynthPage::mouseMove (const juce::MouseEvent& e)
-{
-    const auto id = partAt (e.position);
-    if (id != hover)
-    {
-        hover = id;
-        repaint();
-    }
-}
+void SynthPage::mouseMove (const juce::MouseEvent& e) { hoverTracker.pointerAt (e.position); }
 
-void SynthPage::mouseExit (const juce::MouseEvent&)
-{
-    if (hover.isNotEmpty())
-    {
-        hover.clear();
-        repaint();
-    }
-}
+void SynthPage::mouseExit (const juce::MouseEvent&) { hoverTracker.pointerLeft(); }
 
 void SynthPage::mouseDown (const juce::MouseEvent& e)
 {

@@ -3,6 +3,8 @@
 #include <vector>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/widgets/HoverTracker.h"
+
 // The drum synthesis page, laid over the sample editor while a page is open for a track. It owns no sound:
 // every press goes out through a callback, and the editor's synthesis flow writes the state below and
 // repaints. It draws nothing while closed (track -1).
@@ -60,6 +62,8 @@ public:
     void timerCallback() override;
 
 private:
+    HoverTracker<juce::String> hoverTracker { *this, hover, {}, [this] (juce::Point<float> p) { return partAt (p); } };
+
     void paintButton (juce::Graphics& g, const Part& part, juce::Colour colour, bool disabled, bool filledAtRest,
                       bool hovered) const;
 };

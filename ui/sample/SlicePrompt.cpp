@@ -244,24 +244,9 @@ void SlicePrompt::paintButtons (juce::Graphics& g, juce::Colour accent) const
 }
 
 //==============================================================================
-void SlicePrompt::mouseMove (const juce::MouseEvent& e)
-{
-    const int over = buttonAt (e.position);
-    if (over != hover)
-    {
-        hover = over;
-        repaint();
-    }
-}
+void SlicePrompt::mouseMove (const juce::MouseEvent& e) { hoverTracker.pointerAt (e.position); }
 
-void SlicePrompt::mouseExit (const juce::MouseEvent&)
-{
-    if (hover != -1)
-    {
-        hover = -1;
-        repaint();
-    }
-}
+void SlicePrompt::mouseExit (const juce::MouseEvent&) { hoverTracker.pointerLeft(); }
 
 void SlicePrompt::mouseDown (const juce::MouseEvent& e)
 {

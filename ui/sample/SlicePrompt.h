@@ -2,6 +2,8 @@
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/widgets/HoverTracker.h"
+
 // The small question box over the sample editor: whether to slice the track's sound (followed by a short
 // CALCULATING pause), whether to leave slice mode, and whether a dropped file replaces the track's sound. The
 // editor opens it and decides what each answer does through the three callbacks; the prompt only closes itself.
@@ -54,6 +56,8 @@ public:
     void timerCallback() override;
 
 private:
+    HoverTracker<int> hoverTracker { *this, hover, -1, [this] (juce::Point<float> p) { return buttonAt (p); } };
+
     bool hasButtons() const { return kind == generate || kind == leave || kind == replace; }
     juce::String title() const;
     juce::String secondLine() const;

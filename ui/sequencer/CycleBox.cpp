@@ -157,24 +157,9 @@ juce::String CycleBox::explanation (const Rule& r, int selectedCount)
 }
 
 //==============================================================================
-void CycleBox::mouseMove (const juce::MouseEvent& e)
-{
-    const int part = partAt (e.position);
-    if (part != hoverPart)
-    {
-        hoverPart = part;
-        repaint();
-    }
-}
+void CycleBox::mouseMove (const juce::MouseEvent& e) { hoverTracker.pointerAt (e.position); }
 
-void CycleBox::mouseExit (const juce::MouseEvent&)
-{
-    if (hoverPart != kNone)
-    {
-        hoverPart = kNone;
-        repaint();
-    }
-}
+void CycleBox::mouseExit (const juce::MouseEvent&) { hoverTracker.pointerLeft(); }
 
 void CycleBox::mouseDown (const juce::MouseEvent& e)
 {

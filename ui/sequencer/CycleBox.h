@@ -2,6 +2,8 @@
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/widgets/HoverTracker.h"
+
 class KelvoProcessor;
 
 // The "CYCLE MODE" box shown while steps are selected. It edits the cycle rule of the selected steps of the
@@ -70,6 +72,8 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    HoverTracker<int> hoverTracker { *this, hoverPart, kNone, [this] (juce::Point<float> p) { return partAt (p); } };
+
     int track() const { return getTrack ? getTrack() : 0; }
     unsigned selection() const { return getSelection ? getSelection() : 0u; }
 };

@@ -15,7 +15,10 @@ bool UserInputWatch::countsAsInput (const juce::Component* eventComponent) const
 void UserInputWatch::touched (const juce::MouseEvent& e)
 {
     if (countsAsInput (e.eventComponent))
+    {
         editor->lastUserInputMs = editor->nowMs();
+        editor->wakeFrames();
+    }
 }
 
 void UserInputWatch::pointerSeen (const juce::MouseEvent& e)
@@ -24,11 +27,19 @@ void UserInputWatch::pointerSeen (const juce::MouseEvent& e)
     {
         auto source = e.source;
         source.revealCursor();
+        editor->wakeFrames();
     }
 }
 
 void UserInputWatch::mouseMove (const juce::MouseEvent& e) { pointerSeen (e); }
 void UserInputWatch::mouseEnter (const juce::MouseEvent& e) { pointerSeen (e); }
+
+void UserInputWatch::mouseExit (const juce::MouseEvent& e)
+{
+    // Hover glows fade once the pointer has left.
+    if (countsAsInput (e.eventComponent))
+        editor->wakeFrames();
+}
 void UserInputWatch::mouseDown (const juce::MouseEvent& e) { touched (e); }
 void UserInputWatch::mouseUp (const juce::MouseEvent& e) { touched (e); }
 void UserInputWatch::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails&) { touched (e); }

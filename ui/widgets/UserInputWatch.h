@@ -4,9 +4,9 @@
 class KelvoEditor;
 
 // The editor's global mouse listener: it tells the undo watch when the user last worked this editor's window
-// (a press, drag, release or wheel turn) and shows a hidden cursor again when the pointer moves. Only events
-// in the editor's own window count: clicks in a host's or another plug-in's window never decide when an undo
-// step is made.
+// (a press, drag, release or wheel turn), shows a hidden cursor again when the pointer moves, and wakes a
+// dozing window's frames at any pointer event in it. Only events in the editor's own window count: clicks in
+// a host's or another plug-in's window never decide when an undo step is made.
 class UserInputWatch : public juce::MouseListener
 {
 public:
@@ -19,6 +19,7 @@ public:
 
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
