@@ -37,11 +37,15 @@ struct BiquadSection
     V b0 = V {} + 1.0, b1 {}, b2 {}, a1 {}, a2 {};
     V z1 {}, z2 {};
 
-    [[gnu::always_inline]] inline V process (V x) noexcept
+    [[gnu::always_inline]] inline V process (V x) noexcept { return process (x, z1, z2); }
+
+    // The same step through these coefficients for a state held elsewhere: filters alike in their
+    // coefficients share one section instead of each keeping a copy in registers.
+    [[gnu::always_inline]] inline V process (V x, V& stateZ1, V& stateZ2) const noexcept
     {
-        const V y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
-        z2 = b2 * x - a2 * y;
+        const V y = b0 * x + stateZ1;
+        stateZ1 = b1 * x - a1 * y + stateZ2;
+        stateZ2 = b2 * x - a2 * y;
         return y;
     }
 

@@ -141,14 +141,15 @@ KELVO_WIDE Double4 keepIdle (const Double4& updated, const Double4& kept) noexce
                                     busyIn (round, s2) ? 2 : 6, busyIn (round, s3) ? 3 : 7);
 }
 
-// One round of the stages s0 to s3 in the lanes of one section, from its input x.
+// One round of the stages s0 to s3 in the lanes of the state z1, z2, from its input x.
 template <int round, int s0, int s1, int s2, int s3>
-KELVO_WIDE void wavefrontStep (BiquadSection<Double4>& stages, Double4& y, const Double4& x) noexcept
+KELVO_WIDE void wavefrontStep (const BiquadSection<Double4>& filter, Double4& z1, Double4& z2, Double4& y,
+                               const Double4& x) noexcept
 {
-    const Double4 z1 = stages.z1, z2 = stages.z2;
-    y = stages.process (x);
-    stages.z1 = keepIdle<round, s0, s1, s2, s3> (stages.z1, z1);
-    stages.z2 = keepIdle<round, s0, s1, s2, s3> (stages.z2, z2);
+    Double4 nextZ1 = z1, nextZ2 = z2;
+    y = filter.process (x, nextZ1, nextZ2);
+    z1 = keepIdle<round, s0, s1, s2, s3> (nextZ1, z1);
+    z2 = keepIdle<round, s0, s1, s2, s3> (nextZ2, z2);
 }
 
 // The anti-alias stages, alike in every stage and core, in every lane, their states at 0.
@@ -190,13 +191,22 @@ KELVO_WIDE void wavefrontRound (BiquadSection<Double4>& stages, Double4& y, cons
 {
     // Stage 0 takes this round's sub-step of the carrier, every later stage its forerunner's output.
     const Double4 x = __builtin_shufflevector (y, carriers, 4 + (round < 4 ? round : 3), 0, 1, 2);
-    wavefrontStep<round, 0, 1, 2, 3> (stages, y, x);
+    wavefrontStep<round, 0, 1, 2, 3> (stages, stages.z1, stages.z2, y, x);
 }
 
-// pairAntiAlias() with two stages of both cores to a section: stages 0 and 1 in the first (lanes 0 and
-// 1 the left and right core of stage 0, lanes 2 and 3 of stage 1), stages 2 and 3 in the second.
+// The anti-alias stages of both cores, two stages to a state: stages 0 and 1 in the first (lanes 0 and
+// 1 the left and right core of stage 0, lanes 2 and 3 of stage 1), stages 2 and 3 in the second. Every
+// stage has the same coefficients, held once: with a copy for each half the sample's loop runs out of
+// registers.
+struct PairWavefront
+{
+    BiquadSection<Double4> filter; // the coefficients; its own state stays unused
+    Double4 z1[2], z2[2];
+};
+
+// pairAntiAlias() with the stages in the lanes of a PairWavefront.
 template <int round>
-KELVO_WIDE void pairWavefrontRound (BiquadSection<Double4>* halves, Double4* y, const Double2* carriers) noexcept
+KELVO_WIDE void pairWavefrontRound (PairWavefront& w, Double4* y, const Double2* carriers) noexcept
 {
     // Stage 0 takes this round's sub-step of the carriers, every later stage its forerunner's output
     // from the round before.
@@ -204,46 +214,48 @@ KELVO_WIDE void pairWavefrontRound (BiquadSection<Double4>* halves, Double4* y, 
                                   __builtin_shufflevector (y[0], y[0], 0, 1));
     const Double4 late = __builtin_shufflevector (y[0], y[1], 2, 3, 4, 5);
     if constexpr (busyIn (round, 0) || busyIn (round, 1))
-        wavefrontStep<round, 0, 0, 1, 1> (halves[0], y[0], early);
+        wavefrontStep<round, 0, 0, 1, 1> (w.filter, w.z1[0], w.z2[0], y[0], early);
     if constexpr (busyIn (round, 2) || busyIn (round, 3))
-        wavefrontStep<round, 2, 2, 3, 3> (halves[1], y[1], late);
+        wavefrontStep<round, 2, 2, 3, 3> (w.filter, w.z1[1], w.z2[1], y[1], late);
 }
 
 // The anti-alias stages of both cores over one output sample's four carriers (see
 // pairWavefrontRound()); gives the output sample of both cores.
-KELVO_WIDE Double2 pairWavefront (BiquadSection<Double4>* halves, const Double2* carriers) noexcept
+KELVO_WIDE Double2 pairWavefront (PairWavefront& w, const Double2* carriers) noexcept
 {
     Double4 y[2] = {};
     const auto round = [&](auto r) __attribute__ ((always_inline)) KELVO_WIDE_TARGET
     {
-        pairWavefrontRound<decltype (r)::value> (halves, y, carriers);
+        pairWavefrontRound<decltype (r)::value> (w, y, carriers);
     };
     inRounds<0, kWavefrontRounds> (round);
     return __builtin_shufflevector (y[1], y[1], 2, 3);
 }
 
-KELVO_WIDE void loadPairWavefront (const FMVoice& v, BiquadSection<Double4>* halves) noexcept
+KELVO_WIDE PairWavefront loadPairWavefront (const FMVoice& v) noexcept
 {
+    PairWavefront w;
+    w.filter = antiAliasWavefront (v);
     const auto& st = v.antiAliasState;
     for (int half = 0; half < 2; ++half)
     {
-        halves[half] = antiAliasWavefront (v);
-        halves[half].z1 = quadOf (simd::load<simd::Double2> (st[2 * half].z1),
-                                  simd::load<simd::Double2> (st[2 * half + 1].z1));
-        halves[half].z2 = quadOf (simd::load<simd::Double2> (st[2 * half].z2),
-                                  simd::load<simd::Double2> (st[2 * half + 1].z2));
+        w.z1[half] = quadOf (simd::load<simd::Double2> (st[2 * half].z1),
+                             simd::load<simd::Double2> (st[2 * half + 1].z1));
+        w.z2[half] = quadOf (simd::load<simd::Double2> (st[2 * half].z2),
+                             simd::load<simd::Double2> (st[2 * half + 1].z2));
     }
+    return w;
 }
 
-KELVO_WIDE void storePairWavefront (FMVoice& v, const BiquadSection<Double4>* halves) noexcept
+KELVO_WIDE void storePairWavefront (FMVoice& v, const PairWavefront& w) noexcept
 {
     auto& st = v.antiAliasState;
     for (int half = 0; half < 2; ++half)
     {
-        simd::store (st[2 * half].z1, simd::lowHalf (halves[half].z1));
-        simd::store (st[2 * half + 1].z1, simd::highHalf (halves[half].z1));
-        simd::store (st[2 * half].z2, simd::lowHalf (halves[half].z2));
-        simd::store (st[2 * half + 1].z2, simd::highHalf (halves[half].z2));
+        simd::store (st[2 * half].z1, simd::lowHalf (w.z1[half]));
+        simd::store (st[2 * half + 1].z1, simd::highHalf (w.z1[half]));
+        simd::store (st[2 * half].z2, simd::lowHalf (w.z2[half]));
+        simd::store (st[2 * half + 1].z2, simd::highHalf (w.z2[half]));
     }
 }
 

@@ -50,8 +50,7 @@ KELVO_WIDE_TARGET __attribute__ ((flatten)) void runChunkPairWide (FMVoice& v, c
     const Double2 carrier1Gain = simd::load<simd::Double2> (v.carrierGain),
                   carrier2Gain = simd::load<simd::Double2> (v.carrier2Gain);
     const Double4 gain1 = quadOf (carrier1Gain, carrier1Gain), gain2 = quadOf (carrier2Gain, carrier2Gain);
-    BiquadSection<Double4> halves[2];
-    loadPairWavefront (v, halves);
+    PairWavefront antiAlias = loadPairWavefront (v);
     OutputChain chain (v);
     // One sample; `now` alternates between 0 and 1 with the sample and is known at compile time, so that
     // the two samples' phases and outputs of operator 4 can stay in registers.
@@ -74,7 +73,7 @@ KELVO_WIDE_TARGET __attribute__ ((flatten)) void runChunkPairWide (FMVoice& v, c
         chainAhead (1);
         pairCarrierHalf<routing> (in, phases[now], y4[now], gain1, gain2, 1, c);
         chainAhead (2);
-        const Double2 antiAliased = pairWavefront (halves, c);
+        const Double2 antiAliased = pairWavefront (antiAlias, c);
         chainAhead (3);
         const Double2 y = chain.step (inputs[i], antiAliased);
         left[i] = y[0];
@@ -82,7 +81,7 @@ KELVO_WIDE_TARGET __attribute__ ((flatten)) void runChunkPairWide (FMVoice& v, c
     };
     inPairs (count, sample);
     chain.storeTo (v);
-    storePairWavefront (v, halves);
+    storePairWavefront (v, antiAlias);
     simd::store (v.fb1, fb1);
     simd::store (v.fb2, fb2);
 }
