@@ -21,8 +21,8 @@ constexpr uint32_t kNoiseCMix = 0x01E1715Du, kNoiseCDefault = 779u;
 double seedOf (const Sound& sound) { return SoundValues (sound)["seed"]; }
 } // namespace
 
-NoisyFrame::NoisyFrame (const Sound& sound, simd::InstructionSet lanes)
-        : seedValue (seedOf (sound)), coreWidth (SoundValues (sound)["coreWidth"]),
+NoisyFrame::NoisyFrame (const Sound& sound, simd::InstructionSet instructionSet)
+        : lanes (instructionSet), seedValue (seedOf (sound)), coreWidth (SoundValues (sound)["coreWidth"]),
           sideGain (std::sqrt (std::max (0.0, 1.0 - (1.0 - coreWidth) * (1.0 - coreWidth)))),
           noiseA (blocks::generatorSeed (seedValue, kNoiseAMix, kNoiseADefault), lanes),
           noiseB (blocks::generatorSeed (seedValue, kNoiseBMix, kNoiseBDefault), lanes),
@@ -32,6 +32,7 @@ NoisyFrame::NoisyFrame (const Sound& sound, simd::InstructionSet lanes)
 
 juce::AudioBuffer<float> renderClassicNoisy (const Sound& sound)
 {
+    // The lane width every generator of the render refills with, chosen once for the render.
     NoisyFrame frame (sound, simd::activeInstructionSet());
     auto& work = blocks::threadWorkBuffers();
     auto& L = work.left;
@@ -46,8 +47,8 @@ juce::AudioBuffer<float> renderClassicNoisy (const Sound& sound)
     // finished tail over; that needs the texture's window ahead of time, made before the model.
     const SoundValues values (sound);
     const auto texture = values.texture();
-    TextureAhead textureAhead (work.textureLeft, work.textureRight, blocks::kModelLength, texture.data(),
-                               values.seed());
+    TextureAhead textureAhead (work.textureLeft, work.textureRight, blocks::kModelLength, texture.data(), values.seed(),
+                               frame.lanes);
     blocks::AudibleEnd audible (textureAhead, values["grit"]);
 
     switch (sound.kind)

@@ -14,8 +14,9 @@ namespace drum
 // channel's partly independent noise and the steps after the model (texture, grit, finishing).
 struct NoisyFrame
 {
-    // The generators' refills run as wide as `lanes` allows, with the same numbers.
-    explicit NoisyFrame (const Sound& sound, simd::InstructionSet lanes = simd::InstructionSet::baseline);
+    // The generators' refills, and those of the generators a model makes alongside them, run as wide as
+    // `lanes` allows, with the same numbers.
+    NoisyFrame (const Sound& sound, simd::InstructionSet lanes);
 
     // The right channel's noise for a left noise sample: the left one blended with noise C, so a core
     // width of 1 gives independent channels. Draws one number of noise C.
@@ -30,6 +31,7 @@ struct NoisyFrame
         return stereoSound ? std::max (1.0, std::abs (1.0 - coreWidth) + std::abs (sideGain)) : 1.0;
     }
 
+    simd::InstructionSet lanes;
     double seedValue = 0.0;
     double coreWidth = 0.0;
     double sideGain = 0.0;

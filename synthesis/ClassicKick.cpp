@@ -106,7 +106,9 @@ void renderClassicKick (const Sound& sound, std::vector<double>& L, std::vector<
 
     const blocks::Drive shaper (driveGain);
     Grit gritStage (value (generation == 1 ? gritFirst : grit));
-    Random kickNoise (generatorSeed (seedValue, kNoiseMix, kNoiseDefault), simd::activeInstructionSet());
+    // The lane width the generators refill with, chosen once for the render.
+    const simd::InstructionSet lanes = simd::activeInstructionSet();
+    Random kickNoise (generatorSeed (seedValue, kNoiseMix, kNoiseDefault), lanes);
 
     // Third generation: the texture layer's floor, crackle and width, run inside this loop. Its seven
     // values follow "floor" in the schema in texture-row order; the earlier generations carry none.
@@ -114,7 +116,7 @@ void renderClassicKick (const Sound& sound, std::vector<double>& L, std::vector<
     std::array<float, 7> textureValues {};
     if (textured)
         std::copy_n (sound.values.begin() + floorLevel, textureValues.size(), textureValues.begin());
-    TextureLayer texture (textureValues.data(), seedValue);
+    TextureLayer texture (textureValues.data(), seedValue, lanes);
     const double window = texture.windowSeconds();
     const bool wide = textured && texture.wide();
     const double mixA = texture.leftShare(), mixB = texture.sideShare();

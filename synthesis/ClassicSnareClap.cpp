@@ -324,14 +324,15 @@ void renderClassicSnare (const Sound& sound, NoisyFrame& frame, std::vector<doub
     }
 }
 
-ClapSchedule clapSchedule (double bursts, double spacingMs, double jitter, double coreWidth, double seedValue)
+ClapSchedule clapSchedule (double bursts, double spacingMs, double jitter, double coreWidth, double seedValue,
+                           simd::InstructionSet lanes)
 {
     using namespace clap;
     ClapSchedule schedule;
     schedule.count = static_cast<int> (std::clamp (std::round (bursts), 2.0, 6.0));
 
-    Random timing (generatorSeed (seedValue, kTimingMix, kTimingDefault));
-    Random offsets (generatorSeed (seedValue, kOffsetMix, kOffsetDefault));
+    Random timing (generatorSeed (seedValue, kTimingMix, kTimingDefault), lanes);
+    Random offsets (generatorSeed (seedValue, kOffsetMix, kOffsetDefault), lanes);
 
     for (int k = 1; k < schedule.count; ++k)
         schedule.left[k] = schedule.left[k - 1] + ((timing.uniform() - 0.5) * jitter + 1.0) * spacingMs * 0.001;
@@ -348,7 +349,7 @@ void renderClassicClap (const Sound& sound, NoisyFrame& frame, std::vector<doubl
     const auto value = [&sound] (size_t row) { return static_cast<double> (sound.values[row]); };
 
     const auto schedule = clapSchedule (value (bursts), value (spacing), value (jitter), frame.coreWidth,
-                                        frame.seedValue);
+                                        frame.seedValue, frame.lanes);
     const double burstTau = std::max (value (burstDecay) * 0.001, 0.0001);
     const double tailLevel = value (tail);
     const double tailTau = decayTau (value (tailDecay));

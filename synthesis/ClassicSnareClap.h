@@ -26,6 +26,8 @@ struct ClapSchedule
 };
 
 // The burst count ("bursts" rounded, halves away from zero, kept to 2..6) and both schedules, drawn from
-// the clap's timing and offset generators. The right copy is built even for a mono clap.
-ClapSchedule clapSchedule (double bursts, double spacingMs, double jitter, double coreWidth, double seedValue);
+// the clap's timing and offset generators, which refill as wide as `lanes` allows. The right copy is built
+// even for a mono clap.
+ClapSchedule clapSchedule (double bursts, double spacingMs, double jitter, double coreWidth, double seedValue,
+                           simd::InstructionSet lanes);
 } // namespace drum

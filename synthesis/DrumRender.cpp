@@ -47,7 +47,7 @@ juce::AudioBuffer<float> renderFm (const Sound& sound)
 
     const SoundValues values (sound);
     const auto texture = values.texture();
-    addTexture (L, R, texture.data(), kRate, values.seed());
+    addTexture (L, R, texture.data(), kRate, values.seed(), simd::activeInstructionSet());
 
     auto buffer = finish (L, R);
     if (buffer.getNumChannels() > 0)

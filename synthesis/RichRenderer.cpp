@@ -254,7 +254,7 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
     const auto texture = values.texture();
     const bool audibleOnly = length == RichLength::audible;
     TextureAhead textureAhead (work.textureLeft, work.textureRight, audibleOnly ? kModelLength : 0, texture.data(),
-                               values.seed());
+                               values.seed(), lanes);
     blocks::AudibleEnd audible (textureAhead, values["grit"]);
     rich::DryBound leftBound, rightBound;
     if (audibleOnly)
@@ -425,7 +425,7 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
             R.resize (end);
     }
     if (! audibleOnly)
-        addTexture (L, R, texture.data(), kRate, values.seed());
+        addTexture (L, R, texture.data(), kRate, values.seed(), lanes);
     else
         textureAhead.lay (L, R);
 

@@ -24,12 +24,12 @@ constexpr size_t kModelLength = 120000;
 // A seeded 32-bit Mersenne Twister (the standard MT19937 sequence) with the draws the drum models use.
 // The order of draws is part of the sound: the same seed always renders the same samples. The state is
 // refreshed 624 words at a time in loops the compiler can run several words wide, and wider still where
-// the instruction set it is handed allows (the same words either way; a generator handed none runs the
-// baseline form).
+// the instruction set it is handed allows (the same words either way). The set has no default: a render
+// hands its generators the set it chose, so none of them quietly refills narrower than the rest.
 class Random
 {
 public:
-    explicit Random (uint32_t seed, simd::InstructionSet lanes = simd::InstructionSet::baseline) noexcept;
+    Random (uint32_t seed, simd::InstructionSet lanes) noexcept;
 
     // The set it was handed, for generators made from this one's draws.
     simd::InstructionSet lanes() const noexcept

@@ -6,9 +6,10 @@
 
 namespace drum
 {
-void addTexture (std::vector<double>& L, std::vector<double>& R, const float* texture, double, float seed)
+void addTexture (std::vector<double>& L, std::vector<double>& R, const float* texture, double, float seed,
+                 simd::InstructionSet lanes)
 {
-    TextureLayer layer (texture, seed);
+    TextureLayer layer (texture, seed, lanes);
     if (! layer.active())
         return;
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/simd/InstructionSet.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -10,8 +12,9 @@ namespace drum
 // order ("floor", "floorTone", "floorLen", "crackle", "crackleLvl", "width", "crackleDecay"); `seed`
 // is the sound's seed value. R is empty (mono) or as long as L; a width above 0 on a mono sound with an
 // active floor or crackle makes it stereo. With neither floor nor crackle nothing changes. The rate
-// argument is not read.
-void addTexture (std::vector<double>& L, std::vector<double>& R, const float* texture, double sampleRate, float seed);
+// argument is not read. The generators refill as wide as `lanes` allows, with the same numbers.
+void addTexture (std::vector<double>& L, std::vector<double>& R, const float* texture, double sampleRate, float seed,
+                 simd::InstructionSet lanes);
 
 // What a texture adds at one sample: `left` to L, and `right` to R when the texture is wide.
 struct TextureAdd

@@ -9,9 +9,9 @@
 namespace drum
 {
 TextureAhead::TextureAhead (std::vector<double>& leftSamples, std::vector<double>& rightSamples, size_t length,
-                            const float* texture, float seed)
-        : left (leftSamples), right (rightSamples), whole (length), layer (texture, seed), textured (layer.active()),
-          wide (textured && layer.wide())
+                            const float* texture, float seed, simd::InstructionSet lanes)
+        : left (leftSamples), right (rightSamples), whole (length), layer (texture, seed, lanes),
+          textured (layer.active()), wide (textured && layer.wide())
 {
     left.clear();
     right.clear();

@@ -16,9 +16,10 @@ public:
     // Makes the window's samples (up to `length`) into `left`, and `right` when the texture is wide
     // (else `right` stays empty: a right channel then gets the left texture). `texture` points at the
     // seven texture values in schema order, `seed` is the sound's seed value. Without floor or crackle
-    // the samples are zeros. The two vectors are reserved for `length` samples and must outlive this.
+    // the samples are zeros. The two vectors are reserved for `length` samples and must outlive this. The
+    // generators refill as wide as `lanes` allows.
     TextureAhead (std::vector<double>& left, std::vector<double>& right, size_t length, const float* texture,
-                  float seed);
+                  float seed, simd::InstructionSet lanes);
 
     // Whether there is a texture to lay.
     bool active() const noexcept { return textured; }

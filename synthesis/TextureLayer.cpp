@@ -35,8 +35,9 @@ enum Value : size_t
 };
 } // namespace
 
-TextureLayer::Channel::Channel (uint32_t floorSeed, uint32_t crackleSeed, double floorTone) noexcept
-        : floorNoise (floorSeed), crackleNoise (crackleSeed)
+TextureLayer::Channel::Channel (uint32_t floorSeed, uint32_t crackleSeed, double floorTone,
+                                simd::InstructionSet lanes) noexcept
+        : floorNoise (floorSeed, lanes), crackleNoise (crackleSeed, lanes)
 {
     lowPass1.lowPass (floorTone);
     lowPass2.lowPass (floorTone);
@@ -61,7 +62,7 @@ __attribute__ ((always_inline)) inline void TextureLayer::Channel::maybeCrackle 
     crackle += amplitude * envelope;
 }
 
-TextureLayer::TextureLayer (const float* texture, double seedValue) noexcept
+TextureLayer::TextureLayer (const float* texture, double seedValue, simd::InstructionSet lanes) noexcept
         : floorGain (texture[floorLevel] > 0.0f
                          ? std::pow (10.0, (50.0 * static_cast<double> (texture[floorLevel]) - 80.0) / 20.0)
                          : 0.0),
@@ -72,9 +73,9 @@ TextureLayer::TextureLayer (const float* texture, double seedValue) noexcept
           widthValue (texture[width]), mixA (1.0 - widthValue), mixB (std::sqrt (std::max (0.0, 1.0 - mixA * mixA))),
           crackles (texture[crackleRate] > 0.0f),
           left (generatorSeed (seedValue, kLeftFloorMix, kLeftFloorDefault),
-                generatorSeed (seedValue, kLeftCrackleMix, kLeftCrackleDefault), texture[floorTone]),
+                generatorSeed (seedValue, kLeftCrackleMix, kLeftCrackleDefault), texture[floorTone], lanes),
           right (generatorSeed (seedValue, kRightFloorMix, kRightFloorDefault),
-                 generatorSeed (seedValue, kRightCrackleMix, kRightCrackleDefault), texture[floorTone])
+                 generatorSeed (seedValue, kRightCrackleMix, kRightCrackleDefault), texture[floorTone], lanes)
 {
 }
 

@@ -14,8 +14,9 @@ class TextureLayer
 {
 public:
     // `texture` points at the seven texture values in texture-row order ("floor", "floorTone",
-    // "floorLen", "crackle", "crackleLvl", "width", "crackleDecay"); `seedValue` is the sound's seed.
-    TextureLayer (const float* texture, double seedValue) noexcept;
+    // "floorLen", "crackle", "crackleLvl", "width", "crackleDecay"); `seedValue` is the sound's seed. The
+    // generators refill as wide as `lanes` allows, with the same numbers.
+    TextureLayer (const float* texture, double seedValue, simd::InstructionSet lanes) noexcept;
 
     // A floor above -inf dB or a crackle rate above 0: without either the texture adds nothing.
     bool active() const noexcept { return floorGain > 0.0 || crackles; }
@@ -60,7 +61,7 @@ private:
     // One channel's floor noise and crackle.
     struct Channel
     {
-        Channel (uint32_t floorSeed, uint32_t crackleSeed, double floorTone) noexcept;
+        Channel (uint32_t floorSeed, uint32_t crackleSeed, double floorTone, simd::InstructionSet lanes) noexcept;
 
         double floorAt (double gain, double envelope) noexcept;
         void maybeCrackle (double chance, double gain, double envelope) noexcept;

@@ -99,16 +99,16 @@ TEST (ClassicFrame, FullCoreWidthGivesTheRightChannelNoiseOfItsOwn)
         auto sound = firstGeneration (drum::kClap);
         setValue (sound, "coreWidth", 1.0f);
         setValue (sound, "seed", c.seed);
-        drum::NoisyFrame frame (sound);
+        drum::NoisyFrame frame (sound, simd::activeInstructionSet());
         ASSERT_TRUE (frame.stereo());
-        drum::blocks::Random own (c.ownSeed);
+        drum::blocks::Random own (c.ownSeed, simd::activeInstructionSet());
         for (int i = 0; i < 1000; ++i)
             ASSERT_EQ (frame.rightNoise (frame.noiseA.bipolar()), own.bipolar()) << c.seed << " " << i;
     }
 
     auto narrow = firstGeneration (drum::kClap);
     setValue (narrow, "coreWidth", 0.0f);
-    EXPECT_FALSE (drum::NoisyFrame (narrow).stereo());
+    EXPECT_FALSE (drum::NoisyFrame (narrow, simd::activeInstructionSet()).stereo());
 }
 } // namespace
 
@@ -125,7 +125,7 @@ void setIfPresent (drum::Sound& sound, const char* id, float value)
 // stop early.
 juce::AudioBuffer<float> renderWhole (const drum::Sound& sound)
 {
-    drum::NoisyFrame frame (sound);
+    drum::NoisyFrame frame (sound, simd::activeInstructionSet());
     std::vector<double> L (drum::blocks::kModelLength, 0.0), R;
     if (frame.stereo())
         R.assign (L.size(), 0.0);
@@ -138,7 +138,7 @@ juce::AudioBuffer<float> renderWhole (const drum::Sound& sound)
 
     const drum::SoundValues values (sound);
     const auto texture = values.texture();
-    drum::addTexture (L, R, texture.data(), 48000.0, values.seed());
+    drum::addTexture (L, R, texture.data(), 48000.0, values.seed(), simd::activeInstructionSet());
     drum::blocks::applyGrit (L, R, values["grit"]);
     return drum::finish (L, R);
 }
@@ -212,11 +212,12 @@ TEST (ClassicFrame, ModelStopsEarlyOnceItsTailIsProvenOver)
             auto sound = firstGeneration (kind);
             setValue (sound, "floor", 0.5f);
             setValue (sound, "floorLen", floorLen);
-            drum::NoisyFrame frame (sound);
+            drum::NoisyFrame frame (sound, simd::activeInstructionSet());
             std::vector<double> L (drum::blocks::kModelLength, 0.0), R, textureLeft, textureRight;
             const drum::SoundValues values (sound);
             const auto texture = values.texture();
-            drum::TextureAhead ahead (textureLeft, textureRight, L.size(), texture.data(), values.seed());
+            drum::TextureAhead ahead (textureLeft, textureRight, L.size(), texture.data(), values.seed(),
+                                      simd::activeInstructionSet());
             drum::blocks::AudibleEnd audible (ahead, 0.0);
             if (kind == drum::kSnare)
                 drum::renderClassicSnare (sound, frame, L, R, &audible);
@@ -269,7 +270,7 @@ TEST (ClassicFrame, PairedChannelStagesGiveEachChannelItsOwnSamples)
                          drum::BiquadPair::of (left.after, right.after) };
 
     const drum::blocks::Drive shaper (4.0);
-    drum::blocks::Random noise (77u);
+    drum::blocks::Random noise (77u, simd::activeInstructionSet());
     constexpr size_t kBlocks = 3;
     for (size_t block = 0; block < kBlocks; ++block)
     {

@@ -209,7 +209,7 @@ TEST (ClassicKick, ThirdGenerationLaysTheSameTextureAsTheTextureLayer)
 
         std::vector<double> left (kick.left.size(), 0.0), right (kick.left.size(), 0.0);
         drum::addTexture (left, right, &sound.values[static_cast<size_t> (kelvotest::rowOf (sound, "floor"))], 48000.0,
-                          kelvotest::valueOf (sound, "seed"));
+                          kelvotest::valueOf (sound, "seed"), simd::activeInstructionSet());
 
         ASSERT_EQ (textured.right.size(), left.size());
         double peak = 0.0, worst = 0.0;

@@ -18,7 +18,7 @@ struct Raw
 
 Raw renderModel (const drum::Sound& sound)
 {
-    drum::NoisyFrame frame (sound);
+    drum::NoisyFrame frame (sound, simd::activeInstructionSet());
     Raw raw;
     raw.left.assign (120000, 0.0);
     if (frame.stereo())
@@ -111,18 +111,19 @@ TEST (ClassicClap, BurstCountRoundsHalvesAwayAndStaysWithinTwoToSix)
         int count;
     } cases[] = { { 2.4, 2 }, { 2.5, 3 }, { 3.49, 3 }, { 6.6, 6 }, { 1.0, 2 }, { 0.0, 2 }, { 9.0, 6 } };
     for (const auto& c : cases)
-        EXPECT_EQ (drum::clapSchedule (c.bursts, 10.0, 0.5, 0.0, 0.0).count, c.count) << c.bursts;
+        EXPECT_EQ (drum::clapSchedule (c.bursts, 10.0, 0.5, 0.0, 0.0, simd::activeInstructionSet()).count, c.count)
+            << c.bursts;
 }
 
 TEST (ClassicClap, JitterSpreadsTheGapsAroundTheSpacing)
 {
-    const auto exact = drum::clapSchedule (6.0, 10.0, 0.0, 0.0, 5.0);
+    const auto exact = drum::clapSchedule (6.0, 10.0, 0.0, 0.0, 5.0, simd::activeInstructionSet());
     for (int k = 1; k < 6; ++k)
         EXPECT_NEAR (exact.left[k] - exact.left[k - 1], 0.010, 1e-15) << k;
 
     for (double seed = 1.0; seed <= 40.0; seed += 1.0)
     {
-        const auto loose = drum::clapSchedule (6.0, 10.0, 1.0, 0.0, seed);
+        const auto loose = drum::clapSchedule (6.0, 10.0, 1.0, 0.0, seed, simd::activeInstructionSet());
         EXPECT_EQ (loose.left[0], 0.0);
         for (int k = 1; k < 6; ++k)
         {
@@ -137,10 +138,10 @@ TEST (ClassicClap, RightScheduleIsTheLeftMovedByUpToOnePointTwoMillisecondsOfCor
 {
     for (double seed = 0.0; seed <= 20.0; seed += 1.0)
     {
-        const auto narrow = drum::clapSchedule (5.0, 10.0, 0.4, 0.0, seed);
+        const auto narrow = drum::clapSchedule (5.0, 10.0, 0.4, 0.0, seed, simd::activeInstructionSet());
         EXPECT_EQ (narrow.right, narrow.left);
 
-        const auto wide = drum::clapSchedule (5.0, 10.0, 0.4, 1.0, seed);
+        const auto wide = drum::clapSchedule (5.0, 10.0, 0.4, 1.0, seed, simd::activeInstructionSet());
         EXPECT_EQ (wide.left, narrow.left) << "the offsets draw from their own generator";
         EXPECT_NE (wide.right, wide.left);
         for (int k = 0; k < wide.count; ++k)

@@ -214,7 +214,7 @@ TEST (DrumRender, RichClapsAndHatsLandAtTheirLoudnessAndTheSnareKeepsItsLevel)
 juce::AudioBuffer<float> burstAt (double loudness)
 {
     juce::AudioBuffer<float> b (1, 9600);
-    drum::blocks::Random noise (3u);
+    drum::blocks::Random noise (3u, simd::activeInstructionSet());
     for (int i = 0; i < b.getNumSamples(); ++i)
         b.setSample (0, i, static_cast<float> (0.5 * noise.bipolar() * std::exp (-i / 2000.0)));
     b.applyGain (static_cast<float> (std::pow (10.0, (loudness - drum::loudnessDb (b)) / 20.0)));

@@ -78,7 +78,7 @@ TEST (FilterBound, RingBoundHoldsEveryLaterOutputWithSilenceComingIn)
         for (const double drive : { 1.0, 1e-3 })
         {
             auto f = designed (d);
-            drum::blocks::Random noise (99u);
+            drum::blocks::Random noise (99u, simd::activeInstructionSet());
             for (int i = 0; i < 2000; ++i)
                 f.process (drive * noise.bipolar());
             const double bound = drum::blocks::ringBound (f);

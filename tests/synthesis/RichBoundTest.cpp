@@ -95,7 +95,7 @@ TEST (RichRoom, OutputBoundHoldsForEverySampleThatFollows)
         { 1.0, 300.0, 4000.0, 0.0 },  { 0.3, 1500.0, 16000.0, 0.0 }, { 0.3, 1500.0, 1000.0, 0.5 },
         { 3.0, 1500.0, 1000.0, 1.0 }, { 3.0, 50.0, 16000.0, 1.0 },   { 0.5, 800.0, 2500.0, 0.2 },
     };
-    drum::blocks::Random noise (99);
+    drum::blocks::Random noise (99, simd::activeInstructionSet());
     for (const auto& c : cases)
     {
         drum::rich::Room room;
@@ -279,7 +279,7 @@ TEST (RichRenderer, EarlyEndHoldsForRecipesDrawnAcrossEveryRange)
 {
     // Every row drawn anywhere in its range (by ratio for the logarithmic ones), the texture window
     // short so that the model's own bound decides where it ends. KELVO_RICH_RECIPES draws more.
-    drum::blocks::Random draw (20261216u);
+    drum::blocks::Random draw (20261216u, simd::activeInstructionSet());
     const int kRecipes = std::getenv ("KELVO_RICH_RECIPES") != nullptr ? std::atoi (std::getenv ("KELVO_RICH_RECIPES"))
                                                                        : 6;
     int stoppedEarly = 0;

@@ -41,7 +41,7 @@ void forEachSchedule (
         kelvotest::setValue (sound, "burstVar", 1.0f);
         kelvotest::setValue (sound, "seed", c.seed);
         const drum::SoundValues values (sound);
-        drum::blocks::Random timing (static_cast<uint32_t> (c.seed) + 5u);
+        drum::blocks::Random timing (static_cast<uint32_t> (c.seed) + 5u, simd::activeInstructionSet());
         const auto schedule = drum::rich::BurstSchedule::build (values, timing);
         const drum::rich::NoiseSettings settings (values);
         SCOPED_TRACE (testing::Message() << "bursts " << c.bursts << ", seed " << c.seed);

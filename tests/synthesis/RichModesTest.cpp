@@ -184,7 +184,7 @@ TEST (RichModes, TonalOfARunIsTonalSampleBySample)
     };
     const Case cases[] = { { 0.8f, 2.0f, 0.0f }, { 0.5f, 0.5f, 0.7f }, { 0.0f, 1.0f, 1.0f }, { 1.0f, 1.3f, 0.3f } };
     const size_t runs[] = { 1, 240, 37, 600, 240 };
-    drum::blocks::Random draw (5);
+    drum::blocks::Random draw (5, simd::activeInstructionSet());
     for (const auto& c : cases)
     {
         auto sound = quietModes (3);

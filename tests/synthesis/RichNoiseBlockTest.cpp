@@ -54,7 +54,7 @@ TEST (RichNoiseBlock, BothChannelsInABlockAreEachChannelAloneForEitherLaneWidth)
             auto left = chain, right = chain;
             drum::rich::NoiseChainPair pair (chain, chain);
 
-            drum::blocks::Random noise (77);
+            drum::blocks::Random noise (77, simd::activeInstructionSet());
             size_t n = 0;
             for (const size_t count : blocks)
             {

@@ -25,7 +25,7 @@ drum::Sound richClap (float bursts, float jitter, float coreWidth)
 drum::rich::BurstSchedule schedule (const drum::Sound& sound, uint32_t timingSeed = 2003u)
 {
     drum::SoundValues values (sound);
-    drum::blocks::Random timing (timingSeed);
+    drum::blocks::Random timing (timingSeed, simd::activeInstructionSet());
     return drum::rich::BurstSchedule::build (values, timing);
 }
 
@@ -164,7 +164,7 @@ TEST (RichNoiseChain, WithTheTailOnTheBodyIsHeardOnlyThroughTheTailFilters)
     auto bright = drum::rich::NoiseChain::make (values, settings);
     auto dark = bright;
 
-    drum::blocks::Random noise (9u);
+    drum::blocks::Random noise (9u, simd::activeInstructionSet());
     double brightChange = 0.0, darkChange = 0.0, previousBright = 0.0, previousDark = 0.0;
     for (int n = 0; n < 4800; ++n)
     {

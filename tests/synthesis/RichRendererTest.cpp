@@ -123,7 +123,7 @@ TEST (RichRenderer, RoomTakenABlockAtATimeMatchesItsStepsBitForBit)
                            { 0.001, 50.0, 16000.0, true },
                            { 1.0, 200.0, 4000.0, false } };
     const size_t runs[] = { 1, 2, 7, 161, 162, 240, 1000 };
-    drum::blocks::Random noise (7);
+    drum::blocks::Random noise (7, simd::activeInstructionSet());
     for (const auto& c : cases)
     {
         drum::rich::Room stepped, blocked;

@@ -113,7 +113,8 @@ TEST (DrumSeeds, GeneratorSeedMixesTheScrambledSeedOrFallsBack)
 
 TEST (DrumRandom, SameSeedSameNumbers)
 {
-    Random a (4242), b (4242), c (4243);
+    Random a (4242, simd::activeInstructionSet()), b (4242, simd::activeInstructionSet()),
+        c (4243, simd::activeInstructionSet());
     bool differs = false;
     for (int i = 0; i < 1000; ++i)
     {
@@ -129,7 +130,7 @@ TEST (DrumRandom, SameSeedSameNumbers)
 TEST (DrumRandom, UniformTakesTwoRawOutputsLowWordFirst)
 {
     std::mt19937 raw (987);
-    Random random (987);
+    Random random (987, simd::activeInstructionSet());
     for (int i = 0; i < 100; ++i)
     {
         const double low = raw();
@@ -138,7 +139,7 @@ TEST (DrumRandom, UniformTakesTwoRawOutputsLowWordFirst)
         EXPECT_NEAR (u, (low + high * 4294967296.0) / 18446744073709551616.0, 1e-16);
     }
     std::mt19937 rawAgain (987);
-    Random bipolar (987);
+    Random bipolar (987, simd::activeInstructionSet());
     const double low = rawAgain(), high = rawAgain();
     EXPECT_NEAR (bipolar.bipolar(), 2.0 * (low + high * 4294967296.0) / 18446744073709551616.0 - 1.0, 1e-15);
 }
@@ -148,7 +149,7 @@ TEST (DrumRandom, RawOutputsAreTheStandardMersenneTwisterSequence)
     for (const uint32_t seed : { 0u, 1u, 5489u, 0x9E3779B1u, 0xFFFFFFFFu })
     {
         std::mt19937 reference (seed);
-        Random random (seed);
+        Random random (seed, simd::activeInstructionSet());
         for (int i = 0; i < 5000; ++i) // several refills of the 624-word state
             ASSERT_EQ (random.next(), reference()) << seed << " draw " << i;
     }
@@ -233,7 +234,7 @@ TEST (DrumShapes, GritHoldsAndQuantises)
 TEST (DrumShapes, GritOverWholeChannelsIsGritSampleBySample)
 {
     // Every period, channel lengths that end inside a hold, mono and stereo.
-    Random noise (31);
+    Random noise (31, simd::activeInstructionSet());
     for (const double value : { 0.1, 0.3, 0.5, 0.77, 1.0 })
         for (const size_t length : { size_t { 1 }, size_t { 13 }, size_t { 1000 } })
             for (const bool stereo : { false, true })

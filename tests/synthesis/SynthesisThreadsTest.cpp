@@ -19,7 +19,7 @@ std::vector<float> renderRecipe (const juce::String& text)
     std::vector<double> left, right;
     drum::renderFMRaw (sound, 48000.0, left, right);
     const float texture[] = { 0.4f, 3000.0f, 300.0f, 60.0f, 0.5f, 0.7f, 0.5f };
-    drum::addTexture (left, right, texture, 48000.0, 17.0f);
+    drum::addTexture (left, right, texture, 48000.0, 17.0f, simd::activeInstructionSet());
     const auto buffer = drum::finish (left, right);
     std::vector<float> samples;
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)

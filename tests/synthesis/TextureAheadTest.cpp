@@ -45,7 +45,8 @@ TEST (TextureAhead, LaysWhatTheTextureAddsAndItsRingingBoundsWhatIsNotMadeYet)
             for (const size_t past : { 0, 700, 9000 })
             {
                 // Past what is made, no sample exceeds the ringing bound on either channel.
-                drum::TextureAhead ahead (left, right, kLength, texture.data(), static_cast<float> (seed));
+                drum::TextureAhead ahead (left, right, kLength, texture.data(), static_cast<float> (seed),
+                                          simd::activeInstructionSet());
                 EXPECT_EQ (ahead.active(), c.floor > 0.0f || c.crackle > 0.0f);
                 ahead.makeUpTo (ahead.made() + past);
                 const size_t from = ahead.made();
@@ -61,9 +62,9 @@ TEST (TextureAhead, LaysWhatTheTextureAddsAndItsRingingBoundsWhatIsNotMadeYet)
         for (const bool stereo : { false, true })
         {
             auto wholeLeft = ramp (kSound), wholeRight = stereo ? ramp (kSound) : std::vector<double>();
-            drum::addTexture (wholeLeft, wholeRight, texture.data(), 48000.0, 5.0f);
+            drum::addTexture (wholeLeft, wholeRight, texture.data(), 48000.0, 5.0f, simd::activeInstructionSet());
             auto laidLeft = ramp (kSound), laidRight = stereo ? ramp (kSound) : std::vector<double>();
-            drum::TextureAhead laid (left, right, kLength, texture.data(), 5.0f);
+            drum::TextureAhead laid (left, right, kLength, texture.data(), 5.0f, simd::activeInstructionSet());
             laid.makeUpTo (1234);
             laid.lay (laidLeft, laidRight);
             ASSERT_EQ (laidRight.size(), wholeRight.size()) << c.width;

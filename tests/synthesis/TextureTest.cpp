@@ -27,7 +27,7 @@ TEST (Texture, WithoutFloorOrCrackleNothingChanges)
     {
         auto left = ramp (5000);
         std::vector<double> right;
-        drum::addTexture (left, right, texture.data(), 48000.0, 7.0f);
+        drum::addTexture (left, right, texture.data(), 48000.0, 7.0f, simd::activeInstructionSet());
         EXPECT_EQ (left, ramp (5000));
         EXPECT_TRUE (right.empty());
     }
@@ -39,7 +39,7 @@ TEST (Texture, FloorWithoutWidthStaysMono)
     texture.floor = 0.6f;
     auto left = ramp (30000);
     std::vector<double> right;
-    drum::addTexture (left, right, texture.data(), 48000.0, 0.0f);
+    drum::addTexture (left, right, texture.data(), 48000.0, 0.0f, simd::activeInstructionSet());
     EXPECT_TRUE (right.empty());
     EXPECT_NE (left, ramp (30000));
 }
@@ -51,7 +51,7 @@ TEST (Texture, WidthTurnsAMonoSoundStereo)
     texture.width = 1.0f;
     auto left = ramp (30000);
     std::vector<double> right;
-    drum::addTexture (left, right, texture.data(), 48000.0, 3.0f);
+    drum::addTexture (left, right, texture.data(), 48000.0, 3.0f, simd::activeInstructionSet());
     ASSERT_EQ (right.size(), left.size());
 
     // At full width the right texture is its own; the sound underneath is the same on both sides.
@@ -73,7 +73,7 @@ TEST (Texture, ZeroWidthGivesBothChannelsTheLeftTexture)
     for (auto& x : right)
         x = -x;
     const auto dryRight = right;
-    drum::addTexture (left, right, texture.data(), 48000.0, 11.0f);
+    drum::addTexture (left, right, texture.data(), 48000.0, 11.0f, simd::activeInstructionSet());
 
     const auto dryLeft = ramp (20000);
     for (size_t i = 0; i < left.size(); ++i)
@@ -86,7 +86,7 @@ TEST (Texture, FloorLivesInsideItsWindowAndFadesAtItsEdges)
     texture.floor = 1.0f;
     texture.floorLen = 30.0f; // 1440 samples
     std::vector<double> left (4000, 0.0), right;
-    drum::addTexture (left, right, texture.data(), 48000.0, 5.0f);
+    drum::addTexture (left, right, texture.data(), 48000.0, 5.0f, simd::activeInstructionSet());
 
     EXPECT_EQ (left[0], 0.0); // the fade-in starts from nothing
     double inside = 0.0;
@@ -111,7 +111,7 @@ TEST (Texture, CracklesDecayOnAfterTheWindow)
     texture.floorLen = 200.0f; // 9600 samples
     texture.crackleDecay = 4.0f;
     std::vector<double> left (20000, 0.0), right;
-    drum::addTexture (left, right, texture.data(), 48000.0, 21.0f);
+    drum::addTexture (left, right, texture.data(), 48000.0, 21.0f, simd::activeInstructionSet());
 
     const double fall = std::exp (-1.0 / (4.0 * 0.001 * 48000.0));
     ASSERT_NE (left[9600], 0.0);
@@ -126,7 +126,7 @@ TEST (Texture, DefaultCrackleDecayFallsByAboutATenthPerSample)
     texture.crackleLvl = 1.0f;
     texture.floorLen = 30.0f;
     std::vector<double> left (3000, 0.0), right;
-    drum::addTexture (left, right, texture.data(), 48000.0, 2.0f);
+    drum::addTexture (left, right, texture.data(), 48000.0, 2.0f, simd::activeInstructionSet());
     ASSERT_NE (left[1440], 0.0);
     EXPECT_NEAR (left[1441] / left[1440], std::exp (-1.0 / 9.6), 1e-6); // about 0.901
 }
@@ -143,7 +143,7 @@ TEST (Texture, SameSeedSameTexture)
     {
         auto left = ramp (20000);
         std::vector<double> right;
-        drum::addTexture (left, right, texture.data(), 48000.0, seed);
+        drum::addTexture (left, right, texture.data(), 48000.0, seed, simd::activeInstructionSet());
         return std::make_pair (left, right);
     };
 
@@ -178,9 +178,10 @@ TEST (Texture, SamplesMadeAheadAreWhatItAddsToSilenceBitForBit)
         for (const bool stereo : { false, true })
         {
             std::vector<double> left (60000, 0.0), right (stereo ? 60000 : 0, 0.0);
-            drum::addTexture (left, right, texture.data(), 48000.0, 5.0f);
+            drum::addTexture (left, right, texture.data(), 48000.0, 5.0f, simd::activeInstructionSet());
             std::vector<double> aheadLeft, aheadRight;
-            drum::TextureAhead ahead (aheadLeft, aheadRight, left.size(), texture.data(), 5.0f);
+            drum::TextureAhead ahead (aheadLeft, aheadRight, left.size(), texture.data(), 5.0f,
+                                      simd::activeInstructionSet());
             ASSERT_TRUE (ahead.active());
             ahead.makeUpTo (left.size());
             ASSERT_EQ (aheadLeft.size(), left.size());
