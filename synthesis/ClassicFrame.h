@@ -31,7 +31,7 @@ struct NoisyFrame
         return stereoSound ? std::max (1.0, std::abs (1.0 - coreWidth) + std::abs (sideGain)) : 1.0;
     }
 
-    simd::InstructionSet lanes;
+    simd::InstructionSet lanes; // the render's set, for the generators a model makes of its own
     double seedValue = 0.0;
     double coreWidth = 0.0;
     double sideGain = 0.0;
