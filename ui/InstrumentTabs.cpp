@@ -65,6 +65,14 @@ int InstrumentTabs::positionOf (int track)
     return -1;
 }
 
+juce::Rectangle<int> InstrumentTabs::tabArea (int track) const
+{
+    const int p = positionOf (track);
+    if (p < 0)
+        return {};
+    return juce::Rectangle<int> (tabEdge (p), 0, tabEdge (p + 1) - tabEdge (p), getHeight()).expanded (1, 0);
+}
+
 void InstrumentTabs::finishRename()
 {
     if (renaming < 0)
@@ -203,6 +211,9 @@ void InstrumentTabs::paint (juce::Graphics& g)
     {
         const int t = kOrder[(size_t) p];
         const int x0 = tabEdge (p), w = tabEdge (p + 1) - x0;
+        // A tab the repaint does not reach is skipped: a trigger's flash repaints one tab at a time.
+        if (! g.clipRegionIntersects (tabArea (t)))
+            continue;
         const auto path = outline (p);
         const bool isSelected = t == selected;
         const float hover = isSelected ? 0.0f : hoverAmount[t];

@@ -54,6 +54,8 @@ public:
     static int tabEdge (int position);
     static int positionAt (float x);
     static int positionOf (int track);
+    // A track's tab with the pixel beside it on either side, where its outline and separator antialias.
+    juce::Rectangle<int> tabArea (int track) const;
     // The number drawn on a track's tab.
     static int displayNumber (int track) { return positionOf (track) + 1; }
 

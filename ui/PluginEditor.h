@@ -734,6 +734,14 @@ private:
     void paintSampleScreen (juce::Graphics& g);
     void paintKnobRowPanel (juce::Graphics& g);
     void paintBezel (juce::Graphics& g);
+    // The rim drawn at the window's pixel size: its lines once per size, its glass once per new shade. The
+    // window then copies the band's pixels, instead of resampling the glass and stroking the whole outline
+    // for every side it repaints.
+    void renderRim (float scale, int pixelWidth, int pixelHeight);
+    juce::Image rimImage, rimLines;
+    juce::RectangleList<int> rimBand, rimBandPixels; // in the editor's and in image pixels
+    float rimScale = 0.0f;
+    int rimShade = -1; // the bezel's shade the image holds
     // The window's gradient and metal texture, drawn once per window size and pixel scale: every repaint of a
     // control shows it, and drawing the texture afresh each time was most of the cost of a playing window.
     juce::Image backdrop;

@@ -4,6 +4,7 @@
 #include "processor/PluginProcessor.h"
 #include "support/Mouse.h"
 #include "support/ProcessorFixture.h"
+#include "support/RepaintProbe.h"
 #include "ui/RepaintWatch.h"
 
 namespace
@@ -214,6 +215,52 @@ TEST_F (EditorFrames, TheRimShowsANewShadeOneSideAFrameAndEverySideInTurn)
     EXPECT_EQ (sideAsked(), "right");
     EXPECT_EQ (sideAsked(), "none");
     editor().setCachedComponentImage (nullptr);
+}
+
+// While a pattern plays, a step's move repaints the grid's two columns and a trigger its tab.
+TEST_F (EditorFrames, APlayingPatternRepaintsOnlyWhatMoved)
+{
+    processor->readouts.playStep[0].store (3);
+    steps (EditorSnapshot::kSettleFrames);
+    auto& grid = editor().stepGrid;
+    auto& tabs = editor().tabs;
+    kelvotest::RepaintProbe gridProbe (grid), tabsProbe (tabs);
+
+    processor->readouts.playStep[0].store (4);
+    steps (1);
+    EXPECT_GT (gridProbe.count(), 0);
+    EXPECT_TRUE (grid.playColumn (3).getUnion (grid.playColumn (4)).contains (gridProbe.areas().getBounds()))
+        << gridProbe.areas().getBounds().toString();
+    EXPECT_EQ (tabsProbe.count(), 0);
+
+    gridProbe.reset();
+    processor->readouts.triggerCount[3].fetch_add (1);
+    steps (3); // the flash fades over a few frames
+    EXPECT_GT (tabsProbe.count(), 0);
+    EXPECT_TRUE (tabs.tabArea (3).contains (tabsProbe.areas().getBounds())) << tabsProbe.areas().getBounds().toString();
+    EXPECT_EQ (gridProbe.count(), 0);
+}
+
+// The rim is kept drawn at the window's size between shades: a new shade must reach the window, and only the band.
+TEST_F (EditorFrames, ANewShadeOfTheRimReachesTheWindow)
+{
+    steps (EditorSnapshot::kSettleFrames);
+    const auto before = window->paint();
+    editor().bezel.computeField (700.0);
+    editor().bezel.shade();
+    const auto after = window->paint();
+    const auto bounds = editor().getLocalBounds();
+    int bandChanged = 0, insideChanged = 0;
+    for (int y = 0; y < bounds.getHeight(); ++y)
+        for (int x = 0; x < bounds.getWidth(); ++x)
+        {
+            if (before.getPixelAt (x, y) == after.getPixelAt (x, y))
+                continue;
+            const bool band = x < 3 || y < 3 || x >= bounds.getWidth() - 3 || y >= bounds.getHeight() - 3;
+            ++(band ? bandChanged : insideChanged);
+        }
+    EXPECT_GT (bandChanged, bounds.getWidth()) << "the glass along the edges took the new shade";
+    EXPECT_LT (insideChanged, bounds.getWidth()) << "only the rim's band, with its rounded corners, changed";
 }
 
 TEST_F (EditorFrames, APartialRepaintDrawsTheSamePixelsAsTheWholeWindow)

@@ -262,3 +262,47 @@ TEST_F (TabStrip, TheStripDrawsSelectionMuteSoloAndProblems)
     EXPECT_EQ (badgeAt (soloed, 3).getARGB(), 0xff6e6e6eu)
         << "silenced by another's solo: grey, selected at full alpha";
 }
+
+// A trigger's flash or a hover repaints one tab's area; what the strip draws there, at the window's 4/3 scale and
+// next to the selected tab or the strip's ends, matches a paint of the whole strip.
+TEST_F (TabStrip, OneTabsAreaDrawsWhatTheWholeStripDrawsThere)
+{
+    constexpr float kScale = 4.0f / 3.0f;
+    // A path cut by the clip sums its coverage a level apart now and then: more is a different picture.
+    const auto apart = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2 ||
+               std::abs (a.getBlue() - b.getBlue()) > 2 || std::abs (a.getAlpha() - b.getAlpha()) > 2;
+    };
+    const int w = juce::roundToInt (588 * kScale), h = juce::roundToInt (16 * kScale);
+    const auto paintOver = [&] (juce::Image& image, juce::Rectangle<int> area)
+    {
+        juce::Graphics g (image);
+        g.reduceClipRegion ((area.toFloat() * kScale).getSmallestIntegerContainer());
+        g.fillAll (juce::Colour (0xff131416));
+        g.addTransform (juce::AffineTransform::scale (kScale));
+        tabs->paintEntireComponent (g, false);
+    };
+    tabs->selected = 3;
+    tabs->muted[1] = true;
+    tabs->hoverAmount[4] = 0.5f;
+    for (int track : { 0, 3, 1, 2, 7 }) // the first tab, the selected one, its neighbours and the last
+    {
+        SCOPED_TRACE (track);
+        juce::Image shown (juce::Image::ARGB, w, h, true);
+        tabs->flash[track] = 1.0f;
+        paintOver (shown, tabs->getLocalBounds());
+        tabs->flash[track] = 0.4f;
+        const auto area = tabs->tabArea (track);
+        EXPECT_LT (area.getWidth(), 80);
+        paintOver (shown, area);
+        juce::Image whole (juce::Image::ARGB, w, h, true);
+        paintOver (whole, tabs->getLocalBounds());
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                differing += apart (shown.getPixelAt (x, y), whole.getPixelAt (x, y)) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+        tabs->flash[track] = 0.0f;
+    }
+}
