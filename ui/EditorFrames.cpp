@@ -5,9 +5,9 @@
 #include "ui/ParameterGesture.h"
 #include "ui/RepaintWatch.h"
 
-// The window's two clocks, which never call each other: the 33 ms timer polls the processor and pushes what
-// changed into the views; the frame source eases what moves once per display frame. Each repaints a view only
-// when what it shows changed, so an idle window repaints nothing.
+// The window's two clocks: the 33 ms timer polls the processor and pushes what changed into the views; the
+// frame source eases what moves once per display frame. Each repaints a view only when what it shows changed,
+// so an idle window repaints nothing. A dozing window stops the timer and runs the poll at each doze frame.
 
 namespace
 {
@@ -394,6 +394,8 @@ void KelvoEditor::animate (double frameMs)
                                         : kFirstFrameSeconds;
     lastFrameMs = frameMs;
     animTime += dt;
+    if (dozing())
+        timerCallback(); // the poll's own timer rests while the window dozes
     auto* k = kelvo();
     const int sel = selectedTrack();
 
@@ -436,6 +438,7 @@ void KelvoEditor::animate (double frameMs)
         glowChanged |= EasedAmount::ease (sampleEditor.handleGlow[h], handle == h ? 1.0f : 0.0f, dt);
     if (glowChanged)
         sampleEditor.repaint();
+    sampleEditor.pollPlayhead();
 
     if (k != nullptr)
         animateSampleSide (*k, sel, dt);
@@ -526,7 +529,11 @@ void KelvoEditor::setFramePace (FrameSource::Pace pace)
     if (animFrames->getPace() == pace)
         return;
     animFrames->setPace (pace);
-    startTimer (pace == FrameSource::Pace::doze ? FrameSource::kDozeMs : kTimerMs);
+    // Dozing, the poll rides on the doze frames: each timer of its own would wake the message thread apart.
+    if (pace == FrameSource::Pace::doze)
+        stopTimer();
+    else
+        startTimer (kTimerMs);
 }
 
 void KelvoEditor::wakeFrames()

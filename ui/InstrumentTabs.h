@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class TabHint;
@@ -39,7 +40,10 @@ public:
     bool problem[kNumTracks] = {};
     bool muted[kNumTracks] = {};
     bool soloed[kNumTracks] = {};
-    juce::TextEditor renameEditor;
+    // The name field, made when a rename starts and released once it ends: a text field listens to the whole
+    // desktop's pointer while it exists, and the framework asks the window system where the pointer is ten
+    // times a second for as long as anyone listens so.
+    std::unique_ptr<juce::TextEditor> renameEditor;
     int lastClickTrack = -1;
     double lastClickTime = 0.0;
     bool lastClickMuted = false;
@@ -77,5 +81,7 @@ public:
 
 private:
     void learn (int gesture);
+    void makeRenameEditor();
+    void releaseRenameEditor();
     juce::Path outline (int position) const;
 };

@@ -78,7 +78,7 @@ TEST_F (EditorFrames, AWindowAtRestDozesAfterItsLastRepaintAndSlowsItsTimer)
     EXPECT_GT (taken, 0);
     EXPECT_LE (taken, kDozeSteps + 1);
     EXPECT_EQ (window->frames().getPace(), Pace::doze);
-    EXPECT_EQ (editor().getTimerInterval(), FrameSource::kDozeMs);
+    EXPECT_FALSE (editor().isTimerRunning()) << "the doze frames carry the poll";
 
     // Dozing frames and ticks at rest ask for nothing.
     steps (30);
@@ -132,6 +132,41 @@ TEST_F (EditorFrames, ChangesFromOutsideWakeADozingWindow)
         processor->readouts.playStep[0].store (-1);
         setParam ("mute0", 0.0f);
     }
+}
+
+TEST_F (EditorFrames, ADozingWindowPollsAtEachDozeFrameAndWakesAtWhatThePollFinds)
+{
+    // The doze frames alone, as on screen where the timer rests: no tick of the timer's own.
+    const auto dozeFrame = [this] { window->frames().tick (FrameSource::kDozeMs / 1000.0); };
+    fallAsleep();
+    ASSERT_FALSE (editor().isTimerRunning());
+    dozeFrame();
+    EXPECT_TRUE (editor().dozing());
+
+    // The transport starts: the frame's poll moves the playhead onto the grid, which wakes the window and
+    // gives the poll its timer back.
+    processor->readouts.playStep[0].store (5);
+    dozeFrame();
+    EXPECT_EQ (editor().stepGrid.playStep, 5);
+    EXPECT_FALSE (editor().dozing());
+    EXPECT_TRUE (editor().isTimerRunning());
+    EXPECT_EQ (editor().getTimerInterval(), KelvoEditor::kTimerMs);
+    processor->readouts.playStep[0].store (-1);
+}
+
+TEST_F (EditorFrames, TheSamplePlayheadFollowsTheFrames)
+{
+    // A sound voiced from MIDI while the window dozes: the next frame moves the sample view's playhead.
+    fallAsleep();
+    auto& tap = processor->readouts.playheadTap;
+    tap.rate.store (0.0f);
+    tap.position.store (0.25f);
+    window->frames().tick (FrameSource::kDozeMs / 1000.0);
+    EXPECT_FLOAT_EQ (editor().sampleEditor.playhead, 0.25f);
+    EXPECT_FALSE (editor().dozing()) << "the moving playhead wakes the window";
+    tap.position.store (-1.0f);
+    window->frames().tick (EditorSnapshot::kFrameSeconds);
+    EXPECT_LT (editor().sampleEditor.playhead, 0.0f);
 }
 
 TEST_F (EditorFrames, BreathingLocksAndAPlayingTransportKeepTheWindowAwake)

@@ -136,8 +136,8 @@ TEST_F (TabStrip, DoubleClicksRenameOnlyTheUserTracks)
     clickTrack (6, 0.3);
     EXPECT_EQ (requests, juce::StringArray ({ "select 6" }));
     EXPECT_EQ (tabs->renaming, 6);
-    EXPECT_TRUE (tabs->renameEditor.isVisible());
-    EXPECT_EQ (tabs->renameEditor.getText(), "User");
+    EXPECT_TRUE (tabs->renameEditor->isVisible());
+    EXPECT_EQ (tabs->renameEditor->getText(), "User");
     tabs->cancelRename();
     EXPECT_EQ (tabs->renaming, -1);
 
@@ -166,24 +166,55 @@ TEST_F (TabStrip, ARenameKeepsFourteenCharactersCommitsOnReturnAndEscapeKeepsThe
     clickTrack (6);
     clickTrack (6, 0.2);
     ASSERT_EQ (tabs->renaming, 6);
-    tabs->renameEditor.setText ({});
-    tabs->renameEditor.insertTextAtCaret ("Snares and more hats");
-    EXPECT_EQ (tabs->renameEditor.getText(), "Snares and mor");
-    tabs->renameEditor.onReturnKey(); // what the editor's Return key calls
+    tabs->renameEditor->setText ({});
+    tabs->renameEditor->insertTextAtCaret ("Snares and more hats");
+    EXPECT_EQ (tabs->renameEditor->getText(), "Snares and mor");
+    tabs->renameEditor->onReturnKey(); // what the editor's Return key calls
     EXPECT_EQ (requests.strings.getLast(), "rename 6 Snares and mor");
     EXPECT_EQ (tabs->renaming, -1);
-    EXPECT_FALSE (tabs->renameEditor.isVisible());
+    EXPECT_FALSE (tabs->renameEditor->isVisible());
 
     // Escape reports nothing; a press on another tab commits an open rename first.
     requests.clear();
     clickTrack (6);
     clickTrack (6, 0.2);
-    tabs->renameEditor.onEscapeKey();
+    tabs->renameEditor->onEscapeKey();
     EXPECT_EQ (tabs->renaming, -1);
     clickTrack (6);
     clickTrack (6, 0.2);
     clickTrack (2);
     EXPECT_EQ (requests, juce::StringArray ({ "select 6", "select 6", "rename 6 User", "select 2" }));
+}
+
+TEST_F (TabStrip, TheNameFieldLivesOnlyWhileARenameIsOpen)
+{
+    // A text field has the desktop poll the pointer while it exists (a timer of the desktop's own, a private
+    // base): a strip at rest holds none.
+    const auto desktopPollsThePointer = [] { return ((juce::Timer*) &juce::Desktop::getInstance())->isTimerRunning(); };
+    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); };
+    EXPECT_EQ (tabs->renameEditor, nullptr);
+    EXPECT_FALSE (desktopPollsThePointer());
+
+    clickTrack (6);
+    clickTrack (6, 0.2);
+    ASSERT_NE (tabs->renameEditor, nullptr);
+    EXPECT_TRUE (tabs->renameEditor->isVisible());
+    tabs->renameEditor->onReturnKey();
+    settle();
+    EXPECT_EQ (tabs->renameEditor, nullptr) << "released once the rename ended";
+    EXPECT_FALSE (desktopPollsThePointer());
+
+    // A rename opened again before the last field went keeps that field.
+    clickTrack (6);
+    clickTrack (6, 0.2);
+    tabs->renameEditor->onEscapeKey();
+    clickTrack (6);
+    clickTrack (6, 0.2);
+    settle();
+    ASSERT_NE (tabs->renameEditor, nullptr);
+    EXPECT_TRUE (tabs->renameEditor->isVisible());
+    EXPECT_EQ (tabs->renaming, 6);
+    tabs->cancelRename();
 }
 
 TEST_F (TabStrip, TheHintTeachesWhatIsLeftToLearn)
