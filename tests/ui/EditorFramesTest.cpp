@@ -200,36 +200,16 @@ TEST_F (EditorFrames, WakingStepsTheFirstFrameByADisplayFrameNotTheDoze)
 //==============================================================================
 TEST_F (EditorFrames, TheRimShowsANewShadeOneSideAFrameAndEverySideInTurn)
 {
-    // Records the areas a call asks to have drawn.
-    struct Recorder : juce::CachedComponentImage
-    {
-        explicit Recorder (juce::Component& c) : component (c) {}
-        void paint (juce::Graphics& g) override { component.paintEntireComponent (g, false); }
-        bool invalidateAll() override
-        {
-            asked.add (component.getLocalBounds());
-            return true;
-        }
-        bool invalidate (const juce::Rectangle<int>& area) override
-        {
-            asked.add (area);
-            return true;
-        }
-        void releaseResources() override {}
-        juce::Component& component;
-        juce::RectangleList<int> asked;
-    };
-    auto* recorder = new Recorder (editor());
-    editor().setCachedComponentImage (recorder);
+    kelvotest::RepaintProbe probe (editor());
     const auto whole = editor().getLocalBounds();
     // A side is its strip and the corners at its ends: a band along one edge, never the whole window.
     const int thin = (int) std::ceil (whole.getWidth() * 16.0 / KelvoEditor::kDesignWidth) + 3;
     const auto sideAsked = [&]() -> juce::String
     {
-        recorder->asked.clear();
+        probe.reset();
         editor().repaintBezelSide();
-        const auto b = recorder->asked.getBounds();
-        if (recorder->asked.isEmpty())
+        const auto b = probe.areas().getBounds();
+        if (probe.areas().isEmpty())
             return "none";
         if (b.getWidth() == whole.getWidth() && b.getHeight() <= thin)
             return b.getY() == 0 ? "top" : (b.getBottom() == whole.getBottom() ? "bottom" : b.toString());
@@ -249,7 +229,6 @@ TEST_F (EditorFrames, TheRimShowsANewShadeOneSideAFrameAndEverySideInTurn)
     EXPECT_EQ (sideAsked(), "top");
     EXPECT_EQ (sideAsked(), "right");
     EXPECT_EQ (sideAsked(), "none");
-    editor().setCachedComponentImage (nullptr);
 }
 
 // While a pattern plays, a step's move repaints the grid's two columns and a trigger its tab.
