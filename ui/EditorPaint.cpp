@@ -1,4 +1,5 @@
 #include "ui/PluginEditor.h"
+#include <array>
 #include <cmath>
 #include "BinaryData.h"
 
@@ -38,6 +39,22 @@ constexpr ShadowRing kShadowRings[] = { { 4.0f, 2.0f, 0x0d000000 },
                                         { 1.2f, 0.4f, 0x29000000 } };
 constexpr float kBezelBand = 3.0f;    // the rim's band and its lines lie this far in from the edge,
 constexpr float kBezelCorner = 16.0f; // but for the corners' radius
+
+// The rim's band in design units: a strip along each edge and a square at each rounded corner, where the band
+// curves inwards.
+std::array<juce::Rectangle<float>, 8> rimBandParts()
+{
+    const float edge = kBezelBand + 1.0f, corner = kBezelCorner + 1.0f;
+    const float dw = (float) KelvoEditor::kDesignWidth, dh = (float) KelvoEditor::kDesignHeight;
+    return { { { 0.0f, 0.0f, dw, edge },
+               { 0.0f, dh - edge, dw, edge },
+               { 0.0f, 0.0f, edge, dh },
+               { dw - edge, 0.0f, edge, dh },
+               { 0.0f, 0.0f, corner, corner },
+               { dw - corner, 0.0f, corner, corner },
+               { 0.0f, dh - corner, corner, corner },
+               { dw - corner, dh - corner, corner, corner } } };
+}
 constexpr juce::uint32 kOutline = 0x99000000, kHighlightTop = 0x21ffffff, kHighlightBottom = 0x05ffffff;
 constexpr juce::uint32 kSheen = 0x09ffffff, kPanelSheen = 0x08ffffff;
 constexpr float kSeparatorXs[] = { 160.0f, 302.0f, 390.0f };
@@ -136,14 +153,9 @@ void KelvoEditor::paint (juce::Graphics& g)
     const auto toWindow = designTransform();
     const auto touches = [&] (juce::Rectangle<float> designArea)
     { return g.clipRegionIntersects (designArea.transformedBy (toWindow).getSmallestIntegerContainer().expanded (1)); };
-    // A band along the edges that curves inwards at the rounded corners.
-    const float edge = kBezelBand + 1.0f, corner = kBezelCorner + 1.0f;
-    const float dw = (float) kDesignWidth, dh = (float) kDesignHeight;
-    const bool rim = touches ({ 0.0f, 0.0f, dw, edge }) || touches ({ 0.0f, dh - edge, dw, edge }) ||
-                     touches ({ 0.0f, 0.0f, edge, dh }) || touches ({ dw - edge, 0.0f, edge, dh }) ||
-                     touches ({ 0.0f, 0.0f, corner, corner }) || touches ({ dw - corner, 0.0f, corner, corner }) ||
-                     touches ({ 0.0f, dh - corner, corner, corner }) ||
-                     touches ({ dw - corner, dh - corner, corner, corner });
+    bool rim = false;
+    for (const auto& part : rimBandParts())
+        rim = rim || touches (part);
     if (rim)
         paintBezel (g);
 }
@@ -343,22 +355,9 @@ void KelvoEditor::renderRim (float scale, int pixelWidth, int pixelHeight)
         rimImage = juce::Image (juce::Image::ARGB, pixelWidth, pixelHeight, true);
         rimLines = juce::Image (juce::Image::ARGB, pixelWidth, pixelHeight, true);
 
-        // The band: the edges and the rounded corners, as in the paint's test of what it reaches.
-        const float edge = kBezelBand + 1.0f, corner = kBezelCorner + 1.0f;
-        const float dw = (float) kDesignWidth, dh = (float) kDesignHeight;
-        const juce::Rectangle<float> parts[] = {
-            { 0.0f, 0.0f, dw, edge },
-            { 0.0f, dh - edge, dw, edge },
-            { 0.0f, 0.0f, edge, dh },
-            { dw - edge, 0.0f, edge, dh },
-            { 0.0f, 0.0f, corner, corner },
-            { dw - corner, 0.0f, corner, corner },
-            { 0.0f, dh - corner, corner, corner },
-            { dw - corner, dh - corner, corner, corner },
-        };
         rimBand.clear();
         rimBandPixels.clear();
-        for (const auto& part : parts)
+        for (const auto& part : rimBandParts())
         {
             const auto area = part.transformedBy (designTransform()).getSmallestIntegerContainer().expanded (1);
             rimBand.add (area.getIntersection (getLocalBounds()));
