@@ -9,7 +9,9 @@ EditorSnapshot::EditorSnapshot (KelvoProcessor& processor)
 
 void EditorSnapshot::step()
 {
-    view->timerCallback();
+    // A dozing window's poll comes with its frames, as on screen.
+    if (view->isTimerRunning())
+        view->timerCallback();
     source->tick (kFrameSeconds);
 }
 

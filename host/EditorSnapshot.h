@@ -14,7 +14,7 @@ public:
     KelvoEditor& editor() { return *view; }
     ManualFrameSource& frames() { return *source; }
 
-    // One timer tick and one frame.
+    // One timer tick and one frame; a dozing window's tick is its frame's.
     void step();
     // Lets the timer and the animation settle.
     void settle (int frames = kSettleFrames);

@@ -33,7 +33,6 @@ KelvoEditor::KelvoEditor (KelvoProcessor& processorToEdit, std::unique_ptr<Frame
 {
     std::fill (std::begin (currentSlice), std::end (currentSlice), -1);
 
-    juce::Desktop::getInstance().addGlobalMouseListener (&userInputWatch);
     OrvaneLookAndFeel::createSharedTypefaces();
     setLookAndFeel (&lookAndFeel);
     content.setLookAndFeel (&lookAndFeel);
@@ -91,6 +90,7 @@ KelvoEditor::KelvoEditor (KelvoProcessor& processorToEdit, std::unique_ptr<Frame
     setWantsKeyboardFocus (true);
     addAndMakeVisible (resizeCorner);
     content.addMouseListener (this, true);
+    addMouseListener (&userInputWatch, true);
 
     // Counts what the window asks to have drawn, so that a window at rest can doze, and what changes in the
     // state, so that the undo watch looks only after a change.
@@ -119,7 +119,7 @@ KelvoEditor::~KelvoEditor()
     }
     content.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
-    juce::Desktop::getInstance().removeGlobalMouseListener (&userInputWatch);
+    removeMouseListener (&userInputWatch);
 }
 
 KelvoProcessor* KelvoEditor::kelvo() const { return dynamic_cast<KelvoProcessor*> (&processor); }

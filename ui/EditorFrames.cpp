@@ -5,9 +5,9 @@
 #include "ui/ParameterGesture.h"
 #include "ui/RepaintWatch.h"
 
-// The window's two clocks, which never call each other: the 33 ms timer polls the processor and pushes what
-// changed into the views; the frame source eases what moves once per display frame. Each repaints a view only
-// when what it shows changed, so an idle window repaints nothing.
+// The window's two clocks: the 33 ms timer polls the processor and pushes what changed into the views; the
+// frame source eases what moves once per display frame. Each repaints a view only when what it shows changed,
+// so an idle window repaints nothing. A dozing window stops the timer and runs the poll at each doze frame.
 
 namespace
 {
@@ -135,11 +135,7 @@ void KelvoEditor::timerCallback()
     updateLevelMeter();
 
     const int playing = k->readouts.playStep[t].load (std::memory_order_relaxed);
-    if (stepGrid.playStep != playing)
-    {
-        stepGrid.playStep = playing;
-        stepGrid.repaint();
-    }
+    stepGrid.setPlayStep (playing);
     if (recordOn && playing >= 0)
         recordMotion (*k, t, playing);
 
@@ -398,6 +394,8 @@ void KelvoEditor::animate (double frameMs)
                                         : kFirstFrameSeconds;
     lastFrameMs = frameMs;
     animTime += dt;
+    if (dozing())
+        timerCallback(); // the poll's own timer rests while the window dozes
     auto* k = kelvo();
     const int sel = selectedTrack();
 
@@ -440,6 +438,7 @@ void KelvoEditor::animate (double frameMs)
         glowChanged |= EasedAmount::ease (sampleEditor.handleGlow[h], handle == h ? 1.0f : 0.0f, dt);
     if (glowChanged)
         sampleEditor.repaint();
+    sampleEditor.pollPlayhead();
 
     if (k != nullptr)
         animateSampleSide (*k, sel, dt);
@@ -530,7 +529,11 @@ void KelvoEditor::setFramePace (FrameSource::Pace pace)
     if (animFrames->getPace() == pace)
         return;
     animFrames->setPace (pace);
-    startTimer (pace == FrameSource::Pace::doze ? FrameSource::kDozeMs : kTimerMs);
+    // Dozing, the poll rides on the doze frames: each timer of its own would wake the message thread apart.
+    if (pace == FrameSource::Pace::doze)
+        stopTimer();
+    else
+        startTimer (kTimerMs);
 }
 
 void KelvoEditor::wakeFrames()
@@ -553,8 +556,9 @@ void KelvoEditor::animateBezel (double dt, double frameMs)
     if (std::abs (target - bezelActivity) < kBezelSnap)
         bezelActivity = target;
     bezelPhase += dt * bezelActivity;
-    // isShowing asks the window system (a round trip under X): only once a new shade is due.
-    if (bezelActivity > 0.0f && frameMs - lastBezelMs >= kBezelIntervalMs && isShowing())
+    // isShowing asks the window system (a round trip under X): only once a new shade is due. A new shade waits
+    // until every side shows the last one: shaded sooner, a shade would be drawn on a side or two only.
+    if (bezelActivity > 0.0f && bezelSidesDue <= 0 && frameMs - lastBezelMs >= kBezelIntervalMs && isShowing())
     {
         lastBezelMs = frameMs;
         bezel.computeField (bezelPhase * kBezelTimeScale);
@@ -664,7 +668,9 @@ void KelvoEditor::animateLockLight (double dt)
 
 void KelvoEditor::animateTabs (double dt)
 {
+    // A flash or a hover changes one tab: only its area is repainted. Mute and solo change the others' look too.
     bool repaintTabs = false;
+    bool tabChanged[InstrumentTabs::kNumTracks] = {};
     if (auto* k = kelvo())
         for (int t = 0; t < KelvoProcessor::kNumTracks; ++t)
         {
@@ -673,15 +679,15 @@ void KelvoEditor::animateTabs (double dt)
                 continue;
             lastTriggerCounts[t] = count;
             tabs.flash[t] = 1.0f;
-            repaintTabs = true;
+            tabChanged[t] = true;
         }
     for (int t = 0; t < InstrumentTabs::kNumTracks; ++t)
     {
-        repaintTabs |= EasedAmount::ease (tabs.hoverAmount[t], t == tabs.hovered ? 1.0f : 0.0f, dt);
+        tabChanged[t] |= EasedAmount::ease (tabs.hoverAmount[t], t == tabs.hovered ? 1.0f : 0.0f, dt);
         if (tabs.flash[t] > 0.0f)
         {
             tabs.flash[t] = juce::jmax (0.0f, tabs.flash[t] - (float) dt / kFlashSeconds);
-            repaintTabs = true;
+            tabChanged[t] = true;
         }
     }
     tabs.animateHint (dt);
@@ -698,6 +704,10 @@ void KelvoEditor::animateTabs (double dt)
         }
     if (repaintTabs)
         tabs.repaint();
+    else
+        for (int t = 0; t < InstrumentTabs::kNumTracks; ++t)
+            if (tabChanged[t])
+                tabs.repaint (tabs.tabArea (t));
 }
 
 void KelvoEditor::animateSampleSide (KelvoProcessor& k, int sel, double dt)

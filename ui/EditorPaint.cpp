@@ -1,4 +1,5 @@
 #include "ui/PluginEditor.h"
+#include <array>
 #include <cmath>
 #include "BinaryData.h"
 
@@ -38,6 +39,22 @@ constexpr ShadowRing kShadowRings[] = { { 4.0f, 2.0f, 0x0d000000 },
                                         { 1.2f, 0.4f, 0x29000000 } };
 constexpr float kBezelBand = 3.0f;    // the rim's band and its lines lie this far in from the edge,
 constexpr float kBezelCorner = 16.0f; // but for the corners' radius
+
+// The rim's band in design units: a strip along each edge and a square at each rounded corner, where the band
+// curves inwards.
+std::array<juce::Rectangle<float>, 8> rimBandParts()
+{
+    const float edge = kBezelBand + 1.0f, corner = kBezelCorner + 1.0f;
+    const float dw = (float) KelvoEditor::kDesignWidth, dh = (float) KelvoEditor::kDesignHeight;
+    return { { { 0.0f, 0.0f, dw, edge },
+               { 0.0f, dh - edge, dw, edge },
+               { 0.0f, 0.0f, edge, dh },
+               { dw - edge, 0.0f, edge, dh },
+               { 0.0f, 0.0f, corner, corner },
+               { dw - corner, 0.0f, corner, corner },
+               { 0.0f, dh - corner, corner, corner },
+               { dw - corner, dh - corner, corner, corner } } };
+}
 constexpr juce::uint32 kOutline = 0x99000000, kHighlightTop = 0x21ffffff, kHighlightBottom = 0x05ffffff;
 constexpr juce::uint32 kSheen = 0x09ffffff, kPanelSheen = 0x08ffffff;
 constexpr float kSeparatorXs[] = { 160.0f, 302.0f, 390.0f };
@@ -136,19 +153,11 @@ void KelvoEditor::paint (juce::Graphics& g)
     const auto toWindow = designTransform();
     const auto touches = [&] (juce::Rectangle<float> designArea)
     { return g.clipRegionIntersects (designArea.transformedBy (toWindow).getSmallestIntegerContainer().expanded (1)); };
-    // A band along the edges that curves inwards at the rounded corners.
-    const float edge = kBezelBand + 1.0f, corner = kBezelCorner + 1.0f;
-    const float dw = (float) kDesignWidth, dh = (float) kDesignHeight;
-    const bool rim = touches ({ 0.0f, 0.0f, dw, edge }) || touches ({ 0.0f, dh - edge, dw, edge }) ||
-                     touches ({ 0.0f, 0.0f, edge, dh }) || touches ({ dw - edge, 0.0f, edge, dh }) ||
-                     touches ({ 0.0f, 0.0f, corner, corner }) || touches ({ dw - corner, 0.0f, corner, corner }) ||
-                     touches ({ 0.0f, dh - corner, corner, corner }) ||
-                     touches ({ dw - corner, dh - corner, corner, corner });
-    if (! rim)
-        return;
-    const juce::Graphics::ScopedSaveState design (g);
-    g.addTransform (toWindow);
-    paintBezel (g);
+    bool rim = false;
+    for (const auto& part : rimBandParts())
+        rim = rim || touches (part);
+    if (rim)
+        paintBezel (g);
 }
 
 juce::AffineTransform KelvoEditor::designTransform() const
@@ -322,8 +331,58 @@ void KelvoEditor::paintBezel (juce::Graphics& g)
         bezel.shade();
         bezelReady = true;
     }
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int pixelWidth = juce::roundToInt ((float) getWidth() * scale);
+    const int pixelHeight = juce::roundToInt ((float) getHeight() * scale);
+    if (pixelWidth <= 0 || pixelHeight <= 0)
+        return;
+    if (rimImage.getWidth() != pixelWidth || rimImage.getHeight() != pixelHeight || rimScale != scale ||
+        rimShade != bezel.shadeCount)
+        renderRim (scale, pixelWidth, pixelHeight);
+
+    const juce::Graphics::ScopedSaveState band (g);
+    g.reduceClipRegion (rimBand);
+    g.drawImageTransformed (rimImage, juce::AffineTransform::scale (1.0f / rimScale));
+}
+
+void KelvoEditor::renderRim (float scale, int pixelWidth, int pixelHeight)
+{
+    const auto toPixels = designTransform().scaled (scale);
+    const bool resized = rimImage.getWidth() != pixelWidth || rimImage.getHeight() != pixelHeight || rimScale != scale;
+    if (resized)
     {
-        const juce::Graphics::ScopedSaveState band (g);
+        rimScale = scale;
+        rimImage = juce::Image (juce::Image::ARGB, pixelWidth, pixelHeight, true);
+        rimLines = juce::Image (juce::Image::ARGB, pixelWidth, pixelHeight, true);
+
+        rimBand.clear();
+        rimBandPixels.clear();
+        for (const auto& part : rimBandParts())
+        {
+            const auto area = part.transformedBy (designTransform()).getSmallestIntegerContainer().expanded (1);
+            rimBand.add (area.getIntersection (getLocalBounds()));
+            rimBandPixels.add (
+                (area.toFloat() * scale).getSmallestIntegerContainer().getIntersection (rimImage.getBounds()));
+        }
+
+        // Three hairlines along the outline, one device pixel each: they never change.
+        juce::Graphics lines (rimLines);
+        lines.addTransform (toPixels);
+        const float px = 1.0f / juce::jmax (lines.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
+        GlassBezel::line (lines, px / 2.0f, juce::Colour (0x38ffffff), px);
+        GlassBezel::line (lines, 2.0f - px / 2.0f, juce::Colour (0x29ffffff), px);
+        GlassBezel::line (lines, 2.0f + px / 2.0f, juce::Colour (0xd9000000), px);
+    }
+    rimShade = bezel.shadeCount;
+
+    for (const auto& area : rimBandPixels)
+        rimImage.clear (area);
+    juce::Graphics g (rimImage);
+    g.reduceClipRegion (rimBandPixels);
+    {
+        // The glass, resampled to the window's pixels once per shade and clipped to the ring inside the outline.
+        const juce::Graphics::ScopedSaveState glass (g);
+        g.addTransform (toPixels);
         juce::Path clip;
         clip.addRoundedRectangle (0.0f, 0.0f, (float) kDesignWidth, (float) kDesignHeight, 16.0f);
         clip.addRoundedRectangle (2.0f, 2.0f, (float) kDesignWidth - 4.0f, (float) kDesignHeight - 4.0f, 14.0f);
@@ -335,13 +394,8 @@ void KelvoEditor::paintBezel (juce::Graphics& g)
             g.drawImageTransformed (image,
                                     juce::AffineTransform::scale ((float) kDesignWidth / (float) image.getWidth(),
                                                                   (float) kDesignHeight / (float) image.getHeight()));
-        else
-            g.drawImageAt (image, 0, 0);
     }
-    const float px = 1.0f / juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
-    GlassBezel::line (g, px / 2.0f, juce::Colour (0x38ffffff), px);
-    GlassBezel::line (g, 2.0f - px / 2.0f, juce::Colour (0x29ffffff), px);
-    GlassBezel::line (g, 2.0f + px / 2.0f, juce::Colour (0xd9000000), px);
+    g.drawImageAt (rimLines, 0, 0);
 }
 
 void KelvoEditor::paintModeScreen (juce::Graphics& g)

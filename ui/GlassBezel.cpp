@@ -194,6 +194,7 @@ void GlassBezel::shade()
         reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (cell.x, cell.y))
             ->setARGB (255, bytes[0], bytes[1], bytes[2]);
     }
+    ++shadeCount;
 }
 
 void GlassBezel::line (juce::Graphics& g, float inset, juce::Colour colour, float thickness)

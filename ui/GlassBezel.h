@@ -43,6 +43,7 @@ public:
     float spectrum[7][3] = {};
     std::uint8_t perm[512] = {};
     juce::Image image;
+    int shadeCount = 0; // one more after each shade(), so a copy of the image can tell it is stale
 
 private:
     float fbm (float x, float y) const;

@@ -18,28 +18,47 @@ const char* const kHintSeparator = "  \xc2\xb7  "; // two spaces, a middle dot, 
 InstrumentTabs::InstrumentTabs()
 {
     clock = [] { return juce::Time::getMillisecondCounterHiRes() / 1000.0; };
-
-    renameEditor.setMultiLine (false);
-    renameEditor.setJustification (juce::Justification::centredLeft);
-    renameEditor.setBorder ({});
-    renameEditor.setIndents (0, 0);
-    renameEditor.setInputRestrictions (kNameChars);
-    renameEditor.setSelectAllWhenFocused (true);
-    for (auto id : { juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
-                     juce::TextEditor::focusedOutlineColourId })
-        renameEditor.setColour (id, juce::Colours::transparentBlack);
-    renameEditor.onReturnKey = [this] { finishRename(); };
-    renameEditor.onFocusLost = [this] { finishRename(); };
-    renameEditor.onEscapeKey = [this] { cancelRename(); };
-    addChildComponent (renameEditor);
-
     gesturesUsed = TabHint::loadUsed();
 }
 
 InstrumentTabs::~InstrumentTabs()
 {
     // A rename still open when the window closes is not reported into a half-destroyed editor.
-    renameEditor.onFocusLost = nullptr;
+    if (renameEditor != nullptr)
+        renameEditor->onFocusLost = nullptr;
+}
+
+void InstrumentTabs::makeRenameEditor()
+{
+    if (renameEditor != nullptr)
+        return; // the last rename's field, not yet released
+    renameEditor = std::make_unique<juce::TextEditor>();
+    auto& field = *renameEditor;
+    field.setMultiLine (false);
+    field.setJustification (juce::Justification::centredLeft);
+    field.setBorder ({});
+    field.setIndents (0, 0);
+    field.setInputRestrictions (kNameChars);
+    field.setSelectAllWhenFocused (true);
+    for (auto id : { juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
+                     juce::TextEditor::focusedOutlineColourId })
+        field.setColour (id, juce::Colours::transparentBlack);
+    field.onReturnKey = [this] { finishRename(); };
+    field.onFocusLost = [this] { finishRename(); };
+    field.onEscapeKey = [this] { cancelRename(); };
+    addChildComponent (field);
+}
+
+void InstrumentTabs::releaseRenameEditor()
+{
+    // The field may be the caller (its Return key, its focus lost): it goes once that call has returned, unless
+    // a new rename has taken it by then.
+    juce::MessageManager::callAsync (
+        [safe = juce::Component::SafePointer<InstrumentTabs> (this)]
+        {
+            if (safe != nullptr && safe->renaming < 0)
+                safe->renameEditor.reset();
+        });
 }
 
 int InstrumentTabs::tabEdge (int position)
@@ -65,15 +84,24 @@ int InstrumentTabs::positionOf (int track)
     return -1;
 }
 
+juce::Rectangle<int> InstrumentTabs::tabArea (int track) const
+{
+    const int p = positionOf (track);
+    if (p < 0)
+        return {};
+    return juce::Rectangle<int> (tabEdge (p), 0, tabEdge (p + 1) - tabEdge (p), getHeight()).expanded (1, 0);
+}
+
 void InstrumentTabs::finishRename()
 {
     if (renaming < 0)
         return;
     const int track = renaming;
     renaming = -1;
-    renameEditor.setVisible (false);
+    renameEditor->setVisible (false);
     if (onRename)
-        onRename (track, renameEditor.getText());
+        onRename (track, renameEditor->getText());
+    releaseRenameEditor();
     repaint();
 }
 
@@ -82,7 +110,8 @@ void InstrumentTabs::cancelRename()
     if (renaming < 0)
         return;
     renaming = -1;
-    renameEditor.setVisible (false);
+    renameEditor->setVisible (false);
+    releaseRenameEditor();
     repaint();
 }
 
@@ -143,17 +172,18 @@ void InstrumentTabs::mouseDown (const juce::MouseEvent& e)
             onToggleMute (t); // undoes the mute the first click of the pair toggled
         lastClickTrack = -1;
         renaming = t;
+        makeRenameEditor();
+        auto& field = *renameEditor;
         const int x0 = tabEdge (p), w = tabEdge (p + 1) - x0;
-        renameEditor.setFont (OrvaneLookAndFeel::rubikFont (kNameFont));
-        renameEditor.setColour (juce::TextEditor::textColourId, juce::Colour (0xffececec));
-        renameEditor.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffdddddd));
-        renameEditor.setColour (juce::TextEditor::highlightColourId,
-                                juce::Colours::white.withAlpha ((juce::uint8) 0x2e));
-        renameEditor.setText (names[t], juce::dontSendNotification);
-        renameEditor.setBounds (x0 + 19, 1, w - 21, getHeight() - 2);
-        renameEditor.setVisible (true);
-        renameEditor.grabKeyboardFocus();
-        renameEditor.selectAll();
+        field.setFont (OrvaneLookAndFeel::rubikFont (kNameFont));
+        field.setColour (juce::TextEditor::textColourId, juce::Colour (0xffececec));
+        field.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffdddddd));
+        field.setColour (juce::TextEditor::highlightColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x2e));
+        field.setText (names[t], juce::dontSendNotification);
+        field.setBounds (x0 + 19, 1, w - 21, getHeight() - 2);
+        field.setVisible (true);
+        field.grabKeyboardFocus();
+        field.selectAll();
         repaint();
         learn (TabHint::kRename);
         return;
@@ -203,6 +233,9 @@ void InstrumentTabs::paint (juce::Graphics& g)
     {
         const int t = kOrder[(size_t) p];
         const int x0 = tabEdge (p), w = tabEdge (p + 1) - x0;
+        // A tab the repaint does not reach is skipped: a trigger's flash repaints one tab at a time.
+        if (! g.clipRegionIntersects (tabArea (t)))
+            continue;
         const auto path = outline (p);
         const bool isSelected = t == selected;
         const float hover = isSelected ? 0.0f : hoverAmount[t];

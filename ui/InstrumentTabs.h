@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class TabHint;
@@ -39,7 +40,10 @@ public:
     bool problem[kNumTracks] = {};
     bool muted[kNumTracks] = {};
     bool soloed[kNumTracks] = {};
-    juce::TextEditor renameEditor;
+    // The name field, made when a rename starts and released once it ends: a text field listens to the whole
+    // desktop's pointer while it exists, and the framework asks the window system where the pointer is ten
+    // times a second for as long as anyone listens so.
+    std::unique_ptr<juce::TextEditor> renameEditor;
     int lastClickTrack = -1;
     double lastClickTime = 0.0;
     bool lastClickMuted = false;
@@ -54,6 +58,8 @@ public:
     static int tabEdge (int position);
     static int positionAt (float x);
     static int positionOf (int track);
+    // A track's tab with the pixel beside it on either side, where its outline and separator antialias.
+    juce::Rectangle<int> tabArea (int track) const;
     // The number drawn on a track's tab.
     static int displayNumber (int track) { return positionOf (track) + 1; }
 
@@ -75,5 +81,7 @@ public:
 
 private:
     void learn (int gesture);
+    void makeRenameEditor();
+    void releaseRenameEditor();
     juce::Path outline (int position) const;
 };

@@ -164,8 +164,9 @@ public:
     static constexpr int kNumLockable = 14;
     std::array<juce::Component*, kNumLockable> lockableControls();
     // The window at rest dozes: once nothing has been drawn and no input has come for kDozeAfterMs of frames,
-    // the frames and the timer slow to the doze pace; input wakes them at once, and a doze frame or tick that
-    // draws something (the transport started, the host moved a parameter) wakes them too.
+    // the frames slow to the doze pace and the timer stops, each doze frame running the poll first; input wakes
+    // them at once, and a doze frame that draws something (the transport started, the host moved a parameter)
+    // wakes them too.
     static constexpr double kDozeAfterMs = 1500.0;
     void wakeFrames(); // the pointer or a key in the window
     // Asks for the next side of the rim that has yet to show the newest shade (one a frame).
@@ -734,8 +735,17 @@ private:
     void paintSampleScreen (juce::Graphics& g);
     void paintKnobRowPanel (juce::Graphics& g);
     void paintBezel (juce::Graphics& g);
-    // The window's gradient and metal texture, drawn once per window size and pixel scale: every repaint of a
-    // control shows it, and drawing the texture afresh each time was most of the cost of a playing window.
+    // The rim drawn at the window's pixel size: its lines once per size, its glass once per new shade. The
+    // window then copies the band's pixels, instead of resampling the glass and stroking the whole outline
+    // for every side it repaints.
+    void renderRim (float scale, int pixelWidth, int pixelHeight);
+    juce::Image rimImage, rimLines;
+    juce::RectangleList<int> rimBand, rimBandPixels; // in the editor's and in image pixels
+    float rimScale = 0.0f;
+    int rimShade = -1; // the bezel's shade the image holds
+    // The window's gradient, metal texture and the panels over them (frame, sample screen, knob row, mode
+    // screen, separators), drawn once per window size, pixel scale and panel layout: every repaint of a control
+    // or of the rim copies it, where drawing them afresh each time was most of the cost of a playing window.
     juce::Image backdrop;
     float backdropScale = 0.0f;
     // The timer's parts (EditorFrames.cpp)

@@ -11,12 +11,18 @@ public:
     explicit RepaintProbe (juce::Component& c) : component (c)
     {
         component.setCachedComponentImage (new Counter (*this));
-        repaints = 0; // installing the image repaints the component once
+        reset(); // installing the image repaints the component once
     }
     ~RepaintProbe() { component.setCachedComponentImage (nullptr); }
 
     int count() const { return repaints; }
-    void reset() { repaints = 0; }
+    // The areas asked since the last reset, in the component's own pixels.
+    const juce::RectangleList<int>& areas() const { return asked; }
+    void reset()
+    {
+        repaints = 0;
+        asked.clear();
+    }
 
 private:
     struct Counter : juce::CachedComponentImage
@@ -26,11 +32,13 @@ private:
         bool invalidateAll() override
         {
             ++probe.repaints;
+            probe.asked.add (probe.component.getLocalBounds());
             return true;
         }
-        bool invalidate (const juce::Rectangle<int>&) override
+        bool invalidate (const juce::Rectangle<int>& area) override
         {
             ++probe.repaints;
+            probe.asked.add (area);
             return true;
         }
         void releaseResources() override {}
@@ -39,5 +47,6 @@ private:
 
     juce::Component& component;
     int repaints = 0;
+    juce::RectangleList<int> asked;
 };
 } // namespace kelvotest

@@ -4,6 +4,7 @@
 #include "processor/PluginProcessor.h"
 #include "support/Mouse.h"
 #include "support/ProcessorFixture.h"
+#include "support/RepaintProbe.h"
 #include "ui/RepaintWatch.h"
 
 namespace
@@ -77,7 +78,7 @@ TEST_F (EditorFrames, AWindowAtRestDozesAfterItsLastRepaintAndSlowsItsTimer)
     EXPECT_GT (taken, 0);
     EXPECT_LE (taken, kDozeSteps + 1);
     EXPECT_EQ (window->frames().getPace(), Pace::doze);
-    EXPECT_EQ (editor().getTimerInterval(), FrameSource::kDozeMs);
+    EXPECT_FALSE (editor().isTimerRunning()) << "the doze frames carry the poll";
 
     // Dozing frames and ticks at rest ask for nothing.
     steps (30);
@@ -133,6 +134,41 @@ TEST_F (EditorFrames, ChangesFromOutsideWakeADozingWindow)
     }
 }
 
+TEST_F (EditorFrames, ADozingWindowPollsAtEachDozeFrameAndWakesAtWhatThePollFinds)
+{
+    // The doze frames alone, as on screen where the timer rests: no tick of the timer's own.
+    const auto dozeFrame = [this] { window->frames().tick (FrameSource::kDozeMs / 1000.0); };
+    fallAsleep();
+    ASSERT_FALSE (editor().isTimerRunning());
+    dozeFrame();
+    EXPECT_TRUE (editor().dozing());
+
+    // The transport starts: the frame's poll moves the playhead onto the grid, which wakes the window and
+    // gives the poll its timer back.
+    processor->readouts.playStep[0].store (5);
+    dozeFrame();
+    EXPECT_EQ (editor().stepGrid.playStep, 5);
+    EXPECT_FALSE (editor().dozing());
+    EXPECT_TRUE (editor().isTimerRunning());
+    EXPECT_EQ (editor().getTimerInterval(), KelvoEditor::kTimerMs);
+    processor->readouts.playStep[0].store (-1);
+}
+
+TEST_F (EditorFrames, TheSamplePlayheadFollowsTheFrames)
+{
+    // A sound voiced from MIDI while the window dozes: the next frame moves the sample view's playhead.
+    fallAsleep();
+    auto& tap = processor->readouts.playheadTap;
+    tap.rate.store (0.0f);
+    tap.position.store (0.25f);
+    window->frames().tick (FrameSource::kDozeMs / 1000.0);
+    EXPECT_FLOAT_EQ (editor().sampleEditor.playhead, 0.25f);
+    EXPECT_FALSE (editor().dozing()) << "the moving playhead wakes the window";
+    tap.position.store (-1.0f);
+    window->frames().tick (EditorSnapshot::kFrameSeconds);
+    EXPECT_LT (editor().sampleEditor.playhead, 0.0f);
+}
+
 TEST_F (EditorFrames, BreathingLocksAndAPlayingTransportKeepTheWindowAwake)
 {
     editor().selectedSteps = 0x11; // steps 1 and 5 selected: the lock rings breathe
@@ -164,36 +200,16 @@ TEST_F (EditorFrames, WakingStepsTheFirstFrameByADisplayFrameNotTheDoze)
 //==============================================================================
 TEST_F (EditorFrames, TheRimShowsANewShadeOneSideAFrameAndEverySideInTurn)
 {
-    // Records the areas a call asks to have drawn.
-    struct Recorder : juce::CachedComponentImage
-    {
-        explicit Recorder (juce::Component& c) : component (c) {}
-        void paint (juce::Graphics& g) override { component.paintEntireComponent (g, false); }
-        bool invalidateAll() override
-        {
-            asked.add (component.getLocalBounds());
-            return true;
-        }
-        bool invalidate (const juce::Rectangle<int>& area) override
-        {
-            asked.add (area);
-            return true;
-        }
-        void releaseResources() override {}
-        juce::Component& component;
-        juce::RectangleList<int> asked;
-    };
-    auto* recorder = new Recorder (editor());
-    editor().setCachedComponentImage (recorder);
+    kelvotest::RepaintProbe probe (editor());
     const auto whole = editor().getLocalBounds();
     // A side is its strip and the corners at its ends: a band along one edge, never the whole window.
     const int thin = (int) std::ceil (whole.getWidth() * 16.0 / KelvoEditor::kDesignWidth) + 3;
     const auto sideAsked = [&]() -> juce::String
     {
-        recorder->asked.clear();
+        probe.reset();
         editor().repaintBezelSide();
-        const auto b = recorder->asked.getBounds();
-        if (recorder->asked.isEmpty())
+        const auto b = probe.areas().getBounds();
+        if (probe.areas().isEmpty())
             return "none";
         if (b.getWidth() == whole.getWidth() && b.getHeight() <= thin)
             return b.getY() == 0 ? "top" : (b.getBottom() == whole.getBottom() ? "bottom" : b.toString());
@@ -213,7 +229,52 @@ TEST_F (EditorFrames, TheRimShowsANewShadeOneSideAFrameAndEverySideInTurn)
     EXPECT_EQ (sideAsked(), "top");
     EXPECT_EQ (sideAsked(), "right");
     EXPECT_EQ (sideAsked(), "none");
-    editor().setCachedComponentImage (nullptr);
+}
+
+// While a pattern plays, a step's move repaints the grid's two columns and a trigger its tab.
+TEST_F (EditorFrames, APlayingPatternRepaintsOnlyWhatMoved)
+{
+    processor->readouts.playStep[0].store (3);
+    steps (EditorSnapshot::kSettleFrames);
+    auto& grid = editor().stepGrid;
+    auto& tabs = editor().tabs;
+    kelvotest::RepaintProbe gridProbe (grid), tabsProbe (tabs);
+
+    processor->readouts.playStep[0].store (4);
+    steps (1);
+    EXPECT_GT (gridProbe.count(), 0);
+    EXPECT_TRUE (grid.playColumn (3).getUnion (grid.playColumn (4)).contains (gridProbe.areas().getBounds()))
+        << gridProbe.areas().getBounds().toString();
+    EXPECT_EQ (tabsProbe.count(), 0);
+
+    gridProbe.reset();
+    processor->readouts.triggerCount[3].fetch_add (1);
+    steps (3); // the flash fades over a few frames
+    EXPECT_GT (tabsProbe.count(), 0);
+    EXPECT_TRUE (tabs.tabArea (3).contains (tabsProbe.areas().getBounds())) << tabsProbe.areas().getBounds().toString();
+    EXPECT_EQ (gridProbe.count(), 0);
+}
+
+// The rim is kept drawn at the window's size between shades: a new shade must reach the window, and only the band.
+TEST_F (EditorFrames, ANewShadeOfTheRimReachesTheWindow)
+{
+    steps (EditorSnapshot::kSettleFrames);
+    const auto before = window->paint();
+    editor().bezel.computeField (700.0);
+    editor().bezel.shade();
+    const auto after = window->paint();
+    const auto bounds = editor().getLocalBounds();
+    int bandChanged = 0, insideChanged = 0;
+    for (int y = 0; y < bounds.getHeight(); ++y)
+        for (int x = 0; x < bounds.getWidth(); ++x)
+        {
+            if (before.getPixelAt (x, y) == after.getPixelAt (x, y))
+                continue;
+            const bool band = x < 3 || y < 3 || x >= bounds.getWidth() - 3 || y >= bounds.getHeight() - 3;
+            ++(band ? bandChanged : insideChanged);
+        }
+    EXPECT_GT (bandChanged, bounds.getWidth()) << "the glass along the edges took the new shade";
+    EXPECT_LT (insideChanged, bounds.getWidth()) << "only the rim's band, with its rounded corners, changed";
 }
 
 TEST_F (EditorFrames, APartialRepaintDrawsTheSamePixelsAsTheWholeWindow)

@@ -589,14 +589,16 @@ bool desktopWatchesTheMouse()
 }
 } // namespace
 
-TEST_F (EditorWindow, TwentyWindowsComeAndGoLeavingNoGlobalMouseListener)
+TEST_F (EditorWindow, TwentyWindowsComeAndGoWithoutTheDesktopPollingThePointer)
 {
+    // The window hears the pointer through its own components: an open window at rest asks the window system
+    // nothing ten times a second.
     ASSERT_FALSE (desktopWatchesTheMouse());
     for (int i = 0; i < 20; ++i)
     {
         std::unique_ptr<juce::AudioProcessorEditor> created (processor->createEditor());
         ASSERT_NE (dynamic_cast<KelvoEditor*> (created.get()), nullptr);
-        EXPECT_TRUE (desktopWatchesTheMouse());
+        EXPECT_FALSE (desktopWatchesTheMouse());
     }
     EXPECT_FALSE (desktopWatchesTheMouse());
 }

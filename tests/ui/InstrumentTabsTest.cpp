@@ -136,8 +136,8 @@ TEST_F (TabStrip, DoubleClicksRenameOnlyTheUserTracks)
     clickTrack (6, 0.3);
     EXPECT_EQ (requests, juce::StringArray ({ "select 6" }));
     EXPECT_EQ (tabs->renaming, 6);
-    EXPECT_TRUE (tabs->renameEditor.isVisible());
-    EXPECT_EQ (tabs->renameEditor.getText(), "User");
+    EXPECT_TRUE (tabs->renameEditor->isVisible());
+    EXPECT_EQ (tabs->renameEditor->getText(), "User");
     tabs->cancelRename();
     EXPECT_EQ (tabs->renaming, -1);
 
@@ -166,24 +166,55 @@ TEST_F (TabStrip, ARenameKeepsFourteenCharactersCommitsOnReturnAndEscapeKeepsThe
     clickTrack (6);
     clickTrack (6, 0.2);
     ASSERT_EQ (tabs->renaming, 6);
-    tabs->renameEditor.setText ({});
-    tabs->renameEditor.insertTextAtCaret ("Snares and more hats");
-    EXPECT_EQ (tabs->renameEditor.getText(), "Snares and mor");
-    tabs->renameEditor.onReturnKey(); // what the editor's Return key calls
+    tabs->renameEditor->setText ({});
+    tabs->renameEditor->insertTextAtCaret ("Snares and more hats");
+    EXPECT_EQ (tabs->renameEditor->getText(), "Snares and mor");
+    tabs->renameEditor->onReturnKey(); // what the editor's Return key calls
     EXPECT_EQ (requests.strings.getLast(), "rename 6 Snares and mor");
     EXPECT_EQ (tabs->renaming, -1);
-    EXPECT_FALSE (tabs->renameEditor.isVisible());
+    EXPECT_FALSE (tabs->renameEditor->isVisible());
 
     // Escape reports nothing; a press on another tab commits an open rename first.
     requests.clear();
     clickTrack (6);
     clickTrack (6, 0.2);
-    tabs->renameEditor.onEscapeKey();
+    tabs->renameEditor->onEscapeKey();
     EXPECT_EQ (tabs->renaming, -1);
     clickTrack (6);
     clickTrack (6, 0.2);
     clickTrack (2);
     EXPECT_EQ (requests, juce::StringArray ({ "select 6", "select 6", "rename 6 User", "select 2" }));
+}
+
+TEST_F (TabStrip, TheNameFieldLivesOnlyWhileARenameIsOpen)
+{
+    // A text field has the desktop poll the pointer while it exists (a timer of the desktop's own, a private
+    // base): a strip at rest holds none.
+    const auto desktopPollsThePointer = [] { return ((juce::Timer*) &juce::Desktop::getInstance())->isTimerRunning(); };
+    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); };
+    EXPECT_EQ (tabs->renameEditor, nullptr);
+    EXPECT_FALSE (desktopPollsThePointer());
+
+    clickTrack (6);
+    clickTrack (6, 0.2);
+    ASSERT_NE (tabs->renameEditor, nullptr);
+    EXPECT_TRUE (tabs->renameEditor->isVisible());
+    tabs->renameEditor->onReturnKey();
+    settle();
+    EXPECT_EQ (tabs->renameEditor, nullptr) << "released once the rename ended";
+    EXPECT_FALSE (desktopPollsThePointer());
+
+    // A rename opened again before the last field went keeps that field.
+    clickTrack (6);
+    clickTrack (6, 0.2);
+    tabs->renameEditor->onEscapeKey();
+    clickTrack (6);
+    clickTrack (6, 0.2);
+    settle();
+    ASSERT_NE (tabs->renameEditor, nullptr);
+    EXPECT_TRUE (tabs->renameEditor->isVisible());
+    EXPECT_EQ (tabs->renaming, 6);
+    tabs->cancelRename();
 }
 
 TEST_F (TabStrip, TheHintTeachesWhatIsLeftToLearn)
@@ -261,4 +292,48 @@ TEST_F (TabStrip, TheStripDrawsSelectionMuteSoloAndProblems)
     EXPECT_EQ (badgeAt (soloed, 4).getARGB(), 0xff3aaebfu) << "soloed: teal, muted or not";
     EXPECT_EQ (badgeAt (soloed, 3).getARGB(), 0xff6e6e6eu)
         << "silenced by another's solo: grey, selected at full alpha";
+}
+
+// A trigger's flash or a hover repaints one tab's area; what the strip draws there, at the window's 4/3 scale and
+// next to the selected tab or the strip's ends, matches a paint of the whole strip.
+TEST_F (TabStrip, OneTabsAreaDrawsWhatTheWholeStripDrawsThere)
+{
+    constexpr float kScale = 4.0f / 3.0f;
+    // A path cut by the clip sums its coverage a level apart now and then: more is a different picture.
+    const auto apart = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2 ||
+               std::abs (a.getBlue() - b.getBlue()) > 2 || std::abs (a.getAlpha() - b.getAlpha()) > 2;
+    };
+    const int w = juce::roundToInt (588 * kScale), h = juce::roundToInt (16 * kScale);
+    const auto paintOver = [&] (juce::Image& image, juce::Rectangle<int> area)
+    {
+        juce::Graphics g (image);
+        g.reduceClipRegion ((area.toFloat() * kScale).getSmallestIntegerContainer());
+        g.fillAll (juce::Colour (0xff131416));
+        g.addTransform (juce::AffineTransform::scale (kScale));
+        tabs->paintEntireComponent (g, false);
+    };
+    tabs->selected = 3;
+    tabs->muted[1] = true;
+    tabs->hoverAmount[4] = 0.5f;
+    for (int track : { 0, 3, 1, 2, 7 }) // the first tab, the selected one, its neighbours and the last
+    {
+        SCOPED_TRACE (track);
+        juce::Image shown (juce::Image::ARGB, w, h, true);
+        tabs->flash[track] = 1.0f;
+        paintOver (shown, tabs->getLocalBounds());
+        tabs->flash[track] = 0.4f;
+        const auto area = tabs->tabArea (track);
+        EXPECT_LT (area.getWidth(), 80);
+        paintOver (shown, area);
+        juce::Image whole (juce::Image::ARGB, w, h, true);
+        paintOver (whole, tabs->getLocalBounds());
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                differing += apart (shown.getPixelAt (x, y), whole.getPixelAt (x, y)) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+        tabs->flash[track] = 0.0f;
+    }
 }

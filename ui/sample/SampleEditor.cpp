@@ -30,7 +30,7 @@ constexpr int kBisections = 50;
 float clamp01 (float v) { return juce::jlimit (0.0f, 1.0f, v); }
 } // namespace
 
-SampleEditor::SampleEditor() : playheadSync (this, [this] { pollPlayhead(); }) {}
+SampleEditor::SampleEditor() = default;
 
 SampleEditor::~SampleEditor() = default;
 

@@ -161,7 +161,7 @@ public:
 
     // Every hover state back to none (a drawer came over the view).
     void clearHover();
-    // Polls the playhead once; repaints when it moved. The display's frames call it.
+    // Polls the playhead once; repaints when it moved. The editor's animation frames call it.
     void pollPlayhead();
 
 private:
@@ -177,5 +177,4 @@ private:
     void addSlice (float at);
 
     bool pressBetweenLoop = false;
-    juce::VBlankAttachment playheadSync;
 };

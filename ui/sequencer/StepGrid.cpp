@@ -60,6 +60,29 @@ void StepGrid::setPatternLength (int length)
         repaint();
 }
 
+void StepGrid::setPlayStep (int step)
+{
+    if (step == playStep)
+        return;
+    const int left = playStep;
+    playStep = step;
+    for (int s : { left, step })
+        if (s >= 0 && s < kSteps)
+            repaint (playColumn (s));
+}
+
+juce::Rectangle<int> StepGrid::playColumn (int step) const
+{
+    // A nudged step's bars shift by up to 7 px, and their rounded ends antialias a pixel further.
+    constexpr float kReach = 9.0f;
+    const float left = stepLeft (step) - kReach;
+    const float right = juce::jmax (stepLeft (step) + cellWidth(), stepLeft (lastCoveredStep (step)) + cellWidth()) +
+                        kReach;
+    return juce::Rectangle<float> (left, 0.0f, right - left, (float) getHeight())
+        .getSmallestIntegerContainer()
+        .getIntersection (getLocalBounds());
+}
+
 void StepGrid::setVelocities (const float* values)
 {
     bool changed = false;

@@ -100,6 +100,11 @@ public:
     // Setters: each copies into the grid and repaints only when a value changed.
     void setActiveMask (juce::uint32 mask);
     void setPatternLength (int length);
+    // Moves the play-head: repaints only the columns of the step it leaves and the step it reaches.
+    void setPlayStep (int step);
+    // Everything a step's play-head light touches: its header, its cell, its bars nudged either way and a gated
+    // step's bars over the cells of its gate, from the nudge strip down to the note lane.
+    juce::Rectangle<int> playColumn (int step) const;
     void setVelocities (const float* values); // 96 values, step x 3 + hit; a NaN always counts as changed
     void setRatchets (const int* values);     // 32 values each
     void setGateLengths (const int* values);

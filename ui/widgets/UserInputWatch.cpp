@@ -1,8 +1,6 @@
 #include "ui/widgets/UserInputWatch.h"
 #include "ui/PluginEditor.h"
 
-UserInputWatch::~UserInputWatch() { juce::Desktop::getInstance().removeGlobalMouseListener (this); }
-
 bool UserInputWatch::countsAsInput (const juce::Component* eventComponent) const
 {
     // The editor's own popups (preset menu, export menu, browser) live inside its window; its file choosers

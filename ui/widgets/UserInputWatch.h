@@ -3,15 +3,16 @@
 
 class KelvoEditor;
 
-// The editor's global mouse listener: it tells the undo watch when the user last worked this editor's window
-// (a press, drag, release or wheel turn), shows a hidden cursor again when the pointer moves, and wakes a
+// The editor's listener on every component inside it: it tells the undo watch when the user last worked the
+// editor (a press, drag, release or wheel turn), shows a hidden cursor again when the pointer moves, and wakes a
 // dozing window's frames at any pointer event in it. Only events in the editor's own window count: clicks in
 // a host's or another plug-in's window never decide when an undo step is made.
+// It listens to the editor's own components, not the whole desktop: a global listener has the framework ask the
+// window system where the pointer is ten times a second, for as long as the window is open, even at rest.
 class UserInputWatch : public juce::MouseListener
 {
 public:
     explicit UserInputWatch (KelvoEditor& owner) : editor (&owner) {}
-    ~UserInputWatch() override;
     KelvoEditor* editor; // not owned
 
     // Whether an event of this component comes from the editor's own window.

@@ -490,3 +490,131 @@ TEST_F (StepGridTest, SnapshotShowsSliceLanesPansAndNotes)
     snapshot (grid, "step-grid-notes");
     EXPECT_FLOAT_EQ (grid.cellHeight(), 46.0f);
 }
+
+//==============================================================================
+// The play-head moves every step while a pattern plays: the grid repaints the columns of the step it leaves and
+// the step it reaches, and what it draws there matches a whole paint of the new state, at the window's 4/3 scale.
+TEST_F (StepGridTest, APlayHeadMoveRepaintsOnlyItsTwoStepsAndMatchesAWholePaint)
+{
+    constexpr float kScale = 4.0f / 3.0f;
+    // A path cut by the clip sums its coverage a level apart now and then: more is a different picture.
+    const auto apart = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2 ||
+               std::abs (a.getBlue() - b.getBlue()) > 2 || std::abs (a.getAlpha() - b.getAlpha()) > 2;
+    };
+    const auto scaled = [] (juce::Rectangle<int> r) { return (r.toFloat() * kScale).getSmallestIntegerContainer(); };
+    const auto paintOver = [&] (juce::Image& image, const juce::RectangleList<int>& area)
+    {
+        juce::Graphics g (image);
+        juce::RectangleList<int> pixels;
+        for (const auto& r : area)
+            pixels.add (scaled (r));
+        g.reduceClipRegion (pixels);
+        g.fillAll (juce::Colour (0xff141414));
+        g.addTransform (juce::AffineTransform::scale (kScale));
+        grid.paintEntireComponent (g, false);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> arrange;
+        int from, to, farStep; // farStep: a step whose cell the move leaves alone
+    };
+    const Case cases[] = {
+        { "on to off",
+          [this] {
+              turnOn ({ 0, 4, 8 });
+          },
+          4, 5, 12 },
+        { "off to on",
+          [this] {
+              turnOn ({ 0, 4, 8 });
+          },
+          3, 4, 12 },
+        { "a step nudged 7 px late",
+          [this]
+          {
+              turnOn ({ 5, 6 });
+              grid.nudgeMs[5] = 200.0f;
+              grid.nudgeMs[6] = -200.0f;
+          },
+          5, 6, 12 },
+        { "a gate held over three steps",
+          [this]
+          {
+              turnOn ({ 8, 16 });
+              grid.gateLengths[8] = 3;
+              grid.ratchets[8] = 2;
+          },
+          8, 9, 14 },
+        { "an automated and selected step",
+          [this]
+          {
+              turnOn ({ 6 });
+              grid.lockMask = 1u << 6;
+              select (1u << 6, 6);
+          },
+          6, 7, 14 },
+        { "slice lanes",
+          [this]
+          {
+              turnOn ({ 2, 3, 9 });
+              grid.sliceMode = true;
+              grid.sliceNumbers[2] = 0;
+              grid.sliceNumbers[3] = 4;
+              grid.gateLengths[3] = 2;
+          },
+          3, 4, 12 },
+        { "the transport stops",
+          [this] {
+              turnOn ({ 0, 4 });
+          },
+          4, -1, 12 },
+        { "the pattern wraps",
+          [this] {
+              turnOn ({ 0, 31 });
+          },
+          31, 0, 12 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        grid.activeMask = 0;
+        grid.lockMask = 0;
+        grid.sliceMode = false;
+        select (0, -1);
+        for (int s = 0; s < StepGrid::kSteps; ++s)
+        {
+            grid.nudgeMs[s] = 0.0f;
+            grid.sliceNumbers[s] = -1;
+        }
+        c.arrange();
+        grid.playStep = c.from;
+
+        const int w = juce::roundToInt (grid.getWidth() * kScale), h = juce::roundToInt (grid.getHeight() * kScale);
+        juce::Image shown (juce::Image::ARGB, w, h, true);
+        paintOver (shown, grid.getLocalBounds());
+        kelvotest::RepaintProbe probe (grid);
+        grid.setPlayStep (c.to);
+        const auto asked = probe.areas();
+        EXPECT_EQ (grid.playStep, c.to);
+        EXPECT_FALSE (asked.intersects (grid.cellRect (c.farStep).toNearestInt())) << asked.getBounds().toString();
+        for (int s : { c.from, c.to })
+            if (s >= 0)
+                EXPECT_TRUE (asked.containsRectangle (grid.cellRect (s).getSmallestIntegerContainer())) << s;
+
+        paintOver (shown, asked);
+        juce::Image whole (juce::Image::ARGB, w, h, true);
+        paintOver (whole, grid.getLocalBounds());
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                differing += apart (shown.getPixelAt (x, y), whole.getPixelAt (x, y)) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+
+        probe.reset();
+        grid.setPlayStep (c.to);
+        EXPECT_EQ (probe.count(), 0) << "the same step again repaints nothing";
+    }
+}

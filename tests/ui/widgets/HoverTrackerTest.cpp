@@ -3,6 +3,7 @@
 
 #include "support/Mouse.h"
 #include "support/MouseGestures.h"
+#include "support/RepaintProbe.h"
 #include "ui/widgets/HoverTracker.h"
 
 namespace
@@ -20,27 +21,6 @@ struct TwoPartView : juce::Component
     void mouseMove (const juce::MouseEvent& e) override { tracker.pointerAt (e.position); }
     void mouseExit (const juce::MouseEvent&) override { tracker.pointerLeft(); }
 };
-
-// Records, in the window's coordinates, every area a repaint of the view marks on the window holding it.
-struct RepaintRecorder : juce::CachedComponentImage
-{
-    explicit RepaintRecorder (juce::Component& c) : window (c) {}
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        areas.push_back (window.getLocalBounds());
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        areas.push_back (area);
-        return true;
-    }
-    void releaseResources() override {}
-
-    juce::Component& window;
-    std::vector<juce::Rectangle<int>> areas;
-};
 } // namespace
 
 TEST (HoverTracker, RepaintsTheViewOnlyWhenThePartUnderThePointerChanges)
@@ -51,9 +31,7 @@ TEST (HoverTracker, RepaintsTheViewOnlyWhenThePartUnderThePointerChanges)
     TwoPartView view;
     view.setBounds (40, 30, 100, 50);
     window.addAndMakeVisible (view);
-    auto* recorder = new RepaintRecorder (window);
-    window.setCachedComponentImage (recorder); // the window owns it from here
-    recorder->areas.clear();
+    kelvotest::RepaintProbe probe (window); // a repaint of the view marks its area on the window
 
     const juce::Rectangle<int> wholeView { 40, 30, 100, 50 };
     const juce::Point<float> offTheView { 150.0f, 10.0f };
@@ -79,7 +57,7 @@ TEST (HoverTracker, RepaintsTheViewOnlyWhenThePartUnderThePointerChanges)
     MouseGestures m (view);
     for (const auto& step : steps)
     {
-        recorder->areas.clear();
+        probe.reset();
         if (step.leaves)
             view.mouseExit (kelvotest::mouseAt (view, step.at, {}));
         else
@@ -87,15 +65,14 @@ TEST (HoverTracker, RepaintsTheViewOnlyWhenThePartUnderThePointerChanges)
         EXPECT_EQ (view.hover, step.part) << step.what;
         if (step.repaints)
         {
-            ASSERT_EQ (recorder->areas.size(), 1u) << step.what;
-            EXPECT_EQ (recorder->areas[0], wholeView) << step.what;
+            ASSERT_EQ (probe.count(), 1) << step.what;
+            EXPECT_EQ (probe.areas().getBounds(), wholeView) << step.what;
         }
         else
         {
-            EXPECT_TRUE (recorder->areas.empty()) << step.what;
+            EXPECT_EQ (probe.count(), 0) << step.what;
         }
     }
-    window.setCachedComponentImage (nullptr);
 }
 
 TEST (HoverTracker, FollowsPartsNamedByText)
@@ -107,18 +84,15 @@ TEST (HoverTracker, FollowsPartsNamedByText)
     HoverTracker<juce::String> tracker { view, hover, {}, [] (juce::Point<float> p) {
                                             return p.x < 50.0f ? juce::String ("new") : juce::String ("vary");
                                         } };
-    auto* recorder = new RepaintRecorder (view);
-    view.setCachedComponentImage (recorder);
-    recorder->areas.clear();
+    kelvotest::RepaintProbe probe (view);
 
     tracker.pointerAt ({ 10.0f, 10.0f });
     EXPECT_EQ (hover, "new");
     tracker.pointerAt ({ 20.0f, 10.0f });
-    EXPECT_EQ (recorder->areas.size(), 1u) << "a move within one part repaints nothing";
+    EXPECT_EQ (probe.count(), 1) << "a move within one part repaints nothing";
     tracker.pointerAt ({ 70.0f, 10.0f });
     EXPECT_EQ (hover, "vary");
     tracker.pointerLeft();
     EXPECT_TRUE (hover.isEmpty());
-    EXPECT_EQ (recorder->areas.size(), 3u);
-    view.setCachedComponentImage (nullptr);
+    EXPECT_EQ (probe.count(), 3);
 }
