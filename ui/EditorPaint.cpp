@@ -91,28 +91,29 @@ void KelvoEditor::paint (juce::Graphics& g)
                                              sendsPanel,
                                              sampleEditor.getBounds().toFloat(),
                                              envToggle.getBounds().toFloat() };
-    juce::Array<float> inputs { kelvo() != nullptr ? (float) InstrumentTabs::positionOf (selectedTrack()) : 0.0f,
-                                (float) tabs.getX(),
-                                drawerAmount,
-                                drawerContentHeight(),
-                                (float) modePicker.current,
-                                sliceKnobRow ? 1.0f : 0.0f,
-                                envToggle.isVisible() ? 1.0f : 0.0f,
-                                envToggle.enabled[0] ? 1.0f : 0.0f,
-                                envToggle.enabled[1] ? 1.0f : 0.0f,
-                                envToggle.getAlpha() };
+    decltype (backdropInputs) inputs { kelvo() != nullptr ? (float) InstrumentTabs::positionOf (selectedTrack()) : 0.0f,
+                                       (float) tabs.getX(),
+                                       drawerAmount,
+                                       drawerContentHeight(),
+                                       (float) modePicker.current,
+                                       sliceKnobRow ? 1.0f : 0.0f,
+                                       envToggle.isVisible() ? 1.0f : 0.0f,
+                                       envToggle.enabled[0] ? 1.0f : 0.0f,
+                                       envToggle.enabled[1] ? 1.0f : 0.0f,
+                                       envToggle.getAlpha() };
+    static_assert (std::size (areas) * 4 + 10 == std::tuple_size_v<decltype (backdropInputs)>);
+    auto next = inputs.begin() + 10;
     for (const auto& a : areas)
-        inputs.addArray ({ a.getX(), a.getY(), a.getWidth(), a.getHeight() });
-    const juce::var panels (juce::MemoryBlock (inputs.begin(), sizeof (float) * (size_t) inputs.size()));
-    static const juce::Identifier kPanelsKey ("panels");
+        for (const float v : { a.getX(), a.getY(), a.getWidth(), a.getHeight() })
+            *next++ = v;
 
     if (pixelWidth > 0 && pixelHeight > 0 &&
         (backdrop.getWidth() != pixelWidth || backdrop.getHeight() != pixelHeight || backdropScale != scale ||
-         backdrop.getProperties()->getWithDefault (kPanelsKey, {}) != panels))
+         backdropInputs != inputs))
     {
         backdrop = juce::Image (juce::Image::RGB, pixelWidth, pixelHeight, false);
         backdropScale = scale;
-        backdrop.getProperties()->set (kPanelsKey, panels);
+        backdropInputs = inputs;
         juce::Graphics b (backdrop);
         b.addTransform (juce::AffineTransform::scale (scale));
         {

@@ -748,6 +748,8 @@ private:
     // or of the rim copies it, where drawing them afresh each time was most of the cost of a playing window.
     juce::Image backdrop;
     float backdropScale = 0.0f;
+    // What the panels were drawn from: ten values of the tabs, drawer and mode, then eight panels' bounds.
+    std::array<float, 10 + 8 * 4> backdropInputs {};
     // The timer's parts (EditorFrames.cpp)
     void applyPostLoad (KelvoProcessor& k, int slot, int selected);
     void recordMotion (KelvoProcessor& k, int track, int step);
