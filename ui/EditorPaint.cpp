@@ -40,21 +40,6 @@ constexpr ShadowRing kShadowRings[] = { { 4.0f, 2.0f, 0x0d000000 },
 constexpr float kBezelBand = 3.0f;    // the rim's band and its lines lie this far in from the edge,
 constexpr float kBezelCorner = 16.0f; // but for the corners' radius
 
-// The rim's band in design units: a strip along each edge and a square at each rounded corner, where the band
-// curves inwards.
-std::array<juce::Rectangle<float>, 8> rimBandParts()
-{
-    const float edge = kBezelBand + 1.0f, corner = kBezelCorner + 1.0f;
-    const float dw = (float) KelvoEditor::kDesignWidth, dh = (float) KelvoEditor::kDesignHeight;
-    return { { { 0.0f, 0.0f, dw, edge },
-               { 0.0f, dh - edge, dw, edge },
-               { 0.0f, 0.0f, edge, dh },
-               { dw - edge, 0.0f, edge, dh },
-               { 0.0f, 0.0f, corner, corner },
-               { dw - corner, 0.0f, corner, corner },
-               { 0.0f, dh - corner, corner, corner },
-               { dw - corner, dh - corner, corner, corner } } };
-}
 constexpr juce::uint32 kOutline = 0x99000000, kHighlightTop = 0x21ffffff, kHighlightBottom = 0x05ffffff;
 constexpr juce::uint32 kSheen = 0x09ffffff, kPanelSheen = 0x08ffffff;
 constexpr float kSeparatorXs[] = { 160.0f, 302.0f, 390.0f };
@@ -73,6 +58,20 @@ int rowOfMode (int mode)
     return mode == 2 ? 1 : 2;
 }
 } // namespace
+
+std::array<juce::Rectangle<float>, 8> KelvoEditor::rimBandParts()
+{
+    const float edge = kBezelBand + 1.0f, corner = kBezelCorner + 1.0f;
+    const float dw = (float) kDesignWidth, dh = (float) kDesignHeight;
+    return { { { 0.0f, 0.0f, dw, edge },
+               { 0.0f, dh - edge, dw, edge },
+               { 0.0f, 0.0f, edge, dh },
+               { dw - edge, 0.0f, edge, dh },
+               { 0.0f, 0.0f, corner, corner },
+               { dw - corner, 0.0f, corner, corner },
+               { 0.0f, dh - corner, corner, corner },
+               { dw - corner, dh - corner, corner, corner } } };
+}
 
 void KelvoEditor::paint (juce::Graphics& g)
 {
