@@ -35,6 +35,8 @@ KelvoEditor::KelvoEditor (KelvoProcessor& processorToEdit, std::unique_ptr<Frame
 
     OrvaneLookAndFeel::createSharedTypefaces();
     setLookAndFeel (&lookAndFeel);
+    // The backdrop covers every pixel, so whatever holds the window need not paint under it.
+    setOpaque (true);
     content.setLookAndFeel (&lookAndFeel);
 
     presetName = kelvo() != nullptr ? kelvo()->getStateProperty (kPresetNameKey).toString() : juce::String();
