@@ -1,4 +1,4 @@
-#include "synthesis/FMOperatorsQuad.h"
+#include "synthesis/FMOperatorLanes.h"
 #include "synthesis/FMTableSine.h"
 #include "platform/simd/InstructionSet.h"
 
