@@ -54,10 +54,10 @@ template <typename Lanes>
     std::memcpy (&right, v.phase[1], sizeof (Double4));
     std::memcpy (&leftStep, increment[0], sizeof (Double4));
     std::memcpy (&rightStep, increment[1], sizeof (Double4));
-    Double4 odd = __builtin_shufflevector (left, right, 0, 4, 2, 6);  // operators 1 and 3, left and right
-    Double4 even = __builtin_shufflevector (left, right, 1, 5, 3, 7); // operators 2 and 4
-    const Double4 oddStep = __builtin_shufflevector (leftStep, rightStep, 0, 4, 2, 6);
-    const Double4 evenStep = __builtin_shufflevector (leftStep, rightStep, 1, 5, 3, 7);
+    Double4 odd = Lanes::template shuffle<0, 4, 2, 6> (left, right);  // operators 1 and 3, left and right
+    Double4 even = Lanes::template shuffle<1, 5, 3, 7> (left, right); // operators 2 and 4
+    const Double4 oddStep = Lanes::template shuffle<0, 4, 2, 6> (leftStep, rightStep);
+    const Double4 evenStep = Lanes::template shuffle<1, 5, 3, 7> (leftStep, rightStep);
 
     Double4 odds[kSubSteps], evens[kSubSteps];
 #pragma GCC unroll 4
@@ -68,8 +68,8 @@ template <typename Lanes>
         odd = Lanes::step (odd, oddStep);
         even = Lanes::step (even, evenStep);
     }
-    left = __builtin_shufflevector (odd, even, 0, 4, 2, 6);
-    right = __builtin_shufflevector (odd, even, 1, 5, 3, 7);
+    left = Lanes::template shuffle<0, 4, 2, 6> (odd, even);
+    right = Lanes::template shuffle<1, 5, 3, 7> (odd, even);
     std::memcpy (v.phase[0], &left, sizeof (Double4));
     std::memcpy (v.phase[1], &right, sizeof (Double4));
 
@@ -80,14 +80,14 @@ template <typename Lanes>
         const Double4& b = odds[2 * half + 1];
         const Double4& c = evens[2 * half];
         const Double4& d = evens[2 * half + 1];
-        carrierPhases[half][0] = __builtin_shufflevector (a, b, 0, 1, 4, 5);
-        carrierPhases[half][2] = __builtin_shufflevector (a, b, 2, 3, 6, 7);
-        carrierPhases[half][1] = __builtin_shufflevector (c, d, 0, 1, 4, 5);
-        carrierPhases[half][3] = __builtin_shufflevector (c, d, 2, 3, 6, 7);
+        carrierPhases[half][0] = Lanes::template shuffle<0, 1, 4, 5> (a, b);
+        carrierPhases[half][2] = Lanes::template shuffle<2, 3, 6, 7> (a, b);
+        carrierPhases[half][1] = Lanes::template shuffle<0, 1, 4, 5> (c, d);
+        carrierPhases[half][3] = Lanes::template shuffle<2, 3, 6, 7> (c, d);
     }
 #pragma GCC unroll 4
     for (int sub = 0; sub < kSubSteps; ++sub)
-        op4Phases[sub] = __builtin_shufflevector (evens[sub], evens[sub], 2, 3);
+        op4Phases[sub] = simd::highHalf (evens[sub]);
 }
 
 // The phases of the one core's four operators over the four sub-steps, advanced past them: phases[op]
@@ -107,14 +107,14 @@ template <typename Lanes>
         p = Lanes::step (p, step);
     }
     std::memcpy (v.phase[0], &p, sizeof (Double4));
-    const Double4 t0 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 2, 6),
-                  t1 = __builtin_shufflevector (rows[0], rows[1], 1, 5, 3, 7);
-    const Double4 t2 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 2, 6),
-                  t3 = __builtin_shufflevector (rows[2], rows[3], 1, 5, 3, 7);
-    phases[0] = __builtin_shufflevector (t0, t2, 0, 1, 4, 5);
-    phases[1] = __builtin_shufflevector (t1, t3, 0, 1, 4, 5);
-    phases[2] = __builtin_shufflevector (t0, t2, 2, 3, 6, 7);
-    phases[3] = __builtin_shufflevector (t1, t3, 2, 3, 6, 7);
+    const Double4 t0 = Lanes::template shuffle<0, 4, 2, 6> (rows[0], rows[1]),
+                  t1 = Lanes::template shuffle<1, 5, 3, 7> (rows[0], rows[1]);
+    const Double4 t2 = Lanes::template shuffle<0, 4, 2, 6> (rows[2], rows[3]),
+                  t3 = Lanes::template shuffle<1, 5, 3, 7> (rows[2], rows[3]);
+    phases[0] = Lanes::template shuffle<0, 1, 4, 5> (t0, t2);
+    phases[1] = Lanes::template shuffle<0, 1, 4, 5> (t1, t3);
+    phases[2] = Lanes::template shuffle<2, 3, 6, 7> (t0, t2);
+    phases[3] = Lanes::template shuffle<2, 3, 6, 7> (t1, t3);
 }
 
 // The anti-alias stages on a wavefront: in round d stage s filters sub-step d - s, its input the output
@@ -138,22 +138,22 @@ template <int first, int last, typename Round>
 }
 
 // `updated` in the lanes whose stage (s0 to s3) has a sub-step in this round, `kept` in the others.
-template <int round, int s0, int s1, int s2, int s3>
+template <typename Lanes, int round, int s0, int s1, int s2, int s3>
 [[gnu::always_inline]] inline Double4 keepIdle (const Double4& updated, const Double4& kept) noexcept
 {
-    return __builtin_shufflevector (updated, kept, busyIn (round, s0) ? 0 : 4, busyIn (round, s1) ? 1 : 5,
-                                    busyIn (round, s2) ? 2 : 6, busyIn (round, s3) ? 3 : 7);
+    return Lanes::template shuffle < busyIn (round, s0) ? 0 : 4, busyIn (round, s1) ? 1 : 5, busyIn (round, s2) ? 2 : 6,
+           busyIn (round, s3) ? 3 : 7 > (updated, kept);
 }
 
 // One round of the stages s0 to s3 in the lanes of the state z1, z2, from its input x.
-template <int round, int s0, int s1, int s2, int s3>
+template <typename Lanes, int round, int s0, int s1, int s2, int s3>
 [[gnu::always_inline]] inline void wavefrontStep (const BiquadSection<Double4>& filter, Double4& z1, Double4& z2,
                                                   Double4& y, const Double4& x) noexcept
 {
     Double4 nextZ1 = z1, nextZ2 = z2;
     y = filter.process (x, nextZ1, nextZ2);
-    z1 = keepIdle<round, s0, s1, s2, s3> (nextZ1, z1);
-    z2 = keepIdle<round, s0, s1, s2, s3> (nextZ2, z2);
+    z1 = keepIdle<Lanes, round, s0, s1, s2, s3> (nextZ1, z1);
+    z2 = keepIdle<Lanes, round, s0, s1, s2, s3> (nextZ2, z2);
 }
 
 // The anti-alias stages, alike in every stage and core, in every lane, their states at 0.
@@ -169,35 +169,98 @@ template <int round, int s0, int s1, int s2, int s3>
     return stages;
 }
 
-// The anti-alias stages of the one core, lane s for stage s, from the voice's record and back to it.
-[[gnu::always_inline]] inline BiquadSection<Double4> loadMonoWavefront (const FMVoice& v) noexcept
-{
-    BiquadSection<Double4> stages = antiAliasWavefront (v);
-    const auto& st = v.antiAliasState;
-    stages.z1 = Double4 { st[0].z1[0], st[1].z1[0], st[2].z1[0], st[3].z1[0] };
-    stages.z2 = Double4 { st[0].z2[0], st[1].z2[0], st[2].z2[0], st[3].z2[0] };
-    return stages;
-}
-
-[[gnu::always_inline]] inline void storeMonoWavefront (FMVoice& v, const BiquadSection<Double4>& stages) noexcept
-{
-    auto& st = v.antiAliasState;
-    for (int stage = 0; stage < 4; ++stage)
-    {
-        st[stage].z1[0] = stages.z1[stage];
-        st[stage].z2[0] = stages.z2[stage];
-    }
-}
-
 // One round of the one core's stages, lane s for stage s.
-template <int round>
+template <typename Lanes, int round>
 [[gnu::always_inline]] inline void monoWavefrontRound (BiquadSection<Double4>& stages, Double4& y,
                                                        const Double4& carriers) noexcept
 {
     // Stage 0 takes this round's sub-step of the carrier, every later stage its forerunner's output.
-    const Double4 x = __builtin_shufflevector (y, carriers, 4 + (round < 4 ? round : 3), 0, 1, 2);
-    wavefrontStep<round, 0, 1, 2, 3> (stages, stages.z1, stages.z2, y, x);
+    const Double4 x = Lanes::template shuffle<4 + (round < 4 ? round : 3), 0, 1, 2> (y, carriers);
+    wavefrontStep<Lanes, round, 0, 1, 2, 3> (stages, stages.z1, stages.z2, y, x);
 }
+
+// The anti-alias stages of the one core on the wavefront, lane s for stage s, from the voice's record
+// and back to it: where four lanes share a register, the four stages run side by side.
+template <typename Lanes>
+struct MonoWavefront
+{
+    BiquadSection<Double4> stages;
+
+    [[gnu::always_inline]] explicit MonoWavefront (const FMVoice& v) noexcept : stages (antiAliasWavefront (v))
+    {
+        const auto& st = v.antiAliasState;
+        stages.z1 = Double4 { st[0].z1[0], st[1].z1[0], st[2].z1[0], st[3].z1[0] };
+        stages.z2 = Double4 { st[0].z2[0], st[1].z2[0], st[2].z2[0], st[3].z2[0] };
+    }
+
+    // The output sample from the four sub-steps' carriers; between() runs midway, work of its own to
+    // fill the stages' waits.
+    template <typename Between>
+    [[gnu::always_inline]] double run (const Double4& carriers, Between&& between) noexcept
+    {
+        Double4 y {};
+        const auto round = [&](auto r) __attribute__ ((always_inline))
+        {
+            monoWavefrontRound<Lanes, decltype (r)::value> (stages, y, carriers);
+        };
+        inRounds<0, 3> (round);
+        between();
+        inRounds<3, kWavefrontRounds> (round);
+        return y[3];
+    }
+
+    [[gnu::always_inline]] void storeTo (FMVoice& v) const noexcept
+    {
+        auto& st = v.antiAliasState;
+        for (int stage = 0; stage < 4; ++stage)
+        {
+            st[stage].z1[0] = stages.z1[stage];
+            st[stage].z2[0] = stages.z2[stage];
+        }
+    }
+};
+
+// The same stage after stage, where a register holds two lanes: the wavefront's lanes would move
+// between the halves of its vectors at every round.
+struct MonoStages
+{
+    BiquadSection<double> stages[4];
+
+    [[gnu::always_inline]] explicit MonoStages (const FMVoice& v) noexcept
+    {
+        const auto& f = v.antiAliasLanes;
+        for (int stage = 0; stage < 4; ++stage)
+        {
+            const auto& st = v.antiAliasState[stage];
+            stages[stage] = { f.b0[0], f.b1[0], f.b2[0], f.a1[0], f.a2[0], st.z1[0], st.z2[0] };
+        }
+    }
+
+    template <typename Between>
+    [[gnu::always_inline]] double run (const Double4& carriers, Between&& between) noexcept
+    {
+        double c[kSubSteps] = { carriers[0], carriers[1], carriers[2], carriers[3] };
+#pragma GCC unroll 4
+        for (int stage = 0; stage < 4; ++stage)
+        {
+#pragma GCC unroll 4
+            for (int sub = 0; sub < kSubSteps; ++sub)
+                c[sub] = stages[stage].process (c[sub]);
+            if (stage == 1)
+                between();
+        }
+        return c[kSubSteps - 1];
+    }
+
+    [[gnu::always_inline]] void storeTo (FMVoice& v) const noexcept
+    {
+        for (int stage = 0; stage < 4; ++stage)
+        {
+            v.antiAliasState[stage].z1[0] = stages[stage].z1;
+            v.antiAliasState[stage].z2[0] = stages[stage].z2;
+        }
+    }
+};
 
 // The anti-alias stages of both cores, two stages to a state: stages 0 and 1 in the first (lanes 0 and
 // 1 the left and right core of stage 0, lanes 2 and 3 of stage 1), stages 2 and 3 in the second. Every
@@ -210,31 +273,31 @@ struct PairWavefront
 };
 
 // One round of both cores' stages in the lanes of a PairWavefront.
-template <int round>
+template <typename Lanes, int round>
 [[gnu::always_inline]] inline void pairWavefrontRound (PairWavefront& w, Double4* y, const Double2* carriers) noexcept
 {
     // Stage 0 takes this round's sub-step of the carriers, every later stage its forerunner's output
     // from the round before.
-    const Double4 early = simd::join (carriers[round < kSubSteps ? round : kSubSteps - 1],
-                                      __builtin_shufflevector (y[0], y[0], 0, 1));
-    const Double4 late = __builtin_shufflevector (y[0], y[1], 2, 3, 4, 5);
+    const Double4 early = simd::join (carriers[round < kSubSteps ? round : kSubSteps - 1], simd::lowHalf (y[0]));
+    const Double4 late = Lanes::template shuffle<2, 3, 4, 5> (y[0], y[1]);
     if constexpr (busyIn (round, 0) || busyIn (round, 1))
-        wavefrontStep<round, 0, 0, 1, 1> (w.filter, w.z1[0], w.z2[0], y[0], early);
+        wavefrontStep<Lanes, round, 0, 0, 1, 1> (w.filter, w.z1[0], w.z2[0], y[0], early);
     if constexpr (busyIn (round, 2) || busyIn (round, 3))
-        wavefrontStep<round, 2, 2, 3, 3> (w.filter, w.z1[1], w.z2[1], y[1], late);
+        wavefrontStep<Lanes, round, 2, 2, 3, 3> (w.filter, w.z1[1], w.z2[1], y[1], late);
 }
 
 // The anti-alias stages of both cores over one output sample's four carriers (see
 // pairWavefrontRound()); gives the output sample of both cores.
+template <typename Lanes>
 [[gnu::always_inline]] inline Double2 pairWavefront (PairWavefront& w, const Double2* carriers) noexcept
 {
     Double4 y[2] = {};
     const auto round = [&](auto r) __attribute__ ((always_inline))
     {
-        pairWavefrontRound<decltype (r)::value> (w, y, carriers);
+        pairWavefrontRound<Lanes, decltype (r)::value> (w, y, carriers);
     };
     inRounds<0, kWavefrontRounds> (round);
-    return __builtin_shufflevector (y[1], y[1], 2, 3);
+    return simd::highHalf (y[1]);
 }
 
 [[gnu::always_inline]] inline PairWavefront loadPairWavefront (const FMVoice& v) noexcept
@@ -337,7 +400,7 @@ template <typename Lanes, int routing>
         chainAhead (1);
         pairCarrierHalf<Lanes, routing> (in, phases[now], y4[now], gain1, gain2, 1, c);
         chainAhead (2);
-        const Double2 antiAliased = pairWavefront (antiAlias, c);
+        const Double2 antiAliased = pairWavefront<Lanes> (antiAlias, c);
         chainAhead (3);
         const Double2 y = chain.step (inputs[i], antiAliased);
         left[i] = y[0];
@@ -366,7 +429,7 @@ template <typename Lanes, int routing>
         y4[0][sub] = feedbackStep<Lanes> (fb1, fb2, steps, feedback, phases[0][3][sub]);
 
     const Double4 gain1 = splat<Double4> (v.carrierGain[0]), gain2 = splat<Double4> (v.carrier2Gain[0]);
-    BiquadSection<Double4> stages = loadMonoWavefront (v);
+    std::conditional_t<Lanes::kFourLanesARegister, MonoWavefront<Lanes>, MonoStages> antiAlias (v);
     OutputChain chain (v);
     // One sample, `now` known at compile time as in runPairChunk().
     const auto sample = [&](int i, auto nowTag) __attribute__ ((always_inline))
@@ -386,22 +449,16 @@ template <typename Lanes, int routing>
         const Double4 carriers = quadCarrier<Lanes, routing> (
             steps, phases[now], Double4 { y4[now][0], y4[now][1], y4[now][2], y4[now][3] }, in, gain1, gain2);
         chainAhead (1);
-        Double4 y {};
-        const auto round = [&](auto r) __attribute__ ((always_inline))
-        {
-            monoWavefrontRound<decltype (r)::value> (stages, y, carriers);
-        };
-        inRounds<0, 3> (round);
-        chainAhead (2);
-        inRounds<3, kWavefrontRounds> (round);
+        const double antiAliased = antiAlias.run (
+            carriers, [&]() __attribute__ ((always_inline)) { chainAhead (2); });
         chainAhead (3);
-        const Double2 out = chain.step (inputs[i], Double2 { y[3], y[3] });
+        const Double2 out = chain.step (inputs[i], Double2 { antiAliased, antiAliased });
         left[i] = out[0];
         right[i] = out[1];
     };
     inPairs (count, sample);
     chain.storeTo (v);
-    storeMonoWavefront (v, stages);
+    antiAlias.storeTo (v);
     v.fb1[0] = fb1;
     v.fb2[0] = fb2;
 }

@@ -61,14 +61,45 @@ template <typename V>
     return lanesSin (steps, x);
 }
 
+// Lanes of a and b picked by index, 0 to 3 from a and 4 to 7 from b, put together from their halves.
+template <int i0, int i1, int i2, int i3>
+[[gnu::always_inline]] inline Double4 shuffleByHalves (const Double4& a, const Double4& b) noexcept
+{
+    const Double2 halves[4] = { simd::lowHalf (a), simd::highHalf (a), simd::lowHalf (b), simd::highHalf (b) };
+    return simd::join (__builtin_shufflevector (halves[i0 / 2], halves[i1 / 2], i0 % 2, 2 + i1 % 2),
+                       __builtin_shufflevector (halves[i2 / 2], halves[i3 / 2], i2 % 2, 2 + i3 % 2));
+}
+
+// f of both halves of four lanes, lane for lane.
+template <typename F, typename... Args>
+[[gnu::always_inline]] inline Double4 byHalves (F&& f, const Args&... x) noexcept
+{
+    return simd::join (f (simd::lowHalf (x)...), f (simd::highHalf (x)...));
+}
+
+// The lane forms of any processor. Without AVX2 four lanes are two halves, each in a register of its
+// own: a four-lane comparison or shuffle would be taken apart lane by lane through memory, so these
+// forms work on each half.
+struct BaselineLanes
+{
+    static constexpr bool kFourLanesARegister = false;
+
+    template <int i0, int i1, int i2, int i3>
+    [[gnu::always_inline]] static Double4 shuffle (const Double4& a, const Double4& b) noexcept
+    {
+        return shuffleByHalves<i0, i1, i2, i3> (a, b);
+    }
+};
+
 // One or two lanes are operator 4's feedback chain, where each sine waits for the one before: chainSin()
 // has the row sooner. Four lanes are carriers, which wait on nothing of each other.
-struct TameLanes
+struct TameLanes : BaselineLanes
 {
-    template <typename V>
-    [[gnu::always_inline]] static V step (const V& phase, const V& increment) noexcept
+    [[gnu::always_inline]] static Double4 step (const Double4& phase, const Double4& increment) noexcept
     {
-        return stepWithinTurn (phase, increment);
+        return byHalves (
+            [](Double2 p, Double2 i) __attribute__ ((always_inline)) { return stepWithinTurn (p, i); }, phase,
+            increment);
     }
 
     [[gnu::always_inline]] static double sine (const SineSteps& steps, double x) noexcept
@@ -81,26 +112,31 @@ struct TameLanes
     }
     [[gnu::always_inline]] static Double4 sine (const SineSteps& steps, const Double4& x) noexcept
     {
-        return lanesSin (steps, x);
+        return byHalves (
+            [&steps](Double2 half) __attribute__ ((always_inline)) { return lanesSin (steps, half); }, x);
     }
 };
 
-struct CheckedLanes
+struct CheckedLanes : BaselineLanes
 {
-    template <typename V>
-    [[gnu::always_inline]] static V step (const V& phase, const V& increment) noexcept
+    [[gnu::always_inline]] static Double4 step (const Double4& phase, const Double4& increment) noexcept
     {
-        return advanceLanes (phase, increment);
+        return byHalves (
+            [](Double2 p, Double2 i) __attribute__ ((always_inline)) { return advanceLanes (p, i); }, phase, increment);
     }
 
     [[gnu::always_inline]] static double sine (const SineSteps& steps, double x) noexcept
     {
         return tableSin<true> (steps, x);
     }
-    template <typename V>
-    [[gnu::always_inline]] static V sine (const SineSteps& steps, const V& x) noexcept
+    [[gnu::always_inline]] static Double2 sine (const SineSteps& steps, Double2 x) noexcept
     {
         return checkedLanesSin (steps, x);
+    }
+    [[gnu::always_inline]] static Double4 sine (const SineSteps& steps, const Double4& x) noexcept
+    {
+        return byHalves (
+            [&steps](Double2 half) __attribute__ ((always_inline)) { return checkedLanesSin (steps, half); }, x);
     }
 };
 
@@ -132,10 +168,23 @@ __attribute__ ((always_inline)) inline V floorSin (const SineSteps& steps, const
     return value + slope * (k - whole);
 }
 
-// The phases step as TameLanes steps them; each sub-step of operator 4 waits on the one before, and a
-// shorter sine leaves less of it to wait for.
-struct FloorLanes : TameLanes
+// Four lanes in one register: the phases step, and the lanes shuffle, four at a time; each sub-step of
+// operator 4 waits on the one before, and a shorter sine leaves less of it to wait for.
+struct FloorLanes
 {
+    static constexpr bool kFourLanesARegister = true;
+
+    [[gnu::always_inline]] static Double4 step (const Double4& phase, const Double4& increment) noexcept
+    {
+        return stepWithinTurn (phase, increment);
+    }
+
+    template <int i0, int i1, int i2, int i3>
+    [[gnu::always_inline]] static Double4 shuffle (const Double4& a, const Double4& b) noexcept
+    {
+        return __builtin_shufflevector (a, b, i0, i1, i2, i3);
+    }
+
     template <typename V>
     [[gnu::always_inline]] static V sine (const SineSteps& steps, const V& x) noexcept
     {
