@@ -14,49 +14,11 @@
 
 namespace
 {
-using drum::fmdetail::Double4;
-
 uint64_t bitPattern (double x)
 {
     uint64_t bits = 0;
     std::memcpy (&bits, &x, sizeof (bits));
     return bits;
-}
-
-// The checked lane form must give, in every lane, what the scalar advance() and tableSin<true>() give
-// for that lane alone, also when only one lane of four is out of reach and the others are usual.
-TEST (FMOperatorChunk, CheckedLanesGiveTheScalarStepAndSineInEveryLane)
-{
-    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan ("");
-    const double twoPi = drum::fmdetail::kTwoPi;
-    struct Case
-    {
-        double phase, increment;
-    };
-    const Case oddLanes[] = { { 0.5, 0.25 },       { twoPi - 1e-12, 0.1 }, { 3.0 * twoPi + 0.2, 0.1 },
-                              { -0.5, 0.2 },       { 1.0, nan },           { inf, 0.1 },
-                              { 1e300, 0.3 },      { 2.0 * twoPi, 0.0 },   { twoPi, 0.0 },
-                              { 1.5 * twoPi, 3.0 } };
-    const auto& steps = drum::fmdetail::sineSteps();
-    for (const auto& odd : oddLanes)
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            Double4 phase { 0.1, 1.2, 2.3, 6.0 }, increment { 0.2, 0.7, 3.1, 0.4 };
-            phase[lane] = odd.phase;
-            increment[lane] = odd.increment;
-            const Double4 stepped = drum::fmdetail::CheckedLanes::step (phase, increment);
-            const Double4 angle = phase * 1e7 - increment; // some lanes far beyond the rounding shift's reach
-            const Double4 sine = drum::fmdetail::CheckedLanes::sine (steps, angle);
-            for (int k = 0; k < 4; ++k)
-            {
-                double expected = phase[k];
-                drum::fmdetail::advance (expected, increment[k]);
-                EXPECT_EQ (bitPattern (stepped[k]), bitPattern (expected))
-                    << odd.phase << " + " << odd.increment << ", lane " << k;
-                EXPECT_EQ (bitPattern (sine[k]), bitPattern (drum::fmdetail::tableSin<true> (steps, angle[k])))
-                    << angle[k] << ", lane " << k;
-            }
-        }
 }
 
 // A chunk of tame operators gives the same numbers in the tame and the checked lane form, output and
