@@ -24,11 +24,9 @@ constexpr double kUndoLookAnywayMs = 2000.0; // and looks this often even when n
 constexpr double kUserEditMs = 3000.0;   // a change this soon after input is the producer's edit
 constexpr double kGateFromSeconds = 3.0; // longer sounds play their whole length: gate on
 
-// The glass bezel: how fast it starts and stops, how often its field is recomputed, its strips along the edges.
+// The glass bezel: how fast it starts and stops, how often its field is recomputed.
 constexpr float kBezelRate = 2.5f, kBezelSnap = 0.002f;
 constexpr double kBezelIntervalMs = 50.0, kBezelTimeScale = 0.27;
-constexpr float kBezelEdge = 3.5f;
-constexpr float kBezelCorner = 16.0f; // the band curves inwards this far at the rounded corners
 
 // Lock rings breathe while steps are selected or RECORD is on, and pulse while the pointer rests on RECORD.
 constexpr double kBreathSeconds = 1.2;
@@ -580,18 +578,16 @@ void KelvoEditor::repaintBezelSide()
     --bezelSidesDue;
     const int side = bezelNextSide;
     bezelNextSide = (bezelNextSide + 1) % kBezelSides;
-    const float w = kDesignWidth, h = kDesignHeight, e = kBezelEdge, c = kBezelCorner;
-    const juce::Rectangle<float> sides[kBezelSides][3] = {
-        { { 0.0f, 0.0f, w, e }, { 0.0f, 0.0f, c, c }, { w - c, 0.0f, c, c } },
-        { { w - e, 0.0f, e, h }, { w - c, 0.0f, c, c }, { w - c, h - c, c, c } },
-        { { 0.0f, h - e, w, e }, { 0.0f, h - c, c, c }, { w - c, h - c, c, c } },
-        { { 0.0f, 0.0f, e, h }, { 0.0f, 0.0f, c, c }, { 0.0f, h - c, c, c } },
-    };
-    const auto toWindow = juce::AffineTransform::scale ((float) getWidth() / w, (float) getHeight() / h);
-    for (const auto& part : sides[side])
+    // Each side's strip and the corners at its ends, as indices into the band's parts; top, right, bottom, left.
+    constexpr int kSideParts[kBezelSides][3] = { { 0, 4, 5 }, { 3, 5, 7 }, { 1, 6, 7 }, { 2, 4, 6 } };
+    const auto band = rimBandParts();
+    for (const int part : kSideParts[side])
     {
-        const auto area = part.transformedBy (toWindow).getSmallestIntegerContainer().expanded (1).getIntersection (
-            getLocalBounds());
+        const auto area = band[(size_t) part]
+                              .transformedBy (designTransform())
+                              .getSmallestIntegerContainer()
+                              .expanded (1)
+                              .getIntersection (getLocalBounds());
         if (! area.isEmpty())
             repaint (area);
     }

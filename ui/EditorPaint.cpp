@@ -40,21 +40,6 @@ constexpr ShadowRing kShadowRings[] = { { 4.0f, 2.0f, 0x0d000000 },
 constexpr float kBezelBand = 3.0f;    // the rim's band and its lines lie this far in from the edge,
 constexpr float kBezelCorner = 16.0f; // but for the corners' radius
 
-// The rim's band in design units: a strip along each edge and a square at each rounded corner, where the band
-// curves inwards.
-std::array<juce::Rectangle<float>, 8> rimBandParts()
-{
-    const float edge = kBezelBand + 1.0f, corner = kBezelCorner + 1.0f;
-    const float dw = (float) KelvoEditor::kDesignWidth, dh = (float) KelvoEditor::kDesignHeight;
-    return { { { 0.0f, 0.0f, dw, edge },
-               { 0.0f, dh - edge, dw, edge },
-               { 0.0f, 0.0f, edge, dh },
-               { dw - edge, 0.0f, edge, dh },
-               { 0.0f, 0.0f, corner, corner },
-               { dw - corner, 0.0f, corner, corner },
-               { 0.0f, dh - corner, corner, corner },
-               { dw - corner, dh - corner, corner, corner } } };
-}
 constexpr juce::uint32 kOutline = 0x99000000, kHighlightTop = 0x21ffffff, kHighlightBottom = 0x05ffffff;
 constexpr juce::uint32 kSheen = 0x09ffffff, kPanelSheen = 0x08ffffff;
 constexpr float kSeparatorXs[] = { 160.0f, 302.0f, 390.0f };
@@ -74,6 +59,20 @@ int rowOfMode (int mode)
 }
 } // namespace
 
+std::array<juce::Rectangle<float>, 8> KelvoEditor::rimBandParts()
+{
+    const float edge = kBezelBand + 1.0f, corner = kBezelCorner + 1.0f;
+    const float dw = (float) kDesignWidth, dh = (float) kDesignHeight;
+    return { { { 0.0f, 0.0f, dw, edge },
+               { 0.0f, dh - edge, dw, edge },
+               { 0.0f, 0.0f, edge, dh },
+               { dw - edge, 0.0f, edge, dh },
+               { 0.0f, 0.0f, corner, corner },
+               { dw - corner, 0.0f, corner, corner },
+               { 0.0f, dh - corner, corner, corner },
+               { dw - corner, dh - corner, corner, corner } } };
+}
+
 void KelvoEditor::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
@@ -91,28 +90,29 @@ void KelvoEditor::paint (juce::Graphics& g)
                                              sendsPanel,
                                              sampleEditor.getBounds().toFloat(),
                                              envToggle.getBounds().toFloat() };
-    juce::Array<float> inputs { kelvo() != nullptr ? (float) InstrumentTabs::positionOf (selectedTrack()) : 0.0f,
-                                (float) tabs.getX(),
-                                drawerAmount,
-                                drawerContentHeight(),
-                                (float) modePicker.current,
-                                sliceKnobRow ? 1.0f : 0.0f,
-                                envToggle.isVisible() ? 1.0f : 0.0f,
-                                envToggle.enabled[0] ? 1.0f : 0.0f,
-                                envToggle.enabled[1] ? 1.0f : 0.0f,
-                                envToggle.getAlpha() };
+    decltype (backdropInputs) inputs { kelvo() != nullptr ? (float) InstrumentTabs::positionOf (selectedTrack()) : 0.0f,
+                                       (float) tabs.getX(),
+                                       drawerAmount,
+                                       drawerContentHeight(),
+                                       (float) modePicker.current,
+                                       sliceKnobRow ? 1.0f : 0.0f,
+                                       envToggle.isVisible() ? 1.0f : 0.0f,
+                                       envToggle.enabled[0] ? 1.0f : 0.0f,
+                                       envToggle.enabled[1] ? 1.0f : 0.0f,
+                                       envToggle.getAlpha() };
+    static_assert (std::size (areas) * 4 + 10 == std::tuple_size_v<decltype (backdropInputs)>);
+    auto next = inputs.begin() + 10;
     for (const auto& a : areas)
-        inputs.addArray ({ a.getX(), a.getY(), a.getWidth(), a.getHeight() });
-    const juce::var panels (juce::MemoryBlock (inputs.begin(), sizeof (float) * (size_t) inputs.size()));
-    static const juce::Identifier kPanelsKey ("panels");
+        for (const float v : { a.getX(), a.getY(), a.getWidth(), a.getHeight() })
+            *next++ = v;
 
     if (pixelWidth > 0 && pixelHeight > 0 &&
         (backdrop.getWidth() != pixelWidth || backdrop.getHeight() != pixelHeight || backdropScale != scale ||
-         backdrop.getProperties()->getWithDefault (kPanelsKey, {}) != panels))
+         backdropInputs != inputs))
     {
         backdrop = juce::Image (juce::Image::RGB, pixelWidth, pixelHeight, false);
         backdropScale = scale;
-        backdrop.getProperties()->set (kPanelsKey, panels);
+        backdropInputs = inputs;
         juce::Graphics b (backdrop);
         b.addTransform (juce::AffineTransform::scale (scale));
         {

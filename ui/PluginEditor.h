@@ -739,6 +739,9 @@ private:
     // window then copies the band's pixels, instead of resampling the glass and stroking the whole outline
     // for every side it repaints.
     void renderRim (float scale, int pixelWidth, int pixelHeight);
+    // The rim's band in design units: the strips along the top, bottom, left and right edges, then the squares
+    // at the top-left, top-right, bottom-left and bottom-right corners, where the band curves inwards.
+    static std::array<juce::Rectangle<float>, 8> rimBandParts();
     juce::Image rimImage, rimLines;
     juce::RectangleList<int> rimBand, rimBandPixels; // in the editor's and in image pixels
     float rimScale = 0.0f;
@@ -748,6 +751,8 @@ private:
     // or of the rim copies it, where drawing them afresh each time was most of the cost of a playing window.
     juce::Image backdrop;
     float backdropScale = 0.0f;
+    // What the panels were drawn from: ten values of the tabs, drawer and mode, then eight panels' bounds.
+    std::array<float, 10 + 8 * 4> backdropInputs {};
     // The timer's parts (EditorFrames.cpp)
     void applyPostLoad (KelvoProcessor& k, int slot, int selected);
     void recordMotion (KelvoProcessor& k, int track, int step);

@@ -4,8 +4,6 @@
 
 namespace
 {
-using FactoryKitThreads = kelvotest::ProcessorTest;
-
 bool slotsReady (KelvoProcessor& processor, std::initializer_list<int> slots, int timeoutMs)
 {
     for (const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
@@ -18,39 +16,67 @@ bool slotsReady (KelvoProcessor& processor, std::initializer_list<int> slots, in
     }
     return false;
 }
+
+// A factory kit of short tones for the kick, the closed hat and the snare; a new processor requests it as
+// it starts and the loader fills the slots.
+class FactoryKitThreads : public kelvotest::ProcessorTest
+{
+protected:
+    void startWithFactoryTones()
+    {
+        for (int slot : { 0, 1, 3 })
+            ASSERT_TRUE (kelvotest::writeSineFile (SampleBank::factoryFolder (slot).getChildFile ("Tone.wav"), 48000.0,
+                                                   1, 16, 0.1, 600.0 + 300.0 * slot, 0.8f));
+        processor = std::make_unique<KelvoProcessor>();
+        ASSERT_TRUE (slotsReady (*processor, { 0, 1, 3 }, 20000));
+    }
+
+    // Four bars of one lane of the default pattern alone, started from a stopped transport: its voice
+    // starts must be the pattern's.
+    juce::AudioBuffer<float> renderLane (kelvotest::EngineRig& rig, const kelvotest::PatternLane& lane, int blockSize)
+    {
+        for (int t = 0; t < KelvoProcessor::kNumTracks; ++t)
+            setParam ("mute" + juce::String (t), t == lane.track ? 0.0f : 1.0f);
+        rig.prepare (48000.0, blockSize);
+        rig.transport = {};
+        rig.transport.playing = false;
+        rig.render (blockSize); // the mutes take hold before the transport starts
+        rig.transport.playing = true;
+        auto out = rig.render (kEnd);
+        EXPECT_EQ (kelvotest::voiceStarts (out.getReadPointer (0), kEnd), lane.starts)
+            << "track " << lane.track << ", block " << blockSize;
+        return out;
+    }
+
+    static constexpr int kEnd = 16 * 24000;
+};
+
+// The same kit and renders, every block size against the first; the threads are those above, so the
+// thread-checked run leaves this sweep to the others.
+using FactoryKit = FactoryKitThreads;
 } // namespace
 
-TEST_F (FactoryKitThreads, FourBarsOfTheDefaultPatternWithFactorySounds)
+TEST_F (FactoryKitThreads, TheLoaderFillsTheKitAndFourBarsPlayTheDefaultPattern)
 {
-    // A factory kit of short tones for the kick, the closed hat and the snare; a new processor
-    // requests it as it starts and the loader fills the slots.
-    for (int slot : { 0, 1, 3 })
-        ASSERT_TRUE (kelvotest::writeSineFile (SampleBank::factoryFolder (slot).getChildFile ("Tone.wav"), 48000.0, 1,
-                                               16, 0.1, 600.0 + 300.0 * slot, 0.8f));
-    processor = std::make_unique<KelvoProcessor>();
-    ASSERT_TRUE (slotsReady (*processor, { 0, 1, 3 }, 20000));
+    ASSERT_NO_FATAL_FAILURE (startWithFactoryTones());
+    kelvotest::EngineRig rig (*processor);
+    rig.offline = true;
+    for (const auto& lane : kelvotest::defaultPatternLanes())
+        renderLane (rig, lane, 4096);
+}
 
-    const int end = 16 * 24000;
+TEST_F (FactoryKit, FourBarsOfTheDefaultPatternAreTheSameAtEveryBlockSize)
+{
+    ASSERT_NO_FATAL_FAILURE (startWithFactoryTones());
     kelvotest::EngineRig rig (*processor);
     rig.offline = true;
     for (const auto& lane : kelvotest::defaultPatternLanes())
     {
-        juce::AudioBuffer<float> reference;
-        for (int t = 0; t < KelvoProcessor::kNumTracks; ++t)
-            setParam ("mute" + juce::String (t), t == lane.track ? 0.0f : 1.0f);
-        for (int blockSize : { 4096, 511, 64, 1 })
+        const auto reference = renderLane (rig, lane, 4096);
+        for (int blockSize : { 511, 64, 1 })
         {
-            rig.prepare (48000.0, blockSize);
-            rig.transport = {};
-            rig.transport.playing = false;
-            rig.render (blockSize); // the mutes take hold before the transport starts
-            rig.transport.playing = true;
-            const auto out = rig.render (end);
-            EXPECT_EQ (kelvotest::voiceStarts (out.getReadPointer (0), end), lane.starts)
-                << "track " << lane.track << ", block " << blockSize;
-            if (reference.getNumSamples() == 0)
-                reference.makeCopyOf (out);
-            for (int i = 0; i < end; ++i)
+            const auto out = renderLane (rig, lane, blockSize);
+            for (int i = 0; i < kEnd; ++i)
                 ASSERT_NEAR (out.getSample (0, i), reference.getSample (0, i), 1.0e-6f)
                     << "track " << lane.track << ", block " << blockSize << ", sample " << i;
         }

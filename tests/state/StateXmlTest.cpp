@@ -84,7 +84,8 @@ TEST_F (StateXml, WritesTheFrameworksTextByteForByte)
 TEST_F (StateXml, TimeGrowsWithTheTreeNotItsSquare)
 {
     // 80,000 root attributes took the framework's conversion over two minutes; written linearly
-    // they take a fraction of a second. The bound is wide enough for any machine and the sanitizers.
+    // they take a fraction of a second. The bound is wide enough for any machine and the sanitizers, and
+    // for a machine busy with other tests (2 s was once overrun under AddressSanitizer at a load of 13).
     // (The names come in sorted order, so that making them costs little in the framework's pool.)
     juce::MemoryOutputStream text;
     text << "<Parameters";
@@ -99,6 +100,6 @@ TEST_F (StateXml, TimeGrowsWithTheTreeNotItsSquare)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     juce::MemoryOutputStream out;
     stateXml::write (tree, out, juce::XmlElement::TextFormat().singleLine());
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2000.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 20000.0);
     EXPECT_TRUE (out.toString().endsWith (" u79999=\"79999\"/>"));
 }

@@ -324,6 +324,52 @@ TEST_F (EditorFrames, APartialRepaintDrawsTheSamePixelsAsTheWholeWindow)
 }
 
 //==============================================================================
+TEST_F (EditorFrames, ThePanelsBehindTheControlsFollowEveryChangeOfLayout)
+{
+    // The panels are drawn once and kept; each change that moves one must draw them again. A window taken
+    // through the changes paints what a window opened straight into the last state paints (the rim, whose
+    // glass moves with time, left out).
+    const auto paintAfter = [this] (EditorSnapshot& w, const std::function<void()>& change)
+    {
+        change();
+        for (int i = 0; i < EditorSnapshot::kSettleFrames; ++i)
+        {
+            clockMs += 1000.0 / 60.0;
+            w.step();
+        }
+        return w.paint();
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        { "mode 3", [this] { editor().setMode (3); } },
+        { "track 5", [this] { setParam ("instrumentType", 5.0f); } },
+        { "mode 1", [this] { editor().setMode (1); } },
+        { "track 2", [this] { setParam ("instrumentType", 2.0f); } },
+    };
+    window->paint();
+    for (const auto& c : changes)
+    {
+        const auto taken = paintAfter (*window, c.change);
+        EditorSnapshot fresh (*processor);
+        fresh.editor().nowMs = [this] { return clockMs; };
+        fresh.editor().mouseButtonsHeld = [] { return false; };
+        fresh.editor().setVisible (true);
+        fresh.editor().setMode (editor().mode);
+        const auto straight = paintAfter (fresh, [] {});
+        ASSERT_EQ (taken.getBounds(), straight.getBounds());
+        const auto inside = taken.getBounds().reduced (30);
+        int differing = 0;
+        for (int y = inside.getY(); y < inside.getBottom(); ++y)
+            for (int x = inside.getX(); x < inside.getRight(); ++x)
+                differing += taken.getPixelAt (x, y) != straight.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << "after " << c.name;
+    }
+}
+
+//==============================================================================
 TEST_F (EditorFrames, TheUndoWatchLooksOnlyAfterAChange)
 {
     // A look takes the whole state: count them by the snapshots it leaves behind.
