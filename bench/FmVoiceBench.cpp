@@ -1,4 +1,5 @@
-// How many times faster than real time one stereo FM voice renders on one core.
+// How many times faster than real time one FM voice renders on one core: stereo and mono, with the
+// operators as wide as the processor allows and with the baseline instruction set.
 #include "Bench.h"
 
 #include "synthesis/DrumSound.h"
@@ -20,7 +21,7 @@ constexpr double kRoundSeconds = 0.4;
 constexpr int kBlock = 256; // samples per render, as the engine asks for them
 
 // A busy stereo sound: every operator modulating, feedback, a pitch drop, click and drive.
-drum::FMPatch busyStereoPatch()
+drum::FMPatch busyPatch (float coreWidth)
 {
     drum::Sound sound;
     sound.kind = drum::kFm;
@@ -39,7 +40,7 @@ drum::FMPatch busyStereoPatch()
     set ("click", 0.6f);
     set ("drive", 0.4f);
     set ("lp", 9000.0f);
-    set ("coreWidth", 0.7f);
+    set ("coreWidth", coreWidth);
     set ("seed", 4321.0f);
     return drum::fmPatch (sound);
 }
@@ -53,9 +54,10 @@ double threadSeconds()
 }
 
 // One voice rendered block by block, as the engine renders it, one note after the other.
-void runFmVoice()
+void runFmVoice (const char* figure, float coreWidth, simd::InstructionSet instructionSet)
 {
-    const auto patch = busyStereoPatch();
+    const simd::ScopedInstructionSet chosen (instructionSet);
+    const auto patch = busyPatch (coreWidth);
     drum::FMVoice voice;
     double sum = 0.0;
     double best = 0.0;
@@ -85,12 +87,23 @@ void runFmVoice()
     // Looking at the sum keeps the optimiser from dropping the work.
     if (! std::isfinite (sum))
         std::printf ("fm_voice_not_finite=1\n");
-    std::printf ("%s=%.1f\n", kFigure, best);
+    std::printf ("%s=%.1f\n", figure, best);
 }
 } // namespace
 
 void runFmBenches (const char* filter)
 {
-    if (std::strncmp (kFigure, filter, std::strlen (filter)) == 0)
-        runFmVoice();
+    constexpr float kStereo = 0.7f, kMono = 0.0f;
+    const struct
+    {
+        const char* figure;
+        float coreWidth;
+        simd::InstructionSet instructionSet;
+    } figures[] = { { kFigure, kStereo, simd::InstructionSet::avx2 },
+                    { "fm_voice_mono_realtime", kMono, simd::InstructionSet::avx2 },
+                    { "fm_voice_baseline_realtime", kStereo, simd::InstructionSet::baseline },
+                    { "fm_voice_mono_baseline_realtime", kMono, simd::InstructionSet::baseline } };
+    for (const auto& f : figures)
+        if (std::strncmp (f.figure, filter, std::strlen (filter)) == 0)
+            runFmVoice (f.figure, f.coreWidth, f.instructionSet);
 }

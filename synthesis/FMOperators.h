@@ -10,10 +10,10 @@
 #include <limits>
 #include <type_traits>
 
-// The FM voice's operator cores: the four operators of one output sample at the oversampled rate,
-// through the anti-alias stages. The narrow cores run on any processor; the wide ones use AVX2 and give
-// the same numbers. The helpers here are written once for one core (double), two cores side by side
-// (Double2) or four lanes (Double4), and inlined into each core, the AVX2 clones included.
+// The pieces of the FM voice's operators: the four operators of one output sample at the oversampled
+// rate, through the anti-alias stages. The helpers here are written once for one core (double), two
+// cores side by side (Double2) or four lanes (Double4), and inlined into the operator chunk
+// (FMOperatorChunk.h) in each of its forms, the AVX2 one included, which all give the same numbers.
 #if KELVO_SIMD_X86
     #define KELVO_FM_WIDE_OPERATORS 1
 #else
@@ -73,23 +73,6 @@ __attribute__ ((always_inline)) inline V stepWithinTurn (const V& phase, const V
     return wrapOnce (phase + increment);
 }
 
-// advance() for both lanes; a lane at or beyond 4 pi (set from outside) or not a number takes the
-// scalar path.
-inline void advancePair (Double2& phase, Double2 increment) noexcept
-{
-    phase += increment;
-    const Long2 usual = phase < splat<Double2> (2.0 * kTwoPi);
-    if (! (usual[0] & usual[1]))
-    {
-        double lanes[2] = { phase[0], phase[1] };
-        advance (lanes[0], 0.0);
-        advance (lanes[1], 0.0);
-        phase = Double2 { lanes[0], lanes[1] };
-        return;
-    }
-    phase = wrapOnce (phase);
-}
-
 // One filter stage of both cores, lane 0 core 0, with its coefficients and state from the voice's
 // record, to be held in registers; and its state handed back.
 [[gnu::always_inline]] inline BiquadPair stageOf (const FMVoice::FilterLanes& f, const FMVoice::FilterState& s) noexcept
@@ -103,13 +86,6 @@ inline void advancePair (Double2& phase, Double2 increment) noexcept
 {
     simd::store (s.z1, stage.z1);
     simd::store (s.z2, stage.z2);
-}
-
-// The same stage of core 0 alone.
-[[gnu::always_inline]] inline BiquadSection<double> coreStageOf (const FMVoice::FilterLanes& f,
-                                                                 const FMVoice::FilterState& s) noexcept
-{
-    return { f.b0[0], f.b1[0], f.b2[0], f.a1[0], f.a2[0], s.z1[0], s.z2[0] };
 }
 
 // The table values and slopes at the given byte offsets into the step rows, two or four lanes.
@@ -155,22 +131,6 @@ __attribute__ ((always_inline)) inline V lanesSin (const SineSteps& steps, const
     return value + slope * (k - whole);
 }
 
-// The table sine of both lanes, as tableSin computes it for each; checked, angles out of reach of the
-// rounding shift go lane by lane to the library's floor.
-template <bool checked>
-inline Double2 pairSin (const SineSteps& steps, Double2 x) noexcept
-{
-    if constexpr (checked)
-    {
-        const Double2 k = x * kTableStepsPerRadian;
-        const Double2 magnitude = (Double2) ((Long2) k & std::numeric_limits<int64_t>::max());
-        const Long2 inRange = magnitude < splat<Double2> (kLargestShifted);
-        if (! (inRange[0] & inRange[1]))
-            return Double2 { wideTableSin (steps, k[0]), wideTableSin (steps, k[1]) };
-    }
-    return lanesSin (steps, x);
-}
-
 // The table sine of operator 4's feedback chain, where every sub-step waits for the one before: the
 // numbers of tableSin(), but the row is found from the nearest whole number and both steps around it
 // are fetched while the comparison that picks the floor is still under way. One core or two; the
@@ -203,19 +163,6 @@ __attribute__ ((always_inline)) inline Double2 chainSin (const SineSteps& steps,
     const Long2 above = nearest > k;
     const Double2 whole = nearest - where<Double2> (above, splat<Double2> (1.0));
     return (above ? valueBelow : valueAt) + (above ? slopeBelow : slopeAt) * (k - whole);
-}
-
-// The table sine of one core or two, checked or not.
-template <bool checked>
-__attribute__ ((always_inline)) inline double coreSin (const SineSteps& steps, double x) noexcept
-{
-    return tableSin<checked> (steps, x);
-}
-
-template <bool checked>
-__attribute__ ((always_inline)) inline Double2 coreSin (const SineSteps& steps, Double2 x) noexcept
-{
-    return pairSin<checked> (steps, x);
 }
 
 // The carrier signal of one sub-step by routing, from the operator phases of that sub-step and
@@ -252,68 +199,6 @@ inline Double2 pairTanh (Double2 x) noexcept
     const Long2 negative = x < splat<Double2> (0.0);
     return (Double2) ((Long2) y ^ (negative & (Long2) splat<Double2> (-0.0)));
 }
-
-// Operator 4 in one sub-step, fed back by its last two outputs `fb1` and `fb2`, which move on by its
-// output: one core or both side by side.
-template <bool checked, typename V>
-__attribute__ ((always_inline)) inline V feedbackStep (V& fb1, V& fb2, const OperatorInputs& in,
-                                                       const V& op4Phase) noexcept
-{
-    const V angle = op4Phase + (fb1 + fb2) * in.feedback;
-    V y4;
-    if constexpr (checked)
-        y4 = coreSin<true> (*in.steps, angle);
-    else
-        y4 = chainSin (*in.steps, angle);
-    fb2 = fb1;
-    fb1 = y4;
-    return y4;
-}
-
-// Operator 4 through the four sub-steps, `fb1` and `fb2` the last two outputs carried in and out.
-template <bool checked, typename V>
-__attribute__ ((always_inline)) inline void feedbackChain (V& fb1, V& fb2, const OperatorInputs& in, const V* op4Phases,
-                                                           V* y4) noexcept
-{
-#pragma GCC unroll 4
-    for (int sub = 0; sub < kSubSteps; ++sub)
-        y4[sub] = feedbackStep<checked> (fb1, fb2, in, op4Phases[sub]);
-}
-
-// feedbackChain() for both cores of a stereo voice, from and to the voice's own record.
-template <bool checked>
-__attribute__ ((always_inline)) inline void pairFeedback (FMVoice& v, const OperatorInputs& in,
-                                                          const Double2* op4Phases, Double2* y4) noexcept
-{
-    Double2 fb1 = simd::load<simd::Double2> (v.fb1), fb2 = simd::load<simd::Double2> (v.fb2);
-    feedbackChain<checked> (fb1, fb2, in, op4Phases, y4);
-    simd::store (v.fb1, fb1);
-    simd::store (v.fb2, fb2);
-}
-
-// The carriers of both cores through each anti-alias stage over the four sub-steps in turn; the last
-// sub-step's output is the output sample.
-__attribute__ ((always_inline)) inline void pairAntiAlias (FMVoice& v, Double2* c, double* out) noexcept
-{
-#pragma GCC unroll 4
-    for (int s = 0; s < 4; ++s)
-    {
-        BiquadPair stage = stageOf (v.antiAliasLanes, v.antiAliasState[s]);
-#pragma GCC unroll 4
-        for (int sub = 0; sub < kSubSteps; ++sub)
-            c[sub] = stage.process (c[sub]);
-        keepState (stage, v.antiAliasState[s]);
-    }
-    simd::store (out, c[kSubSteps - 1]);
-}
-
-// The four operators of one output sample, with every phase and increment as it comes: tame says that
-// the operators are tame (see modulationTame() and phasesWithinTurn()). Writes the output of core 0 to
-// out[0] and, for a stereo voice, of core 1 to out[1].
-template <int routing>
-void runNarrowOperators (FMVoice& v, const OperatorInputs& in, const double (*increment)[4], double* out,
-                         bool tame) noexcept;
-
 } // namespace drum::fmdetail
 
 #pragma GCC diagnostic pop

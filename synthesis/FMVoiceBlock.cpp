@@ -1,6 +1,10 @@
+// Four-lane values pass only between functions inlined into the operator chunk; the compiler reports
+// such warnings at the end of the file, so the setting holds for all of it.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "synthesis/FMVoice.h"
 
-#include "synthesis/FMVoiceBlock.h"
+#include "synthesis/FMOperatorChunk.h"
 
 #include <algorithm>
 
@@ -8,29 +12,24 @@ namespace drum
 {
 namespace
 {
-using fmdetail::Double2;
 using fmdetail::kChunkSamples;
 using fmdetail::SampleInputs;
 
-// Samples one at a time, as next() makes them, from inputs already worked out.
-template <int routing>
-void runSampleBySample (FMVoice& v, const SampleInputs* inputs, int count, double* left, double* right) noexcept
+// The operator chunk of the baseline instruction set: its tame form where the chunk's operators are
+// tame, else its checked form, which takes any phase, step and angle. Both give the same numbers where
+// both hold, and the same as the AVX2 form.
+template <typename Lanes, int routing>
+__attribute__ ((flatten)) void runChunkNarrow (FMVoice& v, const SampleInputs* inputs, int count, double* left,
+                                               double* right) noexcept
 {
-    fmdetail::OutputChain chain (v);
-    for (int i = 0; i < count; ++i)
-    {
-        double out[2] = { 0.0, 0.0 };
-        fmdetail::runOperators<routing> (v, inputs[i], out);
-        const Double2 y = chain.step (inputs[i], v.stereo ? Double2 { out[0], out[1] } : Double2 { out[0], out[0] });
-        left[i] = y[0];
-        right[i] = y[1];
-    }
-    chain.storeTo (v);
+    if (v.stereo)
+        fmdetail::runPairChunk<Lanes, routing> (v, inputs, count, left, right);
+    else
+        fmdetail::runMonoChunk<Lanes, routing> (v, inputs, count, left, right);
 }
 
 template <int routing>
-void renderChunk (FMVoice& v, const SampleInputs* inputs, int count, [[maybe_unused]] bool tame, double* left,
-                  double* right) noexcept
+void renderChunk (FMVoice& v, const SampleInputs* inputs, int count, bool tame, double* left, double* right) noexcept
 {
 #if KELVO_FM_WIDE_OPERATORS
     if (tame && v.wideOperators)
@@ -39,7 +38,10 @@ void renderChunk (FMVoice& v, const SampleInputs* inputs, int count, [[maybe_unu
         return;
     }
 #endif
-    runSampleBySample<routing> (v, inputs, count, left, right);
+    if (tame)
+        runChunkNarrow<fmdetail::TameLanes, routing> (v, inputs, count, left, right);
+    else
+        runChunkNarrow<fmdetail::CheckedLanes, routing> (v, inputs, count, left, right);
 }
 } // namespace
 

@@ -67,14 +67,6 @@ inline bool phasesWithinTurn (const FMVoice& v) noexcept
     return largest <= turn;
 }
 
-// The operators of one output sample by the narrow core that suits them.
-template <int routing>
-void runOperators (FMVoice& v, const SampleInputs& s, double* out) noexcept
-{
-    const bool tame = modulationTame (v, s) && phasesWithinTurn (v);
-    runNarrowOperators<routing> (v, operatorInputs (v, s), s.increment, out, tame);
-}
-
 // Both channels through their click band, drive, tone and DC block side by side, each lane with the
 // arithmetic of one channel; a mono voice's left channel in both lanes. Holds the filter states in
 // registers from construction until storeTo().
@@ -112,9 +104,8 @@ struct OutputChain
 
 #if KELVO_FM_WIDE_OPERATORS
 // The operators and the output chain of `count` output samples (at most kChunkSamples) of tame
-// operators on a processor with AVX2, software-pipelined: operator 4's feedback chain of each sample
-// runs before the carriers, anti-alias and output stages of the sample before it. The numbers of
-// runOperators() and OutputChain sample by sample.
+// operators on a processor with AVX2: the operator chunk (FMOperatorChunk.h) compiled for AVX2, with
+// the numbers of its baseline forms.
 template <int routing>
 void runWideChunk (FMVoice& v, const SampleInputs* inputs, int count, double* left, double* right) noexcept;
 #endif

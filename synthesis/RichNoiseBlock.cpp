@@ -1,3 +1,7 @@
+// Four-lane values pass only between functions inlined into the AVX2 runner; the compiler reports such
+// warnings at the end of the file, so the setting holds for all of it.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "synthesis/RichNoiseBlock.h"
 
 #include "synthesis/DrumMathLanes.h"

@@ -1,4 +1,4 @@
-#include "synthesis/FMOperatorsQuad.h"
+#include "synthesis/FMOperatorLanes.h"
 #include "synthesis/FMTableSine.h"
 #include "platform/simd/InstructionSet.h"
 
@@ -6,19 +6,58 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace
 {
-#if KELVO_FM_WIDE_OPERATORS
 uint64_t bitsOf (double x)
 {
     uint64_t bits = 0;
     std::memcpy (&bits, &x, sizeof (bits));
     return bits;
 }
+
+// The checked lane form must give, in every lane, what the scalar advance() and tableSin<true>() give
+// for that lane alone, also when only one lane of four is out of reach and the others are usual.
+TEST (FMOperatorLanes, CheckedLanesGiveTheScalarStepAndSineInEveryLane)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan ("");
+    const double twoPi = drum::fmdetail::kTwoPi;
+    struct Case
+    {
+        double phase, increment;
+    };
+    const Case oddLanes[] = { { 0.5, 0.25 },       { twoPi - 1e-12, 0.1 }, { 3.0 * twoPi + 0.2, 0.1 },
+                              { -0.5, 0.2 },       { 1.0, nan },           { inf, 0.1 },
+                              { 1e300, 0.3 },      { 2.0 * twoPi, 0.0 },   { twoPi, 0.0 },
+                              { 1.5 * twoPi, 3.0 } };
+    const auto& steps = drum::fmdetail::sineSteps();
+    for (const auto& odd : oddLanes)
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            drum::fmdetail::Double4 phase { 0.1, 1.2, 2.3, 6.0 }, increment { 0.2, 0.7, 3.1, 0.4 };
+            phase[lane] = odd.phase;
+            increment[lane] = odd.increment;
+            const drum::fmdetail::Double4 stepped = drum::fmdetail::CheckedLanes::step (phase, increment);
+            const drum::fmdetail::Double4 angle = phase * 1e7 -
+                                                  increment; // some lanes far beyond the rounding shift's reach
+            const drum::fmdetail::Double4 sine = drum::fmdetail::CheckedLanes::sine (steps, angle);
+            for (int k = 0; k < 4; ++k)
+            {
+                double expected = phase[k];
+                drum::fmdetail::advance (expected, increment[k]);
+                EXPECT_EQ (bitsOf (stepped[k]), bitsOf (expected))
+                    << odd.phase << " + " << odd.increment << ", lane " << k;
+                EXPECT_EQ (bitsOf (sine[k]), bitsOf (drum::fmdetail::tableSin<true> (steps, angle[k])))
+                    << angle[k] << ", lane " << k;
+            }
+        }
+}
+
+#if KELVO_FM_WIDE_OPERATORS
 
 // Angles on both sides of every kind of table step: whole steps, just above and below them, the wrap
 // at step 0 from either side, the end of the turn, negative angles and far turns.
