@@ -1,6 +1,7 @@
 #include "synthesis/FMOperatorChunk.h"
 
-#include "support/DrumSounds.h"
+#include "support/DoubleBits.h"
+#include "support/BusyFmPatch.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,6 @@
 #include <vector>
 
 #pragma GCC diagnostic ignored "-Wpsabi"
-
-namespace
-{
-uint64_t bitPattern (double x)
-{
-    uint64_t bits = 0;
-    std::memcpy (&bits, &x, sizeof (bits));
-    return bits;
-}
 
 // A chunk of tame operators gives the same numbers in the tame and the checked lane form, output and
 // carried state alike: the renderer may pick either for any chunk.
@@ -33,21 +25,9 @@ TEST (FMOperatorChunk, CheckedFormGivesTheTameFormsNumbersToTheBit)
     {
         const int routing = variant % 4;
         const float width = variant < 4 ? 0.7f : 0.0f;
-        auto sound = kelvotest::defaultSound (drum::kFm, 1);
-        const std::pair<const char*, float> values[] = { { "algo", static_cast<float> (routing) },
-                                                         { "coreWidth", width },
-                                                         { "feedback", 0.6f },
-                                                         { "drop", 24.0f },
-                                                         { "op2Index", 6.0f },
-                                                         { "op3Index", 4.0f },
-                                                         { "op4Index", 3.0f },
-                                                         { "c2Lvl", 0.7f },
-                                                         { "click", 0.5f },
-                                                         { "drive", 0.4f } };
-        for (const auto& [id, value] : values)
-            kelvotest::setValue (sound, id, value);
         drum::FMVoice tame;
-        tame.start (drum::fmPatch (sound), 48000.0, 0, 0.002, 1, 1, 0.3, simd::InstructionSet::baseline);
+        tame.start (kelvotest::busyFmPatch (routing, width, 0.4f), 48000.0, 0, 0.002, 1, 1, 0.3,
+                    simd::InstructionSet::baseline);
         auto checked = tame;
 
         double peak = 0.0;
@@ -90,7 +70,7 @@ TEST (FMOperatorChunk, CheckedFormGivesTheTameFormsNumbersToTheBit)
             for (int channel = 0; channel < 2; ++channel)
                 for (int i = 0; i < count; ++i)
                 {
-                    ASSERT_EQ (bitPattern (tameOut[channel][i]), bitPattern (checkedOut[channel][i]))
+                    ASSERT_EQ (kelvotest::bitsOf (tameOut[channel][i]), kelvotest::bitsOf (checkedOut[channel][i]))
                         << "routing " << routing << ", width " << width << ", chunk " << chunk << ", sample " << i;
                     peak = std::max (peak, std::abs (tameOut[channel][i]));
                 }
@@ -101,4 +81,3 @@ TEST (FMOperatorChunk, CheckedFormGivesTheTameFormsNumbersToTheBit)
         EXPECT_GT (peak, 0.1) << "routing " << routing << ", width " << width;
     }
 }
-} // namespace

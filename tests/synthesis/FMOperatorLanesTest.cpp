@@ -1,4 +1,6 @@
 #include "synthesis/FMOperatorLanes.h"
+
+#include "support/DoubleBits.h"
 #include "synthesis/FMTableSine.h"
 #include "platform/simd/InstructionSet.h"
 
@@ -13,13 +15,6 @@
 
 namespace
 {
-uint64_t bitsOf (double x)
-{
-    uint64_t bits = 0;
-    std::memcpy (&bits, &x, sizeof (bits));
-    return bits;
-}
-
 // The checked lane form must give, in every lane, what the scalar advance() and tableSin<true>() give
 // for that lane alone, also when only one lane of four is out of reach and the others are usual.
 TEST (FMOperatorLanes, CheckedLanesGiveTheScalarStepAndSineInEveryLane)
@@ -49,9 +44,10 @@ TEST (FMOperatorLanes, CheckedLanesGiveTheScalarStepAndSineInEveryLane)
             {
                 double expected = phase[k];
                 drum::fmdetail::advance (expected, increment[k]);
-                EXPECT_EQ (bitsOf (stepped[k]), bitsOf (expected))
+                EXPECT_EQ (kelvotest::bitsOf (stepped[k]), kelvotest::bitsOf (expected))
                     << odd.phase << " + " << odd.increment << ", lane " << k;
-                EXPECT_EQ (bitsOf (sine[k]), bitsOf (drum::fmdetail::tableSin<true> (steps, angle[k])))
+                EXPECT_EQ (kelvotest::bitsOf (sine[k]),
+                           kelvotest::bitsOf (drum::fmdetail::tableSin<true> (steps, angle[k])))
                     << angle[k] << ", lane " << k;
             }
         }
@@ -120,9 +116,11 @@ TEST (FMOperatorsQuad, FloorSineGivesTheTableSineToTheBit)
         for (int lane = 0; lane < 4; ++lane)
         {
             const double expected = drum::fmdetail::tableSin<false> (steps, x[lane]);
-            EXPECT_EQ (bitsOf (four[lane]), bitsOf (expected)) << x[lane] << " in lane " << lane << " of four";
-            EXPECT_EQ (bitsOf (two[lane]), bitsOf (expected)) << x[lane] << " in lane " << lane % 2 << " of two";
-            EXPECT_EQ (bitsOf (one[lane]), bitsOf (expected)) << x[lane] << " alone";
+            EXPECT_EQ (kelvotest::bitsOf (four[lane]), kelvotest::bitsOf (expected))
+                << x[lane] << " in lane " << lane << " of four";
+            EXPECT_EQ (kelvotest::bitsOf (two[lane]), kelvotest::bitsOf (expected))
+                << x[lane] << " in lane " << lane % 2 << " of two";
+            EXPECT_EQ (kelvotest::bitsOf (one[lane]), kelvotest::bitsOf (expected)) << x[lane] << " alone";
         }
     }
 }

@@ -1,4 +1,6 @@
 #include "synthesis/DrumMath.h"
+
+#include "support/DoubleBits.h"
 #include "synthesis/FMOperators.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +11,6 @@
 
 namespace
 {
-uint64_t bitsOf (double x)
-{
-    uint64_t bits = 0;
-    std::memcpy (&bits, &x, sizeof (bits));
-    return bits;
-}
-
 // The stereo drive shapes both channels at once; each lane must be the scalar shaper's value to the
 // bit, signed zeros included, on either side of the point where the rational function hands over and
 // when only one lane lies near 0.
@@ -41,8 +36,10 @@ TEST (FMOperators, PairTanhGivesTheScalarTanhInEachLane)
         for (const double right : values)
         {
             const auto y = drum::fmdetail::pairTanh (drum::math::Double2 { left, right });
-            EXPECT_EQ (bitsOf (y[0]), bitsOf (drum::math::tanh (left))) << left << " beside " << right;
-            EXPECT_EQ (bitsOf (y[1]), bitsOf (drum::math::tanh (right))) << right << " beside " << left;
+            EXPECT_EQ (kelvotest::bitsOf (y[0]), kelvotest::bitsOf (drum::math::tanh (left)))
+                << left << " beside " << right;
+            EXPECT_EQ (kelvotest::bitsOf (y[1]), kelvotest::bitsOf (drum::math::tanh (right)))
+                << right << " beside " << left;
         }
 }
 
@@ -71,13 +68,13 @@ TEST (FMOperators, FeedbackChainSineGivesTheTableSineToTheBit)
     {
         const double x = angles[i], other = angles[(i * 7 + 3) % angles.size()];
         const double expected = drum::fmdetail::tableSin<false> (steps, x);
-        EXPECT_EQ (bitsOf (drum::fmdetail::chainSin (steps, x)), bitsOf (expected)) << x;
+        EXPECT_EQ (kelvotest::bitsOf (drum::fmdetail::chainSin (steps, x)), kelvotest::bitsOf (expected)) << x;
         const auto pair = drum::fmdetail::chainSin (steps, drum::math::Double2 { x, other });
-        EXPECT_EQ (bitsOf (pair[0]), bitsOf (expected)) << x << " beside " << other;
-        EXPECT_EQ (bitsOf (pair[1]), bitsOf (drum::fmdetail::tableSin<false> (steps, other)))
+        EXPECT_EQ (kelvotest::bitsOf (pair[0]), kelvotest::bitsOf (expected)) << x << " beside " << other;
+        EXPECT_EQ (kelvotest::bitsOf (pair[1]), kelvotest::bitsOf (drum::fmdetail::tableSin<false> (steps, other)))
             << other << " beside " << x;
         const auto lanes = drum::fmdetail::lanesSin (steps, drum::math::Double2 { x, other });
-        EXPECT_EQ (bitsOf (lanes[0]), bitsOf (expected)) << x << " beside " << other;
+        EXPECT_EQ (kelvotest::bitsOf (lanes[0]), kelvotest::bitsOf (expected)) << x << " beside " << other;
     }
 }
 } // namespace

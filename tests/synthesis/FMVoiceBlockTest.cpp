@@ -1,7 +1,8 @@
 #include "synthesis/FMVoice.h"
 
+#include "support/DoubleBits.h"
 #include "support/AllocationCounter.h"
-#include "support/DrumSounds.h"
+#include "support/BusyFmPatch.h"
 #include "platform/simd/InstructionSet.h"
 
 #include <gtest/gtest.h>
@@ -17,26 +18,7 @@ namespace
 {
 constexpr int kSamples = 3000;
 
-drum::FMPatch busyPatch (int routing, float width)
-{
-    auto sound = kelvotest::defaultSound (drum::kFm, 1);
-    const std::pair<const char*, float> values[] = { { "algo", static_cast<float> (routing) },
-                                                     { "coreWidth", width },
-                                                     { "feedback", 0.6f },
-                                                     { "drop", 24.0f },
-                                                     { "op2Index", 6.0f },
-                                                     { "op3Index", 4.0f },
-                                                     { "op4Index", 3.0f },
-                                                     { "indexSus", 0.1f },
-                                                     { "c2Lvl", 0.7f },
-                                                     { "click", 0.5f },
-                                                     { "drive", 0.6f },
-                                                     { "decay", 600.0f },
-                                                     { "seed", 3.0f } };
-    for (const auto& [id, value] : values)
-        kelvotest::setValue (sound, id, value);
-    return drum::fmPatch (sound);
-}
+drum::FMPatch busyPatch (int routing, float width) { return kelvotest::busyFmPatch (routing, width, 0.6f); }
 
 // A pitch curve that glides down for a while, then holds, then steps, as an engine track's does.
 double pitchOffsetAt (int i)
@@ -46,18 +28,11 @@ double pitchOffsetAt (int i)
     return i < 2200 ? -1.5 : 0.25;
 }
 
-uint64_t bitsOf (double x)
-{
-    uint64_t bits = 0;
-    std::memcpy (&bits, &x, sizeof (bits));
-    return bits;
-}
-
 // The first sample where the two runs differ in any bit, or -1.
 int firstDifference (const std::vector<double>& a, const std::vector<double>& b)
 {
     for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
-        if (bitsOf (a[i]) != bitsOf (b[i]))
+        if (kelvotest::bitsOf (a[i]) != kelvotest::bitsOf (b[i]))
             return static_cast<int> (i);
     return a.size() == b.size() ? -1 : static_cast<int> (std::min (a.size(), b.size()));
 }
@@ -162,8 +137,8 @@ TEST (FMVoiceBlock, NoPitchOffsetsMeansOffsetZero)
     {
         double l = 0.0, r = 0.0;
         reference.next (l, r, 0.0);
-        ASSERT_EQ (bitsOf (left[i]), bitsOf (l)) << i;
-        ASSERT_EQ (bitsOf (right[i]), bitsOf (r)) << i;
+        ASSERT_EQ (kelvotest::bitsOf (left[i]), kelvotest::bitsOf (l)) << i;
+        ASSERT_EQ (kelvotest::bitsOf (right[i]), kelvotest::bitsOf (r)) << i;
     }
 }
 

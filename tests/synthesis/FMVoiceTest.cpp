@@ -3,6 +3,7 @@
 #include "synthesis/Retiming.h"
 
 #include "support/AllocationCounter.h"
+#include "support/BusyFmPatch.h"
 #include "support/DrumSounds.h"
 #include "platform/simd/InstructionSet.h"
 
@@ -581,19 +582,7 @@ TEST (FMVoice, WideOperatorsGiveTheNarrowOperatorsSamplesToTheBit)
     {
         const int routing = variant % 4;
         const float width = variant < 4 ? 0.7f : 0.0f; // stereo, then mono
-        const auto patch = fmPatchOf ({ { "algo", static_cast<float> (routing) },
-                                        { "coreWidth", width },
-                                        { "feedback", 0.6f },
-                                        { "drop", 24.0f },
-                                        { "op2Index", 6.0f },
-                                        { "op3Index", 4.0f },
-                                        { "op4Index", 3.0f },
-                                        { "indexSus", 0.1f },
-                                        { "c2Lvl", 0.7f },
-                                        { "click", 0.5f },
-                                        { "drive", 0.4f },
-                                        { "decay", 600.0f },
-                                        { "seed", 3.0f } });
+        const auto patch = kelvotest::busyFmPatch (routing, width, 0.4f);
         drum::FMVoice wide;
         wide.start (patch, kRate, 2, 0.003, 1, 0.9, 0.3, simd::activeInstructionSet());
         ASSERT_TRUE (wide.wideOperators) << "routing " << routing << ", width " << width;
