@@ -10,24 +10,44 @@
 
 namespace drum
 {
+namespace fmdetail
+{
 namespace
 {
-using fmdetail::kChunkSamples;
-using fmdetail::SampleInputs;
-
-// The operator chunk of the baseline instruction set: its tame form where the chunk's operators are
-// tame, else its checked form, which takes any phase, step and angle. Both give the same numbers where
-// both hold, and the same as the AVX2 form.
 template <typename Lanes, int routing>
 __attribute__ ((flatten)) void runChunkNarrow (FMVoice& v, const SampleInputs* inputs, int count, double* left,
                                                double* right) noexcept
 {
     if (v.stereo)
-        fmdetail::runPairChunk<Lanes, routing> (v, inputs, count, left, right);
+        runPairChunk<Lanes, routing> (v, inputs, count, left, right);
     else
-        fmdetail::runMonoChunk<Lanes, routing> (v, inputs, count, left, right);
+        runMonoChunk<Lanes, routing> (v, inputs, count, left, right);
+}
+} // namespace
+
+template <int routing>
+void runBaselineChunk (FMVoice& v, const SampleInputs* inputs, int count, bool checked, double* left,
+                       double* right) noexcept
+{
+    if (checked)
+        runChunkNarrow<CheckedLanes, routing> (v, inputs, count, left, right);
+    else
+        runChunkNarrow<TameLanes, routing> (v, inputs, count, left, right);
 }
 
+template void runBaselineChunk<0> (FMVoice&, const SampleInputs*, int, bool, double*, double*) noexcept;
+template void runBaselineChunk<1> (FMVoice&, const SampleInputs*, int, bool, double*, double*) noexcept;
+template void runBaselineChunk<2> (FMVoice&, const SampleInputs*, int, bool, double*, double*) noexcept;
+template void runBaselineChunk<3> (FMVoice&, const SampleInputs*, int, bool, double*, double*) noexcept;
+} // namespace fmdetail
+
+namespace
+{
+using fmdetail::kChunkSamples;
+using fmdetail::SampleInputs;
+
+// A chunk of the voice's operators: the AVX2 form where the chunk is tame and the processor has it, else the
+// baseline chunk, tame or checked. Every form gives the same numbers.
 template <int routing>
 void renderChunk (FMVoice& v, const SampleInputs* inputs, int count, bool tame, double* left, double* right) noexcept
 {
@@ -38,10 +58,7 @@ void renderChunk (FMVoice& v, const SampleInputs* inputs, int count, bool tame, 
         return;
     }
 #endif
-    if (tame)
-        runChunkNarrow<fmdetail::TameLanes, routing> (v, inputs, count, left, right);
-    else
-        runChunkNarrow<fmdetail::CheckedLanes, routing> (v, inputs, count, left, right);
+    fmdetail::runBaselineChunk<routing> (v, inputs, count, ! tame, left, right);
 }
 } // namespace
 

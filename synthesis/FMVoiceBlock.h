@@ -102,6 +102,14 @@ struct OutputChain
     }
 };
 
+// The operators and the output chain of `count` output samples (at most kChunkSamples) by the operator
+// chunk of the baseline instruction set, its checked form (any phase, step and angle) or its tame one (the
+// caller has made sure the chunk is tame: see modulationTame() and phasesWithinTurn()). Both give the same
+// numbers where both hold.
+template <int routing>
+void runBaselineChunk (FMVoice& v, const SampleInputs* inputs, int count, bool checked, double* left,
+                       double* right) noexcept;
+
 #if KELVO_FM_WIDE_OPERATORS
 // The operators and the output chain of `count` output samples (at most kChunkSamples) of tame
 // operators on a processor with AVX2: the operator chunk (FMOperatorChunk.h) compiled for AVX2, with

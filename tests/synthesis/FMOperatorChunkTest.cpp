@@ -1,4 +1,4 @@
-#include "synthesis/FMOperatorChunk.h"
+#include "synthesis/FMVoiceBlock.h"
 
 #include "support/DoubleBits.h"
 #include "support/BusyFmPatch.h"
@@ -17,9 +17,7 @@
 // carried state alike: the renderer may pick either for any chunk.
 TEST (FMOperatorChunk, CheckedFormGivesTheTameFormsNumbersToTheBit)
 {
-    using drum::fmdetail::CheckedLanes;
     using drum::fmdetail::kChunkSamples;
-    using drum::fmdetail::TameLanes;
 
     for (int variant = 0; variant < 8; ++variant)
     {
@@ -42,31 +40,26 @@ TEST (FMOperatorChunk, CheckedFormGivesTheTameFormsNumbersToTheBit)
                 ASSERT_TRUE (drum::fmdetail::modulationTame (tame, inputs[i]));
 
             double tameOut[2][kChunkSamples], checkedOut[2][kChunkSamples];
-            const auto run = [&] (auto lanes, drum::FMVoice& v, double (*out)[kChunkSamples])
+            const auto run = [&] (bool checkedForm, drum::FMVoice& v, double (*out)[kChunkSamples])
             {
-                using Lanes = decltype (lanes);
                 switch (routing)
                 {
                     case 0:
-                        v.stereo ? drum::fmdetail::runPairChunk<Lanes, 0> (v, inputs, count, out[0], out[1])
-                                 : drum::fmdetail::runMonoChunk<Lanes, 0> (v, inputs, count, out[0], out[1]);
+                        drum::fmdetail::runBaselineChunk<0> (v, inputs, count, checkedForm, out[0], out[1]);
                         break;
                     case 1:
-                        v.stereo ? drum::fmdetail::runPairChunk<Lanes, 1> (v, inputs, count, out[0], out[1])
-                                 : drum::fmdetail::runMonoChunk<Lanes, 1> (v, inputs, count, out[0], out[1]);
+                        drum::fmdetail::runBaselineChunk<1> (v, inputs, count, checkedForm, out[0], out[1]);
                         break;
                     case 2:
-                        v.stereo ? drum::fmdetail::runPairChunk<Lanes, 2> (v, inputs, count, out[0], out[1])
-                                 : drum::fmdetail::runMonoChunk<Lanes, 2> (v, inputs, count, out[0], out[1]);
+                        drum::fmdetail::runBaselineChunk<2> (v, inputs, count, checkedForm, out[0], out[1]);
                         break;
                     default:
-                        v.stereo ? drum::fmdetail::runPairChunk<Lanes, 3> (v, inputs, count, out[0], out[1])
-                                 : drum::fmdetail::runMonoChunk<Lanes, 3> (v, inputs, count, out[0], out[1]);
+                        drum::fmdetail::runBaselineChunk<3> (v, inputs, count, checkedForm, out[0], out[1]);
                         break;
                 }
             };
-            run (TameLanes {}, tame, tameOut);
-            run (CheckedLanes {}, checked, checkedOut);
+            run (false, tame, tameOut);
+            run (true, checked, checkedOut);
             for (int channel = 0; channel < 2; ++channel)
                 for (int i = 0; i < count; ++i)
                 {
