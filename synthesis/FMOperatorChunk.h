@@ -462,6 +462,17 @@ template <typename Lanes, int routing>
     v.fb1[0] = fb1;
     v.fb2[0] = fb2;
 }
+
+// The chunk of the voice's layout: its two cores side by side, or its one core.
+template <typename Lanes, int routing>
+__attribute__ ((always_inline)) inline void runChunk (FMVoice& v, const SampleInputs* inputs, int count, double* left,
+                                                      double* right) noexcept
+{
+    if (v.stereo)
+        runPairChunk<Lanes, routing> (v, inputs, count, left, right);
+    else
+        runMonoChunk<Lanes, routing> (v, inputs, count, left, right);
+}
 } // namespace drum::fmdetail
 
 #pragma GCC diagnostic pop

@@ -18,10 +18,7 @@ template <typename Lanes, int routing>
 __attribute__ ((flatten)) void runChunkNarrow (FMVoice& v, const SampleInputs* inputs, int count, double* left,
                                                double* right) noexcept
 {
-    if (v.stereo)
-        runPairChunk<Lanes, routing> (v, inputs, count, left, right);
-    else
-        runMonoChunk<Lanes, routing> (v, inputs, count, left, right);
+    runChunk<Lanes, routing> (v, inputs, count, left, right);
 }
 } // namespace
 

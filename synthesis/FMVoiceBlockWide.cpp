@@ -10,27 +10,17 @@ namespace drum::fmdetail
 namespace
 {
 template <int routing>
-KELVO_WIDE_TARGET __attribute__ ((flatten)) void runPairChunkWide (FMVoice& v, const SampleInputs* inputs, int count,
-                                                                   double* left, double* right) noexcept
+KELVO_WIDE_TARGET __attribute__ ((flatten)) void runChunkWide (FMVoice& v, const SampleInputs* inputs, int count,
+                                                               double* left, double* right) noexcept
 {
-    runPairChunk<FloorLanes, routing> (v, inputs, count, left, right);
-}
-
-template <int routing>
-KELVO_WIDE_TARGET __attribute__ ((flatten)) void runMonoChunkWide (FMVoice& v, const SampleInputs* inputs, int count,
-                                                                   double* left, double* right) noexcept
-{
-    runMonoChunk<FloorLanes, routing> (v, inputs, count, left, right);
+    runChunk<FloorLanes, routing> (v, inputs, count, left, right);
 }
 } // namespace
 
 template <int routing>
 void runWideChunk (FMVoice& v, const SampleInputs* inputs, int count, double* left, double* right) noexcept
 {
-    if (v.stereo)
-        runPairChunkWide<routing> (v, inputs, count, left, right);
-    else
-        runMonoChunkWide<routing> (v, inputs, count, left, right);
+    runChunkWide<routing> (v, inputs, count, left, right);
 }
 
 template void runWideChunk<0> (FMVoice&, const SampleInputs*, int, double*, double*) noexcept;

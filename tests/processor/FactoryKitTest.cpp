@@ -19,7 +19,7 @@ bool slotsReady (KelvoProcessor& processor, std::initializer_list<int> slots, in
 
 // A factory kit of short tones for the kick, the closed hat and the snare; a new processor requests it as
 // it starts and the loader fills the slots.
-class FactoryKitThreads : public kelvotest::ProcessorTest
+class FactoryKit : public kelvotest::ProcessorTest
 {
 protected:
     void startWithFactoryTones()
@@ -51,9 +51,9 @@ protected:
     static constexpr int kEnd = 16 * 24000;
 };
 
-// The same kit and renders, every block size against the first; the threads are those above, so the
-// thread-checked run leaves this sweep to the others.
-using FactoryKit = FactoryKitThreads;
+// The loader's thread filling the kit, checked in the thread-sanitizer run; the block-size sweep on one
+// thread is left to the other runs.
+using FactoryKitThreads = FactoryKit;
 } // namespace
 
 TEST_F (FactoryKitThreads, TheLoaderFillsTheKitAndFourBarsPlayTheDefaultPattern)
