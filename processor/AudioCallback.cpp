@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 #include <cmath>
+#include "platform/RelaxedOrder.h"
 
 // The host's audio callback, phase by phase, and the phases of block set-up: the first offline
 // block's waits, the slot buffers held for the block, the play head, the timing of mute and solo,
@@ -7,8 +8,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
-
 constexpr int kSamplesSettleMs = 30000;    // longest wait for the loader in an offline start
 constexpr double kRendersSettleMs = 60000; // longest wait for the slot renderer's passes
 constexpr int kRenderPollMs = 20;

@@ -2,6 +2,7 @@
 #include "state/HostStateBlock.h"
 #include "state/StateKeys.h"
 #include "state/StateText.h"
+#include "platform/RelaxedOrder.h"
 
 // The complete state: a copy of the parameter tree's state with the pattern model, the lock lanes,
 // the effect, envelope and slice settings and the slot references added as root attributes. Host
@@ -9,7 +10,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 constexpr int kSteps = KelvoProcessor::kNumSteps;
 
 // One item per step, joined by single spaces.

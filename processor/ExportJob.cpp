@@ -1,9 +1,9 @@
 #include "processor/ExportJob.h"
 #include "processor/PluginProcessor.h"
+#include "platform/RelaxedOrder.h"
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 using Status = KelvoProcessor::SampleStatus;
 
 constexpr int kDisplayNumbers[ExportJob::kNumTracks] = { 1, 3, 4, 2, 5, 6, 7, 8 };

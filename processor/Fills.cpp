@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 #include "state/StateText.h"
+#include "platform/RelaxedOrder.h"
 
 // Every track can hold a second pattern, its fill, which TOGGLE FILL swaps with the main pattern.
 // Whichever of the two is not playing is kept as pattern text in the state tree, so both travel with
@@ -11,7 +12,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 constexpr juce::uint32 kAllSteps = 0xffffffff;
 
 juce::Identifier fillId (const char* name, int t) { return juce::String (name) + juce::String (t); }

@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 #include "state/StateKeys.h"
 #include "state/StateText.h"
+#include "platform/RelaxedOrder.h"
 
 // Reads each track's effect records, envelopes and slices, and the master EQ, from their number
 // lists. A missing item (absent, or not a finite number) takes the field's default; every field
@@ -9,7 +10,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 using stateText::itemOr;
 
 // The value's text split as a list, every item read as a number; all items are kept, so positions

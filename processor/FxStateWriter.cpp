@@ -1,13 +1,12 @@
 #include "processor/PluginProcessor.h"
 #include "state/StateKeys.h"
 #include "state/StateText.h"
+#include "platform/RelaxedOrder.h"
 
 // Writes each track's effect records, envelopes and slices, and the master EQ, as number lists.
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
-
 // Each value with four decimals, joined by single spaces.
 juce::String joinFloats (std::initializer_list<float> values)
 {

@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 #include <cmath>
 #include <numeric>
+#include "platform/RelaxedOrder.h"
 
 // How long an exported loop is and how much must play before it: the loop holds whole patterns and
 // whole cycle sequences (up to 512 steps), and the render plays the pattern for as long before it as
@@ -8,8 +9,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
-
 constexpr juce::uint32 kCountAboveOne = 0xE00u; // a cycle count field of 2 or more
 constexpr int kMostCycles = 8;
 constexpr double kSampleTailShare = 4.0;    // a sample rings for four times its length ...

@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 #include <cmath>
+#include "platform/RelaxedOrder.h"
 
 // One seamless loop of a set of tracks, rendered offline beside the live audio path: the pattern
 // plays for the pre-roll and then the loop, so every tail rings into the loop's start as it would
@@ -8,8 +9,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
-
 constexpr int kMasterChunk = 512;
 constexpr double kDuckAttackSeconds = 0.0005;
 constexpr double kDuckReleaseSeconds = 0.05;

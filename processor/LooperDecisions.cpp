@@ -2,6 +2,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/ValueTexts.h"
 #include <cmath>
+#include "platform/RelaxedOrder.h"
 
 // The looper and tape stop of slice-mode tracks are decided once per rolling block, at the first
 // sixteenth boundary inside it, just before the track's grid walk; a block spanning several
@@ -10,7 +11,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 constexpr float kSwitchOn = 0.5f;
 constexpr float kDivisionFromBoundary = 0.15f; // sixteenths and shorter captures start at the boundary
 constexpr double kGridEpsilon = 1.0e-9;

@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 #include <cmath>
+#include "platform/RelaxedOrder.h"
 
 // The tape stop: at the boundary where it engages the track's sound is cut, the boundary's step is
 // started once more and that voice runs out as a slowing tape tail; the sequencer then stays silent
@@ -7,8 +8,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
-
 constexpr int kCutFade = 240;        // samples over which a cut voice fades
 constexpr int kRingOutCutFade = 32;  // a slice ringing past its end is cut faster
 constexpr double kTailStretch = 3.5; // the tail lasts this many times the sound's remaining time

@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 #include <cmath>
+#include "platform/RelaxedOrder.h"
 
 // The editor's requests to the audio thread. Each mailbox holds one value that the callback takes
 // once per block by an atomic exchange with its empty value, so a request plays at the next block
@@ -7,8 +8,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
-
 constexpr int kPadNote = 128; // voices held by the trigger pad
 constexpr int kSliceAuditionNote = 129;
 constexpr double kPadHoldsLongerThan = 3.0; // seconds: longer sounds hold while the pad is pressed

@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/SampleSanitiser.h"
 #include <cmath>
+#include "platform/RelaxedOrder.h"
 
 // The master bus after the eight tracks (EQ, compressor, drive with its feedback buffer, volume),
 // the preview and audition voices added after it, and what the editor reads: the play-head tap, the
@@ -8,8 +9,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
-
 constexpr int kMasterSource = 8; // the spectrum tap's source number of the master bus
 constexpr float kSilentVolumeDb = -100.0f;
 constexpr double kPeakFallSeconds = 0.3;

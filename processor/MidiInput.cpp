@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "platform/RelaxedOrder.h"
 
 // MIDI notes play the selected track, on any channel: by slice in slice mode (note 36 is slice 0),
 // transposed from note 36 on tracks marked chromatic, else as the track's own sound. A note-off
@@ -6,7 +7,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 constexpr int kBaseNote = 36;
 constexpr float kFullVelocity = 127.0f;
 } // namespace

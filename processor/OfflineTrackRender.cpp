@@ -3,6 +3,7 @@
 #include "processor/TrackOutput.h"
 #include <cmath>
 #include <cstring>
+#include "platform/RelaxedOrder.h"
 
 // One track's pattern played offline over a span of frames, for the loop export: the pattern becomes
 // a sorted list of hits and step marks, the hits start voices of the render's own, and the track's
@@ -11,8 +12,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
-
 constexpr int kBlock = 512;
 constexpr float kFullVelocity = 127.0f;
 constexpr double kFilterGlideSeconds = 0.004;

@@ -1,8 +1,8 @@
 #include "processor/PatternModel.h"
+#include "platform/RelaxedOrder.h"
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 constexpr float kFullVelocity = 127.0f;
 
 // The per-track lock lanes in step-data order (the order of the pattern text and StepData::locks).

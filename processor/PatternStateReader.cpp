@@ -2,6 +2,7 @@
 #include "state/LockRanges.h"
 #include "state/StateKeys.h"
 #include "state/StateText.h"
+#include "platform/RelaxedOrder.h"
 
 // Reads the live state's pattern model, lock lanes and cycle words back into the engine, accepting
 // every older form of the state: absent lists give defaults, short ones are padded, long ones cut,
@@ -10,7 +11,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 constexpr int kSteps = KelvoProcessor::kNumSteps;
 constexpr float kFullVelocity = 127.0f;
 

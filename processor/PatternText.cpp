@@ -2,6 +2,7 @@
 #include "state/LockRanges.h"
 #include "state/StateText.h"
 #include "platform/TextSplit.h"
+#include "platform/RelaxedOrder.h"
 
 // One track's whole pattern as one line of text: "p1 ", the pattern length, then per step ";" and
 // 31 items (on, three velocities, ratchet, gate, pan, cycle word, 17 locks, 6 EQ locks). Numbers
@@ -9,7 +10,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 constexpr int kSteps = PatternModel::kNumSteps;
 constexpr int kCurrentItems = 31;
 constexpr int kFirstLockItem = 8;

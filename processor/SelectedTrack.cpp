@@ -1,13 +1,9 @@
 #include "processor/PluginProcessor.h"
 #include <cmath>
+#include "platform/RelaxedOrder.h"
 
 // The selected track's pattern as the step grid reads and edits it, the track names and the chromatic
 // mask. The selected track is the parameter "instrumentType"; steps are 1-based in setStep only.
-
-namespace
-{
-constexpr auto relaxed = std::memory_order_relaxed;
-} // namespace
 
 int KelvoProcessor::getInstrumentType() const
 {

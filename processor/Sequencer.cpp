@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 #include <cmath>
+#include "platform/RelaxedOrder.h"
 
 // The sequencer: in every rolling block each track walks the sixteenth grid positions that may sound
 // inside the block and starts one voice per ratchet hit that falls inside it and has not fired yet.
@@ -7,8 +8,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
-
 constexpr double kJumpBeats = 0.125;             // a smaller gap between blocks counts as continuous play
 constexpr double kEarlySixteenths = 2.5;         // swing, timing locks and groove can pull a step this far
 constexpr juce::int64 kCandidatesPastBlock = 64; // bound on a walk that locks keep from ending

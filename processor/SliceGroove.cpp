@@ -1,13 +1,13 @@
 #include "processor/PluginProcessor.h"
 #include "processor/TransientSlicer.h"
 #include <cmath>
+#include "platform/RelaxedOrder.h"
 
 // The micro-timing of slice mode: each step moves toward where the sample's own slices lie against the
 // sixteenth grid, so a sliced loop keeps its feel when its slices are played from the pattern.
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 constexpr float kWeakSlice = 0.35f; // weaker slices on a step's own cell do not set its timing
 constexpr double kNoWeight = 1.0e-6;
 } // namespace

@@ -1,10 +1,6 @@
 #include "processor/SpectrumTap.h"
 #include <cmath>
-
-namespace
-{
-constexpr auto relaxed = std::memory_order_relaxed;
-}
+#include "platform/RelaxedOrder.h"
 
 void SpectrumTap::append (const float* left, const float* right, int numSamples)
 {

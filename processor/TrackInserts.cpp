@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "platform/RelaxedOrder.h"
 
 // A track's inserts after its filters: the EQ run between step marks with the per-step EQ locks,
 // the spectrum tap, then the drive section (tone filter, asymmetric shaper with make-up, tone
@@ -7,7 +8,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 constexpr float kSwitchOn = 0.5f;
 
 // Every sample exactly +0 (a -0 would come out of the EQ as +0, so it does not count).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include "platform/RelaxedOrder.h"
 
 // One track's signal flow, after its voices have started: the voices summed, sanitised and filtered,
 // the looper's history, the inserts and sends, pan, delay and reverb returns, level, width, ducking by
@@ -11,8 +12,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
-
 constexpr double kFilterGlideSeconds = 0.004;
 constexpr int kMaxFilterChanges = 32; // gain changes the track filter takes in one pass
 constexpr double kLevelGlideSeconds = 0.005;

@@ -1,12 +1,12 @@
 #include "processor/TrackOutput.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <cmath>
+#include "platform/RelaxedOrder.h"
 
 namespace trackout
 {
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 constexpr float kPanSettled = 0.00001f;
 constexpr float kWidthNeutral = 0.001f;
 constexpr float kDuckOff = 0.001f;

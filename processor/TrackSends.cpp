@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "platform/RelaxedOrder.h"
 
 // A track's split into its dry part and its delay and reverb sends, under the "delay" and
 // "reverb" knobs and their step locks. The send gains glide in 32-sample ramps, and a step's locks
@@ -6,7 +7,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 constexpr int kLockLead = 32;
 constexpr float kHalf = 0.5f;
 constexpr float kPi = juce::MathConstants<float>::pi;

@@ -1,13 +1,12 @@
 #include "processor/TransientSlicer.h"
 #include <algorithm>
 #include <cmath>
+#include "platform/RelaxedOrder.h"
 
 namespace slicer
 {
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
-
 constexpr double kBlockSeconds = 0.002; // envelope resolution
 constexpr double kGapSeconds = 0.06;    // two hits closer than this are one
 constexpr float kRearmShare = 0.7f;     // of the threshold: the envelope must fall below it again

@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 #include "platform/simd/InstructionSet.h"
 #include <cmath>
+#include "platform/RelaxedOrder.h"
 
 // Starting a voice: triggerVoice chooses one of the track's 32 voices and fades out the ones the new
 // sound replaces; setupVoice fills the voice from the trigger, the track's parameters, the step's
@@ -8,8 +9,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
-
 constexpr int kChokeFade = 240;       // samples over which a replaced voice fades
 constexpr int kRingOutChokeFade = 32; // a slice ringing past its end is cut faster
 constexpr int kSliceEndRoom = 32;     // room after a forward slice for its edge fade

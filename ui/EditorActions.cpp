@@ -1,6 +1,7 @@
 #include "ui/PluginEditor.h"
 #include "ui/EasedAmount.h"
 #include "processor/PluginProcessor.h"
+#include "platform/RelaxedOrder.h"
 
 // The action bar under the grid: clearing the pattern, the chromatic switch, fills, the velocity and pan
 // dice, velocity scaling and the pan lane. Every handler acts on the selected track; velocities and pans are
@@ -8,7 +9,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 constexpr int kHits = StepGrid::kHits;
 constexpr int kValues = StepGrid::kSteps * StepGrid::kHits;
 constexpr float kLowestVelocity = 1.0f, kFullVelocity = 127.0f;

@@ -4,6 +4,7 @@
 #include "ui/sequencer/FreshDraw.h"
 #include <algorithm>
 #include <cmath>
+#include "platform/RelaxedOrder.h"
 
 // The dice of the pattern randomiser: one-shot patterns, notes and slice patterns, and the two target words.
 // Every roll avoids the track's current result and the last 50 of its kind; a roll that keeps landing on one of
@@ -11,7 +12,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 constexpr int kSteps = StepGrid::kSteps;
 constexpr int kBarSteps = 16;
 constexpr int kRemembered = 50;          // rolls each history keeps

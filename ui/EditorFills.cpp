@@ -3,6 +3,7 @@
 #include "ui/sequencer/FreshDraw.h"
 #include <array>
 #include <cmath>
+#include "platform/RelaxedOrder.h"
 
 // Fill variations: a new fill for the selected track rolled as a variation of its main pattern. The end of the
 // pattern gets a fill figure, sometimes a short figure leads into the middle, and a few hits of the rest move,
@@ -12,7 +13,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 constexpr int kSteps = StepGrid::kSteps;
 constexpr int kBarSteps = 16;
 constexpr int kBackbeatPlace = 4; // the snare on beats 2 and 4: steps 5, 13, 21, 29

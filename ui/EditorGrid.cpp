@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include "platform/RelaxedOrder.h"
 
 // The step grid's edits: what the grid's gestures mean for the selected track's pattern, and the grid's copies
 // of the track's steps, timing locks and pans.
@@ -13,7 +14,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 constexpr float kFullVelocity = 127.0f;
 constexpr float kNudgeMsPerDelta = 0.5f;        // the grid sends +-20 per click: 10 ms
 constexpr double kNudgeShareOfSixteenth = 0.98; // a step never nudges into the next one

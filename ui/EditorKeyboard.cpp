@@ -1,6 +1,7 @@
 #include "ui/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include <cmath>
+#include "platform/RelaxedOrder.h"
 
 // Keyboard shortcuts, the press listener on the content, and click-away.
 //
@@ -11,7 +12,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 constexpr int kSteps = StepGrid::kSteps;
 constexpr int kMostAuditionedSlice = 255; // the audition mailbox holds a slice in 8 bits
 // The mode picker's rows SAMPLE, RESYNTHESIS, EFFECTS, MASTER hold these modes; the table is its own inverse.

@@ -2,13 +2,13 @@
 #include "processor/PluginProcessor.h"
 #include "ui/ParameterGesture.h"
 #include <array>
+#include "platform/RelaxedOrder.h"
 
 // The step selection and the parameter locks it shows: the grid's lock marks, the lock dots beside the
 // lockable controls with their two-click clearing, and clearing the selected steps' automation.
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 constexpr int kTrimDot = 7, kShuffleDot = 6, kFeedbackDot = 10;
 
 // The lane a lock dot reads and clears at [track][step]; the trim dot has a second lane, the shared lanes

@@ -3,6 +3,7 @@
 #include "ui/ParameterGesture.h"
 #include "ui/sample/TempoGuess.h"
 #include <cmath>
+#include "platform/RelaxedOrder.h"
 
 // The one place where the selected track's state reaches the sample editor and its neighbours: run on every
 // timer tick and after every edit that changes what the sample editor shows. Every value is compared before
@@ -10,7 +11,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 constexpr double kMostStretch = 10.0;
 constexpr float kUnitStretch = 0.001f;
 

@@ -4,13 +4,13 @@
 #include "processor/TransientSlicer.h"
 #include "ui/ParameterGesture.h"
 #include <cmath>
+#include "platform/RelaxedOrder.h"
 
 // The sample editor's handlers (trim, scroll, zoom, slices, loop, envelopes), the slices laid on the steps
 // and the slice lanes.
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 constexpr float kMostZoom = 32.0f;
 constexpr int kMostAuditionedSlice = 255;
 constexpr float kSliceVisibleSlack = 0.0001f;

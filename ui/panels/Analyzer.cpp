@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "ui/panels/BoxGraphics.h"
+#include "platform/RelaxedOrder.h"
 
 namespace
 {
@@ -54,7 +55,6 @@ void boxgfx::Analyzer::placeColumns (juce::Rectangle<float> area, float binHz)
 
 bool boxgfx::Analyzer::update (const SpectrumTap& tap, juce::Rectangle<float> area, float dt)
 {
-    constexpr auto relaxed = std::memory_order_relaxed;
     const size_t count = (size_t) (int) area.getWidth() + 1;
     const float binHz = juce::jmax (tap.sampleRate.load (relaxed), kLowestRate) / (float) kSize;
     if (columns.size() != count)

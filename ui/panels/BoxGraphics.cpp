@@ -3,6 +3,7 @@
 #include <complex>
 
 #include "ui/OrvaneLookAndFeel.h"
+#include "platform/RelaxedOrder.h"
 
 namespace
 {
@@ -119,7 +120,6 @@ juce::Colour boxgfx::withAlphaFactor (juce::Colour colour, float alpha)
 
 void boxgfx::copyEq (const EqSettings& from, EqSettings& to)
 {
-    constexpr auto relaxed = std::memory_order_relaxed;
     to.hp.store (from.hp.load (relaxed), relaxed);
     to.lp.store (from.lp.load (relaxed), relaxed);
     to.bellCount.store (from.bellCount.load (relaxed), relaxed);

@@ -1,12 +1,11 @@
 #include "ui/sample/SampleEditor.h"
 #include <cmath>
+#include "platform/RelaxedOrder.h"
 
 // The sample view's model: geometry, the waveform picture, hit tests, timed messages and the playhead.
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
-
 constexpr float kEdge = 6.0f;         // the waveform spans x from 6 to w - 6
 constexpr float kBandTop = 16.0f;     // top of the waveform band
 constexpr float kHandleReach = 12.0f; // a trim handle takes presses this close

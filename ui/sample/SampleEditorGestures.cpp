@@ -1,13 +1,12 @@
 #include "ui/sample/SampleEditor.h"
 #include <cmath>
+#include "platform/RelaxedOrder.h"
 
 // The sample view's pointer input: hover, press, drag, release, double-click and wheel over the scroll bar,
 // envelope points, fades, loop markers and zone, slice markers, trim handles and slices.
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
-
 constexpr float kBandTop = 16.0f;
 constexpr float kMarkerGap = 0.005f;   // slice markers keep this far from their neighbours
 constexpr float kPointGap = 0.002f;    // envelope points keep this far from their neighbours

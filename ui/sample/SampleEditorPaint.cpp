@@ -1,6 +1,7 @@
 #include "ui/sample/SampleEditor.h"
 #include "ui/OrvaneLookAndFeel.h"
 #include <cmath>
+#include "platform/RelaxedOrder.h"
 
 // The sample view's picture: the bars at the height the trim, attack, decay, envelope and fades give them, the
 // slice highlight, the resynthesis ghost, the loop zone, slice markers with their lanes and fades, the playhead,
@@ -9,8 +10,6 @@
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
-
 const juce::Colour kCream (0xffe8d4a8);
 const juce::Colour kAmber (0xffffa000);
 const juce::Colour kTeal (0xff3aaebf);

@@ -1,10 +1,10 @@
 #include "ui/sequencer/CycleBox.h"
 #include "processor/PluginProcessor.h"
 #include "ui/OrvaneLookAndFeel.h"
+#include "platform/RelaxedOrder.h"
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 constexpr juce::uint32 kAutomationBit = 1u << 12;
 constexpr float kSquareX = 64.0f, kSquarePitch = 15.0f, kSquareY = 19.0f, kSquareW = 13.0f, kSquareH = 12.0f;
 
