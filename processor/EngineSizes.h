@@ -1,7 +1,7 @@
 #pragma once
 
-// The engine's fixed sizes. The processor and each of its parts are laid out by them, so a part
-// derives from this record to use the same names.
+// The engine's fixed sizes and its velocity scale. The processor and each of its parts are laid out by
+// them, so a part derives from this record to use the same names.
 struct EngineSizes
 {
     static constexpr int kNumTracks = 8; // one sample slot per track, slot index = track index
@@ -10,4 +10,5 @@ struct EngineSizes
     static constexpr int kVoicesPerTrack = 32;
     static constexpr int kNumTrackLocks = 17; // per-track lock lanes, in step-data order
     static constexpr int kNumEqLocks = 6;     // per-track EQ lock lanes
+    static constexpr float kFullVelocity = 127.0f; // a step's and a note's loudest velocity
 };

@@ -15,7 +15,6 @@ constexpr double kShortestTailSeconds = 0.05;
 constexpr double kLongestTailSeconds = 0.8;
 constexpr double kSlowestRate = 0.000001;
 constexpr float kTapeCurve = 2.5f; // steeper than the idle curve: the tape drags to a halt
-constexpr float kFullVelocity = 127.0f;
 
 int64_t floorMod (int64_t a, int64_t b)
 {
@@ -54,7 +53,7 @@ void KelvoProcessor::engageTapeStop (int t, EngineBlock& block)
 
     if (! silencedAt (t, offset))
     {
-        const float velocity = pattern.velocities[t][s][0].load (relaxed) / kFullVelocity;
+        const float velocity = pattern.velocities[t][s][0].load (relaxed) / EngineSizes::kFullVelocity;
         Trigger trigger;
         const auto cycle = PatternModel::cyclePass (pattern.cycleFlags[t][s].load (relaxed), pass);
         trigger.ignoreLocks = cycle == StepPass::locksOff;

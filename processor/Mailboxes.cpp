@@ -15,7 +15,6 @@ constexpr double kRawAuditionHoldSeconds = 3.7;
 constexpr double kRawAuditionFadeSeconds = 0.3;
 constexpr int kSliceAuditionLimit = 2048; // (track << 8) | slice for eight tracks
 constexpr float kOneChannelPan = 0.70710677f;
-constexpr float kFullVelocity = 127.0f;
 constexpr double kSwingBeats = 0.125;
 
 int floorMod (juce::int64 a, int b)
@@ -104,7 +103,7 @@ void KelvoProcessor::recordPadHit (int t)
 
     const int s = floorMod (best, length);
     for (auto& velocity : pattern.velocities[t][s])
-        velocity.store (kFullVelocity, relaxed);
+        velocity.store (EngineSizes::kFullVelocity, relaxed);
     pattern.ratchets[t][s].store (1, relaxed);
     pattern.gateLengths[t][s].store (1, relaxed);
     if (paramPtrs.tracks[t].sliceMode->load (relaxed) > 0.5f && std::isnan (pattern.plSlice[t][s].load (relaxed)))

@@ -8,7 +8,6 @@
 namespace
 {
 constexpr int kBaseNote = 36;
-constexpr float kFullVelocity = 127.0f;
 } // namespace
 
 void KelvoProcessor::handleMidi (const EngineBlock& block, const juce::MidiBuffer& midi)
@@ -42,7 +41,7 @@ void KelvoProcessor::handleMidi (const EngineBlock& block, const juce::MidiBuffe
             {
                 trigger.pitch = (float) (note - kBaseNote);
             }
-            const float gain = velocity / kFullVelocity;
+            const float gain = velocity / EngineSizes::kFullVelocity;
             triggerVoice (sel, offset, gain * gain, sound, -1, trigger);
         }
         else if (status == 0x80 || status == 0x90)

@@ -13,7 +13,6 @@
 namespace
 {
 constexpr int kBlock = 512;
-constexpr float kFullVelocity = 127.0f;
 constexpr double kFilterGlideSeconds = 0.004;
 constexpr double kLevelGlideSeconds = 0.001;
 constexpr int kEnvelopeReadTries = 8; // an envelope being edited is read again, then taken as it is
@@ -206,7 +205,7 @@ struct OfflineTrack
             }
         }
 
-        const float gain = e.velocity / kFullVelocity;
+        const float gain = e.velocity / EngineSizes::kFullVelocity;
         kelvo.setupVoice (voice, track, e.step, sound, rate, gain * gain, trigger, o, nextStamp++, instructionSet,
                           &ampCurve, &pitchCurve);
     }

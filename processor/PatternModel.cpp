@@ -3,7 +3,6 @@
 
 namespace
 {
-constexpr float kFullVelocity = 127.0f;
 
 // The per-track lock lanes in step-data order (the order of the pattern text and StepData::locks).
 using LaneMember = PatternModel::LockLane PatternModel::*;
@@ -68,7 +67,7 @@ void PatternModel::resetTrackSteps (int t)
     for (int s = 0; s < kNumSteps; ++s)
     {
         for (auto& v : velocities[t][s])
-            v.store (kFullVelocity, relaxed);
+            v.store (EngineSizes::kFullVelocity, relaxed);
         ratchets[t][s].store (1, relaxed);
         gateLengths[t][s].store (1, relaxed);
         pans[t][s].store (0.0f, relaxed);

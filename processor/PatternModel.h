@@ -28,7 +28,7 @@ struct PatternModel : EngineSizes
     struct StepData
     {
         bool on = false;
-        float vel[kMaxRatchets] = { 127.0f, 127.0f, 127.0f };
+        float vel[kMaxRatchets] = { kFullVelocity, kFullVelocity, kFullVelocity };
         int ratchet = 1;
         int gate = 1;
         float pan = 0.0f;

@@ -12,7 +12,6 @@
 namespace
 {
 constexpr int kSteps = KelvoProcessor::kNumSteps;
-constexpr float kFullVelocity = 127.0f;
 
 using stateKeys::track;
 
@@ -50,7 +49,7 @@ struct TrackReader
             // Steps beyond a short velocity list keep the velocities they had.
             mask = (juce::uint32) (stateText::readInt64 (get ("active")).value_or (0) & 0xffffffff);
             for (int s = 0; s < (hasPattern ? n : kSteps); ++s)
-                vel[s][0].store (hasPattern ? velocityItem (pattern[s]) : kFullVelocity, relaxed);
+                vel[s][0].store (hasPattern ? velocityItem (pattern[s]) : EngineSizes::kFullVelocity, relaxed);
         }
         else if (hasPattern)
         {
@@ -61,13 +60,13 @@ struct TrackReader
                 const int v = stateText::readIntItem (pattern[s]);
                 if (v > 0)
                     mask |= 1u << s;
-                vel[s][0].store (v > 0 ? velocityItem (pattern[s]) : kFullVelocity, relaxed);
+                vel[s][0].store (v > 0 ? velocityItem (pattern[s]) : EngineSizes::kFullVelocity, relaxed);
             }
         }
         else
         {
             for (int s = 0; s < kSteps; ++s)
-                vel[s][0].store (kFullVelocity, relaxed);
+                vel[s][0].store (EngineSizes::kFullVelocity, relaxed);
         }
         p.pattern.activeMask[t].store (mask, relaxed);
     }

@@ -13,7 +13,6 @@ constexpr double kEarlySixteenths = 2.5;         // swing, timing locks and groo
 constexpr juce::int64 kCandidatesPastBlock = 64; // bound on a walk that locks keep from ending
 constexpr double kSwingBeats = 0.125;            // a full swing delays odd sixteenths by a thirty-second
 constexpr double kGrooveBeats = 0.25;            // groove offsets come in sixteenths
-constexpr float kFullVelocity = 127.0f;
 
 juce::int64 floorDiv (juce::int64 a, juce::int64 b)
 {
@@ -171,7 +170,7 @@ void KelvoProcessor::walkGrid (int t, EngineBlock& block)
                 }
             }
 
-            const float velocity = pattern.velocities[t][s][i].load (relaxed) / kFullVelocity;
+            const float velocity = pattern.velocities[t][s][i].load (relaxed) / EngineSizes::kFullVelocity;
             triggerVoice (t, offset, velocity * velocity, sound, s, trigger);
             readouts.triggerCount[t].fetch_add (1, relaxed);
             sequencer.firedUpTo[t] = order;

@@ -11,7 +11,7 @@ namespace
 {
 constexpr int kHits = StepGrid::kHits;
 constexpr int kValues = StepGrid::kSteps * StepGrid::kHits;
-constexpr float kLowestVelocity = 1.0f, kFullVelocity = 127.0f;
+constexpr float kLowestVelocity = 1.0f;
 // RANDOMIZE PAN: a step's target lies at least this far from the centre, to one side or the other.
 constexpr float kLeastPanSwing = 0.4f;
 constexpr float kLabelFall = 0.05f; // the hover label fades out faster than the icons
@@ -20,7 +20,7 @@ const juce::Identifier kChromaticMaskKey ("chromaticMask");
 
 juce::Random& dice() { return juce::Random::getSystemRandom(); }
 
-float clampVelocity (float v) { return juce::jlimit (kLowestVelocity, kFullVelocity, v); }
+float clampVelocity (float v) { return juce::jlimit (kLowestVelocity, EngineSizes::kFullVelocity, v); }
 
 bool hasFillProperty (KelvoProcessor& k, const char* name, int t)
 {
@@ -90,7 +90,7 @@ void KelvoEditor::randomVelocityStart()
         return;
     k->getAllVelocities (velocityDice.snapshot);
     for (auto& target : velocityDice.targets)
-        target = kLowestVelocity + (kFullVelocity - kLowestVelocity) * dice().nextFloat();
+        target = kLowestVelocity + (EngineSizes::kFullVelocity - kLowestVelocity) * dice().nextFloat();
 }
 
 void KelvoEditor::randomVelocityAmount (float amount)
@@ -129,7 +129,7 @@ void KelvoEditor::scaleVelocity (float scale, float tilt)
         last = juce::findHighestSetBit (selectedSteps);
     }
     const float span = (float) std::max (last - first, 1);
-    const float target = scale >= 0.0f ? kFullVelocity : kLowestVelocity;
+    const float target = scale >= 0.0f ? EngineSizes::kFullVelocity : kLowestVelocity;
 
     for (int s = 0; s < StepGrid::kSteps; ++s)
     {

@@ -18,7 +18,6 @@ constexpr int kRemembered = 50;          // rolls each history keeps
 constexpr int kMostRepeats = 99;         // a whole roll is tried again at most this often
 constexpr int kMostRedraws = 64;         // a part of a roll is drawn again at most this often
 constexpr int kMostNoteRejections = 499; // a note that is too close is taken after this many rejections
-constexpr float kFullVelocity = 127.0f;
 
 // One-shot hit counts, drawn uniformly by index; a 4 survives only one draw in four.
 const int kHitWeights[] = { 2, 2, 2, 3, 3, 3, 3, 4, 4, 5, 5, 5, 6, 6, 7 };
@@ -227,7 +226,7 @@ void KelvoEditor::rollRandomPattern()
     for (int s = 0; s < kSteps; ++s)
     {
         for (auto& v : k->pattern.velocities[t][s])
-            v.store (kFullVelocity, relaxed);
+            v.store (EngineSizes::kFullVelocity, relaxed);
         k->pattern.ratchets[t][s].store (1, relaxed);
         k->pattern.gateLengths[t][s].store (1, relaxed);
     }

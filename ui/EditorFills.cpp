@@ -19,7 +19,6 @@ constexpr int kBackbeatPlace = 4; // the snare on beats 2 and 4: steps 5, 13, 21
 constexpr int kSnareLane = 1, kHatLane = 2, kKickLane = 0;
 constexpr int kRemembered = 50;
 constexpr int kMostRepeats = 47;
-constexpr float kFullVelocity = 127.0f;
 constexpr float kLongFigureChance = 0.4f, kRatchetChance = 0.4f;
 constexpr float kDropChance = 0.3f, kMoveChance = 0.6f, kHatChance = 0.6f;
 
@@ -38,7 +37,7 @@ bool rollCoin() { return juce::Random::getSystemRandom().nextBool(); }
 void switchOn (StepData& d, bool keepVelocities)
 {
     if (! (keepVelocities && d.on))
-        std::fill (std::begin (d.vel), std::end (d.vel), kFullVelocity);
+        std::fill (std::begin (d.vel), std::end (d.vel), EngineSizes::kFullVelocity);
     d.on = true;
     d.ratchet = 1;
     d.gate = 1;

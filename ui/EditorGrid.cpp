@@ -14,7 +14,6 @@
 
 namespace
 {
-constexpr float kFullVelocity = 127.0f;
 constexpr float kNudgeMsPerDelta = 0.5f;        // the grid sends +-20 per click: 10 ms
 constexpr double kNudgeShareOfSixteenth = 0.98; // a step never nudges into the next one
 constexpr double kSlowestNudgeTempo = 20.0;     // BPM; slower tempos keep this limit
@@ -26,7 +25,7 @@ constexpr double kFallbackTempo = 120.0;
 
 using StepData = KelvoProcessor::StepData;
 
-float clampVelocity (float v) { return juce::jlimit (1.0f, kFullVelocity, v); }
+float clampVelocity (float v) { return juce::jlimit (1.0f, EngineSizes::kFullVelocity, v); }
 
 // What a moved step leaves behind: off, its velocities and shared-lane values kept, everything else at rest.
 StepData vacated (StepData d)
@@ -72,7 +71,7 @@ void KelvoEditor::toggleStep (int step, bool on)
     if (on)
     {
         for (auto& v : k->pattern.velocities[t][s])
-            v.store (kFullVelocity, relaxed);
+            v.store (EngineSizes::kFullVelocity, relaxed);
         k->pattern.plSlice[t][s].store (0.0f, relaxed);
         onSelectionChanged (1u << s, s);
     }
@@ -312,7 +311,7 @@ void KelvoEditor::playSliceOnStep (int t, int step, int slice)
         pattern.clearTrackLocks (t, step);
         pattern.activeMask[t].fetch_or (bit, relaxed);
         for (auto& v : pattern.velocities[t][step])
-            v.store (kFullVelocity, relaxed);
+            v.store (EngineSizes::kFullVelocity, relaxed);
     }
     pattern.plSlice[t][step].store ((float) slice, relaxed);
     autoSliceLayout[t] = false;

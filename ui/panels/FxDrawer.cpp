@@ -17,7 +17,7 @@ constexpr float kEdgeRatio = 1.5f; // the band's edges keep at least this ratio
 constexpr float kEqRangeDb = 12.0f;
 constexpr float kHandleReach = 8.0f;
 constexpr float kSyncSlack = 3.0f; // a synced delay stays synced until the pointer moves further
-constexpr float kMinTimeMs = 10.0f, kMaxTimeMs = 2000.0f, kMaxPreDelayMs = 250.0f;
+constexpr float kMinTimeMs = 10.0f, kMaxTimeMs = 2000.0f;
 constexpr float kMaxFeedback = 0.99f, kMaxWidth = 1.5f;
 constexpr float kQStep = 1.15f, kMinQ = 0.3f, kMaxQ = 10.0f;
 constexpr float kOctavesPerGraph = 9.965784f; // log2 (1000): a drag across the band-pass graph moves a thousandfold

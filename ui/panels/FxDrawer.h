@@ -104,6 +104,8 @@ public:
     int shownStep = -2;
 
 private:
+    static constexpr float kMaxPreDelayMs = 250.0f; // the reverb's longest pre-delay
+
     HoverTracker<int> hoverTracker { *this, hover, -1, [this] (juce::Point<float> p) { return keyAt (p); } };
 
     int track() const;

@@ -17,7 +17,6 @@ constexpr juce::uint32 kCream = 0xffe8d4a8;
 constexpr juce::uint32 kAmber = 0xffffa000;
 constexpr float kEchoSpanMs = 2000.0f; // the echo box shows two seconds
 constexpr float kLeastEcho = 0.01f;
-constexpr float kMaxPreDelayMs = 250.0f;
 
 juce::Colour argb (juce::uint32 c) { return juce::Colour (c); }
 juce::Colour ink (int alphaByte) { return boxgfx::graphInkRef().withAlpha ((juce::uint8) alphaByte); }

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr float kTopGainDb = 6.0f, kSilenceDb = -60.0f, kSilentBelowDb = -59.95f;
+constexpr float kTopGainDb = 6.0f, kSilenceDb = -60.0f;
 constexpr float kTopGain = 1.9952623844146729f; // 10^(6/20)
 constexpr float kFaderDragPx = 34.0f, kFineFaderDragPx = 136.0f;
 constexpr float kCurveDragPx = 160.0f, kCellDragPx = 150.0f;

@@ -100,6 +100,8 @@ public:
     boxgfx::ParamEdit gesture;
 
 private:
+    static constexpr float kSilentBelowDb = -59.95f; // a fader this low reads and draws as silence
+
     HoverTracker<int> hoverTracker { *this, hover, kNone, [this] (juce::Point<float> p) { return keyAt (p); } };
 
     juce::AudioProcessorValueTreeState& tree() const;

@@ -20,7 +20,6 @@ constexpr juce::uint32 kAmber = 0xffffa000;
 constexpr juce::uint32 kRed = 0xffff3d5a;
 constexpr juce::uint32 kCardDark = 0xff151515;
 constexpr float kDimmed = 0.12f; // a silenced track's faders
-constexpr float kSilentBelowDb = -59.95f;
 constexpr float kTrackBar = 4.0f, kMasterBar = 6.0f;
 
 // The compressor curve spans -48 dB .. +6 dB in and out; its threshold falls to -30 dB at full amount, 4:1.

@@ -7,7 +7,6 @@
 namespace
 {
 constexpr float kEdge = 6.0f;         // the waveform spans x from 6 to w - 6
-constexpr float kBandTop = 16.0f;     // top of the waveform band
 constexpr float kHandleReach = 12.0f; // a trim handle takes presses this close
 constexpr float kMarkerReach = 4.0f;
 constexpr float kFadeReach = 6.0f;
@@ -26,7 +25,6 @@ constexpr double kAttackGuardMs = 6.0;
 constexpr double kMostBracket = 1.0e7;
 constexpr int kBisections = 50;
 
-float clamp01 (float v) { return juce::jlimit (0.0f, 1.0f, v); }
 } // namespace
 
 SampleEditor::SampleEditor() = default;

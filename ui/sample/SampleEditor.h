@@ -165,6 +165,9 @@ public:
     void pollPlayhead();
 
 private:
+    static constexpr float kBandTop = 16.0f; // top of the waveform band
+    static float clamp01 (float v) { return juce::jlimit (0.0f, 1.0f, v); }
+
     void timerCallback() override;
     float columnGain (int column, int frames, double sampleRate) const;
     void paintWaveform (juce::Graphics& g);

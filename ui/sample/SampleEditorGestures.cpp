@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr float kBandTop = 16.0f;
 constexpr float kMarkerGap = 0.005f;   // slice markers keep this far from their neighbours
 constexpr float kPointGap = 0.002f;    // envelope points keep this far from their neighbours
 constexpr float kPitchSteps = 48.0f;   // the pitch envelope snaps to half semitones of its +-24 range
@@ -17,7 +16,6 @@ constexpr float kMinLoopSeconds = 0.01f;
 constexpr float kZoomOutFactor = 0.40656966f; // e^-0.9: the most one wheel event zooms out
 constexpr float kZoomRate = 0.9f;
 
-float clamp01 (float v) { return juce::jlimit (0.0f, 1.0f, v); }
 
 EnvelopeSettings* editedEnvelope (int editEnv, EnvelopeSettings* amp, EnvelopeSettings* pitch)
 {

@@ -19,7 +19,6 @@ const juce::Colour kDark (0xff151515);
 const juce::Colour kViolet (0xffd98acf);
 const juce::Colour kProblemFill (0x1fff3d5a), kProblemLine (0x8cff3d5a), kProblemTitle (0xffff637b);
 
-constexpr float kBandTop = 16.0f;
 constexpr float kBarPitch = 2.5f, kBarWidth = 1.4f, kBarLeft = 6.55f;
 constexpr float kStub = 0.006f;                      // every bar reaches at least this far either side of the centre
 constexpr double kExpMinusOne3 = 19.085536923187668; // e^3 - 1

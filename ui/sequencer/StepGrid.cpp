@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include "processor/EngineSizes.h"
 
 // The grid's geometry, its setters and its hit tests. Everything is computed from the current size and fields on
 // every use, so a resized or re-scaled grid needs no layout pass.
@@ -18,7 +19,6 @@ constexpr float kLargestKnob = 13.0f, kKnobBottom = 10.0f, kKnobHitMargin = 2.0f
 constexpr float kLengthHandleReach = 14.0f, kLengthHandleZone = 10.0f;
 constexpr float kGateHandleWidth = 3.0f, kGateHandleTallest = 12.0f;
 constexpr float kTipHeight = 16.0f, kTipPadding = 16.0f, kTipClearance = 8.0f;
-constexpr float kFullVelocity = 127.0f;
 constexpr float kNoteLaneTakesGestures = 0.5f;
 
 template <typename T>
@@ -273,8 +273,8 @@ float StepGrid::velocityFromY (float y) const
 {
     const float z = cellHeight();
     if (z <= 0.0f)
-        return kFullVelocity;
-    return juce::jlimit (1.0f, kFullVelocity, (kCellTop + z - y) / z * kFullVelocity);
+        return EngineSizes::kFullVelocity;
+    return juce::jlimit (1.0f, EngineSizes::kFullVelocity, (kCellTop + z - y) / z * EngineSizes::kFullVelocity);
 }
 
 int StepGrid::laneFromY (float y) const

@@ -1,6 +1,7 @@
 #include "ui/sequencer/StepGrid.h"
 #include <algorithm>
 #include <cmath>
+#include "processor/EngineSizes.h"
 
 // The grid's mouse handling: hover, press, drag, release, double-click and wheel. A gesture changes the grid's
 // own copy at once, repaints, and tells the editor through the callbacks; one gesture runs from press to release
@@ -20,7 +21,6 @@ constexpr float kVerticalDrag = 4.0f;               // px up or down before a ve
 constexpr float kVelocityPerPixel = 127.0f / 80.0f; // 80 px span the whole velocity range
 constexpr float kPixelsPerSemitone = 5.0f;
 constexpr int kDwellMove = 2; // a move of 3 px or more restarts the dwell
-constexpr float kFullVelocity = 127.0f;
 constexpr int kMaxWalk = StepGrid::kSteps * StepGrid::kHits;
 
 // Nearest integer, halves away from zero.
@@ -216,7 +216,7 @@ void StepGrid::pressCells (juce::Point<int> position, juce::ModifierKeys mods)
             lastPaintStep = s;
             paintLane = lane;
             pressedWasOn = false;
-            switchOn (s, kFullVelocity);
+            switchOn (s, EngineSizes::kFullVelocity);
             call (onSliceLaneStep, s, lane, false);
             // The handler reloads the mask: a lane without slices leaves the step off.
             if (isOn (s))
@@ -270,9 +270,9 @@ void StepGrid::pressTarget (int step, juce::Point<int> position)
     paintMoved = false;
     paintStart = position;
     lastPaintStep = step;
-    switchOn (step, kFullVelocity);
+    switchOn (step, EngineSizes::kFullVelocity);
     call (onStepToggled, step + 1, true);
-    call (onVelocityChanged, step + 1, kFullVelocity);
+    call (onVelocityChanged, step + 1, EngineSizes::kFullVelocity);
     repaint();
 }
 
@@ -399,7 +399,7 @@ void StepGrid::dragPaint (juce::Point<int> position)
         {
             if (! isOn (j))
             {
-                switchOn (j, kFullVelocity);
+                switchOn (j, EngineSizes::kFullVelocity);
                 call (onSliceLaneStep, j, paintLane, true);
             }
             continue;
@@ -489,7 +489,7 @@ void StepGrid::dragVelocity (int p, juce::Point<int> position)
     {
         // Up raises the pressed hit, and with several steps selected every hit of the others too.
         const float dy = (float) position.y - pressY;
-        const float v = juce::jlimit (1.0f, kFullVelocity, pressVelocity - kVelocityPerPixel * dy);
+        const float v = juce::jlimit (1.0f, EngineSizes::kFullVelocity, pressVelocity - kVelocityPerPixel * dy);
         velocities[p][pressedSub] = v;
         call (onSubVelocityChanged, p, pressedSub, v);
         if (multi)
