@@ -17,12 +17,6 @@ constexpr double kGridEpsilon = 1.0e-9;
 constexpr double kFarSamples = 1.0e15; // keeps absurd tempos inside the integer range
 constexpr int64_t kForever = std::numeric_limits<int64_t>::max();
 
-int64_t floorMod (int64_t a, int64_t b)
-{
-    const int64_t r = a % b;
-    return r < 0 ? r + b : r;
-}
-
 // Samples from the block's start to a song position, rounded to the nearest.
 int64_t samplesTo (const EngineBlock& block, double beats)
 {
@@ -89,7 +83,7 @@ void KelvoProcessor::runLooperDecisions (int t, EngineBlock& block)
     }
 
     const int length = juce::jlimit (1, kNumSteps, pattern.patternLengths[t].load (relaxed));
-    const int s = (int) floorMod (block.boundaryIndex, length);
+    const int s = (int) LooperState::floorMod (block.boundaryIndex, length);
     const int64_t pass = (block.boundaryIndex - s) / length;
     const auto cycle = PatternModel::cyclePass (pattern.cycleFlags[t][s].load (relaxed), pass);
     // The locks count on a pass that skips the step, not on one that plays it with its locks off.
@@ -128,7 +122,7 @@ void KelvoProcessor::runLooperDecisions (int t, EngineBlock& block)
             // Never more than half the history, so replayed audio is never overwritten while read.
             looper.captureLength = (int) std::min<int64_t> (to - from, chain.historyBuffers[t].getNumSamples() / 2);
             looper.replayUntil = kForever;
-            looper.startStep = (int) floorMod (std::llround (4.0 * start), length);
+            looper.startStep = (int) LooperState::floorMod (std::llround (4.0 * start), length);
         }
         updateSegment (looper, repeat, spb);
         looper.looping = true;

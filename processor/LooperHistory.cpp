@@ -4,17 +4,11 @@
 
 namespace
 {
-int64_t floorMod (int64_t a, int64_t b)
-{
-    const int64_t r = a % b;
-    return r < 0 ? r + b : r;
-}
-
 // Copies a run of the track into the history from position q on, wrapping at its end.
 void record (juce::AudioBuffer<float>& history, int64_t q, const float* left, const float* right, int count)
 {
     const int size = history.getNumSamples();
-    int at = (int) floorMod (q, size);
+    int at = (int) LooperState::floorMod (q, size);
     for (int done = 0; done < count;)
     {
         const int chunk = std::min (count - done, size - at);
@@ -45,13 +39,13 @@ void replay (LooperState& state, const juce::AudioBuffer<float>& history, int64_
         else
             state.gain = std::max (state.gainTarget, state.gain - gainStep);
 
-        const int64_t phase = floorMod (q - state.base, segment);
-        const auto at = (size_t) floorMod (state.base + phase, size);
+        const int64_t phase = LooperState::floorMod (q - state.base, segment);
+        const auto at = (size_t) LooperState::floorMod (state.base + phase, size);
         float l = historyLeft[at], r = historyRight[at];
         if (phase >= segment - fade)
         {
             const float x = (float) (phase - (segment - fade) + 1) / (float) fade;
-            const auto lead = (size_t) floorMod (state.base - (segment - phase), size);
+            const auto lead = (size_t) LooperState::floorMod (state.base - (segment - phase), size);
             l = (1.0f - x) * l + x * historyLeft[lead];
             r = (1.0f - x) * r + x * historyRight[lead];
         }

@@ -18,4 +18,12 @@ struct LooperState
     float lockValue = -1.0f;  // the repeat lock in force since the last boundary; -1 none
     float gainTarget = 1.0f;  // replay level of the current division
     float gain = 1.0f;        // replay level now
+
+    // a modulo b for b above 0, never negative: where a history position falls in a history of length
+    // b, or a sixteenth index in a pattern of length b.
+    static int64_t floorMod (int64_t a, int64_t b)
+    {
+        const int64_t r = a % b;
+        return r < 0 ? r + b : r;
+    }
 };

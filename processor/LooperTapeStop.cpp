@@ -15,12 +15,6 @@ constexpr double kShortestTailSeconds = 0.05;
 constexpr double kLongestTailSeconds = 0.8;
 constexpr double kSlowestRate = 0.000001;
 constexpr float kTapeCurve = 2.5f; // steeper than the idle curve: the tape drags to a halt
-
-int64_t floorMod (int64_t a, int64_t b)
-{
-    const int64_t r = a % b;
-    return r < 0 ? r + b : r;
-}
 } // namespace
 
 void KelvoProcessor::endTrackVoicesAt (int track, int offset)
@@ -47,7 +41,7 @@ void KelvoProcessor::engageTapeStop (int t, EngineBlock& block)
     looper.replayUntil = std::min<int64_t> (looper.replayUntil, chain.historyPos + std::llround (fromStart));
 
     const int length = juce::jlimit (1, kNumSteps, pattern.patternLengths[t].load (relaxed));
-    const int s = (int) floorMod (block.boundaryIndex, length);
+    const int s = (int) LooperState::floorMod (block.boundaryIndex, length);
     const int64_t pass = (block.boundaryIndex - s) / length;
     looper.tapeStep = s;
 
