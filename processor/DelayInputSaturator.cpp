@@ -10,8 +10,8 @@ namespace
 // Low lift before the leveller: a peaking filter at 120 Hz, +6 dB, Q 1.
 constexpr float kLiftOmegaTimesRate = 753.98224f; // 2 pi x 120 Hz
 constexpr float kLiftA = 1.41253757f;             // 10^(6 / 40)
-constexpr double kAttackSeconds = 0.05;
-constexpr double kReleaseSeconds = 0.18;
+constexpr double kLevellerAttackSeconds = 0.05;
+constexpr double kLevellerReleaseSeconds = 0.18;
 // The release slows down as the envelope grows, but never beyond ten times its own time: a long
 // passage at full scale must not hold the leveller down for ever once it has passed.
 constexpr float kSlowestReleaseBlend = 0.9f;
@@ -19,8 +19,8 @@ constexpr float kLevelThreshold = 0.28f;
 constexpr float kMinLevelGain = 0.42f;
 constexpr float kDrive = 0.249223933f;
 constexpr float kWet = 1.0f;
-constexpr double kDriveRampSeconds = 0.012, kWetRampSeconds = 0.015;
-constexpr float kShaperOff = 0.001f;
+constexpr double kSaturatorDriveRampSeconds = 0.012, kSaturatorWetRampSeconds = 0.015;
+constexpr float kSaturatorShaperOff = 0.001f;
 constexpr float kHardnessPerDrive = 14.0f;
 constexpr float kMinNorm = 0.001f;
 constexpr int kRun = 64; // samples levelled ahead of the shaper, on the stack
@@ -36,10 +36,10 @@ void DelayInputSaturator::prepare (double sampleRate, simd::InstructionSet instr
     b2 = (1.0f - alpha * kLiftA) / a0;
     a2 = (1.0f - alpha / kLiftA) / a0;
 
-    attack = (float) std::exp (-1.0 / (kAttackSeconds * sampleRate));
-    release = (float) std::exp (-1.0 / (kReleaseSeconds * sampleRate));
-    driveAmount.reset ((int) std::floor (kDriveRampSeconds * sampleRate));
-    wetAmount.reset ((int) std::floor (kWetRampSeconds * sampleRate));
+    attack = (float) std::exp (-1.0 / (kLevellerAttackSeconds * sampleRate));
+    release = (float) std::exp (-1.0 / (kLevellerReleaseSeconds * sampleRate));
+    driveAmount.reset ((int) std::floor (kSaturatorDriveRampSeconds * sampleRate));
+    wetAmount.reset ((int) std::floor (kSaturatorWetRampSeconds * sampleRate));
     driveAmount.setCurrentAndTargetValue (kDrive);
     wetAmount.setCurrentAndTargetValue (kWet);
     wideShaper = simd::runsWide (instructionSet);
@@ -128,7 +128,7 @@ void DelayInputSaturator::processGliding (float* const* channels, int numChannel
     {
         const float u = driveAmount.getNextValue();
         const float o = wetAmount.getNextValue();
-        const bool shaping = u >= kShaperOff;
+        const bool shaping = u >= kSaturatorShaperOff;
         if (shaping && u != shapeFor)
             setShapeFor (u);
 
@@ -165,7 +165,7 @@ void DelayInputSaturator::process (float* left, float* right, int numSamples)
         // Steady amounts: the channels' recursive part runs ahead over a short run, then the
         // shaper takes four (or eight) samples at a time.
         const float u = driveAmount.getCurrentValue(), o = wetAmount.getCurrentValue();
-        const bool shaping = u >= kShaperOff;
+        const bool shaping = u >= kSaturatorShaperOff;
         if (shaping && u != shapeFor)
             setShapeFor (u);
         for (int start = 0; start < numSamples; start += kRun)

@@ -20,7 +20,6 @@ constexpr float kCrossEcho = 0.8f; // each side hears the other side's line this
 constexpr float kMonoEcho = 0.9f;
 constexpr float kEchoLevel = 1.12201846f; // +1 dB
 constexpr float kDiffusion = 0.4f;
-constexpr double kPi = 3.14159265358979323846;
 } // namespace
 
 double DottedDelay::limitTempo (double bpm) { return bpm < kMinTempo ? kMinTempo : std::min (bpm, kMaxTempo); }
@@ -48,7 +47,7 @@ void DottedDelay::prepare (double sampleRate, float amount, double bpm, simd::In
         for (int k = 0; k < 4; ++k)
             diffusers[c][k].resize ((int) std::lround (kDiffMs[c][k] * 0.001 * sampleRate));
 
-    dcPole = (float) (1.0 - 2.0 * kPi * kDcCornerHz / sampleRate);
+    dcPole = (float) (1.0 - 2.0 * juce::MathConstants<double>::pi * kDcCornerHz / sampleRate);
     wideForms = simd::runsWide (instructionSet);
     fadeFor = -1.0f;
     reset();
@@ -99,8 +98,8 @@ void DottedDelay::runEchoes (juce::AudioBuffer<float>& buffer, int numChannels, 
             if (a != fadeFor)
             {
                 fadeFor = a;
-                sendGain = (float) std::cos (a * kPi / 2.0);
-                echoGain = (float) std::sin (a * kPi / 2.0) * kEchoLevel;
+                sendGain = (float) std::cos (a * juce::MathConstants<double>::pi / 2.0);
+                echoGain = (float) std::sin (a * juce::MathConstants<double>::pi / 2.0) * kEchoLevel;
             }
         };
         const auto readAt = [this] (double d, int i, int& i0, float& frac)

@@ -1,5 +1,6 @@
 #include "processor/DriveTone.h"
 #include "processor/ChannelsTogether.h"
+#include <juce_core/juce_core.h>
 #include <algorithm>
 #include <cmath>
 
@@ -11,7 +12,6 @@ constexpr double kDarkBaseHz = 20000.0, kDarkSpan = 0.075; // tone -1: low-pass 
 constexpr double kMinCutoffHz = 10.0;
 constexpr double kMaxCutoffFraction = 0.45;    // of the sample rate
 constexpr double kButterworthDivisor = 1.4142; // 2Q for a Q of 1/sqrt(2)
-constexpr double kTwoPi = 6.28318530717958647692;
 
 // One of the tone filters over a block, each output shaped from the sample and its filtered value.
 template <typename Filter, typename Shape>
@@ -60,7 +60,8 @@ void DriveTone::reset()
 
 void DriveTone::setFilter (ToneFilter& pre, ToneFilter& post, double cutoffHz, bool highPass)
 {
-    const double w = kTwoPi * (cutoffHz < kMinCutoffHz ? kMinCutoffHz : std::min (cutoffHz, kMaxCutoffFraction * rate));
+    const double w = juce::MathConstants<double>::twoPi *
+                     (cutoffHz < kMinCutoffHz ? kMinCutoffHz : std::min (cutoffHz, kMaxCutoffFraction * rate));
     const double sine = std::sin (w / rate), cosine = std::cos (w / rate);
     const double p = sine / kButterworthDivisor;
     const double n = 1.0 + p;

@@ -1,5 +1,6 @@
 #include "processor/EqStage.h"
 #include "processor/EqCascadeWide.h"
+#include <juce_core/juce_core.h>
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -31,7 +32,6 @@ constexpr double kMaxFilterFraction = 0.45; // of the sample rate
 constexpr double kMinQ = 0.1, kMaxQ = 20.0;
 constexpr double kMaxBellDb = 12.0;
 const double kSqrt2 = std::sqrt (2.0);
-constexpr double kPi = 3.14159265358979323846;
 
 float stepToward (float value, float target, float step)
 {
@@ -224,7 +224,7 @@ void EqStage::glide()
 double EqStage::prewarp (double logHz) const
 {
     const double hz = std::min (std::max (std::exp (logHz), kMinFilterHz), kMaxFilterFraction * rate);
-    return std::tan (kPi * hz / rate);
+    return std::tan (juce::MathConstants<double>::pi * hz / rate);
 }
 
 void EqStage::updateCoefficients()

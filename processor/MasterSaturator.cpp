@@ -1,5 +1,6 @@
 #include "processor/MasterSaturator.h"
 #include "processor/FastTanh.h"
+#include <juce_core/juce_core.h>
 #include <algorithm>
 #include <cmath>
 
@@ -16,7 +17,6 @@ constexpr float kDriveRangeDb = 20.0f;       // -6 dB of input gain at drive 0, 
 constexpr float kCompensationStartDb = 6.0f; // output is pulled back by half the input gain above this
 constexpr float kFullWetDrive = 0.05f;
 constexpr float kTinyStep = 0.0001f; // below: the curve's slope at the midpoint stands in
-constexpr double kTwoPi = 6.28318530717958647692;
 const float kLn2 = std::log (2.0f);
 const float kTanhBias = std::tanh (kBias); // the curve's output at rest, taken off before the DC blocker
 
@@ -34,7 +34,7 @@ void MasterSaturator::prepare (double sampleRate)
 {
     rate = sampleRate;
     smoothing = (float) (1.0 - std::exp (-1.0 / (kDriveSeconds * sampleRate)));
-    dcPole = (float) std::exp (-kTwoPi * kDcCornerHz / sampleRate);
+    dcPole = (float) std::exp (-juce::MathConstants<double>::twoPi * kDcCornerHz / sampleRate);
     reset();
 }
 

@@ -8,12 +8,11 @@ namespace
 {
 constexpr double kMaxPreDelayMs = 250.0;
 constexpr int kPreDelayPadding = 4;
-constexpr int kLinePadding = 4;
+constexpr int kNetworkLinePadding = 4;
 constexpr double kModulationHeadroomMs = 1.2; // room for the modulation above each line's length
 constexpr double kSpreadRampSeconds = 0.4;
 constexpr double kPreDelayRampSeconds = 0.2;
 constexpr float kPreparedSpread = 0.7144f;
-constexpr double kTwoPi = 6.28318530717958647692;
 
 // Line lengths at full spread, modulation rates and start phases of the eight network lines.
 constexpr float kLineMs[RoomReverb::kNumLines] = { 43.1f, 49.7f, 56.3f, 62.9f, 71.3f, 79.1f, 87.7f, 97.3f };
@@ -26,7 +25,7 @@ constexpr float kTailMarginSeconds = 0.75f; // silence beyond the decay before s
 constexpr float kLargeRoomSize = 0.8f;      // above: brighter, deeper modulation
 constexpr double kDampingHz = 7500.0, kDampingSpanHz = 6500.0, kMaxDampingFraction = 0.45;
 constexpr float kDepthMs = 0.35f, kDepthSpanMs = 0.25f;
-constexpr float kDiffusion = 0.62f, kDiffusionDecay = 0.4f, kMinDiffusionShare = 0.25f;
+constexpr float kReverbDiffusion = 0.62f, kDiffusionDecay = 0.4f, kMinDiffusionShare = 0.25f;
 constexpr float kOutputLevel = 1.40917313f;
 
 float decayFor (float size) { return kMinDecaySeconds * std::pow (kDecaySpan, size); }
@@ -51,10 +50,10 @@ void RoomReverb::prepare (double sampleRate, simd::InstructionSet instructionSet
     for (int i = 0; i < kNumLines; ++i)
     {
         baseLength[i] = (float) (kLineMs[i] * m);
-        lineSize[i] = (int) std::ceil (baseLength[i] + kModulationHeadroomMs * m) + kLinePadding;
+        lineSize[i] = (int) std::ceil (baseLength[i] + kModulationHeadroomMs * m) + kNetworkLinePadding;
         lineStride = std::max (lineStride, lineSize[i]);
         longestDelay[i] = (float) (lineSize[i] - 2);
-        phaseIncrement[i] = (float) (kTwoPi * kModulationHz[i] / sampleRate);
+        phaseIncrement[i] = (float) (juce::MathConstants<double>::twoPi * kModulationHz[i] / sampleRate);
         phase[i] = kStartPhase[i];
         rotationCos[i] = (float) std::cos ((double) phaseIncrement[i]);
         rotationSin[i] = (float) std::sin ((double) phaseIncrement[i]);
@@ -94,9 +93,9 @@ RoomReverb::BlockConstants RoomReverb::blockConstants (float size, float decaySe
     const float t = juce::jlimit (0.0f, 1.0f, (size - kLargeRoomSize) / (1.0f - kLargeRoomSize));
     const float h = t * t * (3.0f - 2.0f * t);
     const double dampingHz = std::min (kMaxDampingFraction * rate, kDampingHz + kDampingSpanHz * h);
-    k.dampingFactor = (float) (1.0 - std::exp (-kTwoPi * dampingHz / rate));
+    k.dampingFactor = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * dampingHz / rate));
     k.depth = (kDepthMs + kDepthSpanMs * h) * (float) rate / 1000.0f;
-    k.diffusion = kDiffusion * juce::jlimit (kMinDiffusionShare, 1.0f, decaySeconds / kDiffusionDecay);
+    k.diffusion = kReverbDiffusion * juce::jlimit (kMinDiffusionShare, 1.0f, decaySeconds / kDiffusionDecay);
     k.outputGain = kOutputLevel / std::sqrt (1.0f + decaySeconds);
     return k;
 }
@@ -226,7 +225,7 @@ void RoomReverb::runNetwork (float* left, float* right, int numSamples, const Bl
     }
 
     for (int l = 0; l < kNumLines; ++l)
-        phase[l] = std::fmod (phase[l] + (double) phaseIncrement[l] * numSamples, kTwoPi);
+        phase[l] = std::fmod (phase[l] + (double) phaseIncrement[l] * numSamples, juce::MathConstants<double>::twoPi);
 }
 
 void RoomReverb::runLines (const float* inLeft, const float* inRight, const float* spreads, float* left, float* right,
