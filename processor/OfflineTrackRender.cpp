@@ -13,7 +13,6 @@
 namespace
 {
 constexpr int kBlock = 512;
-constexpr double kFilterGlideSeconds = 0.004;
 constexpr double kLevelGlideSeconds = 0.001;
 constexpr int kEnvelopeReadTries = 8; // an envelope being edited is read again, then taken as it is
 
@@ -157,7 +156,7 @@ struct OfflineTrack
     {
         const auto& p = kelvo.paramPtrs.tracks[track];
         filter.prepare (rate, p.lpCutoff->load (relaxed), p.hpCutoff->load (relaxed),
-                        (float) std::exp (-TrackFilter::kUpdateInterval / (kFilterGlideSeconds * rate)));
+                        (float) std::exp (-TrackFilter::kUpdateInterval / (TrackFilter::kGlideSeconds * rate)));
         filterChanges.reserve (kBlock / TrackFilter::kUpdateInterval + 8);
         eq.prepare (rate, p.eq->load (relaxed) > 0.5f ? 1.0f : 0.0f, instructionSet);
         tone.prepare (rate);

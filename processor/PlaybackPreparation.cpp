@@ -8,7 +8,6 @@ namespace
 constexpr double kHistorySeconds = 4.0; // looper and tape-stop history per track
 constexpr double kDuckAttackSeconds = 0.0005;
 constexpr double kDuckReleaseSeconds = 0.05;
-constexpr double kFilterGlideSeconds = 0.004; // track filter glide, applied every 16 samples
 constexpr double kMasterVolumeRampSeconds = 0.02;
 constexpr double kShuffleRampSeconds = 0.08;
 constexpr float kDriveCurveExponent = 1.74f;
@@ -65,7 +64,7 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
 
     resetTrackVoices();
 
-    const auto glide = (float) std::exp (-16.0 / (kFilterGlideSeconds * sampleRate));
+    const auto glide = (float) std::exp (-16.0 / (TrackFilter::kGlideSeconds * sampleRate));
     const double bpm = readouts.bpmTimes100.load() / 100.0;
     for (int t = 0; t < kNumTracks; ++t)
     {

@@ -7,6 +7,8 @@
 struct TrackFilter
 {
     static constexpr int kUpdateInterval = 16;
+    // The time constant of the cutoffs' glide, applied every update.
+    static constexpr double kGlideSeconds = 0.004;
 
     double rate = 44100.0;
     float lpLock = NAN, hpLock = NAN;

@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr double kFilterGlideSeconds = 0.004;
 constexpr int kMaxFilterChanges = 32; // gain changes the track filter takes in one pass
 constexpr double kLevelGlideSeconds = 0.005;
 constexpr double kMuteRampSeconds = 0.003;
@@ -113,7 +112,7 @@ bool KelvoProcessor::runTrackToDrive (int t, EngineBlock& block, juce::AudioBuff
     {
         // A filter that blew up starts again from its knobs; the track sits this block out.
         const auto& p = paramPtrs.tracks[t];
-        const auto glide = (float) std::exp (-TrackFilter::kUpdateInterval / (kFilterGlideSeconds * hostRate));
+        const auto glide = (float) std::exp (-TrackFilter::kUpdateInterval / (TrackFilter::kGlideSeconds * hostRate));
         chain.trackFilters[t].prepare (hostRate, p.lpCutoff->load (relaxed), p.hpCutoff->load (relaxed), glide);
         return false;
     }
