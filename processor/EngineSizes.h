@@ -11,4 +11,7 @@ struct EngineSizes
     static constexpr int kNumTrackLocks = 17; // per-track lock lanes, in step-data order
     static constexpr int kNumEqLocks = 6;     // per-track EQ lock lanes
     static constexpr float kFullVelocity = 127.0f; // a step's and a note's loudest velocity
+
+    // Whether an index names one of the tracks.
+    static constexpr bool validTrack (int track) { return track >= 0 && track < kNumTracks; }
 };

@@ -16,8 +16,6 @@ constexpr juce::uint32 kAllSteps = 0xffffffff;
 
 juce::Identifier fillId (const char* name, int t) { return juce::String (name) + juce::String (t); }
 
-bool validTrack (int track) { return track >= 0 && track < KelvoProcessor::kNumTracks; }
-
 bool isPatternText (const juce::var& value) { return value.toString().startsWith ("p1 "); }
 
 juce::uint32 lowWord (juce::int64 v) { return (juce::uint32) (v & 0xffffffff); }

@@ -10,15 +10,12 @@
 
 namespace
 {
-constexpr int kSteps = PatternModel::kNumSteps;
 constexpr int kCurrentItems = 31;
 constexpr int kFirstLockItem = 8;
 // The older form had no slice-stretch lock: 16 track locks, then the EQ locks.
 constexpr int kOlderLocks = 16;
 
 const char* const kHeader = "p1 ";
-
-bool validTrack (int track) { return track >= 0 && track < PatternModel::kNumTracks; }
 
 // Item k as a finite number; nothing for an absent item, "n" or a number that is not finite.
 std::optional<double> valueAt (const juce::StringArray& items, int k)
@@ -69,7 +66,7 @@ juce::String PatternModel::patternToString (int track) const
 
     juce::String text (kHeader + juce::String (patternLengths[track].load (relaxed)));
     juce::StringArray items;
-    for (int s = 0; s < kSteps; ++s)
+    for (int s = 0; s < kNumSteps; ++s)
     {
         const auto d = getStepData (track, s);
         items.clearQuick();
@@ -92,11 +89,11 @@ juce::String PatternModel::patternToString (int track) const
 void PatternModel::patternFromString (int track, const juce::String& text)
 {
     const auto parts = platform::splitAtByte (text, ';');
-    if (! validTrack (track) || parts.size() < kSteps + 1 || ! parts[0].startsWith (kHeader))
+    if (! validTrack (track) || parts.size() < kNumSteps + 1 || ! parts[0].startsWith (kHeader))
         return;
 
     juce::uint32 mask = 0;
-    for (int s = 0; s < kSteps; ++s)
+    for (int s = 0; s < kNumSteps; ++s)
     {
         auto d = readStep (platform::splitAtByte (parts[s + 1], ' '), lockRanges);
         // The shared shuffle and feedback lanes are not part of a track's text.
@@ -109,5 +106,5 @@ void PatternModel::patternFromString (int track, const juce::String& text)
     activeMask[track].store (mask, relaxed);
 
     const auto length = parts[0].fromFirstOccurrenceOf (" ", false, false);
-    patternLengths[track].store (juce::jlimit (1, kSteps, stateText::readIntItem (length)), relaxed);
+    patternLengths[track].store (juce::jlimit (1, kNumSteps, stateText::readIntItem (length)), relaxed);
 }
