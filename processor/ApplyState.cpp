@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 #include "state/HostStateBlock.h"
+#include "state/StateKeys.h"
 #include "state/StateText.h"
 
 // The one way a state becomes live (host restore, preset load, INIT, undo): older parameters are
@@ -8,7 +9,10 @@
 
 namespace
 {
-const juce::Identifier kParam ("PARAM"), kId ("id"), kValue ("value");
+using stateKeys::kId;
+using stateKeys::kValue;
+
+const juce::Identifier kParam ("PARAM");
 
 juce::ValueTree paramWithId (const juce::ValueTree& state, const juce::String& id)
 {

@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "state/StateKeys.h"
 
 // The processor's side of undo: the snapshots the history compares, and undoing a step. Undoing
 // reverts only what the newest step changed, on top of the current state, so later edits elsewhere
@@ -6,7 +7,10 @@
 
 namespace
 {
-const juce::Identifier kId ("id"), kValue ("value"), kEditorWidth ("editorWidth");
+using stateKeys::kId;
+using stateKeys::kValue;
+
+const juce::Identifier kEditorWidth ("editorWidth");
 
 void zeroParamValue (juce::ValueTree& state, const juce::String& id)
 {

@@ -1,8 +1,9 @@
 #include "state/SameState.h"
+#include "state/StateKeys.h"
 
 namespace
 {
-const juce::Identifier kId ("id");
+using stateKeys::kId;
 } // namespace
 
 juce::ValueTree paramChild (const juce::ValueTree& tree, const juce::String& id, int hint)

@@ -2,9 +2,12 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include "processor/EngineSizes.h"
 
-// Names of the state tree's per-track and per-lane attributes.
+// Names of the state tree's attributes: the parameters' and the per-track and per-lane ones.
 namespace stateKeys
 {
+// The attributes of the parameter tree's children: the parameter's id and its value.
+extern const juce::Identifier kId, kValue;
+
 // base followed by the track (or slot) index in decimal: "active3", "samplePath0".
 juce::Identifier track (const char* base, int t);
 // The EQ lock lane k of track t: "plEq", the lane digit, "_", the track digit.

@@ -1,5 +1,6 @@
 #include "state/UndoHistory.h"
 #include "state/SameState.h"
+#include "state/StateKeys.h"
 
 // Undo works on whole-state snapshots. Each poll compares a fresh snapshot with the previous poll's
 // and with the baseline: a change that has settled and that the user made recently becomes a step,
@@ -7,7 +8,8 @@
 
 namespace
 {
-const juce::Identifier kId ("id"), kValue ("value");
+using stateKeys::kId;
+using stateKeys::kValue;
 } // namespace
 
 void UndoHistory::UndoStep::revert (juce::ValueTree& target) const
