@@ -8,6 +8,7 @@ namespace resynth
 {
 constexpr int kFrameSize = 2048;
 constexpr int kHalfBins = kFrameSize / 2 + 1;
+constexpr int kLastBin = kHalfBins - 1;
 constexpr int kHop = 256;
 
 // Input samples [lo, hi) of a frame of windowSize samples around centre: the window starts at

@@ -18,7 +18,6 @@ constexpr double kBackgroundWidening = 0.04;
 constexpr double kDensityEverything = 0.999;
 constexpr double kMaskFollow = 0.4;
 constexpr double kSnapNeutral = 0.001;
-constexpr int kLastBin = kHalfBins - 1;
 
 // Complex product without the library's checks for infinities.
 std::complex<double> times (std::complex<double> a, std::complex<double> b)

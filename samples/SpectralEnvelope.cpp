@@ -1,6 +1,7 @@
 #include "samples/SpectralEnvelope.h"
 #include <algorithm>
 #include <cmath>
+#include "samples/GatedFrame.h"
 #include "samples/SpectralMath.h"
 #include "samples/SpectralTransform.h"
 
@@ -8,9 +9,6 @@ namespace resynth
 {
 namespace
 {
-constexpr int kSize = 2048;
-constexpr int kBins = kSize / 2 + 1;
-constexpr int kLastBin = kBins - 1;
 constexpr int kPasses = 4;
 constexpr double kFloorBelowPeak = 6.907755278982139; // 60 dB in natural-log units
 constexpr int kTaperedCoefficients = 4;
@@ -25,7 +23,7 @@ constexpr double kMostGainLog = 2.07;
 void runningMaximum (const double* logMag, int w, double floorLevel, double* out, std::vector<double>& scratch)
 {
     const int span = 2 * w + 1;
-    const int padded = ((kBins + 2 * w + span - 1) / span) * span;
+    const int padded = ((kHalfBins + 2 * w + span - 1) / span) * span;
     scratch.resize (3 * (size_t) padded);
     double* x = scratch.data();
     double* fromStart = x + padded;     // maximum from the block's start to i
@@ -33,7 +31,7 @@ void runningMaximum (const double* logMag, int w, double floorLevel, double* out
     for (int i = 0; i < padded; ++i)
     {
         const int k = i - w;
-        x[i] = (k >= 0 && k < kBins) ? std::max (logMag[k], floorLevel) : floorLevel;
+        x[i] = (k >= 0 && k < kHalfBins) ? std::max (logMag[k], floorLevel) : floorLevel;
     }
     for (int b = 0; b < padded; b += span)
     {
@@ -44,7 +42,7 @@ void runningMaximum (const double* logMag, int w, double floorLevel, double* out
         for (int i = b + span - 2; i >= b; --i)
             toEnd[i] = std::max (toEnd[i + 1], x[i]);
     }
-    for (int k = 0; k < kBins; ++k)
+    for (int k = 0; k < kHalfBins; ++k)
         out[k] = std::max (toEnd[k], fromStart[k + span - 1]); // padded window k .. k + 2w
 }
 
@@ -58,31 +56,31 @@ double lifterWeight (int n, int order)
 
 void spectralEnvelope (const double* logMag, int lifterOrder, double* env, EnvelopeScratch& s)
 {
-    s.start.resize ((size_t) kBins);
-    s.target.resize ((size_t) kBins);
-    s.cepstrum.resize ((size_t) kBins);
+    s.start.resize ((size_t) kHalfBins);
+    s.target.resize ((size_t) kHalfBins);
+    s.cepstrum.resize ((size_t) kHalfBins);
 
-    const double peak = *std::max_element (logMag, logMag + kBins);
-    lifterOrder = std::clamp (lifterOrder, 1, kBins - 2);
-    const int w = kSize / (2 * lifterOrder);
+    const double peak = *std::max_element (logMag, logMag + kHalfBins);
+    lifterOrder = std::clamp (lifterOrder, 1, kHalfBins - 2);
+    const int w = kFrameSize / (2 * lifterOrder);
     runningMaximum (logMag, w, peak - kFloorBelowPeak, s.start.data(), s.transform);
     std::copy (s.start.begin(), s.start.end(), s.target.begin());
 
     // The log spectrum is real and even, and so is its cepstrum: both transforms are transforms of even
     // sequences, half the work of real ones. Only the first lifterOrder + 1 cepstral coefficients survive.
     s.lifter.resize ((size_t) lifterOrder + 1);
-    s.lifter[0] = 1.0 / kSize;
+    s.lifter[0] = 1.0 / kFrameSize;
     for (int n = 1; n <= lifterOrder; ++n)
-        s.lifter[(size_t) n] = lifterWeight (n, lifterOrder) / kSize;
+        s.lifter[(size_t) n] = lifterWeight (n, lifterOrder) / kFrameSize;
 
     const int coefficients = lifterOrder + 1;
     for (int pass = 0; pass < kPasses; ++pass)
     {
-        evenTransform (s.target.data(), kSize / 2, kBins, s.cepstrum.data(), coefficients, s.transform);
+        evenTransform (s.target.data(), kFrameSize / 2, kHalfBins, s.cepstrum.data(), coefficients, s.transform);
         for (int n = 0; n < coefficients; ++n)
             s.cepstrum[(size_t) n] *= s.lifter[(size_t) n];
-        evenTransform (s.cepstrum.data(), kSize / 2, coefficients, env, kBins, s.transform);
-        for (int k = 0; k < kBins; ++k)
+        evenTransform (s.cepstrum.data(), kFrameSize / 2, coefficients, env, kHalfBins, s.transform);
+        for (int k = 0; k < kHalfBins; ++k)
             s.target[(size_t) k] = std::max (env[k], s.start[(size_t) k]);
     }
 
@@ -98,7 +96,7 @@ void spectralEnvelope (const double* logMag, int lifterOrder, double* env, Envel
 
 std::vector<double> spectralEnvelope (const double* logMag, int lifterOrder)
 {
-    std::vector<double> env ((size_t) kBins);
+    std::vector<double> env ((size_t) kHalfBins);
     EnvelopeScratch scratch;
     spectralEnvelope (logMag, lifterOrder, env.data(), scratch);
     return env;

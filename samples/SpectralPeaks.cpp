@@ -1,13 +1,9 @@
 #include "samples/SpectralPeaks.h"
 #include <cstddef>
+#include "samples/GatedFrame.h"
 
 namespace resynth
 {
-namespace
-{
-constexpr int kLastBin = 1024;
-}
-
 void findPeaks (const double* mag, std::vector<int>& peaks)
 {
     peaks.clear();
