@@ -1,14 +1,16 @@
 #include "synthesis/Biquad.h"
 
+#include "synthesis/DrumMath.h"
+
 #include <cmath>
 
 namespace drum
 {
 namespace
 {
-constexpr double kTwoPi = 6.283185307179586;
+using math::kTwoPi;
+
 constexpr double kDrumRate = 48000.0;
-constexpr double kButterworthDivisor = 1.4142; // 2 x Q 0.7071
 constexpr double kLowestCutoff = 10.0;
 constexpr double kHighestCutoff = 0.45 * kDrumRate;
 } // namespace

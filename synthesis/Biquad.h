@@ -12,6 +12,9 @@ struct Biquad : BiquadSection<double>
     void lowPass (double cutoff, double unusedQ = 0.7071, double unusedRate = 48000.0) noexcept;
 };
 
+// The divisor 2 x Q of a Butterworth section, Q 0.7071: the flattest pass band.
+constexpr double kButterworthDivisor = 1.4142;
+
 enum class BiquadShape
 {
     lowPass,

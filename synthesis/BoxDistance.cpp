@@ -7,7 +7,6 @@ namespace drum
 {
 namespace
 {
-constexpr double kMismatch = 1e9;
 constexpr double kNarrowestBox = 0.001;
 // The pitch features of a kick and the early levels of the other kinds move the most between good
 // sounds, so they get the wider margin.
@@ -19,14 +18,14 @@ constexpr double kMargin = 0.16666666666666666;
 double outsideBox (const Style& style, const Features& features)
 {
     if (features.size() != style.lo.size() || style.hi.size() != style.lo.size())
-        return kMismatch;
+        return kNoDistance;
 
     double distance = 0.0;
     for (size_t i = 0; i < features.size(); ++i)
     {
         // A feature that is not a number would pass every comparison below and score as inside.
         if (std::isnan (features[i]))
-            return kMismatch;
+            return kNoDistance;
         const double lo = style.lo[i], hi = style.hi[i];
         const double width = std::max (hi - lo, kNarrowestBox);
         const double margin = width * (i < kWideMarginFeatures ? kWideMargin : kMargin);

@@ -31,7 +31,6 @@ enum Row : size_t
     lp
 };
 
-constexpr double kButterworth = 1.4142;
 constexpr double kFadeInSeconds = 0.0002;
 constexpr double kClickSeconds = 0.0015;
 constexpr double kShapedFloorSeconds = 0.00001;
@@ -131,9 +130,9 @@ void renderClassicHat (const Sound& sound, NoisyFrame& frame, std::vector<double
 
     Channel left;
     setFilter (left.bandPass, BiquadShape::bandPass, value (bpHz), 2.0 * value (bpQ));
-    setFilter (left.highPass1, BiquadShape::highPass, value (hp), kButterworth);
+    setFilter (left.highPass1, BiquadShape::highPass, value (hp), kButterworthDivisor);
     left.highPass2 = left.highPass1;
-    setFilter (left.out1, BiquadShape::lowPass, value (lp), kButterworth);
+    setFilter (left.out1, BiquadShape::lowPass, value (lp), kButterworthDivisor);
     left.out2 = left.out1;
     Channel right = left;
 

@@ -25,15 +25,14 @@ using blocks::kRate;
 using blocks::Random;
 using blocks::setFilter;
 using blocks::ShapedDecay;
+using math::kTwoPi;
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFadeInSeconds = 0.0003;
 constexpr double kSubRiseSeconds = 0.008;
 constexpr double kClickSeconds = 0.0035;
-constexpr double kClickDivisor = 1.8;   // Q 0.9
-constexpr double kNoiseDivisor = 1.6;   // Q 0.8
-constexpr double kToneDivisor = 1.4142; // Q 0.7071
-constexpr size_t kBlock = 240;          // samples per stage pass
+constexpr double kClickDivisor = 1.8; // Q 0.9
+constexpr double kNoiseDivisor = 1.6; // Q 0.8
+constexpr size_t kBlock = 240;        // samples per stage pass
 
 // The kick noise's seed: mixed with the scrambled recipe seed, or fixed when the seed is 0 (and always
 // in the first two generations, which have no seed).
@@ -101,7 +100,7 @@ void renderClassicKick (const Sound& sound, std::vector<double>& L, std::vector<
     setFilter (clickBand, BiquadShape::bandPass, value (clickHz), kClickDivisor);
     if (generation > 1)
         setFilter (noiseBand, BiquadShape::bandPass, value (noiseHz), kNoiseDivisor);
-    setFilter (tone1, BiquadShape::lowPass, value (tone), kToneDivisor);
+    setFilter (tone1, BiquadShape::lowPass, value (tone), kButterworthDivisor);
     tone2 = tone1;
 
     const blocks::Drive shaper (driveGain);

@@ -19,9 +19,7 @@ using blocks::kRate;
 using blocks::Random;
 using blocks::setFilter;
 using blocks::ShapedDecay;
-
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kButterworth = 1.4142; // divisor 2 x Q for Q 0.7071
+using math::kTwoPi;
 
 // One block: the voice's noise, noise gains and what both channels share, then each channel's stages.
 struct StagePass
@@ -257,10 +255,10 @@ void renderClassicSnare (const Sound& sound, NoisyFrame& frame, std::vector<doub
     const blocks::Drive shaper (1.0 + 4.0 * value (drive));
 
     Channel left;
-    setFilter (left.highPass1, BiquadShape::highPass, value (noiseHP), kButterworth);
+    setFilter (left.highPass1, BiquadShape::highPass, value (noiseHP), kButterworthDivisor);
     left.highPass2 = left.highPass1;
-    setFilter (left.lowPass, BiquadShape::lowPass, value (noiseLP), kButterworth);
-    setFilter (left.out1, BiquadShape::lowPass, value (lp), kButterworth);
+    setFilter (left.lowPass, BiquadShape::lowPass, value (noiseLP), kButterworthDivisor);
+    setFilter (left.out1, BiquadShape::lowPass, value (lp), kButterworthDivisor);
     left.out2 = left.out1;
     Channel right = left;
 
@@ -360,9 +358,9 @@ void renderClassicClap (const Sound& sound, NoisyFrame& frame, std::vector<doubl
 
     Channel left;
     setFilter (left.bandPass, BiquadShape::bandPass, value (bpHz), 2.0 * value (bpQ));
-    setFilter (left.highPass1, BiquadShape::highPass, value (hp), kButterworth);
+    setFilter (left.highPass1, BiquadShape::highPass, value (hp), kButterworthDivisor);
     left.highPass2 = left.highPass1;
-    setFilter (left.out1, BiquadShape::lowPass, value (lp), kButterworth);
+    setFilter (left.out1, BiquadShape::lowPass, value (lp), kButterworthDivisor);
     left.out2 = left.out1;
     Channel right = left;
 

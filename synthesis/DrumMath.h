@@ -34,6 +34,9 @@ constexpr double kTanhP[] = { 34459425.0, 4729725.0, 135135.0, 990.0, 1.0 };
 constexpr double kTanhQ[] = { 34459425.0, 16216200.0, 945945.0, 13860.0, 45.0 };
 } // namespace detail
 
+// A full turn in radians, 2 pi, as the drum models' oscillators and filter designs count phase.
+constexpr double kTwoPi = 6.283185307179586;
+
 // sin(x): the angle reduced to a quarter turn and both polynomials evaluated in short independent
 // chains, so that several sines in a row overlap in the processor. Angles beyond a million radians,
 // which no 2.5 s render reaches, go to the library.

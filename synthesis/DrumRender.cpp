@@ -7,6 +7,7 @@
 #include "synthesis/ParamSpec.h"
 #include "synthesis/RichRenderer.h"
 #include "synthesis/SoundValues.h"
+#include "synthesis/SynthBlocks.h"
 #include "synthesis/Texture.h"
 #include "synthesis/WorkBuffers.h"
 
@@ -17,7 +18,8 @@ namespace drum
 {
 namespace
 {
-constexpr double kRate = 48000.0;
+using blocks::kRate;
+
 constexpr float kFmGain = 0.39810717f; // -8 dB: the fm voice sits below the drums' -1 dBFS peak
 constexpr double kLoudNormOn = 0.5;
 constexpr double kCloseEnoughDb = 0.05;

@@ -1,4 +1,6 @@
 #pragma once
+#include "synthesis/DrumMath.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +20,7 @@ const std::vector<float>& sinTable();
 double fastSin (double x) noexcept;
 
 constexpr int kTableSize = 4096;
-constexpr double kTwoPi = 6.283185307179586;
+using math::kTwoPi;
 constexpr double kTableStepsPerRadian = 651.8986469044033; // 4096 / 2 pi
 
 // Adding and taking away 1.5 x 2^52 rounds a number below 2^51 in size to the nearest whole number,

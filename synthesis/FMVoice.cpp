@@ -24,7 +24,6 @@ constexpr double kAntiAliasShare = 0.4; // anti-alias cut-off, of the output rat
 constexpr double kLowestFilterHz = 10.0;
 constexpr double kToneCeilingHz = 18000.0;
 constexpr double kDcBlockHz = 20.0;
-constexpr double kButterworth = 1.4142;     // divisor 2 x Q for Q 0.7071
 constexpr double kClickBandDivisor = 1.8;   // Q 0.9
 constexpr double kDcStage1Divisor = 1.0824; // the two stages of a fourth-order Butterworth high-pass
 constexpr double kDcStage2Divisor = 2.6132;
@@ -175,10 +174,10 @@ void FMVoice::start (const FMPatch& p, double rate, double transpose, double att
         designBiquad (f, shape, hz, divisor, designRate);
         lanes = FilterLanes { { f.b0, f.b0 }, { f.b1, f.b1 }, { f.b2, f.b2 }, { f.a1, f.a1 }, { f.a2, f.a2 } };
     };
-    design (antiAliasLanes, BiquadShape::lowPass, antiAliasHz, kButterworth, kOversampling * rate);
+    design (antiAliasLanes, BiquadShape::lowPass, antiAliasHz, kButterworthDivisor, kOversampling * rate);
     design (outputLanes[0], BiquadShape::bandPass, clickHz, kClickBandDivisor, rate);
     for (int stage = 1; stage < 3; ++stage)
-        design (outputLanes[stage], BiquadShape::lowPass, toneHz, kButterworth, rate);
+        design (outputLanes[stage], BiquadShape::lowPass, toneHz, kButterworthDivisor, rate);
     design (outputLanes[3], BiquadShape::highPass, dcHz, kDcStage1Divisor, rate);
     design (outputLanes[4], BiquadShape::highPass, dcHz, kDcStage2Divisor, rate);
     for (auto& state : antiAliasState)

@@ -1,6 +1,7 @@
 #include "synthesis/FeatureMeasure.h"
 
 #include "synthesis/Biquad.h"
+#include "synthesis/SynthBlocks.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -11,11 +12,12 @@ namespace drum
 {
 namespace
 {
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kRate = 48000.0;
+using blocks::kRate;
+using math::kTwoPi;
+
 constexpr int kSamplesPerMs = 48;
 constexpr int kShortest = 64;          // fewer samples are not measurable
-constexpr double kSilence = 1e-9;      // a peak at or below this is silence
+constexpr double kSilentPeak = 1e-9;   // a peak at or below this is silence
 constexpr double kOnsetShare = 0.0316; // the onset is the first sample 30 dB below the peak or louder
 constexpr double kLevelFloor = -80.0;  // dB; levels are reported in twentieths, so the floor reads -4
 
@@ -393,7 +395,7 @@ Features measure (int kind, const juce::AudioBuffer<float>& buffer)
     double peak = 0.0;
     for (double v : mono)
         peak = std::max (peak, std::abs (v));
-    if (kind != 0 && ! (peak > kSilence))
+    if (kind != 0 && ! (peak > kSilentPeak))
         return {};
 
     const long onset = findOnset (mono, peak);

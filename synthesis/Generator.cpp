@@ -18,15 +18,11 @@ namespace drum
 namespace
 {
 constexpr int kAttempts = 24;
-constexpr double kNoDistance = 1e9;
 
 // How far values move, in units of the seeds' own spread; fm seeds vary less. Single-precision
 // constants, widened where they are used.
 constexpr float kFmSpread = 0.12f;
 constexpr float kDrumSpread = 0.35f;
-
-// Added to every row's spread so that a row all seeds agree on still moves a little.
-constexpr double kSpreadFloor = 0.02;
 
 // Rows of pitch and frequency move twice as far as others, except in fm sounds.
 constexpr const char* kPitchRows[] = { "start", "end", "sweep", "tone", "pitch", "bodyHz", "bpHz", "metalPitch" };
@@ -37,7 +33,7 @@ constexpr float kLiftedKickTexture[] = { 0.0f, 4000.0f, 400.0f, 0.0f, 0.0f, 0.0f
 
 // The dry render's length ends where it last rises above -50 dB of its peak.
 constexpr float kDryThreshold = 0.00316f;
-constexpr double kSamplesPerMs = 48.0;
+constexpr double kRenderSamplesPerMs = 48.0;
 
 // The chance that a candidate gets a wider core, per kind.
 constexpr double kCoreWidthChance[kKindCount] = { 0.3, 0.3, 0.6, 0.4, 0.5, 0.85 };
@@ -339,7 +335,7 @@ private:
                     last = i;
                     break;
                 }
-        return last / kSamplesPerMs;
+        return last / kRenderSamplesPerMs;
     }
 
     const Style& style;

@@ -16,7 +16,6 @@ using blocks::setFilter;
 constexpr uint32_t kLevelMix = 0x04D724C3u, kLevelDefault = 2005u;
 constexpr double kRightSpreadSeconds = 0.0012;
 constexpr double kLevelSpreadDb = 6.0;
-constexpr double kButterworth = 1.4142;
 constexpr double kPeakGainScale = 4.0;
 constexpr float kTailOffFrom = 19999.0f; // a "tailTone" this high means no tail
 constexpr double kShapedFloorSeconds = 0.00001;
@@ -121,7 +120,7 @@ template <>
 NoiseChain NoiseChain::make (const SoundValues& values, const NoiseSettings& settings)
 {
     NoiseChain c;
-    setFilter (c.highPass1, BiquadShape::highPass, values["noiseHP"], kButterworth);
+    setFilter (c.highPass1, BiquadShape::highPass, values["noiseHP"], kButterworthDivisor);
     c.highPass2 = c.highPass1;
     c.lowPass1.lowPass (values["noiseLP"]);
     c.lowPass2 = c.lowPass1;

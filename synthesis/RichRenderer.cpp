@@ -30,8 +30,8 @@ using blocks::generatorSeed;
 using blocks::kModelLength;
 using blocks::kRate;
 using blocks::Random;
+using math::kTwoPi;
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFadeInSeconds = 0.0003;
 constexpr double kRoomBaseMs[4] = { 11.3, 15.7, 19.1, 23.9 };
 constexpr double kShortestRoomDecay = 0.01;

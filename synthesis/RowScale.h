@@ -28,4 +28,8 @@ struct PlacedSpread
 };
 
 PlacedSpread spreadOf (const std::vector<float>& placed) noexcept;
+
+// Added to a row's spread where the generator and the tweaks move values, so that a row every seed
+// agrees on still moves a little.
+constexpr double kSpreadFloor = 0.02;
 } // namespace drum

@@ -18,9 +18,7 @@ namespace drum
 namespace
 {
 constexpr int kCandidates = 12;
-constexpr double kNoDistance = 1e9;
 constexpr float kStep = 0.15f;                 // a tweak moves values by this share of the seeds' spread
-constexpr double kSpreadFloor = 0.02;          // so that rows every seed agrees on still move a little
 constexpr double kSeedlessSpread = 0.12;       // the spread of every row when the style has no seeds
 constexpr float kSeedlessDecayLimit = 1500.0f; // ms: without seeds to hold them, fm decays stay short
 
