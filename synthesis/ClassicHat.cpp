@@ -16,6 +16,8 @@ using blocks::kRate;
 using blocks::setFilter;
 using blocks::ShapedDecay;
 
+namespace hat
+{
 enum Row : size_t
 {
     pitch,
@@ -113,11 +115,13 @@ struct StagePass
         p.keep (l, r);
     }
 };
+} // namespace hat
 } // namespace
 
 void renderClassicHat (const Sound& sound, NoisyFrame& frame, std::vector<double>& L, std::vector<double>& R,
                        blocks::AudibleEnd* audible)
 {
+    using namespace hat;
     const auto value = [&sound] (size_t row) { return static_cast<double> (sound.values[row]); };
 
     double increments[6], phases[6] = {};

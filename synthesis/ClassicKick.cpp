@@ -27,12 +27,14 @@ using blocks::setFilter;
 using blocks::ShapedDecay;
 using math::kTwoPi;
 
+namespace kick
+{
 constexpr double kFadeInSeconds = 0.0003;
 constexpr double kSubRiseSeconds = 0.008;
 constexpr double kClickSeconds = 0.0035;
 constexpr double kClickDivisor = 1.8; // Q 0.9
 constexpr double kNoiseDivisor = 1.6; // Q 0.8
-constexpr size_t kBlock = 240;        // samples per stage pass
+constexpr size_t kPassSamples = 240;  // samples per stage pass
 
 // The kick noise's seed: mixed with the scrambled recipe seed, or fixed when the seed is 0 (and always
 // in the first two generations, which have no seed).
@@ -66,10 +68,12 @@ enum Row : size_t
     crackleDecay,
     seed
 };
+} // namespace kick
 } // namespace
 
 void renderClassicKick (const Sound& sound, std::vector<double>& L, std::vector<double>& R, KickLength length)
 {
+    using namespace kick;
     const int generation = sound.version <= 1 ? 1 : (sound.version == 2 ? 2 : 3);
     const auto value = [&sound] (size_t row) { return static_cast<double> (sound.values[row]); };
 
@@ -142,10 +146,10 @@ void renderClassicKick (const Sound& sound, std::vector<double>& L, std::vector<
     size_t end = kModelLength;
 
     double phase = 0.0;
-    double stage[kBlock];
-    for (size_t first = 0; first < end; first += kBlock)
+    double stage[kPassSamples];
+    for (size_t first = 0; first < end; first += kPassSamples)
     {
-        const size_t count = std::min (kBlock, kModelLength - first);
+        const size_t count = std::min (kPassSamples, kModelLength - first);
 
         for (size_t i = 0; i < count; ++i)
         {
@@ -227,7 +231,7 @@ void renderClassicKick (const Sound& sound, std::vector<double>& L, std::vector<
         if (gritStage.active)
             out = out * gritStage.quantum < 0.5 ? 0.0 : out + 0.5 / gritStage.quantum;
         if (kRoundingRoom * out < peak * kFinishTailShare)
-            end = std::min (kModelLength, next + kFinishTailKept + kBlock); // the kept tail, and grit's hold
+            end = std::min (kModelLength, next + kFinishTailKept + kPassSamples); // the kept tail, and grit's hold
     }
 }
 } // namespace drum

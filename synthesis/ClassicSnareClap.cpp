@@ -22,7 +22,7 @@ using blocks::ShapedDecay;
 using math::kTwoPi;
 
 // One block: the voice's noise, noise gains and what both channels share, then each channel's stages.
-struct StagePass
+struct SnareClapPass
 {
     double noiseLeft[kNoisyBlock], noiseRight[kNoisyBlock], gain[kNoisyBlock], gainRight[kNoisyBlock],
         shared[kNoisyBlock];
@@ -289,7 +289,7 @@ void renderClassicSnare (const Sound& sound, NoisyFrame& frame, std::vector<doub
 
     NoisyEnd stop (audible, L.size());
     double phase1 = 0.0, phase2 = 0.0;
-    StagePass pass;
+    SnareClapPass pass;
     for (size_t first = 0; stop.makes (first); first += kNoisyBlock)
     {
         const size_t count = std::min (kNoisyBlock, L.size() - first);
@@ -396,7 +396,7 @@ void renderClassicClap (const Sound& sound, NoisyFrame& frame, std::vector<doubl
     };
 
     NoisyEnd stop (audible, L.size());
-    StagePass pass;
+    SnareClapPass pass;
     for (size_t first = 0; stop.makes (first); first += kNoisyBlock)
     {
         const size_t count = std::min (kNoisyBlock, L.size() - first);

@@ -16,14 +16,6 @@ constexpr double kHarmonic[] = { 0.5, 1, 1, 2, 2, 3, 4, 5, 6, 8 };
 constexpr double kInharmonic[] = { 1.41, 1.73, 2.41, 2.76, 3.14, 3.5, 4.2, 5.4, 7, 9.3, 11.7 };
 
 constexpr const char* kFamilyName[] = { "Donk", "Pluck", "Metal", "Zap", "Noisy" };
-enum Family
-{
-    donk,
-    pluck,
-    metal,
-    zap,
-    noisy
-};
 
 // Upper edges of the family draw: 36, 36, 14, 7 and 7 per cent.
 constexpr double kFamilyEdges[] = { 0.36, 0.72, 0.86, 0.93 };
@@ -212,6 +204,15 @@ private:
             set ("lp", draw.logUniform (5000, 16000));
         set ("coreWidth", draw.chance (0.85) ? draw.uniform (0.4, 1) : 0.0);
     }
+
+    enum Family
+    {
+        donk,
+        pluck,
+        metal,
+        zap,
+        noisy
+    };
 
     GeneratorDraws draw;
     const std::vector<ParamSpec>& schema;

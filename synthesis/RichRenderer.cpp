@@ -32,7 +32,7 @@ using blocks::kRate;
 using blocks::Random;
 using math::kTwoPi;
 
-constexpr double kFadeInSeconds = 0.0003;
+constexpr double kRichFadeInSeconds = 0.0003;
 constexpr double kRoomBaseMs[4] = { 11.3, 15.7, 19.1, 23.9 };
 constexpr double kShortestRoomDecay = 0.01;
 // The room's bound holds while the damping leaves its one-poles well away from a pole at 1 (the tone
@@ -41,9 +41,9 @@ constexpr double kLargestBoundedDamping = 0.99;
 constexpr size_t kBlock = 240;        // samples per stage pass: 5 ms, and 500 blocks to a render
 constexpr size_t kBlocksPerCheck = 2; // how often the early end is judged: its room bound reads every line
 
-constexpr uint32_t kLeftNoiseMix = 0x04D4ABE7u, kLeftNoiseDefault = 2001u;
-constexpr uint32_t kRightNoiseMix = 0x04D54A1Eu, kRightNoiseDefault = 2002u;
-constexpr uint32_t kTimingMix = 0x04D5E855u, kTimingDefault = 2003u;
+constexpr uint32_t kRichLeftNoiseMix = 0x04D4ABE7u, kRichLeftNoiseDefault = 2001u;
+constexpr uint32_t kRichRightNoiseMix = 0x04D54A1Eu, kRichRightNoiseDefault = 2002u;
+constexpr uint32_t kRichTimingMix = 0x04D5E855u, kRichTimingDefault = 2003u;
 
 // The two output low-passes of one channel, after the drive.
 struct Output
@@ -221,9 +221,9 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
         R.reserve (kModelLength);
     // The lane width every stage runs, chosen once for the render.
     const simd::InstructionSet lanes = simd::activeInstructionSet();
-    Random leftNoise (generatorSeed (seedValue, kLeftNoiseMix, kLeftNoiseDefault), lanes);
-    Random rightNoise (generatorSeed (seedValue, kRightNoiseMix, kRightNoiseDefault), lanes);
-    Random timing (generatorSeed (seedValue, kTimingMix, kTimingDefault), lanes);
+    Random leftNoise (generatorSeed (seedValue, kRichLeftNoiseMix, kRichLeftNoiseDefault), lanes);
+    Random rightNoise (generatorSeed (seedValue, kRichRightNoiseMix, kRichRightNoiseDefault), lanes);
+    Random timing (generatorSeed (seedValue, kRichTimingMix, kRichTimingDefault), lanes);
 
     rich::ModeBank modes (values, sound.version, lanes);
 
@@ -316,7 +316,7 @@ juce::AudioBuffer<float> renderRich (const Sound& sound, double, RichLength leng
         {
             const size_t n = first + i;
             stage.t[i] = static_cast<double> (n) / kRate;
-            stage.fade[i] = fadeIn (stage.t[i], kFadeInSeconds);
+            stage.fade[i] = fadeIn (stage.t[i], kRichFadeInSeconds);
             stage.sweep[i] = sweepFall.at (n);
         }
         modes.modalSums (first, count, stage.sweep, stage.modal, stage.rattle);

@@ -13,7 +13,7 @@ namespace
 using blocks::generatorSeed;
 using blocks::kRate;
 
-constexpr double kFadeInSeconds = 0.002;
+constexpr double kFloorFadeInSeconds = 0.002;
 constexpr double kFloorDrive = 1.7;
 constexpr double kSmallestCrackle = 0.3;
 
@@ -22,17 +22,6 @@ constexpr uint32_t kLeftFloorMix = 0x0261FE0Du, kLeftFloorDefault = 987u;
 constexpr uint32_t kRightFloorMix = 0x02629C44u, kRightFloorDefault = 988u;
 constexpr uint32_t kLeftCrackleMix = 0x0A3DAB5Eu, kLeftCrackleDefault = 4242u;
 constexpr uint32_t kRightCrackleMix = 0x0A3E4995u, kRightCrackleDefault = 4243u;
-
-enum Value : size_t
-{
-    floorLevel,
-    floorTone,
-    floorLen,
-    crackleRate,
-    crackleLevel,
-    width,
-    crackleDecay
-};
 } // namespace
 
 TextureLayer::Channel::Channel (uint32_t floorSeed, uint32_t crackleSeed, double floorTone,
@@ -92,8 +81,8 @@ size_t TextureLayer::windowSamples() const noexcept
 
 double TextureLayer::envelopeAt (double t) const noexcept
 {
-    if (t < kFadeInSeconds)
-        return t / kFadeInSeconds;
+    if (t < kFloorFadeInSeconds)
+        return t / kFloorFadeInSeconds;
     if (t > 2.0 * window / 3.0)
         return (window - t) / (window / 3.0);
     return 1.0;

@@ -58,6 +58,18 @@ public:
     double ringingBound() const noexcept;
 
 private:
+    // Positions of the values the constructor's `texture` points at, in texture-row order.
+    enum Value : size_t
+    {
+        floorLevel,
+        floorTone,
+        floorLen,
+        crackleRate,
+        crackleLevel,
+        width,
+        crackleDecay
+    };
+
     // One channel's floor noise and crackle.
     struct Channel
     {
