@@ -18,7 +18,6 @@ const char* const kExportHelp =
     "--only prints one row. --bpm is the host tempo the loops are rendered at, --rate the sample rate.\n"
     "Each option but --set and --sample is given once.\n";
 
-constexpr double kLowestRate = 8000.0; // the lowest rate the engine is made for
 
 struct ExportOptions
 {
@@ -63,7 +62,7 @@ bool parseExportOptions (const juce::StringArray& raw, ExportOptions& o, juce::S
         else if (flag == "--bpm")
             ok = number (o.bpm, 1.0, 5000.0);
         else if (flag == "--rate")
-            ok = number (o.rate, kLowestRate, SampleBank::kHighestRate);
+            ok = number (o.rate, cli::kLowestRate, SampleBank::kHighestRate);
         else if (flag == "--only")
         {
             ok = args.value (flag, v, error);

@@ -13,7 +13,6 @@
 namespace
 {
 constexpr int kExitFailed = 1;
-constexpr double kRenderRate = 48000.0;
 
 const char* const kGenerateHelp =
     "usage: kelvo-host generate --kind KIND [--seed N] [--tweak FILE.kvdrum] [-o OUT.kvdrum] [--wav OUT.wav]\n"
@@ -177,11 +176,11 @@ int runGenerateCommand (const juce::StringArray& args)
     {
         drum::Sound sound;
         drum::fromRecipe (result.recipe, sound);
-        const auto audio = drum::render (sound, kRenderRate);
+        const auto audio = drum::render (sound, cli::kDrumRenderRate);
         if (audio.getNumChannels() == 0)
             return cantWrite (o.wavOut, platform::ReplacingFile::Status::failed,
                               "can't write " + o.wavOut.getFullPathName() + ": the sound renders to silence");
-        wav = std::make_unique<WavFileWriter> (o.wavOut, kRenderRate, audio.getNumChannels());
+        wav = std::make_unique<WavFileWriter> (o.wavOut, cli::kDrumRenderRate, audio.getNumChannels());
         if (! wav->write (audio, audio.getNumSamples()) || ! wav->finish())
             return cantWrite (o.wavOut, wav->getStatus(), wav->getError());
     }

@@ -24,13 +24,13 @@ const char* const kPresetHelp =
     "writes the resulting host state block, for render --state or state FILE.\n"
     "Bad names and missing or unreadable files give a one-line error and exit code 2.\n";
 
-struct Options
+struct PresetOptions
 {
     juce::String action, name;
     juce::File stateIn, stateOut;
 };
 
-bool parse (const juce::StringArray& args, Options& o, juce::String& error)
+bool parsePresetOptions (const juce::StringArray& args, PresetOptions& o, juce::String& error)
 {
     cli::Args a (args);
     if (a.done())
@@ -95,9 +95,9 @@ int runPresetCommand (const juce::StringArray& args)
         return cli::kExitOk;
     }
 
-    Options o;
+    PresetOptions o;
     juce::String error;
-    if (! parse (args, o, error))
+    if (! parsePresetOptions (args, o, error))
         return cli::fail (error);
 
     // Refused before anything is saved or applied.

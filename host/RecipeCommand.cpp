@@ -1,4 +1,5 @@
 #include "host/RecipeCommand.h"
+#include "host/CommandLine.h"
 #include "platform/SafeFiles.h"
 
 #include "synthesis/DrumRecipe.h"
@@ -14,7 +15,6 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kBadInput = 2;
 
-constexpr double kRenderRate = 48000.0;
 
 const char* const kUsage =
     "usage: kelvo-host recipe FILE.kvdrum [--print] [-o OUT.wav]\n"
@@ -85,11 +85,11 @@ int runRecipeCommand (const juce::StringArray& args)
 
     if (outputPath.isNotEmpty())
     {
-        const auto buffer = drum::render (sound, kRenderRate);
+        const auto buffer = drum::render (sound, cli::kDrumRenderRate);
         if (buffer.getNumChannels() == 0)
             return fail (kFailed, inputPath + " renders to silence");
         juce::String error;
-        const auto written = writeFloatWav (fileFromArgument (outputPath), buffer, kRenderRate, error);
+        const auto written = writeFloatWav (fileFromArgument (outputPath), buffer, cli::kDrumRenderRate, error);
         if (written == platform::ReplacingFile::Status::refused)
             return fail (kBadInput, error);
         if (written != platform::ReplacingFile::Status::committed)

@@ -24,7 +24,6 @@ const char* const kRenderHelp =
     "render holds at most 2147483647 frames. Each option but --set and --sample is given once.\n";
 
 // The rates a render runs at: the lowest the engine is made for up to the fastest audio interfaces.
-constexpr double kLowestRate = 8000.0;
 constexpr double kHighestRate = SampleBank::kHighestRate;
 // A render's frames are counted as the framework counts a buffer's samples.
 constexpr juce::int64 kMostFrames = std::numeric_limits<int>::max();
@@ -84,7 +83,7 @@ bool parseRenderOptions (const juce::StringArray& raw, RenderOptions& o, juce::S
         else if (flag == "--seconds")
             ok = number (o.seconds, 0.0, DBL_MAX);
         else if (flag == "--rate")
-            ok = number (o.rate, kLowestRate, kHighestRate);
+            ok = number (o.rate, cli::kLowestRate, kHighestRate);
         else if (flag == "--block")
         {
             ok = args.value (flag, v, error);

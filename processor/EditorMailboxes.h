@@ -15,6 +15,7 @@ struct EditorMailboxes
     std::atomic<bool> auditionViaTrack { false }; // audition through the slot's track chain
     std::atomic<int> padHitTrack { -1 };          // track the trigger pad hit
     std::atomic<int> sliceAudition { -1 };        // (track << 8) | slice
+    static constexpr int kMostAuditionedSlice = 255; // the slice takes the low 8 bits
     std::atomic<bool> releaseHeld { false };      // the pad let go: release the voices it holds
     std::atomic<bool> stopPreview { false };      // stop the crop preview
     std::atomic<bool> recordArmed { false };      // record pad hits into the selected track's pattern

@@ -1,4 +1,5 @@
 #include "ui/PluginEditor.h"
+#include "processor/ExportJob.h"
 #include "processor/PluginProcessor.h"
 #include "samples/SampleBank.h"
 
@@ -6,7 +7,6 @@
 
 namespace
 {
-constexpr int kDisplayNumbers[] = { 1, 3, 4, 2, 5, 6, 7, 8 }; // the tabs' numbers, in track order
 constexpr int kFactoryKinds = 6;                              // tracks 6 and 7 have no factory folder
 
 struct SlotCopy
@@ -34,8 +34,7 @@ void KelvoEditor::showSampleList()
         return;
     const int t = selectedTrack();
     const auto slot = copySlot (*k, t);
-    const bool known = t >= 0 && t < KelvoProcessor::kNumTracks;
-    browser.open (t, juce::String (known ? kDisplayNumbers[t] : 1), k->getSlotName (t), slot.ref.path);
+    browser.open (t, juce::String (ExportJob::displayNumber (t)), k->getSlotName (t), slot.ref.path);
 }
 
 void KelvoEditor::cycleSample (int direction)

@@ -8,8 +8,6 @@
 
 namespace
 {
-const juce::Identifier kPresetNameKey ("currentPresetName"), kEditorWidthKey ("editorWidth");
-
 // Hover tips: the resynthesis switch, RECORD, SYNTHESIZE, undo, the dice in slice mode.
 const char* const kTipLines[KelvoEditor::kNumTips][5] = {
     { "Rebuilds the current sample from its spectrum,", "so it can be reshaped with the controls below.",

@@ -13,8 +13,6 @@
 namespace
 {
 constexpr int kSteps = StepGrid::kSteps;
-constexpr int kBarSteps = 16;
-constexpr int kRemembered = 50;          // rolls each history keeps
 constexpr int kMostRepeats = 99;         // a whole roll is tried again at most this often
 constexpr int kMostRedraws = 64;         // a part of a roll is drawn again at most this often
 constexpr int kMostNoteRejections = 499; // a note that is too close is taken after this many rejections
@@ -36,14 +34,14 @@ template <typename Value>
 void remember (juce::Array<Value>& history, const Value& v)
 {
     history.add (v);
-    if (history.size() > kRemembered)
+    if (history.size() > KelvoEditor::kRememberedRolls)
         history.remove (0);
 }
 
 void remember (juce::StringArray& history, const juce::String& v)
 {
     history.add (v);
-    if (history.size() > kRemembered)
+    if (history.size() > KelvoEditor::kRememberedRolls)
         history.remove (0);
 }
 
@@ -62,27 +60,27 @@ juce::uint32 rollOneShotMask()
     const int hits = drawFresh (
         kMostRedraws, [] { return kHitWeights[dice().nextInt ((int) std::size (kHitWeights))]; },
         [] (int h) { return h == 4 && dice().nextFloat() < 1.0f - kFourHitsKept; });
-    const int offset = dice().nextInt (kBarSteps);
+    const int offset = dice().nextInt (KelvoEditor::kBarSteps);
     juce::uint32 first = 0;
-    for (int i = 0; i < kBarSteps; ++i)
+    for (int i = 0; i < KelvoEditor::kBarSteps; ++i)
     {
-        const int x = (i + offset) % kBarSteps;
-        if ((x + 1) * hits / kBarSteps != x * hits / kBarSteps)
+        const int x = (i + offset) % KelvoEditor::kBarSteps;
+        if ((x + 1) * hits / KelvoEditor::kBarSteps != x * hits / KelvoEditor::kBarSteps)
             first |= 1u << i;
     }
 
     const auto shuffleHalf = [first]
     {
-        int places[kBarSteps];
-        for (int i = 0; i < kBarSteps; ++i)
+        int places[KelvoEditor::kBarSteps];
+        for (int i = 0; i < KelvoEditor::kBarSteps; ++i)
             places[i] = i;
-        shuffle (places, kBarSteps);
-        bool values[kBarSteps / 2];
-        for (int i = 0; i < kBarSteps / 2; ++i)
+        shuffle (places, KelvoEditor::kBarSteps);
+        bool values[KelvoEditor::kBarSteps / 2];
+        for (int i = 0; i < KelvoEditor::kBarSteps / 2; ++i)
             values[i] = ((first >> places[i]) & 1u) != 0;
-        shuffle (values, kBarSteps / 2);
+        shuffle (values, KelvoEditor::kBarSteps / 2);
         juce::uint32 bar = first;
-        for (int i = 0; i < kBarSteps / 2; ++i)
+        for (int i = 0; i < KelvoEditor::kBarSteps / 2; ++i)
             bar = values[i] ? (bar | (1u << places[i])) : (bar & ~(1u << places[i]));
         return bar;
     };
@@ -93,7 +91,7 @@ juce::uint32 rollOneShotMask()
         const auto lowest = [] (juce::uint32 bits) { return juce::findHighestSetBit (bits & (~bits + 1)); };
         second = (first & ~(1u << lowest (first))) | (1u << lowest (~first & 0xffffu));
     }
-    return first | (second << kBarSteps);
+    return first | (second << KelvoEditor::kBarSteps);
 }
 
 juce::String notesText (const KelvoProcessor& k, int t, const float* notes, float pitch)
@@ -118,7 +116,8 @@ std::array<int, 3> drawAnchors (const int (&previous)[3])
     const auto fits = [] (std::pair<int, int> spacing)
     {
         const auto [a, b] = spacing;
-        return a + b + 10 != kBarSteps && b + 5 != kBarSteps && a + 5 != kBarSteps;
+        return a + b + 10 != KelvoEditor::kBarSteps && b + 5 != KelvoEditor::kBarSteps &&
+               a + 5 != KelvoEditor::kBarSteps;
     };
     const auto drawSpacing = [&fits]
     {

@@ -9,7 +9,6 @@ namespace
 {
 const char* const kFactoryPrefix = "Factory Sounds/";
 
-bool validTrack (int t) { return t >= 0 && t < KelvoProcessor::kNumTracks; }
 
 // The loop export writes its files into "Kelvo Export ..." folders of the temporary folder: dragging one of them
 // back in would only load a render of this very pattern.

@@ -13,12 +13,9 @@
 
 namespace
 {
-constexpr int kSteps = StepGrid::kSteps;
-constexpr int kBarSteps = 16;
 constexpr int kBackbeatPlace = 4; // the snare on beats 2 and 4: steps 5, 13, 21, 29
 constexpr int kSnareLane = 1, kHatLane = 2, kKickLane = 0;
-constexpr int kRemembered = 50;
-constexpr int kMostRepeats = 47;
+constexpr int kMostFillRepeats = 47;
 constexpr float kLongFigureChance = 0.4f, kRatchetChance = 0.4f;
 constexpr float kDropChance = 0.3f, kMoveChance = 0.6f, kHatChance = 0.6f;
 
@@ -109,7 +106,7 @@ void KelvoEditor::rollFillVariation()
     const auto attempt = [&]
     {
         pattern.patternFromString (t, mainText);
-        const int length = juce::jlimit (1, kSteps, pattern.patternLengths[t].load (relaxed));
+        const int length = juce::jlimit (1, StepGrid::kSteps, pattern.patternLengths[t].load (relaxed));
 
         // The end figure, over the last four or eight steps.
         const char* figure = nullptr;
@@ -246,12 +243,12 @@ void KelvoEditor::rollFillVariation()
 
         return pattern.patternToString (t);
     };
-    const auto fillText = drawFresh (kMostRepeats, attempt,
+    const auto fillText = drawFresh (kMostFillRepeats, attempt,
                                      [&] (const juce::String& text)
                                      { return text == mainText || fillHistory[t].contains (text); });
 
     fillHistory[t].add (fillText);
-    if (fillHistory[t].size() > kRemembered)
+    if (fillHistory[t].size() > kRememberedRolls)
         fillHistory[t].remove (0);
     if (sliced)
         autoSliceLayout[t] = false;

@@ -17,7 +17,6 @@ namespace
 constexpr float kNudgeMsPerDelta = 0.5f;        // the grid sends +-20 per click: 10 ms
 constexpr double kNudgeShareOfSixteenth = 0.98; // a step never nudges into the next one
 constexpr double kSlowestNudgeTempo = 20.0;     // BPM; slower tempos keep this limit
-constexpr int kMostAuditionedSlice = 255;       // the audition mailbox holds a slice in 8 bits
 // Slice choice: a strong slice is an onset at least this clear; a loop is 1, 2, 4 or 8 bars.
 constexpr float kStrongSlice = 0.35f;
 constexpr int kLongestLoopPower = 3;
@@ -332,7 +331,8 @@ void KelvoEditor::followStepSlice (int step)
         return;
     const float lock = k->pattern.plSlice[t][step].load (relaxed);
     const int slice = std::isnan (lock) ? 0 : juce::roundToInt (lock);
-    k->mailboxes.sliceAudition.store ((t << 8) | juce::jlimit (0, kMostAuditionedSlice, slice), relaxed);
+    k->mailboxes.sliceAudition.store ((t << 8) | juce::jlimit (0, EditorMailboxes::kMostAuditionedSlice, slice),
+                                      relaxed);
     currentSlice[t] = slice;
     followSlice (t, slice);
     syncSampleEditor();

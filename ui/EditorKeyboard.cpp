@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr int kSteps = StepGrid::kSteps;
-constexpr int kMostAuditionedSlice = 255; // the audition mailbox holds a slice in 8 bits
 // The mode picker's rows SAMPLE, RESYNTHESIS, EFFECTS, MASTER hold these modes; the table is its own inverse.
 constexpr int kModeOfRow[KelvoEditor::kNumModes] = { 0, 2, 1, 3 };
 constexpr int kModifierKeys = juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier |
@@ -98,7 +96,7 @@ bool KelvoEditor::keyPressed (const juce::KeyPress& key)
             return false;
         stepClipboard.clear();
         int first = -1;
-        for (int s = 0; s < kSteps; ++s)
+        for (int s = 0; s < StepGrid::kSteps; ++s)
         {
             if (((selectedSteps >> s) & 1u) == 0)
                 continue;
@@ -117,7 +115,7 @@ bool KelvoEditor::keyPressed (const juce::KeyPress& key)
         if (stepClipboard.size() == 1)
         {
             // One copied step is stamped onto the whole selection.
-            for (int s = 0; s < kSteps; ++s)
+            for (int s = 0; s < StepGrid::kSteps; ++s)
                 if ((selectedSteps >> s) & 1u)
                     k->pattern.setStepData (t, s, stepClipboard.front().second);
         }
@@ -126,7 +124,7 @@ bool KelvoEditor::keyPressed (const juce::KeyPress& key)
             // A block lands from the lowest selected step on; what would fall past the last step is dropped.
             const int base = juce::findHighestSetBit (selectedSteps & (~selectedSteps + 1));
             for (const auto& [offset, data] : stepClipboard)
-                if (base + offset < kSteps)
+                if (base + offset < StepGrid::kSteps)
                     k->pattern.setStepData (t, base + offset, data);
         }
         reloadGridSteps();
@@ -153,7 +151,7 @@ bool KelvoEditor::keyPressed (const juce::KeyPress& key)
         {
             const auto mask = k->pattern.activeMask[t].load (relaxed);
             int chosen = -1;
-            for (int s = 0; s < kSteps; ++s)
+            for (int s = 0; s < StepGrid::kSteps; ++s)
             {
                 if (((selectedSteps & mask) >> s & 1u) == 0)
                     continue;
@@ -167,7 +165,8 @@ bool KelvoEditor::keyPressed (const juce::KeyPress& key)
             if (chosen < 0)
                 return true;
             autoSliceLayout[t] = false;
-            k->mailboxes.sliceAudition.store ((t << 8) | std::min (chosen, kMostAuditionedSlice), relaxed);
+            k->mailboxes.sliceAudition.store ((t << 8) | std::min (chosen, EditorMailboxes::kMostAuditionedSlice),
+                                              relaxed);
             followSlice (t, chosen);
             refreshPLockMask();
             syncLockDots();
@@ -177,7 +176,7 @@ bool KelvoEditor::keyPressed (const juce::KeyPress& key)
         const int cur = currentSlice[t];
         const int next = cur < 0 ? 0 : juce::jlimit (0, last, cur + d);
         currentSlice[t] = next;
-        k->mailboxes.sliceAudition.store ((t << 8) | std::min (next, kMostAuditionedSlice), relaxed);
+        k->mailboxes.sliceAudition.store ((t << 8) | std::min (next, EditorMailboxes::kMostAuditionedSlice), relaxed);
         followSlice (t, next);
         syncSampleEditor();
         return true;
@@ -189,7 +188,7 @@ bool KelvoEditor::keyPressed (const juce::KeyPress& key)
             return false;
         auto& p = k->pattern;
         const bool sliced = inSlice (t);
-        for (int s = 0; s < kSteps; ++s)
+        for (int s = 0; s < StepGrid::kSteps; ++s)
         {
             if (((selectedSteps >> s) & 1u) == 0)
                 continue;

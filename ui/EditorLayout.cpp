@@ -6,8 +6,6 @@
 
 namespace
 {
-const juce::Identifier kEditorWidthKey ("editorWidth");
-
 using Box = juce::Rectangle<int>;
 
 // The knob row's controls at rest (slice knob row off): knob or button, then label.

@@ -9,7 +9,6 @@ namespace
 // Recorded folder moves kept in the sample library, newest first.
 constexpr int kMaxFolderMoves = 20;
 
-bool validTrack (int t) { return t >= 0 && t < KelvoProcessor::kNumTracks; }
 
 // The last component of a path, up to its last separator.
 juce::String lastComponent (const juce::String& path) { return path.substring (path.lastIndexOfChar ('/') + 1); }

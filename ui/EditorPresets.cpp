@@ -7,7 +7,6 @@
 
 namespace
 {
-const juce::Identifier kPresetNameKey ("currentPresetName"), kEditorWidthKey ("editorWidth");
 const char* const kDefaultSaveName = "My Preset";
 } // namespace
 

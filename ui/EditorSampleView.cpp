@@ -12,10 +12,8 @@
 namespace
 {
 constexpr float kMostZoom = 32.0f;
-constexpr int kMostAuditionedSlice = 255;
 constexpr float kSliceVisibleSlack = 0.0001f;
 
-bool validTrack (int t) { return t >= 0 && t < KelvoProcessor::kNumTracks; }
 
 std::vector<float> startsOf (const SliceSettings& slices)
 {
@@ -145,7 +143,8 @@ void KelvoEditor::pickSlice (int slice)
         if ((selectedSteps >> s) & 1u)
             k->pattern.plSlice[t][s].store ((float) slice, relaxed);
     autoSliceLayout[t] = false;
-    k->mailboxes.sliceAudition.store (juce::jlimit (0, kMostAuditionedSlice, slice) | (t << 8), relaxed);
+    k->mailboxes.sliceAudition.store (juce::jlimit (0, EditorMailboxes::kMostAuditionedSlice, slice) | (t << 8),
+                                      relaxed);
     refreshPLockMask();
 }
 
@@ -162,7 +161,8 @@ void KelvoEditor::auditionSlice (int slice)
     if (k == nullptr)
         return;
     const int t = selectedTrack();
-    k->mailboxes.sliceAudition.store (juce::jlimit (0, kMostAuditionedSlice, slice) | (t << 8), relaxed);
+    k->mailboxes.sliceAudition.store (juce::jlimit (0, EditorMailboxes::kMostAuditionedSlice, slice) | (t << 8),
+                                      relaxed);
     currentSlice[t] = slice;
     syncSampleEditor();
 }

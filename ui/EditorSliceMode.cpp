@@ -7,7 +7,6 @@
 
 namespace
 {
-bool validTrack (int t) { return t >= 0 && t < KelvoProcessor::kNumTracks; }
 } // namespace
 
 bool KelvoEditor::sliceBlocked()

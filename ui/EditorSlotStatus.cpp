@@ -1,4 +1,5 @@
 #include "ui/PluginEditor.h"
+#include "processor/ExportJob.h"
 
 // Slot status: the tabs' names and problem marks, the selected slot's load notice, the sample name button and
 // the title of a slot. The processor never calls the editor: all of it is polled and written only on change.
@@ -7,13 +8,11 @@ namespace
 {
 constexpr int kWholePathLength = 56; // longer paths show their end after an ellipsis
 constexpr int kPathTailLength = 55;
-constexpr int kDisplayNumbers[] = { 1, 3, 4, 2, 5, 6, 7, 8 };
 const char* const kTabNames[] = { "Kick", "Closed HH", "Open HH", "Snare", "Clap", "FM" };
 constexpr int kNamedTabs = 6; // the two user tracks take the slot's own name
 
 using Status = SampleSlots::SampleStatus;
 
-bool validTrack (int t) { return t >= 0 && t < KelvoProcessor::kNumTracks; }
 
 juce::String pathLine (const juce::String& path)
 {
@@ -107,6 +106,6 @@ juce::String KelvoEditor::slotTitle (int track) const
     auto* k = kelvo();
     if (k == nullptr)
         return {};
-    const int number = validTrack (track) ? kDisplayNumbers[track] : 1;
+    const int number = ExportJob::displayNumber (track);
     return juce::String (number) + " " + k->getSlotName (track).toUpperCase();
 }

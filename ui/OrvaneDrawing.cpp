@@ -6,11 +6,6 @@ namespace
 {
 using Palette = OrvaneLookAndFeel::Palette;
 
-constexpr float kPi = juce::MathConstants<float>::pi;
-// The framework's default knob sweep, which the lock ring assumes: 1.2 pi to 2.8 pi.
-constexpr float kSweepStart = 1.2f * kPi;
-constexpr float kSweepLength = 1.6f * kPi;
-
 juce::Colour black (juce::uint8 alpha) { return juce::Colours::black.withAlpha (alpha); }
 juce::Colour white (juce::uint8 alpha) { return juce::Colours::white.withAlpha (alpha); }
 

@@ -20,12 +20,22 @@ public:
         static constexpr juce::uint32 tealLight = 0xff67c0cd; // teal under the pointer
         static constexpr juce::uint32 amber = 0xffffa000;     // parameter locks
         static constexpr juce::uint32 cream = 0xffe8d4a8;     // values, readouts
+        static constexpr juce::uint32 red = 0xffff3d5a;       // deleting, the master's faders
         static constexpr juce::uint32 text = 0xffdddddd;
         static constexpr juce::uint32 textBright = 0xffececec;
         static constexpr juce::uint32 card = 0xff151515;      // card and popup background
+        static constexpr juce::uint32 cardOutline = 0x17ffffff;
         static constexpr juce::uint32 labelRest = 0xd1dddddd; // a knob's label at rest
         static constexpr juce::uint32 labelLive = 0xffedddbc; // a knob's label while it moves
     };
+    // The framework's default knob sweep, which the lock ring assumes: 1.2 pi to 2.8 pi.
+    static constexpr float kSweepStart = 1.2f * juce::MathConstants<float>::pi;
+    static constexpr float kSweepEnd = 2.8f * juce::MathConstants<float>::pi;
+    static constexpr float kSweepLength = 1.6f * juce::MathConstants<float>::pi;
+
+    // The eased hover amount (0 to 1) the editor's animation keeps in a component's "hover" property, or, where it
+    // keeps none, whether the pointer is over the component.
+    static float hoverOf (const juce::Component& c);
 
     OrvaneLookAndFeel();
 

@@ -7,9 +7,6 @@ namespace
 {
 using Palette = OrvaneLookAndFeel::Palette;
 
-constexpr float kPi = juce::MathConstants<float>::pi;
-constexpr float kSweepStart = 1.2f * kPi, kSweepEnd = 2.8f * kPi;
-
 // The styles a button's component ID selects; any other ID draws the default rounded style.
 enum class Style
 {
@@ -52,8 +49,6 @@ float number (const juce::Component& c, const char* name, float whenAbsent)
 }
 
 // "hover" as written by the animation, else the pointer's presence over the control or a child.
-float hoverOf (const juce::Component& c) { return number (c, "hover", c.isMouseOver (true) ? 1.0f : 0.0f); }
-
 juce::Colour dimText (float alpha) { return OrvaneLookAndFeel::withAlphaAmount (juce::Colour (Palette::text), alpha); }
 
 void drawArrow (juce::Graphics& g, juce::Button& button, float hover)
@@ -91,10 +86,10 @@ void drawRoundButton (juce::Graphics& g, juce::Button& button, Style style)
 {
     const float w = (float) button.getWidth(), h = (float) button.getHeight();
     const bool on = button.getToggleState();
-    const float hover = hoverOf (button);
-    OrvaneLookAndFeel::drawKnob (g, 0.0f, 0.0f, w, h, on ? 1.0f : 0.0f, kSweepStart, kSweepEnd, -1.0f, hover,
-                                 juce::Colour (Palette::cream), false, number (button, "lockLit", 0.0f), false,
-                                 number (button, "lockBreath", 1.0f));
+    const float hover = OrvaneLookAndFeel::hoverOf (button);
+    OrvaneLookAndFeel::drawKnob (g, 0.0f, 0.0f, w, h, on ? 1.0f : 0.0f, OrvaneLookAndFeel::kSweepStart,
+                                 OrvaneLookAndFeel::kSweepEnd, -1.0f, hover, juce::Colour (Palette::cream), false,
+                                 number (button, "lockLit", 0.0f), false, number (button, "lockBreath", 1.0f));
 
     // A plain disc covers the knob's body and pointer: a round button shows only its arc, its ring and its glyph.
     const float cx = w / 2.0f, cy = h / 2.0f, r = juce::jmin (w, h) / 2.0f - 1.0f, b = 0.64f * r;
@@ -111,6 +106,14 @@ void drawRoundButton (juce::Graphics& g, juce::Button& button, Style style)
     drawGlyph (g, button.getProperties()["glyph"].toString(), cx, cy, 0.42f * b);
 }
 } // namespace
+
+float OrvaneLookAndFeel::hoverOf (const juce::Component& c)
+{
+    const auto* stored = c.getProperties().getVarPointer ("hover");
+    if (stored != nullptr)
+        return juce::jlimit (0.0f, 1.0f, (float) (double) *stored);
+    return c.isMouseOver (true) ? 1.0f : 0.0f;
+}
 
 //==============================================================================
 void OrvaneLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool, bool)
@@ -140,7 +143,7 @@ void OrvaneLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b
     }
     else
     {
-        g.setColour (withAlphaAmount (juce::Colours::white, 0.07f * hoverOf (button)));
+        g.setColour (withAlphaAmount (juce::Colours::white, 0.07f * OrvaneLookAndFeel::hoverOf (button)));
         g.fillRoundedRectangle (r, 3.0f);
         g.setColour (juce::Colour (0xff4a4d60));
         g.drawRoundedRectangle (r, 3.0f, 0.8f);
@@ -157,7 +160,7 @@ void OrvaneLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& but
     const float w = (float) button.getWidth(), h = (float) button.getHeight();
     const juce::Rectangle<float> whole (0.0f, 0.0f, w, h);
     const bool on = button.getToggleState();
-    const float hover = hoverOf (button);
+    const float hover = OrvaneLookAndFeel::hoverOf (button);
     const auto text = button.getButtonText();
 
     switch (styleOf (button))
@@ -242,8 +245,9 @@ void OrvaneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
     }
 
     drawKnob (g, (float) x, (float) y, (float) width, (float) height, sliderPosProportional, rotaryStartAngle,
-              rotaryEndAngle, number (slider, "bipolar", -1.0f), hoverOf (slider), juce::Colour (Palette::cream),
-              (bool) slider.getProperties()["fromEnd"], lockLit, (bool) slider.getProperties()["light"], lockBreath);
+              rotaryEndAngle, number (slider, "bipolar", -1.0f), OrvaneLookAndFeel::hoverOf (slider),
+              juce::Colour (Palette::cream), (bool) slider.getProperties()["fromEnd"], lockLit,
+              (bool) slider.getProperties()["light"], lockBreath);
 
     if (has (slider, "lockLo"))
     {

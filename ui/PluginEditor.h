@@ -138,6 +138,11 @@ public:
     static constexpr int kNumModes = 4; // EditorMode: 0 SAMPLE, 1 EFFECTS, 2 RESYNTHESIS, 3 MASTER
     static constexpr int kNumLockDots = 16;
     static constexpr int kNumTips = 5;
+    static bool validTrack (int t) { return t >= 0 && t < KelvoProcessor::kNumTracks; }
+    // What the editor keeps in the processor's state: the preset it shows and its window's width.
+    static inline const juce::Identifier kPresetNameKey { "currentPresetName" }, kEditorWidthKey { "editorWidth" };
+    // The dice and the fills: a bar's steps, and the rolls each track's histories keep.
+    static constexpr int kBarSteps = 16, kRememberedRolls = 50;
     // Drawer content heights: the effects page below the sends, the resynthesis and the master boxes.
     static constexpr float kFxPageHeight = 86.0f, kResynthHeight = 150.0f, kMasterHeight = 172.0f;
 

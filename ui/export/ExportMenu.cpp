@@ -6,7 +6,6 @@ namespace
 {
 using Palette = OrvaneLookAndFeel::Palette;
 
-constexpr juce::uint32 kOutline = 0x17ffffff;
 constexpr juce::uint32 kDetail = 0x8cdddddd, kDetailOff = 0x59dddddd;
 constexpr juce::uint32 kGripHover = 0xe6dddddd, kGrip = 0x66dddddd;
 constexpr float kTitleRightReserve = 76.0f;
@@ -147,7 +146,7 @@ void ExportMenu::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colour (Palette::card));
     g.fillRoundedRectangle (card, 6.0f);
-    g.setColour (juce::Colour (kOutline));
+    g.setColour (juce::Colour (Palette::cardOutline));
     g.drawRoundedRectangle (card.getX() + 0.5f, card.getY() + 0.5f, juce::jmax (card.getWidth() - 1.0f, 0.0f),
                             juce::jmax (card.getHeight() - 1.0f, 0.0f), 5.5f, 1.0f);
     OrvaneLookAndFeel::drawCardSectionLabel (

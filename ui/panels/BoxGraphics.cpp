@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr float kLowestHz = 20.0f, kHighestHz = 20000.0f;
 constexpr float kLnThousand = 6.9077554f; // the axis spans three decades
 constexpr float kCutOffBelow = 20.5f;     // a low cut at rest sits at 20 Hz
 constexpr float kCutOffAbove = 19999.0f;  // a high cut at rest sits at 20 kHz
@@ -22,8 +21,6 @@ constexpr float kLighten = 0.7692308f; // a hot handle's ink: each channel's dis
 constexpr float kGridFractions[] = { 0.23299f, 0.56632334f, 0.89965665f };
 constexpr float kSpectrumFloorDb = -78.0f, kSpectrumSpanDb = 66.0f;
 constexpr juce::uint32 kLabelCream = 0xffe8d4a8;
-
-juce::Colour white (float alpha) { return boxgfx::withAlphaFactor (juce::Colours::white, alpha); }
 
 void drawGrid (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
 {
@@ -84,6 +81,20 @@ double bellDb (double hz, double centre, double gainDb, double q)
 
 float cutDb (float ratio, float exponent) { return -10.0f * std::log10 (std::pow (ratio, exponent) + 1.0f); }
 } // namespace
+
+juce::Colour boxgfx::ink (int alphaByte) { return graphInkRef().withAlpha ((juce::uint8) alphaByte); }
+juce::Colour boxgfx::white (int alphaByte) { return juce::Colours::white.withAlpha ((juce::uint8) alphaByte); }
+juce::Colour boxgfx::inkFaded (float alpha) { return withAlphaFactor (graphInkRef(), alpha); }
+juce::Colour boxgfx::whiteFaded (float alpha) { return withAlphaFactor (juce::Colours::white, alpha); }
+
+void boxgfx::text (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> area, juce::Colour colour,
+                   juce::Justification justification)
+{
+    g.setColour (colour);
+    g.drawText (s, area, justification, false);
+}
+
+juce::String boxgfx::wholeNumber (float v) { return juce::String ((int) std::nearbyint (v)); }
 
 //==============================================================================
 float boxgfx::frequencyAt (juce::Rectangle<float> area, float px)
@@ -231,9 +242,9 @@ void boxgfx::paintEqGraph (juce::Graphics& g, const EqSettings& eq, juce::Rectan
     const auto ink = graphInkRef();
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
 
-    g.setColour (white (0.03f * fade));
+    g.setColour (whiteFaded (0.03f * fade));
     g.fillRoundedRectangle (area.expanded (2.0f), 4.0f);
-    drawGrid (g, area, white (0.05f * fade));
+    drawGrid (g, area, whiteFaded (0.05f * fade));
 
     if (columns != nullptr && ! columns->empty())
     {
@@ -246,12 +257,12 @@ void boxgfx::paintEqGraph (juce::Graphics& g, const EqSettings& eq, juce::Rectan
             const float level = juce::jlimit (0.0f, 1.0f, ((*columns)[i] - kSpectrumFloorDb) / kSpectrumSpanDb);
             points.push_back ({ x + (float) i, y + h * (1.0f - level) });
         }
-        g.setGradientFill (juce::ColourGradient (white (0.16f * fade), x, y,
+        g.setGradientFill (juce::ColourGradient (whiteFaded (0.16f * fade), x, y,
                                                  juce::Colours::white.withAlpha ((juce::uint8) 0), x, y + h, false));
         g.fillPath (underCurve (points, area));
     }
 
-    g.setColour (white (0.05f * fade));
+    g.setColour (whiteFaded (0.05f * fade));
     g.fillRect (x, y + h * 0.5f, w, 1.0f);
 
     std::vector<juce::Point<float>> curve;

@@ -11,6 +11,10 @@
 // Message thread only; nothing here owns processor state.
 namespace boxgfx
 {
+// The graphs' span, and an EQ bell's Q: the factor one wheel notch moves it by, and its least.
+constexpr float kLowestHz = 20.0f, kHighestHz = 20000.0f;
+constexpr float kQStep = 1.15f, kMinQ = 0.3f;
+
 // Handle keys of an EQ graph, and the key of its background (a press there adds a bell).
 enum EqKey
 {
@@ -66,6 +70,15 @@ void eqDragTo (EqSettings& eq, juce::Rectangle<float> area, int key, float x, fl
 
 // The one graph ink, 0xffdddddd until a painter sets another for its own duration.
 juce::Colour& graphInkRef();
+// The graph ink and white at an alpha byte, and at an alpha factor as withAlphaFactor applies it.
+juce::Colour ink (int alphaByte);
+juce::Colour white (int alphaByte);
+juce::Colour inkFaded (float alpha);
+juce::Colour whiteFaded (float alpha);
+// A caption or readout in one colour, and a value as a whole number.
+void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> area, juce::Colour colour,
+           juce::Justification justification = juce::Justification::centredLeft);
+juce::String wholeNumber (float v);
 class ScopedGraphInk
 {
 public:

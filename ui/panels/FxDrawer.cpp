@@ -12,14 +12,17 @@
 
 namespace
 {
-constexpr float kLowestHz = 20.0f, kHighestHz = 20000.0f;
+using boxgfx::kHighestHz;
+using boxgfx::kLowestHz;
+using boxgfx::kMinQ;
+using boxgfx::kQStep;
 constexpr float kEdgeRatio = 1.5f; // the band's edges keep at least this ratio
-constexpr float kEqRangeDb = 12.0f;
-constexpr float kHandleReach = 8.0f;
+constexpr float kTrackEqRangeDb = 12.0f;
+constexpr float kBandHandleReach = 8.0f;
 constexpr float kSyncSlack = 3.0f; // a synced delay stays synced until the pointer moves further
 constexpr float kMinTimeMs = 10.0f, kMaxTimeMs = 2000.0f;
 constexpr float kMaxFeedback = 0.99f, kMaxWidth = 1.5f;
-constexpr float kQStep = 1.15f, kMinQ = 0.3f, kMaxQ = 10.0f;
+constexpr float kTrackEqMaxQ = 10.0f;
 constexpr float kOctavesPerGraph = 9.965784f; // log2 (1000): a drag across the band-pass graph moves a thousandfold
 
 // Lock lanes of the EQ: 0 low cut, 1 high cut, 2 and 3 bell 1's frequency and gain, 4 and 5 bell 2's.
@@ -84,7 +87,7 @@ int FxDrawer::keyAt (juce::Point<float> p) const
     {
         EqSettings shown;
         eqAtStep (shown, t, selection() != 0 ? primaryStep() : -1, nullptr);
-        return boxgfx::eqHover (shown, graphArea, p.x, p.y, kEqRangeDb);
+        return boxgfx::eqHover (shown, graphArea, p.x, p.y, kTrackEqRangeDb);
     }
     if (page == 2)
     {
@@ -148,8 +151,8 @@ int FxDrawer::keyAt (juce::Point<float> p) const
                                    boxgfx::toneLevelY (toneArea, boxgfx::toneShapeDb (hz, low, high, gentle)));
     };
     const auto lowHandle = handle (low), highHandle = handle (high);
-    const bool nearLow = p.getDistanceFrom (lowHandle) <= kHandleReach;
-    const bool nearHigh = p.getDistanceFrom (highHandle) <= kHandleReach;
+    const bool nearLow = p.getDistanceFrom (lowHandle) <= kBandHandleReach;
+    const bool nearHigh = p.getDistanceFrom (highHandle) <= kBandHandleReach;
     if (nearLow && nearHigh)
         return std::abs (p.x - lowHandle.x) <= std::abs (p.x - highHandle.x) ? boxgfx::kToneLow : boxgfx::kToneHigh;
     if (nearLow)
@@ -198,8 +201,8 @@ void FxDrawer::dragEqHandle (EqSettings& eq, int key, juce::Point<float> p) cons
     {
         const int b = key - boxgfx::kBell1;
         eq.freq[b].exchange (juce::jlimit (kLowestHz, kHighestHz, f));
-        const float db = (0.5f - (p.y - graphArea.getY()) / graphArea.getHeight()) * 2.0f * kEqRangeDb;
-        eq.gain[b].exchange (juce::jlimit (-kEqRangeDb, kEqRangeDb, db));
+        const float db = (0.5f - (p.y - graphArea.getY()) / graphArea.getHeight()) * 2.0f * kTrackEqRangeDb;
+        eq.gain[b].exchange (juce::jlimit (-kTrackEqRangeDb, kTrackEqRangeDb, db));
     }
 }
 
@@ -601,7 +604,7 @@ void FxDrawer::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheel
     auto& eq = processor->effects.trackEq[t];
     auto& q = eq.q[k - boxgfx::kBell1];
     const float factor = wheel.deltaY > 0.0f ? 1.0f / kQStep : kQStep;
-    q.exchange (juce::jlimit (kMinQ, kMaxQ, q.load() * factor));
+    q.exchange (juce::jlimit (kMinQ, kTrackEqMaxQ, q.load() * factor));
     eq.version.fetch_add (1);
     processor->effects.pushEqToParams (eq, gestures);
     endGestures();

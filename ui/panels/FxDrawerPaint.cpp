@@ -10,23 +10,16 @@
 
 namespace
 {
+using boxgfx::ink;
+using boxgfx::text;
+using boxgfx::wholeNumber;
 using boxgfx::withAlphaFactor;
+using Palette = OrvaneLookAndFeel::Palette;
 
-constexpr juce::uint32 kCaption = 0xffececec;
-constexpr juce::uint32 kCream = 0xffe8d4a8;
-constexpr juce::uint32 kAmber = 0xffffa000;
 constexpr float kEchoSpanMs = 2000.0f; // the echo box shows two seconds
 constexpr float kLeastEcho = 0.01f;
 
 juce::Colour argb (juce::uint32 c) { return juce::Colour (c); }
-juce::Colour ink (int alphaByte) { return boxgfx::graphInkRef().withAlpha ((juce::uint8) alphaByte); }
-
-void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> area, juce::Colour colour,
-           juce::Justification justification = juce::Justification::centredLeft)
-{
-    g.setColour (colour);
-    g.drawText (s, area, justification, false);
-}
 
 void plate (juce::Graphics& g, juce::Rectangle<float> area)
 {
@@ -40,14 +33,13 @@ void dryHit (juce::Graphics& g, juce::Rectangle<float> area)
     g.fillRect (area.getX(), area.getY(), 2.0f, area.getHeight());
 }
 
-juce::String wholeNumber (float v) { return juce::String ((int) std::nearbyint (v)); }
 } // namespace
 
 void FxDrawer::paint (juce::Graphics& g)
 {
     if (processor == nullptr)
         return;
-    const boxgfx::ScopedGraphInk amber { juce::Colour (kAmber) };
+    const boxgfx::ScopedGraphInk amber { juce::Colour (Palette::amber) };
     g.reduceClipRegion (0, 0, getWidth(), (int) std::ceil (openAmount * kContentHeight));
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x12));
     g.fillRect (12.0f, 0.0f, (float) getWidth() - 24.0f, 1.0f);
@@ -80,7 +72,7 @@ void FxDrawer::paintValueRow (juce::Graphics& g, juce::Rectangle<float> area, co
     const auto colour = [this, hot] (int key)
     {
         const bool lit = key != -1 && (key == hot || key == dragKey);
-        return argb (lit ? kCream : 0xcce8d4a8);
+        return argb (lit ? Palette::cream : 0xcce8d4a8);
     };
     if (left.isNotEmpty())
         text (g, left, row, colour (leftKey));
@@ -96,10 +88,10 @@ void FxDrawer::paintDelay (juce::Graphics& g, int hot)
     const float time = synced ? 60000.0f / tempo() * delay.beats.load() : delay.timeMs.load();
     const float fb = delay.feedback.load();
 
-    text (g, "DLY/FBK", { delayArea.getX(), 4.0f, 46.0f, 13.0f }, argb (kCaption));
-    text (g, "BANDPASS", { toneArea.getX(), 4.0f, 60.0f, 13.0f }, argb (kCaption));
+    text (g, "DLY/FBK", { delayArea.getX(), 4.0f, 46.0f, 13.0f }, argb (Palette::textBright));
+    text (g, "BANDPASS", { toneArea.getX(), 4.0f, 60.0f, 13.0f }, argb (Palette::textBright));
     if (synced)
-        text (g, kDivisions[divisionOf (delay.beats.load())].name, syncArea, argb (kCaption),
+        text (g, kDivisions[divisionOf (delay.beats.load())].name, syncArea, argb (Palette::textBright),
               juce::Justification::centredRight);
     else
         text (g, "SYNC", syncArea, argb (hot == kSyncWord ? 0xdbdddddd : 0x73dddddd),
@@ -143,10 +135,10 @@ void FxDrawer::paintReverb (juce::Graphics& g, int hot)
     const float pre = reverb.preDelayMs.load();
     const float size = juce::jlimit (0.0f, 1.0f, reverb.size.load());
 
-    text (g, "PRE-DELAY", { preDelayArea.getX(), 4.0f, 60.0f, 13.0f }, argb (kCaption));
-    text (g, "SIZE", { sizeArea.getRight() - 40.0f, 4.0f, 40.0f, 13.0f }, argb (kCaption),
+    text (g, "PRE-DELAY", { preDelayArea.getX(), 4.0f, 60.0f, 13.0f }, argb (Palette::textBright));
+    text (g, "SIZE", { sizeArea.getRight() - 40.0f, 4.0f, 40.0f, 13.0f }, argb (Palette::textBright),
           juce::Justification::centredRight);
-    text (g, "BANDPASS", { toneArea.getX(), 4.0f, 60.0f, 13.0f }, argb (kCaption));
+    text (g, "BANDPASS", { toneArea.getX(), 4.0f, 60.0f, 13.0f }, argb (Palette::textBright));
 
     // The pre-delay: the dry hit, then the tail from its onset.
     {
@@ -203,8 +195,8 @@ void FxDrawer::paintDrive (juce::Graphics& g, int hot)
     const float tone = drive.tone.load(), width = drive.width.load(), sc = drive.sidechain.load();
     const auto isHot = [this, hot] (int key) { return hot == key || dragKey == key; };
 
-    text (g, "DRIVE TONE", { 12.0f, 4.0f, 68.0f, 13.0f }, argb (kCaption));
-    text (g, "TRACK WIDTH", { 84.0f, 4.0f, 80.0f, 13.0f }, argb (kCaption));
+    text (g, "DRIVE TONE", { 12.0f, 4.0f, 68.0f, 13.0f }, argb (Palette::textBright));
+    text (g, "TRACK WIDTH", { 84.0f, 4.0f, 80.0f, 13.0f }, argb (Palette::textBright));
 
     // Width: two circles that part as the image widens; the part above 1 counts double.
     plate (g, { 82.0f, 16.0f, 68.0f, 48.0f });
@@ -269,15 +261,15 @@ void FxDrawer::paintDrive (juce::Graphics& g, int hot)
     // Sidechain: ducking under the kick; the kick itself is the key.
     const bool keyTrack = t == 0;
     const bool scHot = ! keyTrack && isHot (kSidechainCell);
-    text (g, "SC", { 156.0f, 4.0f, 30.0f, 13.0f }, argb (keyTrack ? 0x59ececec : kCaption));
+    text (g, "SC", { 156.0f, 4.0f, 30.0f, 13.0f }, argb (keyTrack ? 0x59ececec : Palette::textBright));
     plate (g, { 154.0f, 16.0f, 28.0f, 48.0f });
     const juce::Rectangle<float> valueArea (150.0f, 66.0f, 36.0f, 12.0f);
     if (! keyTrack && sc > 0.0f)
     {
         g.setColour (ink (scHot ? 0xd9 : 0x8c));
         g.fillRoundedRectangle (156.0f, 62.0f - 44.0f * sc, 24.0f, 44.0f * sc, 2.0f);
-        text (g, wholeNumber (sc * 100.0f) + "%", valueArea, withAlphaFactor (argb (kCream), scHot ? 1.0f : 0.8f),
-              juce::Justification::centred);
+        text (g, wholeNumber (sc * 100.0f) + "%", valueArea,
+              withAlphaFactor (argb (Palette::cream), scHot ? 1.0f : 0.8f), juce::Justification::centred);
         return;
     }
     if (! keyTrack)
@@ -292,7 +284,7 @@ void FxDrawer::paintEq (juce::Graphics& g, int hot)
 {
     const int t = track();
     const float fade = 1.0f - 0.65f * eqOffFade; // a switched-off EQ shows at 35 %
-    text (g, "EQ", { graphArea.getX(), 4.0f, 40.0f, 13.0f }, withAlphaFactor (argb (kCaption), fade));
+    text (g, "EQ", { graphArea.getX(), 4.0f, 40.0f, 13.0f }, withAlphaFactor (argb (Palette::textBright), fade));
 
     const bool anySelected = selection() != 0;
     const int step = primaryStep();

@@ -3,14 +3,14 @@
 namespace
 {
 constexpr float kGap = 1.5f;
-constexpr juce::uint32 kTeal = 0xbf3aaebf, kAmber = 0xbfffa000, kRed = 0xbfff3d5a;
+constexpr juce::uint32 kMeterTeal = 0xbf3aaebf, kMeterAmber = 0xbfffa000, kMeterRed = 0xbfff3d5a;
 constexpr juce::uint8 kUnlitAlpha = 0x0f;
 
 juce::Colour segmentColour (int segment)
 {
     if (segment <= 3)
-        return juce::Colour (kTeal);
-    return juce::Colour (segment <= 7 ? kAmber : kRed);
+        return juce::Colour (kMeterTeal);
+    return juce::Colour (segment <= 7 ? kMeterAmber : kMeterRed);
 }
 } // namespace
 

@@ -17,10 +17,13 @@ constexpr float kCurveDragPx = 160.0f, kCellDragPx = 150.0f;
 constexpr float kStripTop = 59.0f, kStripBottom = 70.0f, kFaderHitTop = 17.0f;
 constexpr float kMasterLeft = 144.0f, kMasterRight = 180.0f;
 constexpr float kLongestBufferMs = 500.0f;
-constexpr float kEqRangeDb = 6.0f;
+constexpr float kMasterEqRangeDb = 6.0f;
 constexpr float kNewBellHz = 1000.0f, kNewBellQ = 0.3f;
-constexpr float kQStep = 1.15f, kMinQ = 0.3f, kMaxQ = 3.0f;
-constexpr float kLowestHz = 20.0f, kHighestHz = 20000.0f;
+constexpr float kMasterEqMaxQ = 3.0f;
+using boxgfx::kHighestHz;
+using boxgfx::kLowestHz;
+using boxgfx::kMinQ;
+using boxgfx::kQStep;
 
 bool isFader (int key) { return key >= MasterBox::kFirstFader && key <= MasterBox::kMasterFader; }
 bool isStrip (int key) { return key >= MasterBox::kFirstStrip && key < MasterBox::kFirstStrip + MasterBox::kFaders; }
@@ -124,7 +127,7 @@ int MasterBox::keyAt (juce::Point<float> p) const
         return kBufferCell;
     if (processor == nullptr)
         return kNone;
-    return boxgfx::eqHover (processor->effects.masterEq, graphArea, x, y, kEqRangeDb);
+    return boxgfx::eqHover (processor->effects.masterEq, graphArea, x, y, kMasterEqRangeDb);
 }
 
 void MasterBox::mouseMove (const juce::MouseEvent& e) { hoverTracker.pointerAt (e.position); }
@@ -272,7 +275,7 @@ void MasterBox::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
     auto& eq = processor->effects.masterEq;
     auto& q = eq.q[k - boxgfx::kBell1];
     const float factor = wheel.deltaY > 0.0f ? 1.0f / kQStep : kQStep;
-    q.exchange (juce::jlimit (kMinQ, kMaxQ, q.load() * factor));
+    q.exchange (juce::jlimit (kMinQ, kMasterEqMaxQ, q.load() * factor));
     eq.version.fetch_add (1);
     processor->effects.pushEqToParams (eq, eqGestures);
     endEqGestures();

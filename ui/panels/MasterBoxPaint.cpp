@@ -11,14 +11,13 @@
 
 namespace
 {
+using boxgfx::ink;
+using boxgfx::text;
+using boxgfx::white;
+using boxgfx::wholeNumber;
 using boxgfx::withAlphaFactor;
+using Palette = OrvaneLookAndFeel::Palette;
 
-constexpr juce::uint32 kCaption = 0xffececec;
-constexpr juce::uint32 kGrey = 0xffdddddd;
-constexpr juce::uint32 kCream = 0xffe8d4a8;
-constexpr juce::uint32 kAmber = 0xffffa000;
-constexpr juce::uint32 kRed = 0xffff3d5a;
-constexpr juce::uint32 kCardDark = 0xff151515;
 constexpr float kDimmed = 0.12f; // a silenced track's faders
 constexpr float kTrackBar = 4.0f, kMasterBar = 6.0f;
 
@@ -28,17 +27,6 @@ constexpr float kCurveFloorDb = -48.0f, kCurveSpanDb = 54.0f, kLowestThresholdDb
 constexpr float kReductionSteps[MasterBox::kReductionSquares] = { 1.0f, 2.0f,  3.0f,  4.0f, 6.0f,
                                                                   8.0f, 10.0f, 12.0f, 15.0f };
 
-juce::Colour white (int alphaByte) { return juce::Colours::white.withAlpha ((juce::uint8) alphaByte); }
-juce::Colour ink (int alphaByte) { return boxgfx::graphInkRef().withAlpha ((juce::uint8) alphaByte); }
-
-void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> area, juce::Colour colour,
-           juce::Justification justification = juce::Justification::centredLeft)
-{
-    g.setColour (colour);
-    g.drawText (s, area, justification, false);
-}
-
-juce::String wholeNumber (float v) { return juce::String ((int) std::nearbyint (v)); }
 
 // The alpha byte of a colour scaled by a factor, rounded and at most opaque.
 juce::Colour scaledAlpha (juce::uint32 argb, float factor)
@@ -81,11 +69,11 @@ void MasterBox::paint (juce::Graphics& g)
 {
     if (processor == nullptr)
         return;
-    const boxgfx::ScopedGraphInk red { juce::Colour (kRed) };
+    const boxgfx::ScopedGraphInk red { juce::Colour (Palette::red) };
     g.setFont (OrvaneLookAndFeel::rubikFont (9.0f));
     const int hot = dragKey == kNone ? hover : kNone;
 
-    text (g, "MIXER", { 12.0f, 4.0f, 60.0f, 13.0f }, juce::Colour (kCaption));
+    text (g, "MIXER", { 12.0f, 4.0f, 60.0f, 13.0f }, juce::Colour (Palette::textBright));
     const int shownFader = dragKey >= kFirstFader && dragKey <= kMasterFader ? dragKey
                            : hot >= kFirstFader && hot <= kMasterFader       ? hot
                                                                              : kNone;
@@ -101,7 +89,7 @@ void MasterBox::paint (juce::Graphics& g)
     g.fillRect (12.0f, 74.0f, (float) getWidth() - 24.0f, 1.0f);
     paintCompressor (g, hot);
 
-    text (g, "EQ", { 12.0f, 78.0f, 40.0f, 13.0f }, juce::Colour (kCaption));
+    text (g, "EQ", { 12.0f, 78.0f, 40.0f, 13.0f }, juce::Colour (Palette::textBright));
     boxgfx::paintEqGraph (g, processor->effects.masterEq, graphArea, hot, dragKey, 1.0f, 6.0f,
                           analyzer.visible ? &analyzer.columns : nullptr);
 
@@ -149,14 +137,14 @@ void MasterBox::paintFaders (juce::Graphics& g, int hot) const
         const float barHeight = positionOfDb (faderDb (slot)) * kFaderHeight;
         if (barHeight > 0.5f)
         {
-            g.setColour (
-                withAlphaFactor (juce::Colour (isSelected ? kCaption : kGrey), (active ? 0.96f : 0.80f) * dim));
+            g.setColour (withAlphaFactor (juce::Colour (isSelected ? Palette::textBright : Palette::text),
+                                          (active ? 0.96f : 0.80f) * dim));
             g.fillRoundedRectangle (grooveX, kFaderBottom - barHeight, barWidth, barHeight, 1.0f);
         }
 
         juce::uint32 labelColour = isMaster ? 0xd1dddddd : 0x80dddddd;
         if (isSelected)
-            labelColour = kCaption;
+            labelColour = Palette::textBright;
         else if (! isMaster && hot == kFirstStrip + slot)
             labelColour = 0xdbdddddd;
         const auto labelArea = isMaster ? juce::Rectangle<float> (144.0f, 58.0f, 36.0f, 12.0f)
@@ -174,9 +162,9 @@ void MasterBox::paintCompressor (juce::Graphics& g, int hot) const
 
     if (compOn)
     {
-        g.setColour (withAlphaFactor (juce::Colour (kRed), switchHot ? 1.0f : 0.9f));
+        g.setColour (withAlphaFactor (juce::Colour (Palette::red), switchHot ? 1.0f : 0.9f));
         g.fillRoundedRectangle (100.0f, 80.0f, 16.0f, 9.0f, 4.5f);
-        g.setColour (juce::Colour (kCardDark));
+        g.setColour (juce::Colour (Palette::card));
         g.fillEllipse (109.0f, 82.0f, 5.0f, 5.0f);
     }
     else
@@ -189,11 +177,12 @@ void MasterBox::paintCompressor (juce::Graphics& g, int hot) const
         g.fillEllipse (102.0f, 82.0f, 5.0f, 5.0f);
     }
     text (g, "COMP", { 122.0f, 78.0f, 58.0f, 13.0f },
-          compOn ? juce::Colour (kCaption) : withAlphaFactor (juce::Colour (kCaption), switchHot ? 1.0f : 0.85f));
+          compOn ? juce::Colour (Palette::textBright)
+                 : withAlphaFactor (juce::Colour (Palette::textBright), switchHot ? 1.0f : 0.85f));
 
     const bool amountActive = hot == kCompAmount || dragKey == kCompAmount;
     text (g, wholeNumber (100.0f * amount) + "%", compAmountArea,
-          withAlphaFactor (juce::Colour (kCream), (amountActive ? 1.0f : 0.8f) * (compOn ? 1.0f : 0.4f)),
+          withAlphaFactor (juce::Colour (Palette::cream), (amountActive ? 1.0f : 0.8f) * (compOn ? 1.0f : 0.4f)),
           juce::Justification::centredRight);
 
     // The static curve: unity up to the threshold, 4:1 above it, lifted by the make-up gain.
@@ -260,12 +249,12 @@ void MasterBox::paintCells (juce::Graphics& g, int hot) const
         text (g, label, area, labelColour);
         const float valueX = area.getX() + font.getStringWidthFloat (label) + 4.0f;
         const bool active = hot == key || dragKey == key;
-        text (g, value, area.withLeft (valueX), withAlphaFactor (juce::Colour (kCream), active ? 1.0f : 0.8f));
+        text (g, value, area.withLeft (valueX), withAlphaFactor (juce::Colour (Palette::cream), active ? 1.0f : 0.8f));
     };
-    const juce::Colour caption (kCaption);
+    const juce::Colour caption (Palette::textBright);
     // FDBK can be locked per step: its label glows with the lockable knobs.
-    const auto fdbkLabel = caption.interpolatedWith (juce::Colour (kAmber).withMultipliedBrightness (lockBreath),
-                                                     lockLit);
+    const auto fdbkLabel = caption.interpolatedWith (
+        juce::Colour (Palette::amber).withMultipliedBrightness (lockBreath), lockLit);
 
     cell ("DRIVE", wholeNumber (100.0f * param ("masterDrive")) + "%", driveArea, kDriveCell, caption);
     cell ("FDBK", wholeNumber (100.0f * currentFeedback()) + "%", fdbkArea, kFeedbackCell, fdbkLabel);

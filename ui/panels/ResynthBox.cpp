@@ -40,9 +40,6 @@ int roundHalfEven (float x)
     return (int) r;
 }
 
-juce::Colour ink (float alpha) { return boxgfx::withAlphaFactor (boxgfx::graphInkRef(), alpha); }
-juce::Colour white (float alpha) { return boxgfx::withAlphaFactor (juce::Colours::white, alpha); }
-
 // The ink brightened towards white, as a picture shows it while its control is touched.
 juce::Colour lightInk (float alpha)
 {
@@ -63,7 +60,7 @@ void fillBars (juce::Graphics& g, float left, float floor, const std::function<f
 
 void pictureBackground (juce::Graphics& g, juce::Rectangle<float> area, float vis)
 {
-    g.setColour (white (0.03f * vis));
+    g.setColour (boxgfx::whiteFaded (0.03f * vis));
     g.fillRoundedRectangle (area, 4.0f);
 }
 } // namespace
@@ -279,7 +276,7 @@ void ResynthBox::paint (juce::Graphics& g)
     const juce::Rectangle<float> pill (12.0f, 11.0f, 18.0f, 10.0f);
     if (on)
     {
-        g.setColour (ink (switchHot ? 1.0f : 0.9f));
+        g.setColour (boxgfx::inkFaded (switchHot ? 1.0f : 0.9f));
         g.fillRoundedRectangle (pill, 5.0f);
         g.setColour (juce::Colour (0xff151515));
         g.fillEllipse (22.0f, 13.0f, 6.0f, 6.0f);
@@ -325,9 +322,9 @@ void ResynthBox::paint (juce::Graphics& g)
         }
         air.lineTo (92.0f, 82.0f);
         air.closeSubPath();
-        g.setColour (ink (vis * (0.06f + 0.14f * b + (touched (kBodyAir) ? 0.06f : 0.0f))));
+        g.setColour (boxgfx::inkFaded (vis * (0.06f + 0.14f * b + (touched (kBodyAir) ? 0.06f : 0.0f))));
         g.fillPath (air);
-        g.setColour (ink (vis * (0.3f + 0.35f * (1.0f - b))));
+        g.setColour (boxgfx::inkFaded (vis * (0.3f + 0.35f * (1.0f - b))));
         fillBars (g, 16.0f, 82.0f,
                   [b] (int i)
                   {
@@ -365,11 +362,11 @@ void ResynthBox::paint (juce::Graphics& g)
         }
         area.lineTo (180.0f, 82.0f);
         area.closeSubPath();
-        g.setColour (ink (vis * (touched (kSnap) ? 0.16f : 0.10f)));
+        g.setColour (boxgfx::inkFaded (vis * (touched (kSnap) ? 0.16f : 0.10f)));
         g.fillPath (area);
-        g.setColour (ink (vis * 0.22f));
+        g.setColour (boxgfx::inkFaded (vis * 0.22f));
         g.strokePath (plain, juce::PathStrokeType (1.0f));
-        g.setColour (ink (vis * (touched (kSnap) ? 0.95f : 0.75f)));
+        g.setColour (boxgfx::inkFaded (vis * (touched (kSnap) ? 0.95f : 0.75f)));
         g.strokePath (snapped, juce::PathStrokeType (1.4f));
     }
 
@@ -378,7 +375,7 @@ void ResynthBox::paint (juce::Graphics& g)
         pictureBackground (g, { 10.0f, 106.0f, 84.0f, 40.0f }, vis);
         const auto& field = polkaDots();
         int count = std::max (1, roundHalfEven (47.0f * values[kDensity]));
-        g.setColour (touched (kDensity) ? lightInk (vis * 0.85f) : ink (vis * 0.62f));
+        g.setColour (touched (kDensity) ? lightInk (vis * 0.85f) : boxgfx::inkFaded (vis * 0.62f));
         for (const auto& group : field.groups)
             for (const int index : group)
                 if (count-- > 0)
@@ -397,7 +394,7 @@ void ResynthBox::paint (juce::Graphics& g)
             const float main = u / 0.2f, side = (u - 0.33f) / 0.12f;
             return std::min (1.0f, 0.15f + 0.72f * std::exp (-main * main) + 0.22f * std::exp (-side * side));
         };
-        g.setColour (ink (vis * 0.5f));
+        g.setColour (boxgfx::inkFaded (vis * 0.5f));
         fillBars (g, 104.0f, 144.0f, [&] (int i) { return shape ((float) i / 13.0f - m) * 32.0f; });
         juce::Path curve;
         for (int x = 0; x <= 80; ++x)
@@ -408,7 +405,7 @@ void ResynthBox::paint (juce::Graphics& g)
             else
                 curve.lineTo (p);
         }
-        g.setColour (touched (kFormant) ? lightInk (vis * 0.8f) : ink (vis * 0.45f));
+        g.setColour (touched (kFormant) ? lightInk (vis * 0.8f) : boxgfx::inkFaded (vis * 0.45f));
         g.strokePath (curve, juce::PathStrokeType (1.2f));
     }
 }

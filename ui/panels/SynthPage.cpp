@@ -9,8 +9,6 @@ namespace
 const juce::Colour kBackground { 0xff0e0e0e }; // also the text on filled parts
 const juce::Colour kAccent = juce::Colour (0xffe8d4a8).interpolatedWith (juce::Colour (0xffdddddd), 0.35f);
 const juce::Colour kCyan { 0xff3aaebf };
-const juce::Colour kAmber { 0xffffa000 };
-const juce::Colour kRed { 0xffff3d5a };
 constexpr juce::uint8 kDisabledAlpha = 0x47, kOutlineAlpha = 0xd9;
 constexpr float kChipFont = 9.0f, kTextFont = 10.0f;
 constexpr float kPreviewMinSeconds = 0.15f, kPreviewMaxSeconds = 2.5f, kPressBlinkSeconds = 0.07f;
@@ -282,18 +280,20 @@ void SynthPage::paint (juce::Graphics& g)
                         paintButton (g, part, kCyan, ! sound, false, lit);
                     }
                     else if (part.id == "save")
-                        paintButton (g, part, kAmber, ! sound || saved || busy, true, hovered);
+                        paintButton (g, part, juce::Colour (OrvaneLookAndFeel::Palette::amber),
+                                     ! sound || saved || busy, true, hovered);
                     else if (part.id == "use")
                         paintButton (g, part, kCyan, ! sound || busy, true, hovered);
                     else if (part.id == "cancel")
-                        paintButton (g, part, kRed, false, true, hovered);
+                        paintButton (g, part, juce::Colour (OrvaneLookAndFeel::Palette::red), false, true, hovered);
                 }
     };
     drawRow ({ "new", "vary", "preview" });
 
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x73));
     g.fillRoundedRectangle (8.0f, 60.0f, w - 20.0f, 14.0f, 2.0f);
-    g.setColour (! sound || busy ? withAlphaByte (kAccent, 0x2e) : (saved ? kCyan : kAmber));
+    g.setColour (! sound || busy ? withAlphaByte (kAccent, 0x2e)
+                                 : (saved ? kCyan : juce::Colour (OrvaneLookAndFeel::Palette::amber)));
     g.fillEllipse (14.0f, 64.5f, 5.0f, 5.0f);
     g.setFont (OrvaneLookAndFeel::rubikFont (kTextFont));
     g.setColour (withAlphaByte (kAccent, 0x99));

@@ -1,4 +1,5 @@
 #include "ui/OrvaneLookAndFeel.h"
+#include "ui/panels/BoxGraphics.h"
 #include "ui/sample/SampleBrowser.h"
 
 // Painting of the sample browser: the card, its header, the sidebar of places and the list.
@@ -7,12 +8,11 @@ namespace
 {
 using LAF = OrvaneLookAndFeel;
 
-const juce::Colour kText (0xffdddddd), kTextSoft (0xdbdddddd), kTextLight (0xffececec), kTextOff (0x66dddddd);
+const juce::Colour kTextSoft (0xdbdddddd), kTextOff (0x66dddddd);
 constexpr float kScrollTrackTop = 129.0f, kScrollTrackHeight = 304.0f;
 constexpr float kThumbArea = 3952.0f; // the thumb's height times the rows: 13 rows fill the track
 const juce::String kDot (juce::CharPointer_UTF8 ("  \xc2\xb7  "));
 
-juce::Colour white (int alpha) { return juce::Colours::white.withAlpha ((juce::uint8) alpha); }
 
 void drawFolderIcon (juce::Graphics& g, float centre, juce::Colour colour)
 {
@@ -70,11 +70,11 @@ void SampleBrowser::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (0xff151515));
     g.fillRoundedRectangle (24.0f, 73.0f, 552.0f, 374.0f, 6.0f);
-    g.setColour (white (0x17));
+    g.setColour (boxgfx::white (0x17));
     g.drawRoundedRectangle (24.5f, 73.5f, 551.0f, 373.0f, 5.5f, 1.0f);
 
     // Header: the track's badge and name, the way back, where the list is, and what it holds.
-    g.setColour (kTextLight);
+    g.setColour (juce::Colour (OrvaneLookAndFeel::Palette::textBright));
     g.fillRoundedRectangle (46.0f, 87.0f, 18.0f, 18.0f, 4.0f);
     g.setColour (juce::Colour (0xff101214));
     g.setFont (LAF::geistFont (12.0f));
@@ -82,7 +82,7 @@ void SampleBrowser::paint (juce::Graphics& g)
 
     const auto titleFont = LAF::rubikFont (17.0f);
     g.setFont (titleFont);
-    g.setColour (kTextLight);
+    g.setColour (juce::Colour (OrvaneLookAndFeel::Palette::textBright));
     g.drawText (LAF::fitText (titleFont, title.toUpperCase(), 96.0f),
                 juce::Rectangle<float> (70.0f, 73.0f, 100.0f, 46.0f), juce::Justification::centredLeft, false);
 
@@ -92,17 +92,17 @@ void SampleBrowser::paint (juce::Graphics& g)
         const bool hovered = hoverKind == hoverBack;
         if (hovered)
         {
-            g.setColour (white (0x0e));
+            g.setColour (boxgfx::white (0x0e));
             g.fillRoundedRectangle (177.0f, 80.0f, 18.0f, 18.0f, 5.0f);
         }
-        chevron (g, 186.0f, 89.0f, -1.0f, hovered ? kText : kTextSoft);
+        chevron (g, 186.0f, 89.0f, -1.0f, hovered ? juce::Colour (OrvaneLookAndFeel::Palette::text) : kTextSoft);
     }
 
     juce::StringArray pathParts (placeName (place));
     pathParts.addArray (crumbs);
     const auto pathFont = LAF::rubikFont (12.0f);
     g.setFont (pathFont);
-    g.setColour (kText);
+    g.setColour (juce::Colour (OrvaneLookAndFeel::Palette::text));
     g.drawText (LAF::fitText (pathFont, pathParts.joinIntoString ("  /  ").toUpperCase(), 341.0f),
                 juce::Rectangle<float> (197.0f, 81.0f, 341.0f, 16.0f), juce::Justification::centredLeft, false);
 
@@ -133,9 +133,9 @@ void SampleBrowser::paint (juce::Graphics& g)
     drawCross (g, 553.0f, 88.0f, 10.0f, 1.4f,
                juce::Colour (0xffdddddd).withAlpha (hoverKind == hoverClose ? 1.0f : 0.86f));
 
-    g.setColour (white (0x12));
+    g.setColour (boxgfx::white (0x12));
     g.fillRect (36.0f, 119.0f, 528.0f, 1.0f);
-    g.setColour (white (0x0f));
+    g.setColour (boxgfx::white (0x0f));
     g.fillRect (174.0f, 127.0f, 1.0f, 312.0f);
 
     // Sidebar: the three fixed places, then the user's folders.
@@ -150,7 +150,7 @@ void SampleBrowser::paint (juce::Graphics& g)
         const bool isOnline = ! userFolder || folder >= (int) online.size() || online[(size_t) folder];
         if (current || hovered)
         {
-            g.setColour (white (current ? 0x14 : 0x0e));
+            g.setColour (boxgfx::white (current ? 0x14 : 0x0e));
             g.fillRoundedRectangle (28.0f, top + 1.0f, 142.0f, 22.0f, 5.0f);
         }
         if (placeId == holder)
@@ -161,7 +161,9 @@ void SampleBrowser::paint (juce::Graphics& g)
         const float fit = userFolder && hovered ? 104.0f : (userFolder && ! isOnline ? 84.0f : 120.0f);
         const auto font = LAF::rubikFont (12.0f);
         g.setFont (font);
-        g.setColour (! isOnline ? kTextOff : (current || hovered ? kTextLight : kTextSoft));
+        g.setColour (! isOnline
+                         ? kTextOff
+                         : (current || hovered ? juce::Colour (OrvaneLookAndFeel::Palette::textBright) : kTextSoft));
         g.drawText (LAF::fitText (font, placeName (placeId), fit), juce::Rectangle<float> (46.0f, top, 120.0f, 24.0f),
                     juce::Justification::centredLeft, false);
         if (userFolder && ! isOnline && ! hovered)
@@ -181,7 +183,7 @@ void SampleBrowser::paint (juce::Graphics& g)
     for (int i = 0; i < store.folders.size(); ++i)
         placeRow (BrowserListing::firstUserFolder + i, 223.0f + kRowHeight * (float) i);
 
-    g.setColour (white (0x12));
+    g.setColour (boxgfx::white (0x12));
     g.fillRect (36.0f, 405.0f, 126.0f, 1.0f);
     LAF::drawCardLink (g, { 46.0f, 411.0f, 120.0f, 24.0f }, "+ ADD FOLDER", hoverKind == hoverAddFolder ? 1.0f : 0.0f,
                        juce::Justification::centredLeft);
@@ -229,10 +231,10 @@ void SampleBrowser::paint (juce::Graphics& g)
             {
                 if (hovered)
                 {
-                    g.setColour (white (0x0e));
+                    g.setColour (boxgfx::white (0x0e));
                     g.fillRoundedRectangle (179.0f, top + 1.0f, 375.0f, 22.0f, 5.0f);
                 }
-                const auto colour = hovered ? kTextLight : kTextSoft;
+                const auto colour = hovered ? juce::Colour (OrvaneLookAndFeel::Palette::textBright) : kTextSoft;
                 drawFolderIcon (g, centre, colour);
                 const auto font = LAF::rubikFont (12.0f);
                 g.setFont (font);
@@ -270,12 +272,12 @@ void SampleBrowser::paint (juce::Graphics& g)
     if (rows.size() >= (size_t) kVisibleRows + 1)
     {
         const float count = (float) rows.size();
-        g.setColour (white (0x0d));
+        g.setColour (boxgfx::white (0x0d));
         g.fillRoundedRectangle (561.0f, kScrollTrackTop, 3.0f, kScrollTrackHeight, 1.5f);
         const float thumb = juce::jmax (14.0f, kThumbArea / count);
         const float y = kScrollTrackTop +
                         (float) scroll / (count - (float) kVisibleRows) * (kScrollTrackHeight - thumb);
-        g.setColour (white (0x40));
+        g.setColour (boxgfx::white (0x40));
         g.fillRoundedRectangle (561.0f, y, 3.0f, thumb, 1.5f);
     }
 }

@@ -1,26 +1,22 @@
 #include "ui/widgets/DotsIcon.h"
+#include "ui/OrvaneLookAndFeel.h"
 
 // The dice: a die showing five.
 
 namespace
 {
-const juce::Colour kText (0xffdddddd), kCream (0xffe8d4a8);
-constexpr juce::uint8 kIdleAlpha = 0x61;
+using Palette = OrvaneLookAndFeel::Palette;
+constexpr juce::uint8 kIdleDiceAlpha = 0x61;
 
-// The eased hover amount when the animation keeps one, else whether the pointer is over the component.
-float hoverOf (const juce::Component& c)
-{
-    const auto* stored = c.getProperties().getVarPointer ("hover");
-    if (stored != nullptr)
-        return juce::jlimit (0.0f, 1.0f, (float) (double) *stored);
-    return c.isMouseOver (false) ? 1.0f : 0.0f;
-}
 } // namespace
 
 void DotsIcon::paint (juce::Graphics& g)
 {
-    const float h = hoverOf (*this);
-    g.setColour (kText.interpolatedWith (kCream, 0.4f).withAlpha (kIdleAlpha).interpolatedWith (kText, h));
+    const float h = OrvaneLookAndFeel::hoverOf (*this);
+    g.setColour (juce::Colour (Palette::text)
+                     .interpolatedWith (juce::Colour (Palette::cream), 0.4f)
+                     .withAlpha (kIdleDiceAlpha)
+                     .interpolatedWith (juce::Colour (Palette::text), h));
     const float m = (float) std::min (getWidth(), getHeight()) - 1.5f;
     const auto centre = getLocalBounds().toFloat().getCentre();
     g.drawRoundedRectangle (centre.x - m / 2.0f, centre.y - m / 2.0f, m, m, 0.18f * m, 1.3f);

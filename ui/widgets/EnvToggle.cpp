@@ -3,7 +3,8 @@
 
 namespace
 {
-const juce::Colour kOnText (0xff0e0e0e), kCream (0xffe8d4a8), kGrey (0xffdddddd), kLight (0xffececec);
+using Palette = OrvaneLookAndFeel::Palette;
+const juce::Colour kOnText (0xff0e0e0e);
 constexpr float kParentMargin = 4.0f; // the editor's tab behind the toggle reaches this far above and below
 } // namespace
 
@@ -23,8 +24,9 @@ void EnvToggle::paint (juce::Graphics& g)
         {
             const float hover = hovered == half ? 1.0f : 0.0f;
             g.setFont (OrvaneLookAndFeel::rubikFont (9.0f));
-            g.setColour (kCream.interpolatedWith (kGrey, 0.35f)
-                             .interpolatedWith (kLight, 0.45f * hover)
+            g.setColour (juce::Colour (Palette::cream)
+                             .interpolatedWith (juce::Colour (Palette::text), 0.35f)
+                             .interpolatedWith (juce::Colour (Palette::textBright), 0.45f * hover)
                              .withAlpha (0.6f + 0.4f * hover));
         }
         g.drawText (words[half], area, juce::Justification::centred, false);

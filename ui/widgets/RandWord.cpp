@@ -7,19 +7,11 @@ namespace
 {
 const juce::Colour kText (0xffdddddd);
 
-// The eased hover amount when the animation keeps one, else whether the pointer is over the component.
-float hoverOf (const juce::Component& c)
-{
-    const auto* stored = c.getProperties().getVarPointer ("hover");
-    if (stored != nullptr)
-        return juce::jlimit (0.0f, 1.0f, (float) (double) *stored);
-    return c.isMouseOver (false) ? 1.0f : 0.0f;
-}
 } // namespace
 
 void RandWord::paint (juce::Graphics& g)
 {
-    const float a = lit ? 0.86f : 0.32f + 0.3f * hoverOf (*this);
+    const float a = lit ? 0.86f : 0.32f + 0.3f * OrvaneLookAndFeel::hoverOf (*this);
     g.setColour (kText.withAlpha (juce::jlimit (0.0f, 1.0f, a * fade)));
     g.setFont (OrvaneLookAndFeel::rubikFont (10.0f));
     g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, textRight, (float) getHeight()),

@@ -5,11 +5,6 @@ namespace
 {
 constexpr float kKnobRadius = 9.0f, kShadowRadius = 14.4f, kWordRow = 12.0f;
 
-float hoverOf (juce::Component& c)
-{
-    const auto* hover = c.getProperties().getVarPointer ("hover");
-    return hover != nullptr ? (float) (double) *hover : (c.isMouseOver (true) ? 1.0f : 0.0f);
-}
 } // namespace
 
 void TriggerPad::release()
@@ -75,7 +70,7 @@ void TriggerPad::paint (juce::Graphics& g)
     g.setGradientFill (shadow);
     g.fillEllipse (cx - kShadowRadius, cy + 1.0f - kShadowRadius, 2.0f * kShadowRadius, 2.0f * kShadowRadius);
 
-    OrvaneLookAndFeel::drawKnobBody (g, cx, cy, kKnobRadius, hoverOf (*this), false);
+    OrvaneLookAndFeel::drawKnobBody (g, cx, cy, kKnobRadius, OrvaneLookAndFeel::hoverOf (*this), false);
     if (held)
     {
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x2e));
