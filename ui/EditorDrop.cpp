@@ -86,7 +86,7 @@ void KelvoEditor::filesDropped (const juce::StringArray& files, int, int)
         return;
 
     SampleRef held;
-    if (validTrack (t))
+    if (KelvoProcessor::validTrack (t))
         held = k->slots.getSlotRef (t);
     if (held.isEmpty())
     {

@@ -68,7 +68,7 @@ void KelvoEditor::useSampleFile (const juce::File& file, bool audition)
     if (audition)
     {
         k->mailboxes.auditionViaTrack.store (false);
-        if (validTrack (t) && k->slots.getSlotStatus (t) == KelvoProcessor::SampleStatus::loading)
+        if (KelvoProcessor::validTrack (t) && k->slots.getSlotStatus (t) == KelvoProcessor::SampleStatus::loading)
             k->slots.pendingAuditionSlot.store (t);
         else
             k->mailboxes.auditionSlot.store (t);
@@ -79,7 +79,7 @@ void KelvoEditor::locateSample (int track)
 {
     auto* k = kelvo();
     SampleRef old;
-    if (k != nullptr && validTrack (track))
+    if (k != nullptr && KelvoProcessor::validTrack (track))
         old = k->slots.getSlotRef (track);
 
     const auto title = "Where is " + old.fileName() + "?";
@@ -104,7 +104,7 @@ void KelvoEditor::sampleLocated (int t, const SampleRef& old, const juce::File& 
 
     const auto newRef = SampleRef::fromFile (result, SampleBank::presetsFolder(), old.crop);
     auto library = SampleBank::readLibrary();
-    if (validTrack (t))
+    if (KelvoProcessor::validTrack (t))
         for (auto& entry : library.entries[t])
             if (sameEntry (entry, old))
                 entry = newRef;

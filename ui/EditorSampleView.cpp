@@ -105,7 +105,7 @@ void KelvoEditor::zoomSampleView (float factor, float anchor)
     if (k == nullptr)
         return;
     const int t = selectedTrack();
-    if (! validTrack (t))
+    if (! KelvoProcessor::validTrack (t))
         return;
 
     // The view never zooms out past the whole source sound, nor in past 32 times.
@@ -151,7 +151,7 @@ void KelvoEditor::pickSlice (int slice)
 void KelvoEditor::slicesEdited()
 {
     const int t = selectedTrack();
-    if (validTrack (t) && autoSliceLayout[t])
+    if (KelvoProcessor::validTrack (t) && autoSliceLayout[t])
         layoutSlicesOnSteps (t);
 }
 
@@ -240,7 +240,7 @@ void KelvoEditor::enableEnvelope (int half, bool on)
     if (k == nullptr)
         return;
     const int t = selectedTrack();
-    if (! validTrack (t))
+    if (! KelvoProcessor::validTrack (t))
         return;
     auto& env = half == 1 ? k->effects.pitchEnv[t] : k->effects.ampEnv[t];
     if (env.on.exchange (on) != on)
@@ -261,7 +261,7 @@ bool KelvoEditor::interceptSamplePress()
 void KelvoEditor::layoutSlicesOnSteps (int track)
 {
     auto* k = kelvo();
-    if (k == nullptr || ! validTrack (track) || track != selectedTrack())
+    if (k == nullptr || ! KelvoProcessor::validTrack (track) || track != selectedTrack())
         return;
     const auto buffer = k->slots.getPlayableBuffer (track);
     if (buffer == nullptr)
@@ -307,7 +307,7 @@ void KelvoEditor::layoutSlicesOnSteps (int track)
 void KelvoEditor::followSlice (int track, int slice)
 {
     auto* k = kelvo();
-    if (k == nullptr || ! validTrack (track) || track != selectedTrack())
+    if (k == nullptr || ! KelvoProcessor::validTrack (track) || track != selectedTrack())
         return;
     const auto& slices = k->effects.sliceSettings[track];
     const int n = juce::jlimit (1, SliceSettings::kMaxSlices, slices.count.load (relaxed));
@@ -328,7 +328,7 @@ void KelvoEditor::followSlice (int track, int slice)
 const std::vector<int>& KelvoEditor::sliceLanes (int track)
 {
     static const std::vector<int> none;
-    if (! validTrack (track))
+    if (! KelvoProcessor::validTrack (track))
         return none;
     auto& cache = sliceLaneCache[track];
     auto* k = kelvo();
@@ -372,7 +372,7 @@ const std::vector<int>& KelvoEditor::sliceLanes (int track)
 void KelvoEditor::refreshSlices (int track, bool layout)
 {
     auto* k = kelvo();
-    if (k == nullptr || ! validTrack (track))
+    if (k == nullptr || ! KelvoProcessor::validTrack (track))
         return;
     const auto buffer = k->slots.getPlayableBuffer (track);
     if (buffer == nullptr)
@@ -399,7 +399,7 @@ void KelvoEditor::refreshSlices (int track, bool layout)
 void KelvoEditor::resliceFromScratch (int track)
 {
     auto* k = kelvo();
-    if (k == nullptr || ! validTrack (track) || track != selectedTrack() || ! inSlice (track))
+    if (k == nullptr || ! KelvoProcessor::validTrack (track) || track != selectedTrack() || ! inSlice (track))
         return;
     k->effects.sliceSettings[track].handEdited.exchange (false);
     k->forgetFill (track);

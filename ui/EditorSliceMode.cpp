@@ -13,7 +13,7 @@ bool KelvoEditor::sliceBlocked()
 {
     auto* k = kelvo();
     const int t = selectedTrack();
-    if (k == nullptr || ! validTrack (t))
+    if (k == nullptr || ! KelvoProcessor::validTrack (t))
         return false;
     // A live FM sound has no fixed waveform to cut.
     const auto buffer = k->slots.getPlayableBuffer (t);
@@ -24,7 +24,7 @@ void KelvoEditor::playModeChanged()
 {
     auto* k = kelvo();
     const int t = selectedTrack();
-    if (k != nullptr && validTrack (t) && inSlice (t))
+    if (k != nullptr && KelvoProcessor::validTrack (t) && inSlice (t))
     {
         refreshSlices (t, false);
         // Steps the producer has placed slices on keep them; an untouched pattern gets the slices laid out.
@@ -54,7 +54,7 @@ void KelvoEditor::requestSliceMode (bool on)
 void KelvoEditor::generateSlices (int track)
 {
     auto* k = kelvo();
-    if (k == nullptr || ! validTrack (track) || track != selectedTrack())
+    if (k == nullptr || ! KelvoProcessor::validTrack (track) || track != selectedTrack())
         return;
     auto& tree = k->parameters;
     const juce::String index (track);
@@ -74,7 +74,7 @@ void KelvoEditor::generateSlices (int track)
 void KelvoEditor::leaveSliceMode (int track)
 {
     auto* k = kelvo();
-    if (k == nullptr || ! validTrack (track) || track != selectedTrack())
+    if (k == nullptr || ! KelvoProcessor::validTrack (track) || track != selectedTrack())
         return;
     setParameterWithGesture (k->parameters, "sliceMode" + juce::String (track), 0.0f);
     // The sliced sequence goes with the mode; the slice points stay for a later return.

@@ -42,7 +42,7 @@ void KelvoEditor::syncSlotStatus()
     }
 
     const int t = selectedTrack();
-    const auto status = validTrack (t) ? k->slots.slotStatus[t] : Status::loading;
+    const auto status = KelvoProcessor::validTrack (t) ? k->slots.slotStatus[t] : Status::loading;
     const auto show =
         [this] (const juce::String& title, const juce::String& detail, const juce::String& path, bool problem)
     {
@@ -62,7 +62,7 @@ void KelvoEditor::syncSlotStatus()
         return;
     }
     // A new sound loading over one that still plays keeps the old waveform without a notice.
-    if (status == Status::loading && validTrack (t) && k->slots.getPlayableBuffer (t) != nullptr)
+    if (status == Status::loading && KelvoProcessor::validTrack (t) && k->slots.getPlayableBuffer (t) != nullptr)
     {
         show ({}, {}, {}, false);
         return;
@@ -71,7 +71,7 @@ void KelvoEditor::syncSlotStatus()
     SampleRef ref;
     ref.crop = -1.0;
     juce::String message;
-    if (validTrack (t))
+    if (KelvoProcessor::validTrack (t))
     {
         const juce::ScopedLock lock (k->slots.loaderLock);
         ref = k->slots.slotRefs[t];
@@ -90,7 +90,7 @@ void KelvoEditor::updateSampleDisplay()
     auto* k = kelvo();
     const int t = selectedTrack();
     SampleRef ref;
-    if (k != nullptr && validTrack (t))
+    if (k != nullptr && KelvoProcessor::validTrack (t))
         ref = k->slots.getSlotRef (t);
     const bool none = ref.path.isEmpty() && ref.rel.isEmpty() && ref.recipe.isEmpty();
     const juce::String text = none ? juce::String ("-") : ref.displayName().toUpperCase();

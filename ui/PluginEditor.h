@@ -138,7 +138,6 @@ public:
     static constexpr int kNumModes = 4; // EditorMode: 0 SAMPLE, 1 EFFECTS, 2 RESYNTHESIS, 3 MASTER
     static constexpr int kNumLockDots = 16;
     static constexpr int kNumTips = 5;
-    static bool validTrack (int t) { return t >= 0 && t < KelvoProcessor::kNumTracks; }
     // What the editor keeps in the processor's state: the preset it shows and its window's width.
     static inline const juce::Identifier kPresetNameKey { "currentPresetName" }, kEditorWidthKey { "editorWidth" };
     // The dice and the fills: a bar's steps, and the rolls each track's histories keep.
