@@ -7,6 +7,7 @@
 namespace kelvotest
 {
 constexpr double kTestRate = 48000.0;
+constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 6.28318530717958647692;
 
 inline std::vector<float> sine (double hz, int numSamples, float amplitude = 1.0f, double rate = kTestRate)
