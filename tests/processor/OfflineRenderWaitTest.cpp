@@ -8,7 +8,7 @@
 namespace
 {
 using kelvotest::kTestRate;
-constexpr int kBlock = 512;
+constexpr int kHostBlock = 512;
 
 // An offline render (a bounce) of the kick track, whose default pattern fires on the first step.
 class OfflineRenderThreads : public ::testing::Test
@@ -32,7 +32,7 @@ protected:
 
         HeadlessHost::Transport transport;
         transport.sampleRate = kTestRate;
-        transport.blockSize = kBlock;
+        transport.blockSize = kHostBlock;
         transport.offline = true;
         host->prepare (transport);
     }
@@ -47,7 +47,7 @@ TEST_F (OfflineRenderThreads, TheFirstBlockAfterAStretchChangePlaysTheStretchedR
     auto& processor = host->processor();
 
     juce::AudioBuffer<float> out;
-    host->render (out, kBlock);
+    host->render (out, kHostBlock);
     // By the time the first offline block returns, the slot plays its final render.
     const auto playable = processor.slots.getPlayableBuffer (0);
     ASSERT_NE (playable, nullptr);
@@ -70,7 +70,7 @@ TEST_F (OfflineRenderThreads, ASourceTooShortToRenderDoesNotHoldTheFirstBlock)
 
     juce::AudioBuffer<float> out;
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    host->render (out, kBlock);
+    host->render (out, kHostBlock);
     // A renderer that kept retrying the slot would hold the block for a full minute.
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0);
     const auto playable = host->processor().slots.getPlayableBuffer (0);

@@ -7,6 +7,9 @@
 namespace kelvotest
 {
 constexpr double kTestRate = 48000.0;
+// The host block the tests run a DSP object in, where the block size is not what they check.
+constexpr int kTestBlock = 256;
+
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 6.28318530717958647692;
 
