@@ -6,7 +6,7 @@ using kelvotest::VoiceCensus;
 
 namespace
 {
-constexpr int kSixteenth = 6000; // samples at 120 BPM and 48 kHz
+using kelvotest::kSixteenth;
 constexpr float kNoLock = NAN;
 
 // One track's pattern and locks, applied to track 0 before the transport starts.

@@ -8,7 +8,7 @@ using kelvotest::makeSound;
 namespace
 {
 using kelvotest::kTestRate;
-constexpr int kStep = 6000; // a sixteenth at 120 BPM
+using kelvotest::kSixteenth;
 
 SampleBuffer::Ptr tone (double hz, int numSamples, float level = 0.3f)
 {
@@ -84,7 +84,7 @@ TEST_F (TrackInserts, BellRaisesItsCentreFrequencyByItsGain)
 TEST_F (TrackInserts, EqStepLockChangesOnlyItsOwnStep)
 {
     // One 1 kHz tone a step long on each of steps 0, 1 and 2; a +12 dB lock of bell 1 on step 1.
-    installSound (*processor, 0, tone (1000.0, kStep));
+    installSound (*processor, 0, tone (1000.0, kSixteenth));
     keepOnlyTracks ({ 0 });
     setSteps (0, { 0, 1, 2 });
     setParam ("eq0", 1.0f);
@@ -95,14 +95,14 @@ TEST_F (TrackInserts, EqStepLockChangesOnlyItsOwnStep)
     {
         rig->transport.ppq = 0.0;
         rig->prepare (kTestRate, 256);
-        return rig->render (3 * kStep);
+        return rig->render (3 * kSixteenth);
     };
     const auto plain = play();
     processor->pattern.plEq[0][3][1].store (12.0f);
     const auto locked = play();
 
     const auto stepRms = [] (const juce::AudioBuffer<float>& b, int step)
-    { return rmsOf (b, 0, step * kStep + 1000, 4000); };
+    { return rmsOf (b, 0, step * kSixteenth + 1000, 4000); };
     EXPECT_NEAR (kelvotest::decibels (stepRms (locked, 1) / stepRms (plain, 1)), 12.0, 0.3);
     for (int step : { 0, 2 })
         EXPECT_NEAR (kelvotest::decibels (stepRms (locked, step) / stepRms (plain, step)), 0.0, 0.01) << step;
@@ -255,10 +255,10 @@ protected:
 TEST_F (RestingDrives, LeftOutTheyRenderTheSameBitsAsTheFullRun)
 {
     // Track 3 is driven, then its drive is turned to 0: it ramps down, then rests.
-    const auto full = play (false, 4 * kStep, 0.0f, 20 * kStep);
-    const auto shortcut = play (true, 4 * kStep, 0.0f, 20 * kStep);
-    EXPECT_TRUE (sameBits (full, shortcut, 0, 24 * kStep));
-    EXPECT_GT (full.getMagnitude (0, 24 * kStep), 0.05f); // the tracks really played
+    const auto full = play (false, 4 * kSixteenth, 0.0f, 20 * kSixteenth);
+    const auto shortcut = play (true, 4 * kSixteenth, 0.0f, 20 * kSixteenth);
+    EXPECT_TRUE (sameBits (full, shortcut, 0, 24 * kSixteenth));
+    EXPECT_GT (full.getMagnitude (0, 24 * kSixteenth), 0.05f); // the tracks really played
     // The shortcut was taken: on every track whose drive sits at 0, and on no other.
     for (int t = 0; t < 8; ++t)
         EXPECT_EQ (processor->chain.driveResting[t], t != 1 && t != 4 && t != 5) << t;
@@ -269,7 +269,7 @@ TEST_F (RestingDrives, AWokenDriveStartsFromSilenceAndCatchesUp)
     // Track 3's drive rests a while at 0 and is then turned up again: it comes back with its filters
     // cleared instead of run through the rest, which the wet ramp from 0 keeps far below hearing,
     // and within half a second nothing tells the two apart.
-    const auto restFor = 8 * kStep, wokenFor = 16 * kStep;
+    const auto restFor = 8 * kSixteenth, wokenFor = 16 * kSixteenth;
     auto rested = [&] (bool leaveOut)
     {
         processor->chain.leaveRestingDrivesOut = leaveOut;

@@ -191,7 +191,7 @@ TEST_F (TrackSends, ReverbSendLeavesATailOnBothSides)
 
 namespace
 {
-constexpr int kStep = 6000; // a sixteenth at 120 BPM
+using kelvotest::kSixteenth;
 
 // Four tracks whose sends shut, open and rest in turn, rendered with the resting sends left out or
 // run in full.
@@ -246,12 +246,12 @@ protected:
             if (seen != nullptr)
                 seen->emplace_back (processor->chain.restingSends, processor->chain.restingSends + 4);
         };
-        phase (8 * kStep);
+        phase (8 * kSixteenth);
         setSends (1, 0.0f, 0.0f);
-        phase (48 * kStep); // six seconds: the delay's lines and the room die away
+        phase (48 * kSixteenth); // six seconds: the delay's lines and the room die away
         setSends (1, 0.3f, 0.5f);
         setSends (2, 0.7f, 0.2f);
-        phase (8 * kStep);
+        phase (8 * kSixteenth);
         return all;
     }
 
@@ -296,13 +296,13 @@ TEST_F (SendsAtRest, ADelayShutWhileItSoundsRingsOutItsTail)
     setSends (1, 0.5f, 0.0f);
     rig->transport.ppq = 0.0;
     rig->prepare (kTestRate, 256);
-    rig->render (4 * kStep);
+    rig->render (4 * kSixteenth);
     setSends (1, 0.0f, 0.0f);
     clearPattern (1);
-    const auto tail = rig->render (8 * kStep);
+    const auto tail = rig->render (8 * kSixteenth);
     EXPECT_FALSE (processor->chain.restingSends[1].delay);
     // The hit's third echo, over half a second after the send shut, is still there.
-    EXPECT_GT (tail.getMagnitude (0, 4 * kStep, 4 * kStep), 1.0e-3f);
+    EXPECT_GT (tail.getMagnitude (0, 4 * kSixteenth, 4 * kSixteenth), 1.0e-3f);
 }
 
 TEST_F (SendsAtRest, LoopExportLeavesThemOutWithTheSameBits)
