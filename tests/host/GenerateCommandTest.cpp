@@ -10,7 +10,7 @@ namespace
 {
 const kelvotest::HostCommand runGenerate { "generate" };
 
-juce::File cliFolder()
+juce::File generateFolder()
 {
     const auto folder = kelvotest::tempFile ("generate");
     folder.createDirectory();
@@ -32,7 +32,7 @@ TEST (GenerateCommand, ASeedGivesTheSameRecipeEveryTime)
 
 TEST (GenerateCommand, WritesTheRecipeFileAndTheWavAndTweaksAFile)
 {
-    const auto folder = cliFolder();
+    const auto folder = generateFolder();
     const auto recipe = folder.getChildFile ("made.kvdrum");
     const auto wavFile = folder.getChildFile ("made.wav");
     const auto made = runGenerate (
@@ -62,7 +62,7 @@ TEST (GenerateCommand, WritesTheRecipeFileAndTheWavAndTweaksAFile)
 
 TEST (GenerateCommand, BadArgumentsFailWithOneLineAndStatusTwo)
 {
-    const auto bad = cliFolder().getChildFile ("bad.kvdrum");
+    const auto bad = generateFolder().getChildFile ("bad.kvdrum");
     bad.replaceWithText ("not a recipe\n");
     const juce::StringArray lines[] = {
         {},
@@ -73,7 +73,7 @@ TEST (GenerateCommand, BadArgumentsFailWithOneLineAndStatusTwo)
         { "--kind", "kick", "--seed", "4294967296" },
         { "--kind", "kick", "--seed", "1.5" },
         { "--kind", "kick", "--seed", "abc" },
-        { "--kind", "kick", "--tweak", cliFolder().getChildFile ("missing.kvdrum").getFullPathName() },
+        { "--kind", "kick", "--tweak", generateFolder().getChildFile ("missing.kvdrum").getFullPathName() },
         { "--kind", "kick", "--tweak", bad.getFullPathName() },
         { "--kind", "kick", "--colour", "red" },
     };

@@ -11,7 +11,7 @@ using kelvotest::HostOutput;
 
 const kelvotest::HostCommand runSlices { "slices" };
 
-juce::File cliFile (const juce::String& name) { return kelvotest::tempFile ("cli-slices").getChildFile (name); }
+juce::File slicesFile (const juce::String& name) { return kelvotest::tempFile ("cli-slices").getChildFile (name); }
 
 // Two seconds of stereo at 48 kHz with a click on every beat of 120 BPM after the first.
 juce::File beatFile()
@@ -23,7 +23,7 @@ juce::File beatFile()
         for (int i = 0; i < 480; ++i)
             for (int c = 0; c < 2; ++c)
                 audio.setSample (c, beat * 24000 + i, n[(size_t) i] * (float) std::exp (-i / 100.0));
-    const auto file = cliFile ("beats.wav");
+    const auto file = slicesFile ("beats.wav");
     file.getParentDirectory().createDirectory();
     EXPECT_TRUE (kelvotest::writeAudioFile (file, audio, 48000.0, 24));
     return file;
@@ -48,7 +48,7 @@ TEST (SlicesCommand, PrintsTheSliceStartsInSecondsAndTheirCount)
 
 TEST (SlicesCommand, BadFilesAndOptionsFailWithStatusTwo)
 {
-    const auto junk = kelvotest::writeText (cliFile ("junk.wav"), "not audio at all");
+    const auto junk = kelvotest::writeText (slicesFile ("junk.wav"), "not audio at all");
     const auto bad = runSlices ({ junk.getFullPathName() }, HostOutput::standardError);
     EXPECT_TRUE (kelvotest::failedInOneLine (bad));
     EXPECT_TRUE (bad.output.contains ("CAN'T READ THIS FILE")) << bad.output;

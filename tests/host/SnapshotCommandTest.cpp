@@ -8,7 +8,7 @@
 namespace
 {
 using kelvotest::tempFile;
-const kelvotest::HostCommand snapshot { "snapshot" };
+const kelvotest::HostCommand runSnapshot { "snapshot" };
 const kelvotest::HostCommand state { "state" };
 
 juce::Image readPng (const juce::File& file)
@@ -22,10 +22,10 @@ juce::Image readPng (const juce::File& file)
 TEST (SnapshotCommand, WritesTheWindowAtItsPixelSize)
 {
     const auto out = tempFile ("window.png");
-    ASSERT_EQ (snapshot ({ "-o", out.getFullPathName() }).exitCode, 0);
+    ASSERT_EQ (runSnapshot ({ "-o", out.getFullPathName() }).exitCode, 0);
     EXPECT_EQ (readPng (out).getBounds(), juce::Rectangle<int> (0, 0, 800, 693));
 
-    ASSERT_EQ (snapshot ({ "-o", out.getFullPathName(), "--width", "450" }).exitCode, 0);
+    ASSERT_EQ (runSnapshot ({ "-o", out.getFullPathName(), "--width", "450" }).exitCode, 0);
     const auto small = readPng (out);
     EXPECT_EQ (small.getBounds(), juce::Rectangle<int> (0, 0, 450, 390));
     // The window is drawn, not left transparent.
@@ -35,8 +35,8 @@ TEST (SnapshotCommand, WritesTheWindowAtItsPixelSize)
 TEST (SnapshotCommand, ShowsTheDrawerOfTheChosenMode)
 {
     const auto sample = tempFile ("sample.png"), master = tempFile ("master.png");
-    ASSERT_EQ (snapshot ({ "-o", sample.getFullPathName(), "--mode", "0" }).exitCode, 0);
-    ASSERT_EQ (snapshot ({ "-o", master.getFullPathName(), "--mode", "3", "--set", "level0=-10" }).exitCode, 0);
+    ASSERT_EQ (runSnapshot ({ "-o", sample.getFullPathName(), "--mode", "0" }).exitCode, 0);
+    ASSERT_EQ (runSnapshot ({ "-o", master.getFullPathName(), "--mode", "3", "--set", "level0=-10" }).exitCode, 0);
     // The MASTER drawer covers the right of the sample view with the mixer: over the drawer's area the two
     // pictures differ clearly, while the step grid below them is the same.
     const auto a = readPng (sample), b = readPng (master);
@@ -63,7 +63,7 @@ TEST (SnapshotCommand, BadArgumentsFailInOneLine)
         { "-o", tempFile ("x.png").getFullPathName(), "--frames" },
     };
     for (const auto& words : cases)
-        EXPECT_TRUE (kelvotest::failedInOneLine (snapshot (words, kelvotest::HostOutput::both)))
+        EXPECT_TRUE (kelvotest::failedInOneLine (runSnapshot (words, kelvotest::HostOutput::both)))
             << words.joinIntoString (" ");
 }
 

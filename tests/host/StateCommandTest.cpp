@@ -3,10 +3,12 @@
 #include "support/AudioFiles.h"
 #include "support/HostRun.h"
 #include "support/Sandbox.h"
+#include "support/SignalMeasures.h"
 
 namespace
 {
 using kelvotest::runHost;
+using kelvotest::sameSamples;
 using kelvotest::tempFile;
 
 juce::MemoryBlock fileBytes (const juce::File& file)
@@ -31,16 +33,6 @@ juce::MemoryBlock blockAround (juce::uint32 magic, const juce::String& text)
     out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
     out.writeByte (0);
     return out.getMemoryBlock();
-}
-
-bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
 }
 
 const juce::StringArray kSettings { "--set", "level3=-20",   "--set", "pitch0=5",     "--set", "dlyTime2=250",

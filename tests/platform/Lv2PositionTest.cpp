@@ -2,12 +2,13 @@
 #include <vector>
 
 #include "platform/Lv2Position.h"
+#include "support/Signals.h"
 
 using PositionInfo = juce::AudioPlayHead::PositionInfo;
 
 namespace
 {
-constexpr double kRate = 48000.0;
+using kelvotest::kTestRate;
 
 // What the LV2 wrapper makes of a host's position message.
 PositionInfo message (double bpm, bool playing, juce::Optional<double> ppq, juce::Optional<juce::int64> frame = {})
@@ -18,7 +19,7 @@ PositionInfo message (double bpm, bool playing, juce::Optional<double> ppq, juce
     info.setPpqPosition (ppq);
     info.setTimeInSamples (frame);
     if (frame.hasValue())
-        info.setTimeInSeconds ((double) *frame / kRate);
+        info.setTimeInSeconds ((double) *frame / kTestRate);
     info.setBarCount (3);
     return info;
 }
@@ -35,7 +36,7 @@ std::vector<juce::Optional<PositionInfo>> run (platform::Lv2Position& layer, con
 {
     std::vector<juce::Optional<PositionInfo>> out;
     for (const auto& b : blocks)
-        out.push_back (layer.forBlock (b.reported, b.samples, kRate));
+        out.push_back (layer.forBlock (b.reported, b.samples, kTestRate));
     return out;
 }
 
@@ -79,10 +80,10 @@ TEST (Lv2Position, RollingTransportAdvancesByEachBlockAtTheLastTempo)
             ASSERT_TRUE (p.hasValue()) << c.bpm << " BPM, block " << i;
             EXPECT_TRUE (p->getIsPlaying());
             EXPECT_EQ (p->getBpm().orFallback (0.0), c.bpm);
-            EXPECT_NEAR (ppqOf (p), 2.0 + (double) done * c.bpm / 60.0 / kRate, 1.0e-12)
+            EXPECT_NEAR (ppqOf (p), 2.0 + (double) done * c.bpm / 60.0 / kTestRate, 1.0e-12)
                 << c.bpm << " BPM, block " << i;
             EXPECT_EQ (p->getTimeInSamples().orFallback (-1), 96000 + done) << "block " << i;
-            EXPECT_DOUBLE_EQ (p->getTimeInSeconds().orFallback (-1.0), (double) (96000 + done) / kRate);
+            EXPECT_DOUBLE_EQ (p->getTimeInSeconds().orFallback (-1.0), (double) (96000 + done) / kTestRate);
             done += c.blockSizes[i];
         }
     }
@@ -117,7 +118,7 @@ TEST (Lv2Position, EachMessageReplacesTheCarriedPosition)
                                          { 12000, {} },
                                          { 6000, message (140.0, true, 1.0) },
                                          { 6000, {} } });
-    const double expected[] = { 0.0, 0.5, 16.0, 16.25, 16.5, 17.0, 17.0, 1.0, 1.0 + 6000.0 * 140.0 / 60.0 / kRate };
+    const double expected[] = { 0.0, 0.5, 16.0, 16.25, 16.5, 17.0, 17.0, 1.0, 1.0 + 6000.0 * 140.0 / 60.0 / kTestRate };
     const bool playing[] = { true, true, true, true, true, false, false, true, true };
     ASSERT_EQ (positions.size(), std::size (expected));
     for (size_t i = 0; i < positions.size(); ++i)
@@ -159,5 +160,5 @@ TEST (Lv2Position, ResetForgetsTheCarriedPosition)
     platform::Lv2Position layer;
     run (layer, { { 512, message (120.0, true, 4.0) }, { 512, {} } });
     layer.reset();
-    EXPECT_FALSE (layer.forBlock ({}, 512, kRate).hasValue());
+    EXPECT_FALSE (layer.forBlock ({}, 512, kTestRate).hasValue());
 }

@@ -8,14 +8,12 @@ using namespace kelvotest;
 
 namespace
 {
-constexpr int kBlock = 256;
-
 // The drive section of a track: tone before, drive against the undriven copy, tone after.
 struct DriveRig
 {
     DriveTone tone;
     AsymmetricDrive drive;
-    std::vector<float> dryLeft = std::vector<float> (kBlock), dryRight = std::vector<float> (kBlock);
+    std::vector<float> dryLeft = std::vector<float> (kTestBlock), dryRight = std::vector<float> (kTestBlock);
 
     explicit DriveRig (float startDrive)
     {
@@ -26,7 +24,7 @@ struct DriveRig
 
     void run (std::vector<float>& left, std::vector<float>* right, float driveValue, float toneValue)
     {
-        inBlocks (left, right, kBlock,
+        inBlocks (left, right, kTestBlock,
                   [&] (float* l, float* r, int n)
                   {
                       std::copy (l, l + n, dryLeft.begin());
@@ -104,7 +102,7 @@ TEST (AsymmetricDrive, RestsOnlyAtZeroWithBothRampsSettledAndNoMakeUp)
         // At rest a block comes back exactly as it went in.
         if (c.rests)
         {
-            const auto in = noise (kBlock, 0.5f, 7);
+            const auto in = noise (kTestBlock, 0.5f, 7);
             auto out = in;
             rig.run (out, nullptr, 0.0f, 0.0f);
             EXPECT_EQ (out, in) << c.what;

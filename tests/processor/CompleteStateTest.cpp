@@ -9,13 +9,7 @@ class CompleteState : public kelvotest::ProcessorTest
 
 using Prepare = std::function<void (KelvoProcessor&)>;
 
-juce::String repeated (const juce::String& item, int times)
-{
-    juce::StringArray items;
-    for (int i = 0; i < times; ++i)
-        items.add (item);
-    return items.joinIntoString (" ");
-}
+using kelvotest::repeated;
 
 int propertyIndex (const juce::ValueTree& tree, const char* name)
 {

@@ -6,7 +6,6 @@ using namespace kelvotest;
 
 namespace
 {
-constexpr int kBlock = 256;
 constexpr int kSettle = 14400; // 0.3 s: the delay time's 250 ms glide is over
 constexpr float kImpulse = 0.01f;
 
@@ -22,7 +21,7 @@ struct DelayRig
     }
 
     // Runs the send through the delay in blocks; a null right runs a one-channel send.
-    void run (std::vector<float>& left, std::vector<float>* right = nullptr, int block = kBlock)
+    void run (std::vector<float>& left, std::vector<float>* right = nullptr, int block = kTestBlock)
     {
         inBlocks (left, right, block,
                   [&] (float* l, float* r, int n)

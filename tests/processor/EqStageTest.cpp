@@ -10,8 +10,6 @@ using namespace kelvotest;
 
 namespace
 {
-constexpr int kBlock = 256;
-
 // One stage with its own settings record, driven in host-sized blocks.
 struct EqRig
 {
@@ -43,7 +41,7 @@ struct EqRig
     // Processes the signal in place, in blocks; stereo copies the left input to the right.
     void run (std::vector<float>& left, std::vector<float>* right = nullptr, bool on = true)
     {
-        inBlocks (left, right, kBlock, [&] (float* l, float* r, int n) { stage.process (l, r, n, settings, on); });
+        inBlocks (left, right, kTestBlock, [&] (float* l, float* r, int n) { stage.process (l, r, n, settings, on); });
     }
 
     // Steady gain in dB of a sine after the stage has settled.
@@ -262,7 +260,7 @@ void runInBlocks (EqRig& rig, std::vector<float>& left, std::vector<float>& righ
 {
     auto left = noise (samples, 0.5f, seed), right = noise (samples, 0.5f, seed + 1);
     auto splitLeft = left, splitRight = right;
-    runInBlocks (whole, left, right, kBlock);
+    runInBlocks (whole, left, right, kTestBlock);
     runInBlocks (split, splitLeft, splitRight, splitBlock);
     if (left == splitLeft && right == splitRight)
         return ::testing::AssertionSuccess();
@@ -293,7 +291,7 @@ TEST (EqStage, SettledItGivesTheSameSamplesHoweverTheBlockIsSplit)
             for (int b = 0; b < c.bells; ++b)
                 rig->setBell (b, b == 0 ? 300.0f : 4000.0f, b == 0 ? 6.0f : -4.0f, 2.0f);
             auto warmLeft = noise (24000, 0.5f, 2), warmRight = noise (24000, 0.5f, 3);
-            runInBlocks (*rig, warmLeft, warmRight, kBlock);
+            runInBlocks (*rig, warmLeft, warmRight, kTestBlock);
         }
         EXPECT_TRUE (sameSamplesInBlocks (whole, single, 1, 3000, 4))
             << "order " << c.order << " hp " << c.hp << " lp " << c.lp << " bells " << c.bells;
@@ -310,7 +308,7 @@ TEST (EqStage, GlidingItGivesTheSameSamplesInBlocksOfOneChunk)
         rig->setCuts (20.0f, 20000.0f);
         rig->setBell (0, 500.0f, 3.0f);
         auto warmLeft = noise (4800, 0.5f, 2), warmRight = noise (4800, 0.5f, 3);
-        runInBlocks (*rig, warmLeft, warmRight, kBlock);
+        runInBlocks (*rig, warmLeft, warmRight, kTestBlock);
         rig->setCuts (120.0f, 7000.0f);
         rig->setBell (0, 2500.0f, -9.0f);
         rig->setBell (1, 9000.0f, 5.0f);
@@ -369,9 +367,9 @@ TEST (EqStage, SkippingTheSilentBlocksItCallsRestingGivesTheSameSamples)
         right.insert (right.end(), burst.rbegin(), burst.rend());
         auto skipLeft = left, skipRight = right;
 
-        runInBlocks (running, left, right, kBlock);
+        runInBlocks (running, left, right, kTestBlock);
         int skipped = 0;
-        inBlocks (skipLeft, &skipRight, kBlock,
+        inBlocks (skipLeft, &skipRight, kTestBlock,
                   [&] (float* l, float* r, int n)
                   {
                       const bool silent = std::all_of (l, l + n, [] (float v) { return v == 0.0f; }) &&

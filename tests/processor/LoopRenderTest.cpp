@@ -1,20 +1,21 @@
 #include "support/EngineRig.h"
+#include "support/Signals.h"
 
 namespace
 {
-constexpr double kRate = 48000.0;
+using kelvotest::kTestRate;
 
 // A decaying stereo tone with a sharp start.
 SampleBuffer::Ptr toneHit (double hz, double seconds, double decaySeconds = 0.08)
 {
-    return kelvotest::makeSound ((int) (seconds * kRate),
-                                 [=] (int i)
-                                 {
-                                     return 0.7f *
-                                            (float) (std::sin (juce::MathConstants<double>::twoPi * hz * i / kRate) *
-                                                     std::exp (-i / (decaySeconds * kRate)));
-                                 },
-                                 2);
+    return kelvotest::makeSound (
+        (int) (seconds * kTestRate),
+        [=] (int i)
+        {
+            return 0.7f * (float) (std::sin (juce::MathConstants<double>::twoPi * hz * i / kTestRate) *
+                                   std::exp (-i / (decaySeconds * kTestRate)));
+        },
+        2);
 }
 
 class LoopRender : public kelvotest::EngineTest
@@ -28,7 +29,7 @@ protected:
 
     juce::AudioBuffer<float> loopOf (std::initializer_list<int> tracks, bool withMaster = false)
     {
-        return processor->renderLoop (juce::Array<int> (tracks), withMaster, 120.0, kRate);
+        return processor->renderLoop (juce::Array<int> (tracks), withMaster, 120.0, kTestRate);
     }
 
     static double energyIn (const juce::AudioBuffer<float>& b, int from, int to)
@@ -116,9 +117,9 @@ TEST_F (LoopRender, ASingleTrackLoopSoundsAsTheLiveEngineAtTheSamePoint)
         TearDown();
         SetUp();
         c.program();
-        rig->prepare (kRate, 512);
+        rig->prepare (kTestRate, 512);
 
-        const auto plan = processor->planLoop ({ 3 }, false, 120.0, kRate);
+        const auto plan = processor->planLoop ({ 3 }, false, 120.0, kTestRate);
         const auto loop = loopOf ({ 3 });
         ASSERT_EQ (loop.getNumSamples(), plan.loopSamples);
         ASSERT_GT (plan.preRollLoops, 0);
@@ -216,7 +217,7 @@ TEST_F (LoopRender, AStopRequestReturnsNoLoop)
     kelvotest::installSound (*processor, 0, toneHit (100.0, 0.2));
     setSteps (0, { 0 });
     int asked = 0;
-    const auto loop = processor->renderLoop ({ 0, 1 }, true, 120.0, kRate, [&] { return ++asked > 10; });
+    const auto loop = processor->renderLoop ({ 0, 1 }, true, 120.0, kTestRate, [&] { return ++asked > 10; });
     EXPECT_EQ (loop.getNumChannels(), 0);
     EXPECT_LE (asked, 12);
 }

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "processor/LooperHistory.h"
+#include "support/Signals.h"
 
 namespace
 {
-constexpr double kRate = 48000.0;
+using kelvotest::kTestRate;
 constexpr int kHistory = 4000; // a short history keeps the wrap of its positions in reach
 
 // A history and one block of a track, with a value at every place that no other place shares.
@@ -37,7 +38,7 @@ protected:
             left[(size_t) i] = liveValue (0, i);
             right[(size_t) i] = liveValue (1, i);
         }
-        looperHistory::process (state, history, pos, kRate, left.data(), right.data(), n);
+        looperHistory::process (state, history, pos, kTestRate, left.data(), right.data(), n);
     }
 
     // The history's sample at position q.

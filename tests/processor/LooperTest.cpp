@@ -5,8 +5,8 @@ using kelvotest::makeSound;
 
 namespace
 {
-constexpr int kBeat = 24000; // samples at 120 BPM and 48 kHz
-constexpr int kSixteenth = kBeat / 4;
+using kelvotest::kBeat;
+using kelvotest::kSixteenth;
 constexpr juce::int64 kForever = std::numeric_limits<juce::int64>::max();
 
 // Repeat values of a few divisions (the "repeat" knob and the "plRep" lane share them).

@@ -6,11 +6,9 @@ using namespace kelvotest;
 
 namespace
 {
-constexpr int kBlock = 256;
-
 void run (MasterComp& comp, std::vector<float>& left, std::vector<float>* right, float amount)
 {
-    inBlocks (left, right, kBlock, [&] (float* l, float* r, int n) { comp.process (l, r, n, amount); });
+    inBlocks (left, right, kTestBlock, [&] (float* l, float* r, int n) { comp.process (l, r, n, amount); });
 }
 
 float peak (const std::vector<float>& x, size_t from)
@@ -93,7 +91,7 @@ TEST (MasterComp, ResetEmptiesTheMeterAsWellAsTheDetector)
     comp.reset();
     EXPECT_EQ (comp.getDisplayReduction(), 0.0f);
     // A quiet block after the reset reads no reduction: nothing carried over from before.
-    std::vector<float> quiet (kBlock, 0.001f);
+    std::vector<float> quiet (kTestBlock, 0.001f);
     run (comp, quiet, nullptr, 1.0f);
     EXPECT_LT (comp.getDisplayReduction(), 0.01f);
 }

@@ -6,12 +6,12 @@ using namespace kelvotest;
 
 namespace
 {
-struct DriveRig
+struct MasterDriveRig
 {
     MasterDrive drive;
     float feedback = 1.0f, bfr = 0.0f;
 
-    explicit DriveRig (double rate = kTestRate) { drive.prepare (rate, 0.0f); }
+    explicit MasterDriveRig (double rate = kTestRate) { drive.prepare (rate, 0.0f); }
 
     void run (std::vector<float>& left, std::vector<float>* right = nullptr)
     {
@@ -45,7 +45,7 @@ TEST (MasterDrive, EchoComesBackAfterTheBufferTimeAtTheFeedbackLevel)
     };
     for (const auto& c : cases)
     {
-        DriveRig rig (c.rate);
+        MasterDriveRig rig (c.rate);
         rig.bfr = c.bfr;
         std::vector<float> warm ((size_t) c.rate, 0.0f); // 1 s: the feedback has glided up to 1
         rig.run (warm);
@@ -65,7 +65,7 @@ TEST (MasterDrive, EchoComesBackAfterTheBufferTimeAtTheFeedbackLevel)
 TEST (MasterDrive, FeedbackGlidesUpFromSilence)
 {
     // Straight after preparation the feedback starts at 0 and glides with a 20 ms time constant.
-    DriveRig rig;
+    MasterDriveRig rig;
     std::vector<float> x (200, 0.0f);
     x[0] = 1.0f;
     rig.run (x);
@@ -74,7 +74,7 @@ TEST (MasterDrive, FeedbackGlidesUpFromSilence)
 
 TEST (MasterDrive, FeedbackOffFadesTheEchoesAndStopsReading)
 {
-    DriveRig rig;
+    MasterDriveRig rig;
     auto busy = noise (24000);
     rig.run (busy);
 
@@ -91,7 +91,7 @@ TEST (MasterDrive, NonFiniteOrRunawayOutputIsNotFedBack)
 {
     for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 100.0f })
     {
-        DriveRig rig;
+        MasterDriveRig rig;
         std::vector<float> warm (48000, 0.0f);
         rig.run (warm);
         std::vector<float> x (2000, 0.0f), right = x;
@@ -107,7 +107,7 @@ TEST (MasterDrive, NonFiniteOrRunawayOutputIsNotFedBack)
 
 TEST (MasterDrive, LongCallRunsAsConsecutiveChunks)
 {
-    DriveRig chunked, whole;
+    MasterDriveRig chunked, whole;
     chunked.bfr = whole.bfr = 0.2f;
     auto a = noise (1000), b = a, ar = noise (1000, 0.5f, 4), br = ar;
     chunked.run (a, &ar);
@@ -118,7 +118,7 @@ TEST (MasterDrive, LongCallRunsAsConsecutiveChunks)
 
 TEST (MasterDrive, MonoOutputFeedsItselfBack)
 {
-    DriveRig rig;
+    MasterDriveRig rig;
     std::vector<float> warm (48000, 0.0f);
     rig.run (warm);
     std::vector<float> x (200, 0.0f);

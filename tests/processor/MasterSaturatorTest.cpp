@@ -6,11 +6,11 @@ using namespace kelvotest;
 
 namespace
 {
-constexpr int kBlock = 32;
+constexpr int kSaturatorBlock = 32;
 
 void run (MasterSaturator& sat, std::vector<float>& left, std::vector<float>* right, float drive)
 {
-    inBlocks (left, right, kBlock, [&] (float* l, float* r, int n) { sat.process (l, r, n, drive); });
+    inBlocks (left, right, kSaturatorBlock, [&] (float* l, float* r, int n) { sat.process (l, r, n, drive); });
 }
 
 MasterSaturator prepared (float drive)
@@ -69,9 +69,9 @@ TEST (MasterSaturator, BiasedCurveAddsEvenHarmonics)
 TEST (MasterSaturator, NonFiniteInputSpoilsOnlyItsOwnBlock)
 {
     auto sat = prepared (0.5f);
-    std::vector<float> bad (kBlock, 0.2f);
+    std::vector<float> bad (kSaturatorBlock, 0.2f);
     bad[5] = std::numeric_limits<float>::quiet_NaN();
-    sat.process (bad.data(), nullptr, kBlock, 0.5f);
+    sat.process (bad.data(), nullptr, kSaturatorBlock, 0.5f);
     auto after = sine (500.0, 4800, 0.5f);
     run (sat, after, nullptr, 0.5f);
     for (float v : after)

@@ -7,8 +7,8 @@
 
 namespace
 {
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 512;
+using kelvotest::kTestRate;
+constexpr int kHostBlock = 512;
 
 // An offline render (a bounce) of the kick track, whose default pattern fires on the first step.
 class OfflineRenderThreads : public ::testing::Test
@@ -24,15 +24,15 @@ protected:
     void start (double sampleSeconds, float stretch)
     {
         const auto file = kelvotest::Sandbox::home().getChildFile ("hit.wav");
-        ASSERT_TRUE (kelvotest::writeSineFile (file, kRate, 1, 24, sampleSeconds, 220.0, 0.8f));
+        ASSERT_TRUE (kelvotest::writeSineFile (file, kTestRate, 1, 24, sampleSeconds, 220.0, 0.8f));
         host = std::make_unique<HeadlessHost>();
         host->loadSample (0, file);
         juce::String error;
         ASSERT_TRUE (host->setParameter ("stretch0", stretch, error)) << error;
 
         HeadlessHost::Transport transport;
-        transport.sampleRate = kRate;
-        transport.blockSize = kBlock;
+        transport.sampleRate = kTestRate;
+        transport.blockSize = kHostBlock;
         transport.offline = true;
         host->prepare (transport);
     }
@@ -47,7 +47,7 @@ TEST_F (OfflineRenderThreads, TheFirstBlockAfterAStretchChangePlaysTheStretchedR
     auto& processor = host->processor();
 
     juce::AudioBuffer<float> out;
-    host->render (out, kBlock);
+    host->render (out, kHostBlock);
     // By the time the first offline block returns, the slot plays its final render.
     const auto playable = processor.slots.getPlayableBuffer (0);
     ASSERT_NE (playable, nullptr);
@@ -58,19 +58,19 @@ TEST_F (OfflineRenderThreads, TheFirstBlockAfterAStretchChangePlaysTheStretchedR
     // The hit on the first step plays that render: it sounds on well past the quarter second of its
     // source.
     juce::AudioBuffer<float> rest;
-    host->render (rest, (int) kRate);
-    const int from = (int) (0.45 * kRate), count = (int) (0.2 * kRate);
+    host->render (rest, (int) kTestRate);
+    const int from = (int) (0.45 * kTestRate), count = (int) (0.2 * kTestRate);
     EXPECT_GT (kelvotest::rms (rest.getReadPointer (0, from), count), 0.01);
 }
 
 TEST_F (OfflineRenderThreads, ASourceTooShortToRenderDoesNotHoldTheFirstBlock)
 {
-    start (32 / kRate, 2.0f);
+    start (32 / kTestRate, 2.0f);
     ASSERT_TRUE (host->waitForSamples (10000));
 
     juce::AudioBuffer<float> out;
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    host->render (out, kBlock);
+    host->render (out, kHostBlock);
     // A renderer that kept retrying the slot would hold the block for a full minute.
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0);
     const auto playable = host->processor().slots.getPlayableBuffer (0);

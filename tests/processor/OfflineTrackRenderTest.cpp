@@ -2,7 +2,7 @@
 
 namespace
 {
-constexpr int kStep = 6000; // a sixteenth at 120 BPM and 48 kHz
+using kelvotest::kSixteenth;
 
 class OfflineTrackRender : public kelvotest::EngineTest
 {
@@ -44,14 +44,14 @@ TEST_F (OfflineTrackRender, HitsFollowThePatternRulesBeforeAndAfterCycleZero)
     const Case cases[] = {
         { "every second cycle, counted back from cycle 0",
           [] (P p) { p.pattern.cycleFlags[0][0].store (0x201u); },
-          16 * kStep,
-          8 * kStep,
-          { 0, 8 * kStep } },
+          16 * kSixteenth,
+          8 * kSixteenth,
+          { 0, 8 * kSixteenth } },
         { "a count of 1 plays on every cycle",
           [] (P p) { p.pattern.cycleFlags[0][0].store (0x100u); },
-          16 * kStep,
-          8 * kStep,
-          { 0, 4 * kStep, 8 * kStep, 12 * kStep } },
+          16 * kSixteenth,
+          8 * kSixteenth,
+          { 0, 4 * kSixteenth, 8 * kSixteenth, 12 * kSixteenth } },
         { "swing delays the second step by a quarter step",
           [] (P p)
           {
@@ -59,9 +59,9 @@ TEST_F (OfflineTrackRender, HitsFollowThePatternRulesBeforeAndAfterCycleZero)
               p.pattern.activeMask[0].store (3u);
               p.parameters.getParameter ("shuffle")->setValueNotifyingHost (0.5f);
           },
-          4 * kStep,
+          4 * kSixteenth,
           0,
-          { 0, kStep + kStep / 4, 2 * kStep, 3 * kStep + kStep / 4 } },
+          { 0, kSixteenth + kSixteenth / 4, 2 * kSixteenth, 3 * kSixteenth + kSixteenth / 4 } },
         { "a swing lock of 0 takes it away",
           [] (P p)
           {
@@ -70,17 +70,17 @@ TEST_F (OfflineTrackRender, HitsFollowThePatternRulesBeforeAndAfterCycleZero)
               p.parameters.getParameter ("shuffle")->setValueNotifyingHost (0.5f);
               p.pattern.plShuffle[1].store (0.0f);
           },
-          4 * kStep,
+          4 * kSixteenth,
           0,
-          { 0, kStep, 2 * kStep, 3 * kStep } },
+          { 0, kSixteenth, 2 * kSixteenth, 3 * kSixteenth } },
         { "a time lock before the span's start drops that hit",
           [] (P p) { p.pattern.plTime[0][0].store (-10.0f); },
-          8 * kStep,
+          8 * kSixteenth,
           0,
-          { 4 * kStep - 480 } },
+          { 4 * kSixteenth - 480 } },
         { "ratchets split the step",
           [] (P p) { p.pattern.ratchets[0][0].store (3); },
-          4 * kStep,
+          4 * kSixteenth,
           0,
           { 0, 2000, 4000 } },
     };
@@ -104,21 +104,21 @@ TEST_F (OfflineTrackRender, AFailingCycleWithItsFlagPlaysWithoutLocks)
     processor->pattern.activeMask[0].store (1u);
     processor->pattern.cycleFlags[0][0].store (0x1201u);
     processor->pattern.plTrimE[0][0].store (0.0f);
-    EXPECT_EQ (onsets (16 * kStep, 8 * kStep), (std::vector<int> { 4 * kStep, 12 * kStep }));
+    EXPECT_EQ (onsets (16 * kSixteenth, 8 * kSixteenth), (std::vector<int> { 4 * kSixteenth, 12 * kSixteenth }));
 }
 
 TEST_F (OfflineTrackRender, NothingToPlayAddsNothing)
 {
-    std::vector<float> left (4 * kStep, 0.0f), right (4 * kStep, 0.0f);
-    EXPECT_FALSE (processor->renderTrackInto (0, 120.0, 48000.0, 4 * kStep, 0, left.data(), right.data(), nullptr))
+    std::vector<float> left (4 * kSixteenth, 0.0f), right (4 * kSixteenth, 0.0f);
+    EXPECT_FALSE (processor->renderTrackInto (0, 120.0, 48000.0, 4 * kSixteenth, 0, left.data(), right.data(), nullptr))
         << "no active step";
     processor->pattern.activeMask[0].store (1u);
-    EXPECT_FALSE (processor->renderTrackInto (1, 120.0, 48000.0, 4 * kStep, 0, left.data(), right.data(), nullptr))
+    EXPECT_FALSE (processor->renderTrackInto (1, 120.0, 48000.0, 4 * kSixteenth, 0, left.data(), right.data(), nullptr))
         << "no sound";
 
     // A hit that falls outside the span still leaves a rendered, silent span.
     processor->pattern.plTime[0][0].store (-10.0f);
-    EXPECT_TRUE (processor->renderTrackInto (0, 120.0, 48000.0, kStep, 0, left.data(), right.data(), nullptr));
+    EXPECT_TRUE (processor->renderTrackInto (0, 120.0, 48000.0, kSixteenth, 0, left.data(), right.data(), nullptr));
     EXPECT_EQ (*std::max_element (left.begin(), left.end()), 0.0f);
 }
 

@@ -13,7 +13,7 @@ enum class Kind
     choice
 };
 
-struct ParamSpec
+struct ExpectedParameter
 {
     const char* id;   // base ID for per-track parameters
     const char* name; // base name; the track number follows
@@ -24,7 +24,7 @@ struct ParamSpec
 };
 
 // Every per-track parameter family: ID, name, kind, range, default, step and automation flag.
-const ParamSpec kTrackParams[] = {
+const ExpectedParameter kTrackParams[] = {
     { "pitch", "Pitch ", Kind::floating, -24, 24, 0, 0.1f, true, nullptr },
     { "lpCutoff", "LP Cutoff ", Kind::floating, 20, 20000, 20000, 1, true, nullptr },
     { "hpCutoff", "HP Cutoff ", Kind::floating, 20, 20000, 20, 1, true, nullptr },
@@ -75,7 +75,7 @@ const ParamSpec kTrackParams[] = {
     { "slStretch", "Slice Stretch ", Kind::floating, 0, 1, 0, 0.001f, true, "1.00\xc3\x97" },
 };
 
-const ParamSpec kGlobalParams[] = {
+const ExpectedParameter kGlobalParams[] = {
     { "masterVolume", "Master Volume", Kind::floating, -60, 6, 0, 1, true, nullptr },
     { "instrumentType", "Instrument", Kind::choice, 0, 7, 0, 1, true, "1 Kick" },
     { "shuffle", "Shuffle", Kind::floating, 0, 1, 0, 0, true, nullptr },

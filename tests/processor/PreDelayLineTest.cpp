@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <cmath>
-#include <cstring>
 #include "processor/PreDelayLine.h"
 #include "support/Signals.h"
 
@@ -35,11 +34,6 @@ std::vector<float> delayed (const std::vector<float>& left, const std::vector<fl
         line.process (left.data() + start, right.data() + start, out.data() + start, out.data() + n + start, count);
     }
     return out;
-}
-
-bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
-{
-    return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
 }
 } // namespace
 

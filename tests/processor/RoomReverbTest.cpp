@@ -8,8 +8,6 @@ using namespace kelvotest;
 
 namespace
 {
-constexpr int kBlock = 256;
-
 struct ReverbRig
 {
     ReverbFxSettings settings;
@@ -20,7 +18,7 @@ struct ReverbRig
         reverb.prepare (rate, set);
     }
 
-    void run (std::vector<float>& left, std::vector<float>* right = nullptr, int block = kBlock)
+    void run (std::vector<float>& left, std::vector<float>* right = nullptr, int block = kTestBlock)
     {
         inBlocks (left, right, block, [&] (float* l, float* r, int n) { reverb.process (l, r, n, settings); });
     }
@@ -72,15 +70,15 @@ TEST (RoomReverb, GoesExactlySilentOnceTheInputHasBeenSilentLongerThanTheDecay)
     ReverbRig rig;
     rig.settings.size = 0.5f;
     const int blocks = 400;
-    std::vector<float> left ((size_t) (blocks * kBlock), 0.0f), right = left;
+    std::vector<float> left ((size_t) (blocks * kTestBlock), 0.0f), right = left;
     left[10] = 0.8f;
     rig.run (left, &right);
 
     // The tail rings until (decay + 0.75 s) of silence have passed, then the room clears itself.
     const int silentFor = (int) ((decaySeconds (0.5f) + 0.75f) * kTestRate);
-    const int lastTailBlock = (silentFor - kBlock) / kBlock;
-    EXPECT_GT (rms (left.data() + lastTailBlock * kBlock, kBlock), 0.0);
-    for (size_t i = (size_t) (silentFor + 2 * kBlock); i < left.size(); ++i)
+    const int lastTailBlock = (silentFor - kTestBlock) / kTestBlock;
+    EXPECT_GT (rms (left.data() + lastTailBlock * kTestBlock, kTestBlock), 0.0);
+    for (size_t i = (size_t) (silentFor + 2 * kTestBlock); i < left.size(); ++i)
         ASSERT_TRUE (left[i] == 0.0f && right[i] == 0.0f) << i;
 
     // One non-zero sample wakes it for a whole block.
@@ -230,11 +228,11 @@ TEST (RoomReverb, NewRateOrSizeReachesTheNextBlock)
     for (auto* rig : { &steady, &changed })
     {
         rig->settings.size = 0.3f;
-        std::vector<float> in = noise (20 * kBlock, 0.5f, 13);
+        std::vector<float> in = noise (20 * kTestBlock, 0.5f, 13);
         rig->run (in);
     }
     changed.settings.size = 0.9f;
-    std::vector<float> steadyBlock = noise (kBlock, 0.5f, 14), changedBlock = steadyBlock;
+    std::vector<float> steadyBlock = noise (kTestBlock, 0.5f, 14), changedBlock = steadyBlock;
     steady.run (steadyBlock);
     changed.run (changedBlock);
     // The output gain falls with the decay time, 1 / sqrt (1 + decay); the diffusion and line gains

@@ -5,12 +5,13 @@
 #include "samples/SampleBank.h"
 #include "support/AudioFiles.h"
 #include "support/Sandbox.h"
+#include "support/Utf8.h"
 
 using Status = KelvoProcessor::SampleStatus;
 
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using kelvotest::utf8;
 
 template <typename Predicate>
 bool waitUntil (Predicate done, int timeoutMs)

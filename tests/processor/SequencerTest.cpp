@@ -6,7 +6,7 @@ using kelvotest::VoiceCensus;
 
 namespace
 {
-constexpr int kSixteenth = 6000; // samples at 120 BPM and 48 kHz
+using kelvotest::kSixteenth;
 constexpr float kNoLock = NAN;
 
 // One track's pattern and locks, applied to track 0 before the transport starts.
@@ -23,7 +23,7 @@ struct StepSetup
     bool gateSwitch = true; // the track's "gate": every voice shows its gate
 };
 
-struct Hit
+struct TrackHit
 {
     juce::int64 start;
     float gain;
@@ -61,18 +61,18 @@ protected:
         rig->prepare (48000.0, rig->blockSize); // the shuffle smoother starts at its knob
     }
 
-    std::vector<Hit> hits (int numSamples)
+    std::vector<TrackHit> hits (int numSamples)
     {
         VoiceCensus census (*processor);
         census.render (*rig, numSamples);
-        std::vector<Hit> out;
+        std::vector<TrackHit> out;
         for (const auto& v : census.ofTrack (0))
             out.push_back ({ v.start, v.gain, v.hold });
         return out;
     }
 };
 
-void expectHits (const std::vector<Hit>& seen, const std::vector<Hit>& expected, const std::string& name)
+void expectHits (const std::vector<TrackHit>& seen, const std::vector<TrackHit>& expected, const std::string& name)
 {
     ASSERT_EQ (seen.size(), expected.size()) << name;
     for (size_t i = 0; i < seen.size(); ++i)
@@ -91,7 +91,7 @@ TEST_F (Sequencer, StepTimingFollowsSwingLocksAndRatchets)
     {
         const char* name;
         StepSetup setup;
-        std::vector<Hit> expected;
+        std::vector<TrackHit> expected;
     };
     const Case cases[] = {
         // A shuffle of 0.5 delays odd sixteenths by 0.0625 beat; even ones stay on the grid.
@@ -128,7 +128,7 @@ TEST_F (Sequencer, GatesTieToTheNextActiveStep)
     {
         const char* name;
         StepSetup setup;
-        std::vector<Hit> expected;
+        std::vector<TrackHit> expected;
     };
     const Case cases[] = {
         // Gate 4 with the next active step two later: the gate stops there.

@@ -10,7 +10,7 @@ using BufferPtr = KelvoProcessor::SampleBufferPtr;
 
 namespace
 {
-constexpr double kRate = 48000.0;
+using kelvotest::kTestRate;
 constexpr int kSettleMs = 120000; // generous: renders run many times slower under the thread checker
 // A render that does not survive a pass: text the recipe renderer does not know renders to nothing.
 const char* const kUnrenderableRecipe = "not a recipe";
@@ -41,7 +41,7 @@ void fillSource (KelvoProcessor::SampleBuffer& b, int frames, int channels, doub
     b.sampleRate = rate;
 }
 
-BufferPtr makeSource (double seconds, int channels = 1, double rate = kRate, const juce::String& recipe = {})
+BufferPtr makeSource (double seconds, int channels = 1, double rate = kTestRate, const juce::String& recipe = {})
 {
     BufferPtr b = new KelvoProcessor::SampleBuffer();
     fillSource (*b, (int) std::lround (seconds * rate), channels, rate);
@@ -310,9 +310,9 @@ TEST_F (RendererThreads, RendersThatGiveNothingSettleWithoutSpinning)
     // Too short to resynthesize, and a recipe the recipe renderer cannot render: both come back
     // empty without having been stopped.
     setParam ("stretch0", 2.0f);
-    install (0, makeSource (32 / kRate));
+    install (0, makeSource (32 / kTestRate));
     setParam ("pitch1", 3.0f);
-    install (1, makeSource (0.2, 1, kRate, kUnrenderableRecipe));
+    install (1, makeSource (0.2, 1, kTestRate, kUnrenderableRecipe));
 
     ASSERT_TRUE (settle (5000)) << "passes must keep settling";
     EXPECT_EQ (rendered (0), nullptr);
@@ -328,7 +328,7 @@ TEST_F (RendererThreads, RendersThatGiveNothingSettleWithoutSpinning)
 
 TEST_F (RendererThreads, RecipeRendersWaitWhileAKnobIsHeld)
 {
-    install (3, makeSource (0.2, 1, kRate, kUnrenderableRecipe));
+    install (3, makeSource (0.2, 1, kTestRate, kUnrenderableRecipe));
     ASSERT_TRUE (settle());
 
     processor->slots.holdRenders.store (true);
@@ -345,7 +345,7 @@ TEST_F (RendererThreads, RecipeRendersWaitWhileAKnobIsHeld)
 
 TEST_F (RendererThreads, RecipeRendersWaitForTheWishToRest)
 {
-    install (3, makeSource (0.2, 1, kRate, kUnrenderableRecipe));
+    install (3, makeSource (0.2, 1, kTestRate, kUnrenderableRecipe));
     ASSERT_TRUE (settle());
 
     // Passes already under way when the knob moves may still finish with the old wish, so the two passes
@@ -389,7 +389,7 @@ TEST_F (RendererThreads, AReplacedSourceLivesWhileARenderNamesIt)
     std::atomic<bool> destroyed { false };
     setParam ("stretch3", 2.0f);
     BufferPtr first = new WatchedBuffer (destroyed);
-    fillSource (*first, 24000, 1, kRate);
+    fillSource (*first, 24000, 1, kTestRate);
     install (3, first);
     ASSERT_TRUE (settle());
     ASSERT_NE (rendered (3), nullptr);
@@ -422,7 +422,8 @@ TEST_F (RendererThreads, StoppingTheProcessorAbandonsARunningRender)
     wish.on = true;
     wish.formant = 4.0;
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_TRUE (resynth::render (source->audio, source->numSamples, kRate, wish, [] { return false; }).wasRendered());
+    ASSERT_TRUE (
+        resynth::render (source->audio, source->numSamples, kTestRate, wish, [] { return false; }).wasRendered());
     const double fullRenderMs = juce::Time::getMillisecondCounterHiRes() - started;
 
     setParam ("resynth0", 1.0f);

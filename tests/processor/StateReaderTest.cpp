@@ -3,6 +3,8 @@
 
 namespace
 {
+using kelvotest::repeated;
+
 class StateReader : public kelvotest::ProcessorTest
 {
 };
@@ -29,14 +31,6 @@ void load (KelvoProcessor& p, const Attributes& attributes)
     for (const auto& [key, value] : attributes)
         state.setProperty (key, value, nullptr);
     p.loadPatternsFromState();
-}
-
-juce::String repeated (const juce::String& item, int times)
-{
-    juce::StringArray items;
-    for (int i = 0; i < times; ++i)
-        items.add (item);
-    return items.joinIntoString (" ");
 }
 } // namespace
 

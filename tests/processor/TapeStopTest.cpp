@@ -5,7 +5,7 @@ using kelvotest::makeSound;
 
 namespace
 {
-constexpr int kBeat = 24000; // samples at 120 BPM and 48 kHz
+using kelvotest::kBeat;
 
 // Track 0 in slice mode with a step on every beat (steps 0, 4, 8 ...) and nothing between them.
 class TapeStop : public kelvotest::EngineTest

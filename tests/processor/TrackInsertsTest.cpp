@@ -7,13 +7,13 @@ using kelvotest::makeSound;
 
 namespace
 {
-constexpr double kRate = 48000.0;
-constexpr int kStep = 6000; // a sixteenth at 120 BPM
+using kelvotest::kTestRate;
+using kelvotest::kSixteenth;
 
 SampleBuffer::Ptr tone (double hz, int numSamples, float level = 0.3f)
 {
     return makeSound (numSamples,
-                      [=] (int i) { return level * (float) std::sin (kelvotest::kTwoPi * hz * i / kRate); });
+                      [=] (int i) { return level * (float) std::sin (kelvotest::kTwoPi * hz * i / kTestRate); });
 }
 
 class TrackInserts : public kelvotest::EngineTest
@@ -28,7 +28,7 @@ protected:
     // Track 0 hit by the pad and rendered for n samples from a fresh preparation.
     juce::AudioBuffer<float> hit (int n)
     {
-        rig->prepare (kRate, 512);
+        rig->prepare (kTestRate, 512);
         processor->mailboxes.padHitTrack.store (0);
         return rig->render (n);
     }
@@ -84,7 +84,7 @@ TEST_F (TrackInserts, BellRaisesItsCentreFrequencyByItsGain)
 TEST_F (TrackInserts, EqStepLockChangesOnlyItsOwnStep)
 {
     // One 1 kHz tone a step long on each of steps 0, 1 and 2; a +12 dB lock of bell 1 on step 1.
-    installSound (*processor, 0, tone (1000.0, kStep));
+    installSound (*processor, 0, tone (1000.0, kSixteenth));
     keepOnlyTracks ({ 0 });
     setSteps (0, { 0, 1, 2 });
     setParam ("eq0", 1.0f);
@@ -94,15 +94,15 @@ TEST_F (TrackInserts, EqStepLockChangesOnlyItsOwnStep)
     const auto play = [this]
     {
         rig->transport.ppq = 0.0;
-        rig->prepare (kRate, 256);
-        return rig->render (3 * kStep);
+        rig->prepare (kTestRate, 256);
+        return rig->render (3 * kSixteenth);
     };
     const auto plain = play();
     processor->pattern.plEq[0][3][1].store (12.0f);
     const auto locked = play();
 
     const auto stepRms = [] (const juce::AudioBuffer<float>& b, int step)
-    { return rmsOf (b, 0, step * kStep + 1000, 4000); };
+    { return rmsOf (b, 0, step * kSixteenth + 1000, 4000); };
     EXPECT_NEAR (kelvotest::decibels (stepRms (locked, 1) / stepRms (plain, 1)), 12.0, 0.3);
     for (int step : { 0, 2 })
         EXPECT_NEAR (kelvotest::decibels (stepRms (locked, step) / stepRms (plain, step)), 0.0, 0.01) << step;
@@ -111,7 +111,7 @@ TEST_F (TrackInserts, EqStepLockChangesOnlyItsOwnStep)
 
 TEST_F (TrackInserts, MarksInEmptySegmentsStillApplyTheirLocks)
 {
-    rig->prepare (kRate, 512);
+    rig->prepare (kTestRate, 512);
     setParam ("eq0", 1.0f);
     processor->pattern.plEq[0][0][4].store (2000.0f); // high-pass lock on step 4
     processor->pattern.plEq[0][0][5].store (300.0f);  // and another on step 5
@@ -132,7 +132,7 @@ TEST_F (TrackInserts, ZeroDriveIsTransparentAndDriveShapesTheWave)
     for (size_t i = 0; i < wave.size(); ++i)
         other[i] = -0.5f * wave[i];
 
-    rig->prepare (kRate, 4096);
+    rig->prepare (kTestRate, 4096);
     const auto clean = inserts (wave, other);
     for (int i = 0; i < 4096; ++i)
     {
@@ -143,7 +143,7 @@ TEST_F (TrackInserts, ZeroDriveIsTransparentAndDriveShapesTheWave)
     // Full drive: the negative half is driven harder than the positive one, and the make-up
     // takes 8.8 dB off.
     setParam ("drive0", 1.0f);
-    rig->prepare (kRate, 4096);
+    rig->prepare (kTestRate, 4096);
     const auto driven = inserts (wave, other);
     const float top = juce::FloatVectorOperations::findMaximum (driven.getReadPointer (0, 2048), 2048);
     const float bottom = -juce::FloatVectorOperations::findMinimum (driven.getReadPointer (0, 2048), 2048);
@@ -159,10 +159,10 @@ TEST_F (TrackInserts, DriveToneFiltersAroundTheShaper)
     // drive's own level.
     const auto low = kelvotest::sine (50.0, 9600, 0.2f);
     setParam ("drive0", 0.3f);
-    rig->prepare (kRate, 9600);
+    rig->prepare (kTestRate, 9600);
     const auto neutral = inserts (low, low);
     processor->effects.driveFx[0].tone.store (1.0f); // high-pass at 600 Hz before and after the shaper
-    rig->prepare (kRate, 9600);
+    rig->prepare (kTestRate, 9600);
     const auto bright = inserts (low, low);
     EXPECT_LT (rmsOf (bright, 0, 4800, 4800), 0.1 * rmsOf (neutral, 0, 4800, 4800));
 }
@@ -228,7 +228,7 @@ protected:
         processor->chain.leaveRestingDrivesOut = leaveOut;
         setParam ("drive3", 0.6f);
         rig->transport.ppq = 0.0;
-        rig->prepare (kRate, 256);
+        rig->prepare (kTestRate, 256);
         auto first = rig->render (before);
         setParam ("drive3", laterDrive);
         auto second = rig->render (after);
@@ -255,10 +255,10 @@ protected:
 TEST_F (RestingDrives, LeftOutTheyRenderTheSameBitsAsTheFullRun)
 {
     // Track 3 is driven, then its drive is turned to 0: it ramps down, then rests.
-    const auto full = play (false, 4 * kStep, 0.0f, 20 * kStep);
-    const auto shortcut = play (true, 4 * kStep, 0.0f, 20 * kStep);
-    EXPECT_TRUE (sameBits (full, shortcut, 0, 24 * kStep));
-    EXPECT_GT (full.getMagnitude (0, 24 * kStep), 0.05f); // the tracks really played
+    const auto full = play (false, 4 * kSixteenth, 0.0f, 20 * kSixteenth);
+    const auto shortcut = play (true, 4 * kSixteenth, 0.0f, 20 * kSixteenth);
+    EXPECT_TRUE (sameBits (full, shortcut, 0, 24 * kSixteenth));
+    EXPECT_GT (full.getMagnitude (0, 24 * kSixteenth), 0.05f); // the tracks really played
     // The shortcut was taken: on every track whose drive sits at 0, and on no other.
     for (int t = 0; t < 8; ++t)
         EXPECT_EQ (processor->chain.driveResting[t], t != 1 && t != 4 && t != 5) << t;
@@ -269,13 +269,13 @@ TEST_F (RestingDrives, AWokenDriveStartsFromSilenceAndCatchesUp)
     // Track 3's drive rests a while at 0 and is then turned up again: it comes back with its filters
     // cleared instead of run through the rest, which the wet ramp from 0 keeps far below hearing,
     // and within half a second nothing tells the two apart.
-    const auto restFor = 8 * kStep, wokenFor = 16 * kStep;
+    const auto restFor = 8 * kSixteenth, wokenFor = 16 * kSixteenth;
     auto rested = [&] (bool leaveOut)
     {
         processor->chain.leaveRestingDrivesOut = leaveOut;
         setParam ("drive3", 0.0f);
         rig->transport.ppq = 0.0;
-        rig->prepare (kRate, 256);
+        rig->prepare (kTestRate, 256);
         auto first = rig->render (restFor);
         setParam ("drive3", 0.5f);
         auto second = rig->render (wokenFor);
@@ -292,7 +292,7 @@ TEST_F (RestingDrives, AWokenDriveStartsFromSilenceAndCatchesUp)
         {
             const float d = std::abs (full.second.getSample (c, i) - shortcut.second.getSample (c, i));
             largestDifference = std::max (largestDifference, d);
-            if (i >= (int) kRate / 2)
+            if (i >= (int) kTestRate / 2)
                 lateDifference = std::max (lateDifference, d);
         }
     EXPECT_LT (largestDifference, 1.0e-3f * full.second.getMagnitude (0, wokenFor));

@@ -7,7 +7,7 @@ using kelvotest::makeBurst;
 
 namespace
 {
-constexpr double kRate = 48000.0;
+using kelvotest::kTestRate;
 
 class TrackSends : public kelvotest::EngineTest
 {
@@ -16,7 +16,7 @@ protected:
     {
         EngineTest::SetUp();
         rig->transport.playing = false;
-        rig->prepare (kRate, 512);
+        rig->prepare (kTestRate, 512);
     }
 
     // The split of a constant block of 1 on track 0: dry, delay send and reverb send, left side.
@@ -45,7 +45,7 @@ protected:
     juce::AudioBuffer<float> hit (int n)
     {
         installSound (*processor, 0, makeBurst (480));
-        rig->prepare (kRate, 512);
+        rig->prepare (kTestRate, 512);
         processor->mailboxes.padHitTrack.store (0);
         return rig->render (n);
     }
@@ -71,7 +71,7 @@ TEST_F (TrackSends, KnobsSplitTheTrackIntoDryAndSends)
     {
         setParam ("delay0", c.delay);
         setParam ("reverb0", c.reverb);
-        rig->prepare (kRate, 512);
+        rig->prepare (kTestRate, 512);
         const auto s = split (64);
         // Every gain arrives on the 32nd sample and stays.
         EXPECT_NEAR (s.dry[31], c.dry, 1.0e-6f) << c.delay << " " << c.reverb;
@@ -108,7 +108,7 @@ TEST_F (TrackSends, LocksTakeHoldThirtyTwoSamplesBeforeTheirStep)
     EXPECT_EQ (processor->chain.sendRides[0].delayLock, 0.25f);
 
     // Marks within the lead of the block start act at once.
-    rig->prepare (kRate, 512);
+    rig->prepare (kTestRate, 512);
     const StepMark early[] = { { 32, 3, false, false } };
     EXPECT_GT (split (8, early, 1).delay[0], 0.0f);
 }
@@ -130,7 +130,7 @@ TEST_F (TrackSends, LocksOfSilentStepsAreIgnoredAndLocksOffClearsThem)
     };
     for (const auto& c : cases)
     {
-        rig->prepare (kRate, 512);
+        rig->prepare (kTestRate, 512);
         const auto s = split (64, &c.mark, 1);
         EXPECT_EQ (s.delay[63], c.changes ? 0.5f : 0.0f) << c.mark.step;
     }
@@ -191,7 +191,7 @@ TEST_F (TrackSends, ReverbSendLeavesATailOnBothSides)
 
 namespace
 {
-constexpr int kStep = 6000; // a sixteenth at 120 BPM
+using kelvotest::kSixteenth;
 
 // Four tracks whose sends shut, open and rest in turn, rendered with the resting sends left out or
 // run in full.
@@ -238,7 +238,7 @@ protected:
         setSends (2, 0.0f, 0.0f);
         setSends (3, 0.0f, 0.0f);
         rig->transport.ppq = 0.0;
-        rig->prepare (kRate, 256);
+        rig->prepare (kTestRate, 256);
         juce::AudioBuffer<float> all (2, 0);
         const auto phase = [&] (int samples)
         {
@@ -246,12 +246,12 @@ protected:
             if (seen != nullptr)
                 seen->emplace_back (processor->chain.restingSends, processor->chain.restingSends + 4);
         };
-        phase (8 * kStep);
+        phase (8 * kSixteenth);
         setSends (1, 0.0f, 0.0f);
-        phase (48 * kStep); // six seconds: the delay's lines and the room die away
+        phase (48 * kSixteenth); // six seconds: the delay's lines and the room die away
         setSends (1, 0.3f, 0.5f);
         setSends (2, 0.7f, 0.2f);
-        phase (8 * kStep);
+        phase (8 * kSixteenth);
         return all;
     }
 
@@ -295,14 +295,14 @@ TEST_F (SendsAtRest, ADelayShutWhileItSoundsRingsOutItsTail)
     processor->chain.leaveRestingSendsOut = true;
     setSends (1, 0.5f, 0.0f);
     rig->transport.ppq = 0.0;
-    rig->prepare (kRate, 256);
-    rig->render (4 * kStep);
+    rig->prepare (kTestRate, 256);
+    rig->render (4 * kSixteenth);
     setSends (1, 0.0f, 0.0f);
     clearPattern (1);
-    const auto tail = rig->render (8 * kStep);
+    const auto tail = rig->render (8 * kSixteenth);
     EXPECT_FALSE (processor->chain.restingSends[1].delay);
     // The hit's third echo, over half a second after the send shut, is still there.
-    EXPECT_GT (tail.getMagnitude (0, 4 * kStep, 4 * kStep), 1.0e-3f);
+    EXPECT_GT (tail.getMagnitude (0, 4 * kSixteenth, 4 * kSixteenth), 1.0e-3f);
 }
 
 TEST_F (SendsAtRest, LoopExportLeavesThemOutWithTheSameBits)
@@ -315,7 +315,7 @@ TEST_F (SendsAtRest, LoopExportLeavesThemOutWithTheSameBits)
     for (const bool leaveOut : { false, true })
     {
         processor->chain.leaveRestingSendsOut = leaveOut;
-        loops[leaveOut ? 1 : 0] = processor->renderLoop ({ 0, 1, 2, 3 }, true, 120.0, kRate);
+        loops[leaveOut ? 1 : 0] = processor->renderLoop ({ 0, 1, 2, 3 }, true, 120.0, kTestRate);
     }
     ASSERT_GT (loops[0].getNumSamples(), 0);
     EXPECT_GT (loops[0].getMagnitude (0, loops[0].getNumSamples()), 0.05f);

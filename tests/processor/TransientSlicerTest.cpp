@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr double kRate = 48000.0;
+using kelvotest::kTestRate;
 
 // A burst of noise that starts at full level and dies away.
 struct Burst
@@ -18,21 +18,21 @@ struct Burst
 SampleBuffer::Ptr bursts (double seconds, const std::vector<Burst>& list, int channels = 2)
 {
     SampleBuffer::Ptr sound = new SampleBuffer();
-    const int frames = (int) std::llround (seconds * kRate);
+    const int frames = (int) std::llround (seconds * kTestRate);
     sound->audio.setSize (channels, frames);
     sound->audio.clear();
     sound->numChannels = channels;
     sound->numSamples = frames;
-    sound->sampleRate = kRate;
+    sound->sampleRate = kTestRate;
     unsigned seed = 7;
     for (const auto& burst : list)
     {
-        const int start = (int) std::llround (burst.at * kRate);
-        const int length = (int) (burst.seconds * kRate);
+        const int start = (int) std::llround (burst.at * kTestRate);
+        const int length = (int) (burst.seconds * kTestRate);
         const auto n = kelvotest::noise (length, burst.level, seed++);
         for (int i = 0; i < length && start + i < frames; ++i)
         {
-            const auto fall = (float) std::exp (-i / (0.01 * kRate));
+            const auto fall = (float) std::exp (-i / (0.01 * kTestRate));
             const float x = burst.noisy ? n[(size_t) i] : ((i & 1) != 0 ? -burst.level : burst.level);
             for (int c = 0; c < channels; ++c)
                 sound->audio.setSample (c, start + i, x * fall * (c == 0 ? 1.0f : -1.0f));
@@ -95,7 +95,7 @@ TEST (TransientSlicer, SoundsWithoutHitsAreOneSlice)
 {
     const std::vector<float> whole { 0.0f };
     EXPECT_EQ (slice (*bursts (2.0, {})), whole) << "silence";
-    EXPECT_EQ (slice (*bursts (1.0 / kRate, { { 0.0 } })), whole) << "one frame";
+    EXPECT_EQ (slice (*bursts (1.0 / kTestRate, { { 0.0 } })), whole) << "one frame";
     EXPECT_EQ (slice (*bursts (0.0, {})), whole) << "no frames";
     // A hit at the very start is slice 0 itself: the first block is never tested.
     EXPECT_EQ (slice (*bursts (2.0, { { 0.0 } })), whole) << "hit at the start";
@@ -163,8 +163,8 @@ TEST (TransientSlicer, BarCountFollowsTheLengthAtTheTempo)
     for (const auto& c : cases)
     {
         SampleBuffer sound;
-        sound.sampleRate = kRate;
-        sound.numSamples = (int) (c.seconds * kRate);
+        sound.sampleRate = kTestRate;
+        sound.numSamples = (int) (c.seconds * kTestRate);
         sound.stretch = c.stretch;
         EXPECT_EQ (slicer::barCount (sound, c.bars, c.bpm), c.expected)
             << c.seconds << " s, stretch " << c.stretch << ", bars " << c.bars << ", " << c.bpm << " BPM";

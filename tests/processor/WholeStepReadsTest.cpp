@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <vector>
 #include "platform/simd/InstructionSet.h"
 #include "processor/WholeStepReads.h"
+#include "support/Signals.h"
 
 namespace
 {
+using kelvotest::sameBits;
+
 // A run with signed zeros, an infinity, a NaN and a denormal among ordinary values, and outputs
 // that already hold sound (negative zeros included) for the reads to add to.
 struct Reads
@@ -30,11 +32,6 @@ struct Reads
         }
     }
 };
-
-bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
-{
-    return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
-}
 
 // Gains as a voice makes them: a float gain and polarity times a pan, one of them a negative zero.
 constexpr double kGainLeft = 0.7 * 0.70710677;

@@ -8,21 +8,21 @@ namespace
 {
 using kelvotest::tempFile;
 
-constexpr double kRate = 8000.0;
+constexpr double kFileRate = 8000.0;
 
 // A mono file: silence, then a full-scale square wave from loudFrom seconds on (a ramp to half scale in the second
 // channel when stereo).
 juce::File lateFile (const juce::String& name, double seconds, double loudFrom, int channels = 1)
 {
-    juce::AudioBuffer<float> audio (channels, (int) (seconds * kRate));
+    juce::AudioBuffer<float> audio (channels, (int) (seconds * kFileRate));
     audio.clear();
-    for (int i = (int) (loudFrom * kRate); i < audio.getNumSamples(); ++i)
+    for (int i = (int) (loudFrom * kFileRate); i < audio.getNumSamples(); ++i)
         audio.setSample (0, i, (i / 20) % 2 == 0 ? 0.5f : -0.5f);
     if (channels > 1)
         for (int i = 0; i < audio.getNumSamples(); ++i)
             audio.setSample (1, i, 0.25f);
     const auto file = tempFile (name);
-    EXPECT_TRUE (kelvotest::writeAudioFile (file, audio, kRate, 32));
+    EXPECT_TRUE (kelvotest::writeAudioFile (file, audio, kFileRate, 32));
     return file;
 }
 
@@ -81,7 +81,7 @@ TEST (CropReading, APreviewIsThirtySecondsAtTheFilesOwnRateWithinTheFile)
         ASSERT_NE (preview, nullptr) << c.start;
         EXPECT_EQ (preview->numSamples, 240000) << c.start;
         EXPECT_EQ (preview->numChannels, 2);
-        EXPECT_DOUBLE_EQ (preview->sampleRate, kRate);
+        EXPECT_DOUBLE_EQ (preview->sampleRate, kFileRate);
         const float expected = c.first >= 80000 ? ((c.first / 20) % 2 == 0 ? 0.5f : -0.5f) : 0.0f;
         EXPECT_FLOAT_EQ (preview->audio.getSample (0, 0), expected) << c.start;
     }

@@ -4,10 +4,11 @@
 #include "samples/SampleRef.h"
 #include "support/AudioFiles.h"
 #include "support/Sandbox.h"
+#include "support/Utf8.h"
 
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using kelvotest::utf8;
 
 juce::Array<SampleRef::Mapping> movesOf (std::initializer_list<SampleRef::Mapping> list)
 {

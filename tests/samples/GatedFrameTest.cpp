@@ -7,7 +7,7 @@ using namespace resynth;
 
 namespace
 {
-std::vector<float> ramp (int length)
+std::vector<float> risingRamp (int length)
 {
     std::vector<float> x ((size_t) length);
     for (int i = 0; i < length; ++i)
@@ -56,7 +56,7 @@ TEST (GatedFrame, GateStopsAtTheNearestCutsInsideTheWindow)
 
 TEST (GatedFrame, FrameHoldsTheWindowedSamplesInsideItsGateOnly)
 {
-    const auto x = ramp (3000);
+    const auto x = risingRamp (3000);
     const auto window = hannWindow (kFrameSize);
     struct Case
     {

@@ -9,11 +9,11 @@ namespace
 constexpr int kPreRoll = 96; // 2 ms at 48 kHz
 constexpr int kSecond = 48000;
 
-std::vector<float> silence (int length = kSecond) { return std::vector<float> ((size_t) length, 0.0f); }
+std::vector<float> silentSignal (int length = kSecond) { return std::vector<float> ((size_t) length, 0.0f); }
 
 std::vector<float> bursts (std::initializer_list<std::pair<int, double>> starts, int length = kSecond)
 {
-    auto x = silence (length);
+    auto x = silentSignal (length);
     int seed = 1;
     for (const auto& [start, amplitude] : starts)
         addNoiseBurst (x, start, amplitude, 0.02, 0.15, seed++);
@@ -34,7 +34,7 @@ TEST (OnsetDetector, FindsAttacksAndSkipsWhatIsNotOne)
     addNoiseBurst (hatOverBass, 24000, 0.6, 0.01, 0.05, 9);
 
     const Case cases[] = {
-        { "silence has no onsets at all", silence(), {} },
+        { "silence has no onsets at all", silentSignal(), {} },
         { "a hit in silence sits 2 ms before it", bursts ({ { 24000, 1.0 } }), { 24000 - kPreRoll } },
         { "a sound from the first sample starts at 0", sineWave (300.0, kSecond), { 0 } },
         { "a hit within 3 ms of the start passes", bursts ({ { 50, 1.0 } }), { 0 } },
@@ -62,7 +62,7 @@ TEST (OnsetDetector, FindsAttacksAndSkipsWhatIsNotOne)
 TEST (OnsetDetector, FirstSoundIsAddedOnlyWhenTheFirstDetectionIsLate)
 {
     // A soft fade-in detected late gets the first audible sample as an extra onset in front.
-    auto x = silence (kSecond);
+    auto x = silentSignal (kSecond);
     for (int i = 4800; i < 19200; ++i)
         x[(size_t) i] = (float) (0.3 * std::sin (0.05 * i) * (i - 4800) / 14400.0);
     addNoiseBurst (x, 24000, 1.0, 0.02, 0.15, 4);

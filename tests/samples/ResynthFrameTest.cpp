@@ -3,12 +3,13 @@
 #include <random>
 #include "samples/ResynthFrame.h"
 #include "samples/SpectralWindows.h"
+#include "support/Signals.h"
 
 using namespace resynth;
 
 namespace
 {
-constexpr double kRate = 48000.0;
+using kelvotest::kTestRate;
 
 // The first analysis frame of a channel at centre, as the frame engine makes it.
 AnalysisFrame firstFrameOf (const std::vector<float>& x, double centre)
@@ -23,7 +24,7 @@ AnalysisFrame firstFrameOf (const std::vector<float>& x, double centre)
     return frame;
 }
 
-std::vector<float> noise (int length, unsigned seed)
+std::vector<float> uniformNoise (int length, unsigned seed)
 {
     std::mt19937 rng (seed);
     std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
@@ -35,7 +36,7 @@ std::vector<float> noise (int length, unsigned seed)
 
 Spectrum synthesise (const AnalysisFrame& frame, const Settings& settings, int length)
 {
-    const auto controls = deriveControls (settings, kRate);
+    const auto controls = deriveControls (settings, kTestRate);
     const auto map = buildTimeMap (std::vector<double> ((size_t) length, 1.0), {}, 1.0, length);
     ResynthState state;
     Spectrum out ((size_t) kHalfBins);
@@ -46,7 +47,7 @@ Spectrum synthesise (const AnalysisFrame& frame, const Settings& settings, int l
 
 TEST (ResynthFrame, NeutralControlsGiveTheAnalysisWithoutItsEdgeBins)
 {
-    const auto x = noise (8192, 1);
+    const auto x = uniformNoise (8192, 1);
     const auto frame = firstFrameOf (x, 4000.0);
     Settings neutral;
     neutral.on = true;
@@ -84,10 +85,10 @@ TEST (ResynthFrame, APeaklessSpectrumIsOneNoisyRegion)
 TEST (ResynthFrame, PitchMovesAPeakRegionByWholeBins)
 {
     // A tone exactly on bin 100; an octave up its region lands around bin 200.
-    const double binHz = kRate / kFrameSize;
+    const double binHz = kTestRate / kFrameSize;
     std::vector<float> x (8192);
     for (size_t i = 0; i < x.size(); ++i)
-        x[i] = (float) (0.5 * std::sin (2.0 * 3.14159265358979 * 100.0 * binHz * (double) i / kRate));
+        x[i] = (float) (0.5 * std::sin (2.0 * 3.14159265358979 * 100.0 * binHz * (double) i / kTestRate));
     const auto frame = firstFrameOf (x, 4000.0);
 
     for (const double pitch : { 12.0, -12.0, 7.0 })
@@ -111,7 +112,7 @@ TEST (SnapGains, ShapeTheLevelAfterEachOnset)
     // Onsets at 1000 and 3400 samples (50 ms apart at 48 kHz) of a uniform map at stretch 1.
     const int length = 20000;
     const auto map = buildTimeMap (std::vector<double> (length, 1.0), {}, 1.0, length);
-    const double tau = 0.012 * kRate;
+    const double tau = 0.012 * kTestRate;
     const double e1 = std::exp (-1.0);
 
     struct Case
@@ -140,7 +141,7 @@ TEST (SnapGains, ShapeTheLevelAfterEachOnset)
         Settings s;
         s.on = true;
         s.snap = c.snap;
-        const auto gains = snapGains ({ 1000, 3400 }, map, length, deriveControls (s, kRate));
+        const auto gains = snapGains ({ 1000, 3400 }, map, length, deriveControls (s, kTestRate));
         ASSERT_EQ ((int) gains.size(), length);
         EXPECT_NEAR (gains[(size_t) c.at], c.expected, 1e-12) << "snap " << c.snap << " at " << c.at;
     }
@@ -155,8 +156,8 @@ TEST (SnapGains, FollowTheOnsetsToTheirOutputPositionsAndNeverGoNegative)
     s.snap = 0.0;
     // Two onsets one input sample apart land two output samples apart; their cuts add up below zero for
     // a while, where the gain holds at 0.
-    const auto gains = snapGains ({ 1000, 1001 }, map, map.outLength(), deriveControls (s, kRate));
-    const double tau = 0.012 * kRate;
+    const auto gains = snapGains ({ 1000, 1001 }, map, map.outLength(), deriveControls (s, kTestRate));
+    const double tau = 0.012 * kTestRate;
     EXPECT_EQ (gains[1999], 1.0);
     EXPECT_EQ (gains[2000], 0.0);
     EXPECT_EQ (gains[2100], 0.0);

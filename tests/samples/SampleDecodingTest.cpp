@@ -22,7 +22,7 @@ protected:
     juce::File folder;
 };
 
-juce::AudioBuffer<float> sine (double rate, double seconds, float amplitude = 0.5f)
+juce::AudioBuffer<float> fiftyHertz (double rate, double seconds, float amplitude = 0.5f)
 {
     juce::AudioBuffer<float> audio (1, (int) std::llround (rate * seconds));
     for (int i = 0; i < audio.getNumSamples(); ++i)
@@ -201,7 +201,7 @@ TEST_F (SampleDecoding, LengthLimitsAtThirtySecondsAndTenMinutes)
     for (const auto& c : cases)
     {
         const auto file = folder.getChildFile (c.name);
-        ASSERT_TRUE (kelvotest::writeAudioFile (file, sine (1000, c.frames / 1000.0), 1000, 16));
+        ASSERT_TRUE (kelvotest::writeAudioFile (file, fiftyHertz (1000, c.frames / 1000.0), 1000, 16));
         const auto d = SampleBank::decode (file, c.crop);
         EXPECT_EQ (d.title, c.title) << c.name;
         EXPECT_EQ (d.detail, c.detail) << c.name;
@@ -225,7 +225,7 @@ TEST_F (SampleDecoding, EveryFailureHasItsTitleAndDetail)
     };
     const Maker cutShort = [] (const juce::File& f)
     {
-        if (! kelvotest::writeAudioFile (f, sine (48000, 1.0), 48000, 16))
+        if (! kelvotest::writeAudioFile (f, fiftyHertz (48000, 1.0), 48000, 16))
             return false;
         juce::MemoryBlock data;
         f.loadFileAsData (data);
@@ -235,9 +235,9 @@ TEST_F (SampleDecoding, EveryFailureHasItsTitleAndDetail)
     const Maker hugeRecipe = [] (const juce::File& f)
     { return f.replaceWithText ("kvdrum 3\nkind=kick\n" + juce::String::repeatedString ("x", 5 * 1024 * 1024)); };
 
-    auto withInfinity = sine (48000, 0.1);
+    auto withInfinity = fiftyHertz (48000, 0.1);
     withInfinity.setSample (0, 100, std::numeric_limits<float>::infinity());
-    auto withNaN = sine (48000, 0.1);
+    auto withNaN = fiftyHertz (48000, 0.1);
     withNaN.setSample (0, 4000, std::numeric_limits<float>::quiet_NaN());
 
     const char* const cantRead = "CAN'T READ THIS FILE";
@@ -251,8 +251,9 @@ TEST_F (SampleDecoding, EveryFailureHasItsTitleAndDetail)
         const char* detail;
     } cases[] = {
         { "cut.wav", cutShort, "FILE IS INCOMPLETE", "Part of the audio is missing" },
-        { "over30.wav", audio (sine (1000, 30.5), 1000, 16), "SAMPLE TOO LONG", "" },
-        { "over600.aif", audio (sine (1000, 600.01), 1000, 16), "SAMPLE TOO LONG", "Max 10 minutes to choose from" },
+        { "over30.wav", audio (fiftyHertz (1000, 30.5), 1000, 16), "SAMPLE TOO LONG", "" },
+        { "over600.aif", audio (fiftyHertz (1000, 600.01), 1000, 16), "SAMPLE TOO LONG",
+          "Max 10 minutes to choose from" },
         { "infinity.wav", audio (withInfinity, 48000, 32), cantRead, "The audio data is damaged" },
         { "nan.wav", audio (withNaN, 48000, 32), cantRead, "The audio data is damaged" },
         { "zeros.wav", audio (constant (4800, 0.0f), 48000, 16), "SAMPLE IS SILENT", "This file contains no audio" },

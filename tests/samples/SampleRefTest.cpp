@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 #include "samples/SampleRef.h"
+#include "support/Utf8.h"
 
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using kelvotest::utf8;
 
 SampleRef fileRef (const char* path, const char* rel, double crop = -1.0)
 {

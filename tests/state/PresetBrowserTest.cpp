@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 #include <map>
 
+#include "platform/RelaxedOrder.h"
 #include "state/PresetBrowser.h"
 #include "state/PresetFiles.h"
 #include "state/StateFixture.h"
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
-
 // Every root attribute and every parameter of a state as text, whatever their order in the tree.
 std::map<juce::String, juce::String> flatten (const juce::ValueTree& state)
 {

@@ -1,12 +1,11 @@
 #include "state/StateFixture.h"
+#include "platform/RelaxedOrder.h"
 #include <cmath>
 
 namespace kelvotest
 {
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
-
 void expectFinite (float v, const juce::String& what) { EXPECT_TRUE (std::isfinite (v)) << what << " = " << v; }
 
 void expectLockSound (float v, const juce::String& what) { EXPECT_FALSE (std::isinf (v)) << what << " = " << v; }

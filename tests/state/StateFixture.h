@@ -11,6 +11,15 @@ juce::String completeStateText (KelvoProcessor& p);
 // Where two texts first differ, with a little context from both; empty when they are equal.
 juce::String firstDifference (const juce::String& a, const juce::String& b);
 
+// An item `times` over, spaced, as the state's lists of steps are written.
+inline juce::String repeated (const juce::String& item, int times)
+{
+    juce::StringArray items;
+    for (int i = 0; i < times; ++i)
+        items.add (item);
+    return items.joinIntoString (" ");
+}
+
 // The host state block of a processor.
 juce::MemoryBlock saveBlock (KelvoProcessor& p);
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "platform/RelaxedOrder.h"
 #include "state/StateFixture.h"
 #include "state/UndoFixture.h"
 #include "state/UndoPoll.h"
 
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
 using kelvotest::UndoFixture;
 using UndoWatch = UndoFixture;
 using PerformUndo = UndoFixture;

@@ -6,6 +6,9 @@
 
 namespace kelvotest
 {
+// The kinds the rich model renders.
+inline constexpr drum::Kind kRichKinds[] = { drum::kSnare, drum::kClap, drum::kClosedHat, drum::kOpenHat };
+
 // A consistent Sound of a kind and version with every value at its row default.
 inline drum::Sound defaultSound (int kind, int version)
 {
@@ -28,6 +31,14 @@ inline int rowOf (const drum::Sound& sound, const char* id)
 inline void setValue (drum::Sound& sound, const char* id, float value)
 {
     const int row = rowOf (sound, id);
+    if (row >= 0)
+        sound.values[static_cast<size_t> (row)] = value;
+}
+
+// Sets a value of a row the sound's version may lack; without the row the sound stays as it is.
+inline void setIfPresent (drum::Sound& sound, const char* id, float value)
+{
+    const int row = drum::findRow (drum::specs (sound.kind, sound.version), id);
     if (row >= 0)
         sound.values[static_cast<size_t> (row)] = value;
 }

@@ -137,7 +137,7 @@ std::vector<int> voiceStarts (const float* samples, int numSamples, float thresh
 
 std::vector<PatternLane> defaultPatternLanes()
 {
-    constexpr int kBeat = 24000, kFourBars = 16 * kBeat;
+    constexpr int kFourBars = 16 * kBeat;
     const auto everyNth = [] (int first, int spacing)
     {
         std::vector<int> out;

@@ -6,6 +6,10 @@
 
 namespace kelvotest
 {
+// A beat and a sixteenth (a step of a pattern) in samples, at the rig's 120 BPM and 48 kHz.
+constexpr int kBeat = 24000;
+constexpr int kSixteenth = kBeat / 4;
+
 // Plays a processor's audio callback as a host does: a play head with tempo, song position, play
 // state and offline flag, blocks of a chosen size and MIDI timed from the start of each render.
 class EngineRig

@@ -11,6 +11,12 @@ namespace kelvotest
 {
 constexpr double kDrumRate = 48000.0;
 
+// A model's two channels as it rendered them, before texture and finishing; the right one empty when mono.
+struct Raw
+{
+    std::vector<double> left, right;
+};
+
 inline size_t sampleAt (double ms) { return static_cast<size_t> (ms * 0.001 * kDrumRate); }
 
 // The largest magnitude between two times in ms (clipped to the signal).

@@ -1,12 +1,17 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 // Test signals and measurements for driving DSP objects alone.
 namespace kelvotest
 {
 constexpr double kTestRate = 48000.0;
+// The host block the tests run a DSP object in, where the block size is not what they check.
+constexpr int kTestBlock = 256;
+
+constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 6.28318530717958647692;
 
 inline std::vector<float> sine (double hz, int numSamples, float amplitude = 1.0f, double rate = kTestRate)
@@ -66,6 +71,12 @@ inline int firstAbove (const std::vector<float>& x, int from, float threshold)
         if (std::abs (x[i]) > threshold)
             return (int) i;
     return -1;
+}
+
+// Bit for bit the same samples: signed zeros, infinities and NaNs told apart as they are stored.
+inline bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
 }
 
 // Walks a signal held in `left` (and `right`, when not null) a block at a time, as the audio callback

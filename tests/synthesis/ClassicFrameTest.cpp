@@ -114,12 +114,7 @@ TEST (ClassicFrame, FullCoreWidthGivesTheRightChannelNoiseOfItsOwn)
 
 namespace
 {
-void setIfPresent (drum::Sound& sound, const char* id, float value)
-{
-    const int row = drum::findRow (drum::specs (sound.kind, sound.version), id);
-    if (row >= 0)
-        sound.values[static_cast<size_t> (row)] = value;
-}
+using kelvotest::setIfPresent;
 
 // The whole 2.5 s of the model, then texture, grit and finishing: what a render gave before it could
 // stop early.

@@ -15,12 +15,8 @@
 namespace
 {
 using kelvotest::peakBetween;
+using kelvotest::Raw;
 using kelvotest::setValue;
-
-struct Raw
-{
-    std::vector<double> left, right;
-};
 
 Raw renderRaw (const drum::Sound& sound)
 {

@@ -8,13 +8,9 @@
 namespace
 {
 using kelvotest::peakBetween;
+using kelvotest::Raw;
 using kelvotest::rmsBetween;
 using kelvotest::setValue;
-
-struct Raw
-{
-    std::vector<double> left, right;
-};
 
 Raw renderModel (const drum::Sound& sound)
 {

@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace
 {
 KELVO_WIDE_TARGET void sinesOfFour (const double* angles, double* sines)

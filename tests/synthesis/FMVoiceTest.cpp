@@ -5,6 +5,7 @@
 #include "support/AllocationCounter.h"
 #include "support/BusyFmPatch.h"
 #include "support/DrumSounds.h"
+#include "support/Signals.h"
 #include "platform/simd/InstructionSet.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +17,9 @@
 namespace
 {
 using kelvotest::defaultSound;
+using kelvotest::kPi;
+using kelvotest::kTestRate;
 using kelvotest::setValue;
-
-constexpr double kRate = 48000.0;
-constexpr double kPi = 3.141592653589793;
 
 drum::Sound fmSound (std::initializer_list<std::pair<const char*, float>> values)
 {
@@ -83,11 +83,11 @@ TEST (FMRender, LengthFollowsTheDecayUpToTwoAndAHalfSeconds)
 TEST (FMRender, CoreWidthDecidesWhetherTheRightChannelExists)
 {
     std::vector<double> left, right { 0.5 };
-    drum::renderFMRaw (fmSound ({ { "coreWidth", 0.0f } }), kRate, left, right);
+    drum::renderFMRaw (fmSound ({ { "coreWidth", 0.0f } }), kTestRate, left, right);
     EXPECT_FALSE (left.empty());
     EXPECT_TRUE (right.empty());
 
-    drum::renderFMRaw (fmSound ({ { "coreWidth", 0.3f } }), kRate, left, right);
+    drum::renderFMRaw (fmSound ({ { "coreWidth", 0.3f } }), kTestRate, left, right);
     ASSERT_EQ (right.size(), left.size());
     EXPECT_NE (right, left);
 }
@@ -96,8 +96,8 @@ TEST (FMRender, SameSoundRendersTheSameSamples)
 {
     const auto sound = fmSound ({ { "coreWidth", 0.6f }, { "click", 0.5f }, { "feedback", 0.7f }, { "seed", 99.0f } });
     std::vector<double> l1, r1, l2, r2;
-    drum::renderFMRaw (sound, kRate, l1, r1);
-    drum::renderFMRaw (sound, kRate, l2, r2);
+    drum::renderFMRaw (sound, kTestRate, l1, r1);
+    drum::renderFMRaw (sound, kTestRate, l2, r2);
     EXPECT_EQ (l1, l2);
     EXPECT_EQ (r1, r2);
 }
@@ -105,24 +105,24 @@ TEST (FMRender, SameSoundRendersTheSameSamples)
 TEST (FMVoice, FirstSampleCarriesTheClickButNoCarrier)
 {
     drum::FMVoice voice;
-    voice.start (fmPatchOf ({ { "click", 0.0f }, { "op2Index", 10.0f } }), kRate, 0, 0, 1, 1, 0,
+    voice.start (fmPatchOf ({ { "click", 0.0f }, { "op2Index", 10.0f } }), kTestRate, 0, 0, 1, 1, 0,
                  simd::activeInstructionSet());
     const auto quiet = play (voice, 2);
     EXPECT_EQ (quiet.left[0], 0.0);
     EXPECT_NE (quiet.left[1], 0.0);
 
-    voice.start (fmPatchOf ({ { "click", 1.0f } }), kRate, 0, 0, 1, 1, 0, simd::activeInstructionSet());
+    voice.start (fmPatchOf ({ { "click", 1.0f } }), kTestRate, 0, 0, 1, 1, 0, simd::activeInstructionSet());
     EXPECT_NE (play (voice, 1).left[0], 0.0);
 
     // With an attack both the carrier and the click start from nothing.
-    voice.start (fmPatchOf ({ { "click", 1.0f } }), kRate, 0, 0.01, 1, 1, 0, simd::activeInstructionSet());
+    voice.start (fmPatchOf ({ { "click", 1.0f } }), kTestRate, 0, 0.01, 1, 1, 0, simd::activeInstructionSet());
     EXPECT_EQ (play (voice, 1).left[0], 0.0);
 }
 
 TEST (FMVoice, MonoVoiceWritesOneValueToBothChannels)
 {
     drum::FMVoice voice;
-    voice.start (fmPatchOf ({ { "click", 0.5f }, { "coreWidth", 0.0f } }), kRate, 0, 0, 1, 1, 0,
+    voice.start (fmPatchOf ({ { "click", 0.5f }, { "coreWidth", 0.0f } }), kTestRate, 0, 0, 1, 1, 0,
                  simd::activeInstructionSet());
     const auto out = play (voice, 4000);
     EXPECT_EQ (out.left, out.right);
@@ -142,7 +142,7 @@ TEST (FMVoice, WideVoiceStartsItsRightOperatorsApart)
     for (const auto& c : cases)
     {
         drum::FMVoice voice;
-        voice.start (fmPatchOf ({ { "coreWidth", c.width } }), kRate, 0, 0, 1, 1, 0, simd::activeInstructionSet());
+        voice.start (fmPatchOf ({ { "coreWidth", c.width } }), kTestRate, 0, 0, 1, 1, 0, simd::activeInstructionSet());
         EXPECT_TRUE (voice.stereo);
         for (int op = 0; op < 4; ++op)
         {
@@ -173,8 +173,8 @@ TEST (FMVoice, WidthLeavesTheLeftChannelAloneExceptForTwoCarriers)
                                 { "drop", 12.0f } });
         };
         drum::FMVoice mono, wide;
-        mono.start (patchWith (0.0f), kRate, 0, 0, 1, 1, 0.5, simd::activeInstructionSet());
-        wide.start (patchWith (0.7f), kRate, 0, 0, 1, 1, 0.5, simd::activeInstructionSet());
+        mono.start (patchWith (0.0f), kTestRate, 0, 0, 1, 1, 0.5, simd::activeInstructionSet());
+        wide.start (patchWith (0.7f), kTestRate, 0, 0, 1, 1, 0.5, simd::activeInstructionSet());
         const auto monoOut = play (mono, 6000, 0.3);
         const auto wideOut = play (wide, 6000, 0.3);
         if (routing == 1)
@@ -204,15 +204,17 @@ TEST (FMVoice, SeedPicksTheClickNoise)
         drum::FMPatch patch;
         patch.seed = c.seed;
         drum::FMVoice voice;
-        voice.start (patch, kRate, 0, 0, 1, 1, 0, simd::activeInstructionSet());
+        voice.start (patch, kTestRate, 0, 0, 1, 1, 0, simd::activeInstructionSet());
         EXPECT_EQ (voice.noiseState[0], c.left) << c.seed;
         EXPECT_EQ (voice.noiseState[1], c.right) << c.seed;
     }
 
     // Different seeds give different clicks.
     drum::FMVoice a, b;
-    a.start (fmPatchOf ({ { "click", 1.0f }, { "seed", 1.0f } }), kRate, 0, 0, 1, 1, 0, simd::activeInstructionSet());
-    b.start (fmPatchOf ({ { "click", 1.0f }, { "seed", 2.0f } }), kRate, 0, 0, 1, 1, 0, simd::activeInstructionSet());
+    a.start (fmPatchOf ({ { "click", 1.0f }, { "seed", 1.0f } }), kTestRate, 0, 0, 1, 1, 0,
+             simd::activeInstructionSet());
+    b.start (fmPatchOf ({ { "click", 1.0f }, { "seed", 2.0f } }), kTestRate, 0, 0, 1, 1, 0,
+             simd::activeInstructionSet());
     EXPECT_NE (play (a, 100).left, play (b, 100).left);
 }
 
@@ -232,7 +234,7 @@ TEST (FMVoice, VelocityAndBrightnessScaleTheModulationDepth)
     for (const auto& c : cases)
     {
         drum::FMVoice voice;
-        voice.start (patch, kRate, 0, 0, 1, c.velocity, c.brightness, simd::activeInstructionSet());
+        voice.start (patch, kTestRate, 0, 0, 1, c.velocity, c.brightness, simd::activeInstructionSet());
         EXPECT_EQ (voice.patch.opIndex[0], 0.0);
         for (int op = 1; op < 4; ++op)
             EXPECT_DOUBLE_EQ (voice.patch.opIndex[op], patch.opIndex[op] * c.factor)
@@ -249,20 +251,20 @@ TEST (FMVoice, DecayScaleOnlyEverShortens)
     patch.opDecay[3] = 0.3;
 
     drum::FMVoice voice;
-    voice.start (patch, kRate, 0, 0, 0.5, 1, 0, simd::activeInstructionSet());
+    voice.start (patch, kTestRate, 0, 0, 0.5, 1, 0, simd::activeInstructionSet());
     EXPECT_DOUBLE_EQ (voice.patch.decay, 0.4);
     EXPECT_DOUBLE_EQ (voice.patch.opDecay[2], 0.1);
     EXPECT_DOUBLE_EQ (voice.length, 0.4 * 1.2 + 0.05);
 
-    voice.start (patch, kRate, 0, 0, 2.0, 1, 0, simd::activeInstructionSet());
+    voice.start (patch, kTestRate, 0, 0, 2.0, 1, 0, simd::activeInstructionSet());
     EXPECT_DOUBLE_EQ (voice.patch.decay, 0.8);
     EXPECT_DOUBLE_EQ (voice.patch.opDecay[3], 0.3);
     EXPECT_DOUBLE_EQ (voice.length, 0.8 * 1.2 + 0.05);
 
     // The attack comes on top; a negative attack counts as none.
-    voice.start (patch, kRate, 0, 0.25, 1, 1, 0, simd::activeInstructionSet());
+    voice.start (patch, kTestRate, 0, 0.25, 1, 1, 0, simd::activeInstructionSet());
     EXPECT_DOUBLE_EQ (voice.length, 0.25 + 0.8 * 1.2 + 0.05);
-    voice.start (patch, kRate, 0, -1.0, 1, 1, 0, simd::activeInstructionSet());
+    voice.start (patch, kTestRate, 0, -1.0, 1, 1, 0, simd::activeInstructionSet());
     EXPECT_DOUBLE_EQ (voice.attack, 0.0);
 }
 
@@ -270,7 +272,7 @@ TEST (FMVoice, DecayScaleOnlyEverShortens)
 int risingCrossings (const Rendered& out, double from, double to)
 {
     int count = 0;
-    for (auto i = static_cast<size_t> (from * kRate); i < static_cast<size_t> (to * kRate); ++i)
+    for (auto i = static_cast<size_t> (from * kTestRate); i < static_cast<size_t> (to * kTestRate); ++i)
         if (out.left[i - 1] < 0.0 && out.left[i] >= 0.0)
             ++count;
     return count;
@@ -291,8 +293,8 @@ TEST (FMVoice, PlainSineSoundsAtTheTransposedPitch)
         const auto patch = fmPatchOf (
             { { "algo", 0.0f }, { "pitch", 500.0f }, { "op2Index", 0.0f }, { "decay", 2000.0f } });
         drum::FMVoice voice;
-        voice.start (patch, kRate, c.semitones, 0, 1, 1, 0, simd::activeInstructionSet());
-        const auto out = play (voice, static_cast<size_t> (0.5 * kRate), c.pitchOffset);
+        voice.start (patch, kTestRate, c.semitones, 0, 1, 1, 0, simd::activeInstructionSet());
+        const auto out = play (voice, static_cast<size_t> (0.5 * kTestRate), c.pitchOffset);
         EXPECT_NEAR (risingCrossings (out, 0.1, 0.4), c.hz * 0.3, 1.5) << c.semitones << " " << c.pitchOffset;
     }
 }
@@ -304,10 +306,10 @@ TEST (FMVoice, OperatorFrequenciesStopAtTheOversampledLimit)
     // 4 x 0.45 turns, which wraps once.
     const auto patch = fmPatchOf ({ { "pitch", 2000.0f }, { "op2Ratio", 16.0f }, { "drop", 0.0f } });
     drum::FMVoice voice;
-    voice.start (patch, kRate, 24, 0, 1, 1, 0, simd::activeInstructionSet());
+    voice.start (patch, kTestRate, 24, 0, 1, 1, 0, simd::activeInstructionSet());
     play (voice, 1);
     EXPECT_NEAR (voice.phase[0][1], 4.0 * 0.45 * 2.0 * kPi - 2.0 * kPi, 1e-9);
-    EXPECT_NEAR (voice.phase[0][0], 4.0 * 8000.0 * 2.0 * kPi / (4.0 * kRate), 1e-9);
+    EXPECT_NEAR (voice.phase[0][0], 4.0 * 8000.0 * 2.0 * kPi / (4.0 * kTestRate), 1e-9);
 }
 
 TEST (FMVoice, StaysFiniteAtExtremePitches)
@@ -336,7 +338,7 @@ TEST (FMVoice, StaysFiniteAtExtremePitches)
                                             { "coreWidth", 1.0f },
                                             { "decay", 500.0f } });
             drum::FMVoice voice;
-            voice.start (patch, kRate, c.semitones, 0, 1, 1, 1, simd::activeInstructionSet());
+            voice.start (patch, kTestRate, c.semitones, 0, 1, 1, 1, simd::activeInstructionSet());
             bool finite = true;
             double peak = 0.0;
             while (voice.time < voice.length)
@@ -381,7 +383,7 @@ TEST (FMVoice, ExtremeAnglesStayDefinedAndFinite)
                 for (int op = 1; op < 4; ++op)
                     patch.opIndex[op] = c.index;
                 drum::FMVoice voice;
-                voice.start (patch, kRate, 0, 0, 1, 1, 0, simd::activeInstructionSet());
+                voice.start (patch, kTestRate, 0, 0, 1, 1, 0, simd::activeInstructionSet());
                 bool finite = true;
                 double peak = 0.0;
                 for (int i = 0; i < 2000; ++i)
@@ -554,14 +556,14 @@ TEST (FMVoice, RestartForgetsThePreviousNote)
 {
     const auto patch = fmPatchOf ({ { "feedback", 0.6f }, { "click", 0.7f }, { "coreWidth", 0.4f }, { "algo", 3.0f } });
     drum::FMVoice fresh;
-    fresh.start (patch, kRate, 3, 0.002, 1, 0.7, 0.2, simd::activeInstructionSet());
+    fresh.start (patch, kTestRate, 3, 0.002, 1, 0.7, 0.2, simd::activeInstructionSet());
     const auto expected = play (fresh, 3000, 0.5);
 
     drum::FMVoice reused;
     reused.start (fmPatchOf ({ { "algo", 1.0f }, { "drive", 1.0f }, { "lp", 1000.0f } }), 44100.0, -5, 0, 1, 1, -1,
                   simd::activeInstructionSet());
     play (reused, 5000);
-    reused.start (patch, kRate, 3, 0.002, 1, 0.7, 0.2, simd::activeInstructionSet());
+    reused.start (patch, kTestRate, 3, 0.002, 1, 0.7, 0.2, simd::activeInstructionSet());
     const auto again = play (reused, 3000, 0.5);
 
     EXPECT_EQ (again.left, expected.left);
@@ -584,7 +586,7 @@ TEST (FMVoice, WideOperatorsGiveTheNarrowOperatorsSamplesToTheBit)
         const float width = variant < 4 ? 0.7f : 0.0f; // stereo, then mono
         const auto patch = kelvotest::busyFmPatch (routing, width, 0.4f);
         drum::FMVoice wide;
-        wide.start (patch, kRate, 2, 0.003, 1, 0.9, 0.3, simd::activeInstructionSet());
+        wide.start (patch, kTestRate, 2, 0.003, 1, 0.9, 0.3, simd::activeInstructionSet());
         ASSERT_TRUE (wide.wideOperators) << "routing " << routing << ", width " << width;
         auto narrow = wide;
         narrow.wideOperators = false;
@@ -619,7 +621,7 @@ TEST (FMVoice, StartAndNextNeverAllocate)
     long allocations = 0;
     {
         kelvotest::AllocationCounter counter;
-        voice.start (patch, kRate, 2, 0.01, 0.8, 0.9, 0.3, simd::activeInstructionSet());
+        voice.start (patch, kTestRate, 2, 0.01, 0.8, 0.9, 0.3, simd::activeInstructionSet());
         for (int i = 0; i < 120000; ++i)
         {
             double l = 0.0, r = 0.0;

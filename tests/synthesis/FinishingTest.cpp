@@ -1,4 +1,5 @@
 #include "synthesis/Finishing.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,9 @@
 
 namespace
 {
+using kelvotest::kPi;
+
 constexpr float kMinusOneDb = 0.8912509381337456f;
-constexpr double kPi = 3.141592653589793;
 
 std::vector<double> impulseThenSilence (size_t length, double height = 1.0)
 {
@@ -108,7 +110,7 @@ TEST (Finish, StereoPeakIsSharedByBothChannels)
     EXPECT_FLOAT_EQ (out.getSample (0, 1), kMinusOneDb * 0.5f);
 }
 
-juce::AudioBuffer<float> sine (double hz, int samples, int channels = 1, float amplitude = 0.5f)
+juce::AudioBuffer<float> sineBuffer (double hz, int samples, int channels = 1, float amplitude = 0.5f)
 {
     juce::AudioBuffer<float> buffer (channels, samples);
     for (int ch = 0; ch < channels; ++ch)
@@ -125,19 +127,19 @@ TEST (Loudness, EmptyBufferMeasuresMinus120)
 
 TEST (Loudness, SameSignalInBothChannelsMeasuresAsMono)
 {
-    EXPECT_NEAR (drum::loudnessDb (sine (1000, 9600, 2)), drum::loudnessDb (sine (1000, 9600, 1)), 1e-9);
+    EXPECT_NEAR (drum::loudnessDb (sineBuffer (1000, 9600, 2)), drum::loudnessDb (sineBuffer (1000, 9600, 1)), 1e-9);
 }
 
 TEST (Loudness, SoundsShorterThanTheWindowCountAgainstTheWholeWindow)
 {
-    const double full = drum::loudnessDb (sine (1000, 9600));
-    const double half = drum::loudnessDb (sine (1000, 2400));
+    const double full = drum::loudnessDb (sineBuffer (1000, 9600));
+    const double half = drum::loudnessDb (sineBuffer (1000, 2400));
     EXPECT_NEAR (full - half, 10.0 * std::log10 (2.0), 0.1);
 }
 
 TEST (Loudness, LoudestTenthOfASecondCounts)
 {
-    auto buffer = sine (1000, 48000, 1, 0.05f);
+    auto buffer = sineBuffer (1000, 48000, 1, 0.05f);
     const double quiet = drum::loudnessDb (buffer);
     for (int i = 20000; i < 24800; ++i)
         buffer.setSample (0, i, buffer.getSample (0, i) * 10.0f);
@@ -146,9 +148,9 @@ TEST (Loudness, LoudestTenthOfASecondCounts)
 
 TEST (Loudness, WeightingCutsLowsAndLiftsHighs)
 {
-    const double low = drum::loudnessDb (sine (50, 9600));
-    const double mid = drum::loudnessDb (sine (1000, 9600));
-    const double high = drum::loudnessDb (sine (10000, 9600));
+    const double low = drum::loudnessDb (sineBuffer (50, 9600));
+    const double mid = drum::loudnessDb (sineBuffer (1000, 9600));
+    const double high = drum::loudnessDb (sineBuffer (10000, 9600));
     EXPECT_LT (low, mid - 25.0);
     EXPECT_GT (high, mid + 3.0);
     EXPECT_LT (high, mid + 7.0);

@@ -10,6 +10,7 @@
 #include "synthesis/StyleForKind.h"
 
 #include "support/DrumSounds.h"
+#include "support/MakeNewOdds.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,8 @@
 
 namespace
 {
+using kelvotest::kMakeNewOdds;
 using kelvotest::valueOf;
-
-constexpr drum::TextureOdds kOdds { 0.45, 0.5, 0.4, 0.3, 0.2 };
 
 drum::Style styleOf (int kind, std::vector<drum::Seed> seeds)
 {
@@ -46,7 +46,7 @@ TEST (Generator, SeedlessFmStyleHandsOverToFreeFm)
 {
     const auto seedless = styleOf (drum::kFm, {});
     std::mt19937 a (4242), b (4242);
-    const auto generated = drum::generate (seedless, a, kOdds);
+    const auto generated = drum::generate (seedless, a, kMakeNewOdds);
     const auto free = drum::generateFMFree (b);
     EXPECT_EQ (drum::toRecipe (generated), drum::toRecipe (free));
     EXPECT_EQ (a(), b());
@@ -59,7 +59,7 @@ TEST (Generator, SeedlessDrumStyleGivesTheDefaultSoundWithoutADraw)
         drum::Style seedless;
         seedless.kind = kind;
         std::mt19937 a (7), b (7);
-        const auto sound = drum::generate (seedless, a, kOdds);
+        const auto sound = drum::generate (seedless, a, kMakeNewOdds);
         EXPECT_EQ (sound.kind, -1);
         EXPECT_EQ (sound.version, 3);
         EXPECT_TRUE (sound.values.empty());
@@ -75,7 +75,7 @@ TEST (Generator, EveryKindGivesANamedSoundInsideItsRanges)
         std::mt19937 rng (100 + kind);
         for (int i = 0; i < 3; ++i)
         {
-            const auto sound = drum::generate (drum::style (kind), rng, kOdds);
+            const auto sound = drum::generate (drum::style (kind), rng, kMakeNewOdds);
             SCOPED_TRACE (sound.name.toStdString());
             ASSERT_EQ (sound.kind, kind);
             EXPECT_TRUE (nameFits (sound.name, kind)) << sound.name;
@@ -110,7 +110,7 @@ TEST (Generator, ASingleSeedVariesOnlySlightlyAroundItself)
     std::mt19937 rng (55);
     for (int i = 0; i < 3; ++i)
     {
-        const auto sound = drum::generate (single, rng, kOdds);
+        const auto sound = drum::generate (single, rng, kMakeNewOdds);
         ASSERT_EQ (sound.values.size(), schema.size());
         for (size_t r = 0; r < schema.size(); ++r)
         {
@@ -192,7 +192,7 @@ TEST (Generator, TextureFollowsItsOdds)
 long outputsUsed (const drum::Style& style, unsigned seed, drum::Sound& sound)
 {
     std::mt19937 rng (seed), follower (seed);
-    sound = drum::generate (style, rng, kOdds);
+    sound = drum::generate (style, rng, kMakeNewOdds);
     for (long n = 0; n < 10000000; ++n)
     {
         if (follower == rng)
@@ -234,7 +234,7 @@ TEST (Generator, NoiseFloorNeverOutlastsTheDrySound)
         int capped = 0;
         for (int i = 0; i < 4; ++i)
         {
-            const auto sound = drum::generate (drum::style (kind), rng, kOdds);
+            const auto sound = drum::generate (drum::style (kind), rng, kMakeNewOdds);
             if (! (valueOf (sound, "floor") > 0.0f || valueOf (sound, "crackle") > 0.0f))
                 continue;
             auto dry = sound;
@@ -270,7 +270,7 @@ TEST (Generator, NearlyEverySoundOfEveryStyleLandsInOrNearItsBox)
         int near = 0;
         for (int i = 0; i < kSounds; ++i)
         {
-            const auto sound = drum::generate (style, rng, kOdds);
+            const auto sound = drum::generate (style, rng, kMakeNewOdds);
             near += drum::outsideBox (style, drum::measure (kind, drum::render (sound))) <= kNear ? 1 : 0;
         }
         EXPECT_GE (near, kSounds * 9 / 10) << drum::kindName (kind);

@@ -16,14 +16,8 @@
 
 namespace
 {
-constexpr drum::Kind kRichKinds[] = { drum::kSnare, drum::kClap, drum::kClosedHat, drum::kOpenHat };
-
-void setIfPresent (drum::Sound& sound, const char* id, float value)
-{
-    const int row = drum::findRow (drum::specs (sound.kind, sound.version), id);
-    if (row >= 0)
-        sound.values[static_cast<size_t> (row)] = value;
-}
+using kelvotest::kRichKinds;
+using kelvotest::setIfPresent;
 
 void expectSameFinish (const drum::Sound& sound, const std::string& name)
 {

@@ -12,9 +12,8 @@
 
 namespace
 {
+using kelvotest::kRichKinds;
 using kelvotest::setValue;
-
-constexpr drum::Kind kRichKinds[] = { drum::kSnare, drum::kClap, drum::kClosedHat, drum::kOpenHat };
 
 drum::Sound rich (drum::Kind kind, int version = 3)
 {

@@ -7,6 +7,7 @@
 #include "synthesis/StyleForKind.h"
 
 #include "support/DrumSounds.h"
+#include "support/MakeNewOdds.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,16 @@
 
 namespace
 {
+using kelvotest::kMakeNewOdds;
 using kelvotest::valueOf;
 
-constexpr drum::TextureOdds kOdds { 0.45, 0.5, 0.4, 0.3, 0.2 };
 const char* const kKeptRows[] = { "loudNorm", "floor",     "floorLen", "crackle", "crackleLvl",
                                   "width",    "coreWidth", "bursts",   "algo" };
 
 drum::Sound generated (int kind, unsigned seed)
 {
     std::mt19937 rng (seed);
-    return drum::generate (drum::style (kind), rng, kOdds);
+    return drum::generate (drum::style (kind), rng, kMakeNewOdds);
 }
 
 TEST (SoundTweak, KeepsTheChosenRowsAndRedrawsTheSeed)

@@ -3,15 +3,15 @@
 #include <cmath>
 #include "host/EditorSnapshot.h"
 #include "processor/PluginProcessor.h"
+#include "support/ActionBarIcons.h"
 #include "support/EditorFixture.h"
 #include "support/Mouse.h"
 #include "support/MouseGestures.h"
 
 namespace
 {
+using kelvotest::actionIcon;
 using kelvotest::MouseGestures;
-
-juce::Point<float> at (int action) { return { MidiActionBar::iconCentreX (action), MidiActionBar::kIconCentreY }; }
 
 // A processor and its window; the action bar is worked with the mouse as a producer works it.
 class EditorActions : public kelvotest::EditorTest
@@ -39,11 +39,11 @@ TEST_F (EditorActions, ClearPatternAsksFirstThenClearsStepsAutomationAndFill)
     processor->setStateProperty ("fillData3", p.patternToString (3));
     MouseGestures m (bar());
 
-    m.click (at (MidiActionBar::clearPattern));
+    m.click (actionIcon (MidiActionBar::clearPattern));
     EXPECT_TRUE (bar().clearArmed) << "the question shows";
     EXPECT_NE (p.activeMask[3].load(), 0u) << "nothing is cleared on the first click";
 
-    m.click (at (MidiActionBar::clearPattern));
+    m.click (actionIcon (MidiActionBar::clearPattern));
     EXPECT_EQ (p.activeMask[3].load(), 0u);
     EXPECT_EQ (p.patternLengths[3].load(), 32);
     for (int s = 0; s < 32; ++s)
@@ -60,14 +60,14 @@ TEST_F (EditorActions, ClearPatternAsksFirstThenClearsStepsAutomationAndFill)
 TEST_F (EditorActions, APressElsewhereInTheWindowDisarmsClear)
 {
     MouseGestures m (bar());
-    m.click (at (MidiActionBar::clearPattern));
+    m.click (actionIcon (MidiActionBar::clearPattern));
     ASSERT_TRUE (bar().clearArmed);
-    editor().mouseDown (kelvotest::mouseAt (editor().actionBar, at (MidiActionBar::clearPattern)));
+    editor().mouseDown (kelvotest::mouseAt (editor().actionBar, actionIcon (MidiActionBar::clearPattern)));
     EXPECT_TRUE (bar().clearArmed) << "a press on the bar itself is the bar's to judge";
 
     editor().mouseDown (kelvotest::mouseAt (editor().stepGrid, { 40.0f, 80.0f }));
     EXPECT_FALSE (bar().clearArmed);
-    m.click (at (MidiActionBar::clearPattern));
+    m.click (actionIcon (MidiActionBar::clearPattern));
     EXPECT_EQ (processor->pattern.activeMask[0].load(), PatternModel::kDefaultPattern[0]) << "the click only armed";
 }
 
@@ -77,7 +77,7 @@ TEST_F (EditorActions, FirstFillIsAVariationOfTheMainPatternAndTogglingBackResto
     const auto main = patternText (0);
     MouseGestures m (bar());
 
-    m.click (at (MidiActionBar::toggleFill));
+    m.click (actionIcon (MidiActionBar::toggleFill));
     EXPECT_TRUE (processor->isFillOn (0));
     EXPECT_TRUE (bar().fillLit);
     EXPECT_EQ (state ("fillMain0").toString(), main);
@@ -87,13 +87,13 @@ TEST_F (EditorActions, FirstFillIsAVariationOfTheMainPatternAndTogglingBackResto
     EXPECT_EQ (editor().stepGrid.activeMask, processor->pattern.activeMask[0].load());
     const auto fill = patternText (0);
 
-    m.click (at (MidiActionBar::toggleFill));
+    m.click (actionIcon (MidiActionBar::toggleFill));
     EXPECT_FALSE (processor->isFillOn (0));
     EXPECT_FALSE (bar().fillLit);
     EXPECT_EQ (patternText (0), main);
     EXPECT_EQ (editor().stepGrid.activeMask, PatternModel::kDefaultPattern[0]);
 
-    m.click (at (MidiActionBar::toggleFill));
+    m.click (actionIcon (MidiActionBar::toggleFill));
     EXPECT_EQ (patternText (0), fill) << "a stored fill comes back unchanged";
     EXPECT_EQ (editor().fillHistory[0].size(), 1) << "and is not rolled again";
 }
@@ -102,7 +102,7 @@ TEST_F (EditorActions, RandomizeVelocityDraggedEightyUpReachesItsTargets)
 {
     selectTrack (1);
     MouseGestures m (bar());
-    const auto v = at (MidiActionBar::randomVelocity);
+    const auto v = actionIcon (MidiActionBar::randomVelocity);
     m.press (v);
     const auto& dice = editor().velocityDice;
     for (int i = 0; i < 96; ++i)
@@ -160,7 +160,7 @@ TEST_F (EditorActions, RandomizePanDragsThePansTowardTheirTargetsAndShowsTheLane
 {
     selectTrack (2);
     MouseGestures m (bar());
-    const auto p = at (MidiActionBar::pan);
+    const auto p = actionIcon (MidiActionBar::pan);
     m.press (p);
     for (float target : editor().panDiceTargets)
     {

@@ -7,16 +7,20 @@
 #include "support/MouseGestures.h"
 #include "support/EditorFixture.h"
 #include "support/RepaintProbe.h"
+#include "support/StepGridDesign.h"
 
 namespace
 {
+using kelvotest::kCellY;
+using kelvotest::kE;
+using kelvotest::kHeaderY;
+using kelvotest::kNudgeY;
+using kelvotest::kP;
+using kelvotest::middleX;
 using kelvotest::MouseGestures;
 
-constexpr float kE = 15.8125f, kP = 17.8125f;
-float middleX (int step) { return 12.0f + (float) step * kP + kE / 2.0f; }
 float rightHalfX (int step) { return 12.0f + (float) step * kP + kE - 2.0f; }
 float leftHalfX (int step) { return 12.0f + (float) step * kP + 2.0f; }
-constexpr float kNudgeY = 8.0f, kHeaderY = 24.0f, kCellY = 80.0f;
 
 // A processor and its window; the step grid is worked with the mouse as a producer works it.
 class EditorGrid : public kelvotest::EditorTest

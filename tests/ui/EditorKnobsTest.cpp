@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include "host/EditorSnapshot.h"
+#include "platform/RelaxedOrder.h"
 #include "processor/PluginProcessor.h"
 #include "support/EditorFixture.h"
 #include "support/MouseGestures.h"
@@ -9,7 +10,6 @@
 namespace
 {
 using kelvotest::MouseGestures;
-constexpr auto relaxed = std::memory_order_relaxed;
 
 // Counts the change gestures a parameter receives.
 struct GestureCount : juce::AudioProcessorParameter::Listener

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include "host/EditorSnapshot.h"
+#include "platform/RelaxedOrder.h"
 #include "processor/PluginProcessor.h"
 #include "support/EditorFixture.h"
 #include "support/Mouse.h"
@@ -10,7 +11,6 @@
 namespace
 {
 using kelvotest::MouseGestures;
-constexpr auto relaxed = std::memory_order_relaxed;
 
 // The window with a track selected, worked as a producer works it: selections, lock dots and clears.
 class EditorLocks : public kelvotest::EditorTest

@@ -3,13 +3,14 @@
 
 #include "processor/PluginProcessor.h"
 #include "support/Mouse.h"
+#include "support/PaintScale.h"
 #include "support/ProcessorFixture.h"
 #include "ui/panels/BoxGraphics.h"
 #include "ui/panels/FxDrawer.h"
 
 namespace
 {
-constexpr float kScale = 4.0f;
+using kelvotest::kPaintScale;
 
 // A drawer of the design's size on a fresh processor, painted at four times its size over black.
 class FxDrawerPaint : public kelvotest::ProcessorTest
@@ -25,10 +26,10 @@ protected:
     }
     juce::Image paint (const juce::String& snapshotName)
     {
-        juce::Image image (juce::Image::ARGB, (int) (192 * kScale), (int) (86 * kScale), false);
+        juce::Image image (juce::Image::ARGB, (int) (192 * kPaintScale), (int) (86 * kPaintScale), false);
         juce::Graphics g (image);
         g.fillAll (juce::Colours::black);
-        g.addTransform (juce::AffineTransform::scale (kScale));
+        g.addTransform (juce::AffineTransform::scale (kPaintScale));
         drawer.paint (g);
         kelvotest::writeSnapshot (image, snapshotName);
         return image;
@@ -39,16 +40,16 @@ protected:
     static std::vector<float> amberRuns (const juce::Image& image, float designY, float fromX, float toX)
     {
         std::vector<float> centres;
-        const int y = (int) (designY * kScale);
+        const int y = (int) (designY * kPaintScale);
         int start = -1;
-        for (int x = (int) (fromX * kScale); x <= (int) (toX * kScale); ++x)
+        for (int x = (int) (fromX * kPaintScale); x <= (int) (toX * kPaintScale); ++x)
         {
             const bool lit = amber (image.getPixelAt (x, y));
             if (lit && start < 0)
                 start = x;
             if (! lit && start >= 0)
             {
-                centres.push_back ((float) (start + x - 1) / 2.0f / kScale);
+                centres.push_back ((float) (start + x - 1) / 2.0f / kPaintScale);
                 start = -1;
             }
         }
@@ -93,7 +94,7 @@ TEST_F (FxDrawerPaint, HalfOpenDrawsOnlyTheTopFortyThreePixels)
         {
             const auto c = image.getPixelAt (x, y);
             const bool drawn = c.getRed() + c.getGreen() + c.getBlue() > 0;
-            (y < 43 * (int) kScale ? drawnAbove : drawnBelow) |= drawn;
+            (y < 43 * (int) kPaintScale ? drawnAbove : drawnBelow) |= drawn;
         }
     EXPECT_TRUE (drawnAbove);
     EXPECT_FALSE (drawnBelow);
@@ -107,7 +108,7 @@ TEST_F (FxDrawerPaint, TheKickIsTheSidechainsKeyAndDrawsNoBar)
         setParam ("instrumentType", (float) track);
         setParam ("sc" + juce::String (track), 0.6f);
         const auto image = paint ("fx-drive-track" + juce::String (track) + ".png");
-        const bool bar = amber (image.getPixelAt ((int) (168 * kScale), (int) (50 * kScale)));
+        const bool bar = amber (image.getPixelAt ((int) (168 * kPaintScale), (int) (50 * kPaintScale)));
         EXPECT_EQ (bar, track != 0) << "track " << track;
     }
 }
@@ -137,14 +138,14 @@ TEST_F (FxDrawerPaint, LockedEqHandlesOfTheFocusedStepAreSolid)
     const auto image = paint ("fx-eq-locked.png");
     const juce::Point<float> centre (boxgfx::xOfFrequency (drawer.graphArea, 300.0f),
                                      boxgfx::eqLevelY (drawer.graphArea, 6.0f, 12.0f));
-    EXPECT_TRUE (amber (image.getPixelAt ((int) (centre.x * kScale), (int) (centre.y * kScale))))
+    EXPECT_TRUE (amber (image.getPixelAt ((int) (centre.x * kPaintScale), (int) (centre.y * kPaintScale))))
         << "the locked bell is filled";
 
     drawer.getSelection = [] { return 0u; };
     const auto open = paint ("fx-eq.png");
     const juce::Point<float> bell (boxgfx::xOfFrequency (drawer.graphArea, 1000.0f),
                                    boxgfx::eqLevelY (drawer.graphArea, 0.0f, 12.0f));
-    EXPECT_FALSE (amber (open.getPixelAt ((int) (bell.x * kScale), (int) (bell.y * kScale))))
+    EXPECT_FALSE (amber (open.getPixelAt ((int) (bell.x * kPaintScale), (int) (bell.y * kPaintScale))))
         << "an unlocked bell is hollow";
 }
 
@@ -170,7 +171,8 @@ TEST_F (FxDrawerPaint, EqPageDrawsTheSpectrumUnderItsCurveAndDimsWhenSwitchedOff
     const float top = drawer.graphArea.getY() + 2.0f;
     const auto brightness = [&] (float hz)
     {
-        return image.getPixelAt ((int) (boxgfx::xOfFrequency (drawer.graphArea, hz) * kScale), (int) (top * kScale))
+        return image
+            .getPixelAt ((int) (boxgfx::xOfFrequency (drawer.graphArea, hz) * kPaintScale), (int) (top * kPaintScale))
             .getBrightness();
     };
     EXPECT_GT (brightness (1000.0f), brightness (100.0f) + 0.05f);
@@ -181,7 +183,7 @@ TEST_F (FxDrawerPaint, EqPageDrawsTheSpectrumUnderItsCurveAndDimsWhenSwitchedOff
     {
         const juce::Point<float> bell (boxgfx::xOfFrequency (drawer.graphArea, 150.0f),
                                        boxgfx::eqLevelY (drawer.graphArea, 5.0f, 12.0f));
-        return im.getPixelAt ((int) ((bell.x + 2.5f) * kScale) - 1, (int) (bell.y * kScale)).getRed();
+        return im.getPixelAt ((int) ((bell.x + 2.5f) * kPaintScale) - 1, (int) (bell.y * kPaintScale)).getRed();
     };
     EXPECT_LT (handle (off), handle (image)) << "a switched-off EQ draws its handles dimmer";
 }

@@ -3,12 +3,13 @@
 #include "processor/PluginProcessor.h"
 #include "support/EditorFixture.h"
 #include "support/Mouse.h"
+#include "support/PaintScale.h"
 #include "support/RepaintProbe.h"
 #include "ui/panels/LevelMeter.h"
 
 namespace
 {
-constexpr float kScale = 4.0f;
+using kelvotest::kPaintScale;
 
 enum class Lit
 {
@@ -24,11 +25,11 @@ std::vector<Lit> segments (float level)
     LevelMeter meter;
     meter.setSize (48, 4);
     meter.level = level;
-    juce::Image image (juce::Image::ARGB, (int) (48 * kScale), (int) (4 * kScale), true);
+    juce::Image image (juce::Image::ARGB, (int) (48 * kPaintScale), (int) (4 * kPaintScale), true);
     {
         juce::Graphics g (image);
         g.fillAll (juce::Colours::black);
-        g.addTransform (juce::AffineTransform::scale (kScale));
+        g.addTransform (juce::AffineTransform::scale (kPaintScale));
         meter.paint (g);
     }
     kelvotest::writeSnapshot (image, "level-meter.png");
@@ -36,7 +37,7 @@ std::vector<Lit> segments (float level)
     for (int k = 0; k < 9; ++k)
     {
         // Segments 4 px wide at a pitch of 5.5 px: sample each one's middle.
-        const auto c = image.getPixelAt ((int) (((float) k * 5.5f + 2.0f) * kScale), (int) (2.0f * kScale));
+        const auto c = image.getPixelAt ((int) (((float) k * 5.5f + 2.0f) * kPaintScale), (int) (2.0f * kPaintScale));
         if (c.getRed() < 40 && c.getGreen() < 40 && c.getBlue() < 40)
             shown.push_back (Lit::off);
         else if (c.getBlue() > c.getRed())

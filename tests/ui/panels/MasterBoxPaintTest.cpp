@@ -3,12 +3,13 @@
 
 #include "processor/PluginProcessor.h"
 #include "support/Mouse.h"
+#include "support/PaintScale.h"
 #include "support/ProcessorFixture.h"
 #include "ui/panels/MasterBox.h"
 
 namespace
 {
-constexpr float kScale = 4.0f;
+using kelvotest::kPaintScale;
 
 // A master box of the design's size on a fresh processor, painted at four times its size over a backdrop.
 class MasterBoxPaint : public kelvotest::ProcessorTest
@@ -22,15 +23,18 @@ protected:
     }
     juce::Image paint (const juce::String& snapshotName, juce::Colour backdrop = juce::Colours::black)
     {
-        image = juce::Image (juce::Image::ARGB, (int) (192 * kScale), (int) (172 * kScale), false);
+        image = juce::Image (juce::Image::ARGB, (int) (192 * kPaintScale), (int) (172 * kPaintScale), false);
         juce::Graphics g (image);
         g.fillAll (backdrop);
-        g.addTransform (juce::AffineTransform::scale (kScale));
+        g.addTransform (juce::AffineTransform::scale (kPaintScale));
         box.paint (g);
         kelvotest::writeSnapshot (image, snapshotName);
         return image;
     }
-    juce::Colour at (float x, float y) const { return image.getPixelAt ((int) (x * kScale), (int) (y * kScale)); }
+    juce::Colour at (float x, float y) const
+    {
+        return image.getPixelAt ((int) (x * kPaintScale), (int) (y * kPaintScale));
+    }
     static int brightness (juce::Colour c) { return c.getRed() + c.getGreen() + c.getBlue(); }
     static bool amber (juce::Colour c) { return c.getRed() > 150 && c.getGreen() > 90 && c.getBlue() < 40; }
 

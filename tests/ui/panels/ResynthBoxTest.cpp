@@ -14,7 +14,7 @@ const juce::Point<float> kBodyAir { 50.0f, 64.0f }, kSnap { 140.0f, 64.0f }, kDe
     kFormant { 140.0f, 126.0f }, kSwitch { 20.0f, 16.0f };
 
 // Counts the host gestures of one parameter.
-struct GestureCount : juce::AudioProcessorParameter::Listener
+struct HostGestureCount : juce::AudioProcessorParameter::Listener
 {
     int begun = 0, ended = 0;
     void parameterValueChanged (int, float) override {}
@@ -43,7 +43,7 @@ protected:
 TEST_F (ResynthBoxTest, FormantDragOf60PixelsReachesTwelveSemitonesAndSnapsBackToZero)
 {
     resynthOn();
-    GestureCount gestures;
+    HostGestureCount gestures;
     auto* formant = processor->parameters.getParameter ("formant0");
     formant->addListener (&gestures);
 
@@ -147,7 +147,7 @@ TEST_F (ResynthBoxTest, DoubleClickRestoresEachDefault)
     setParam ("density0", 0.3f);
     setParam ("formant0", 7.0f);
     MouseGestures m (box());
-    GestureCount gestures;
+    HostGestureCount gestures;
     processor->parameters.getParameter ("snap0")->addListener (&gestures);
     for (auto at : { kBodyAir, kSnap, kDensity, kFormant })
         m.doubleClick (at);

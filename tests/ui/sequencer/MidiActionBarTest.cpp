@@ -3,15 +3,14 @@
 #include <vector>
 #include "ui/OrvaneLookAndFeel.h"
 #include "ui/sequencer/MidiActionBar.h"
+#include "support/ActionBarIcons.h"
 #include "support/Mouse.h"
 #include "support/MouseGestures.h"
 
 namespace
 {
+using kelvotest::actionIcon;
 using kelvotest::MouseGestures;
-
-// Where each action is pressed: its icon's centre, in the bar's own units.
-juce::Point<float> at (int action) { return { MidiActionBar::iconCentreX (action), MidiActionBar::kIconCentreY }; }
 
 // A bar at its place in the window's design, recording what its callbacks say.
 class ActionBar : public ::testing::Test
@@ -80,32 +79,32 @@ TEST_F (ActionBar, IconsStandSideBySideFromTheirInkWidths)
 
 TEST_F (ActionBar, ClearPatternArmsOnTheFirstClickAndClearsOnTheSecond)
 {
-    mouse.click (at (MidiActionBar::clearPattern));
+    mouse.click (actionIcon (MidiActionBar::clearPattern));
     EXPECT_TRUE (bar.clearArmed);
     EXPECT_TRUE (calls.empty());
-    mouse.click (at (MidiActionBar::clearPattern));
+    mouse.click (actionIcon (MidiActionBar::clearPattern));
     EXPECT_FALSE (bar.clearArmed);
     EXPECT_EQ (calls, std::vector<std::string> { "clear" });
 }
 
 TEST_F (ActionBar, APressOnAnotherActionOrEmptySpaceDisarmsClear)
 {
-    mouse.click (at (MidiActionBar::clearPattern));
-    mouse.click (at (MidiActionBar::toggleFill));
+    mouse.click (actionIcon (MidiActionBar::clearPattern));
+    mouse.click (actionIcon (MidiActionBar::toggleFill));
     EXPECT_FALSE (bar.clearArmed);
     EXPECT_EQ (calls, std::vector<std::string> { "fill" }) << "the press disarms and the fill still toggles";
 
-    mouse.click (at (MidiActionBar::clearPattern));
+    mouse.click (actionIcon (MidiActionBar::clearPattern));
     mouse.click ({ 100.0f, 40.0f });
     EXPECT_FALSE (bar.clearArmed);
     EXPECT_EQ (calls.back(), "away");
-    mouse.click (at (MidiActionBar::clearPattern));
+    mouse.click (actionIcon (MidiActionBar::clearPattern));
     EXPECT_TRUE (bar.clearArmed) << "a later click only arms again";
 }
 
 TEST_F (ActionBar, AVerticalMoveOfFiveUnitsCancelsAClickButAHorizontalOneDoesNot)
 {
-    const auto c = at (MidiActionBar::clearPattern);
+    const auto c = actionIcon (MidiActionBar::clearPattern);
     mouse.press (c);
     mouse.drag (c + juce::Point<float> (0.0f, 5.0f));
     mouse.release (c + juce::Point<float> (0.0f, 5.0f));
@@ -116,7 +115,7 @@ TEST_F (ActionBar, AVerticalMoveOfFiveUnitsCancelsAClickButAHorizontalOneDoesNot
     mouse.release (c + juce::Point<float> (0.0f, 4.0f));
     EXPECT_TRUE (bar.clearArmed) << "four units still click";
 
-    const auto f = at (MidiActionBar::toggleFill);
+    const auto f = actionIcon (MidiActionBar::toggleFill);
     mouse.press (f);
     mouse.drag (f + juce::Point<float> (30.0f, 0.0f));
     mouse.release (f + juce::Point<float> (30.0f, 0.0f));
@@ -125,7 +124,7 @@ TEST_F (ActionBar, AVerticalMoveOfFiveUnitsCancelsAClickButAHorizontalOneDoesNot
 
 TEST_F (ActionBar, VelocityDiceDraggedEightyUpSpansTheRangeAndKeepsItsAmount)
 {
-    const auto v = at (MidiActionBar::randomVelocity);
+    const auto v = actionIcon (MidiActionBar::randomVelocity);
     mouse.press (v);
     EXPECT_EQ (calls, std::vector<std::string> { "velocity start" });
     mouse.drag (v + juce::Point<float> (0.0f, -36.0f));
@@ -143,7 +142,7 @@ TEST_F (ActionBar, VelocityDiceDraggedEightyUpSpansTheRangeAndKeepsItsAmount)
 
 TEST_F (ActionBar, ScaleVelocityHasADeadZoneOfSixUnitsSideways)
 {
-    const auto p = at (MidiActionBar::scaleVelocity);
+    const auto p = actionIcon (MidiActionBar::scaleVelocity);
     mouse.press (p);
     const struct
     {
@@ -166,7 +165,7 @@ TEST_F (ActionBar, ScaleVelocityHasADeadZoneOfSixUnitsSideways)
 
 TEST_F (ActionBar, PanClickTogglesTheLaneAndADragRandomizesAndLeavesItOpen)
 {
-    const auto p = at (MidiActionBar::pan);
+    const auto p = actionIcon (MidiActionBar::pan);
     mouse.press (p);
     mouse.drag (p + juce::Point<float> (0.0f, -4.0f));
     mouse.release (p + juce::Point<float> (0.0f, -4.0f));
@@ -190,7 +189,7 @@ TEST_F (ActionBar, PanClickTogglesTheLaneAndADragRandomizesAndLeavesItOpen)
     EXPECT_EQ (bar.panAmount, 0.0f) << "the meter empties";
     EXPECT_EQ (lanes, (std::vector<bool> { true, false, true }));
 
-    mouse.click (at (MidiActionBar::toggleFill));
+    mouse.click (actionIcon (MidiActionBar::toggleFill));
     EXPECT_FALSE (bar.panLaneShown) << "any other press on the bar closes the lane";
     EXPECT_EQ (lanes.back(), false);
 }

@@ -5,18 +5,23 @@
 #include <vector>
 #include "support/MouseGestures.h"
 #include "support/RepaintProbe.h"
+#include "support/StepGridDesign.h"
 #include "ui/sequencer/StepGrid.h"
 
 namespace
 {
+using kelvotest::kCellY;
+using kelvotest::kE;
+using kelvotest::kHeaderY;
+using kelvotest::kNudgeY;
+using kelvotest::kP;
+using kelvotest::middleX;
+using kelvotest::stepX;
 using kelvotest::MouseGestures;
 using Point = juce::Point<float>;
 
-// The design's grid, 592 x 112: cells 15.8125 wide, 17.8125 apart, from x = 12.
-constexpr float kE = 15.8125f, kP = 17.8125f;
-float stepX (int step) { return 12.0f + (float) step * kP; }
-float middleX (int step) { return stepX (step) + kE / 2.0f; }
-constexpr float kNudgeY = 8.0f, kHeaderY = 24.0f, kCellY = 80.0f, kCellTop = 33.0f, kCellHeight = 68.0f;
+// The cells' top and height in the design's grid.
+constexpr float kCellTop = 33.0f, kCellHeight = 68.0f;
 
 // Every callback the grid fired, in order, as text, so a test states the exact sequence it expects.
 class StepGridTest : public ::testing::Test
