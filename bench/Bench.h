@@ -1,4 +1,6 @@
 #pragma once
+#include <cstring>
+#include <string>
 
 // Benchmark groups of kelvo-bench; each prints name=value lines for the figures whose name starts
 // with filter (all of them for an empty filter).
@@ -16,3 +18,13 @@ void runBoxBenches (const char* filter);
 void runExportBenches (const char* filter);
 void runEditorBenches (const char* filter);
 void runSampleEditorBenches (const char* filter);
+
+// The sample rate the audio figures run at, and the samples per block, as the engine asks for them.
+constexpr double kBenchRate = 48000.0;
+constexpr int kBenchBlock = 256;
+
+// Whether a figure's name starts with prefix, as the groups match names against the filter.
+inline bool startsWith (const std::string& name, const char* prefix)
+{
+    return name.compare (0, std::strlen (prefix), prefix) == 0;
+}

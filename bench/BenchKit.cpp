@@ -1,35 +1,35 @@
 #include "BenchKit.h"
+#include "Bench.h"
 #include <cstdlib>
 #include <unistd.h>
 
 namespace
 {
-constexpr double kRate = 48000.0;
-
 SampleBuffer::Ptr benchSound (int track)
 {
     const double hz = 60.0 * (1 + track) * (1 + track);
-    const int length = (int) (kRate * (0.8 - 0.08 * track));
+    const int length = (int) (kBenchRate * (0.8 - 0.08 * track));
     const int channels = 1 + track % 2;
     SampleBuffer::Ptr sound = new SampleBuffer();
     sound->audio.setSize (channels, length);
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < length; ++i)
-            sound->audio.setSample (c, i,
-                                    0.8f * (float) (std::sin (juce::MathConstants<double>::twoPi * hz * i / kRate + c) *
-                                                    std::exp (-6.0 * i / length)));
+            sound->audio.setSample (
+                c, i,
+                0.8f * (float) (std::sin (juce::MathConstants<double>::twoPi * hz * i / kBenchRate + c) *
+                                std::exp (-6.0 * i / length)));
     sound->numChannels = channels;
     sound->numSamples = length;
-    sound->sampleRate = kRate;
+    sound->sampleRate = kBenchRate;
     return sound;
 }
+} // namespace
 
 void setParam (KelvoProcessor& kelvo, const juce::String& id, float value)
 {
     auto* p = kelvo.parameters.getParameter (id);
     p->setValueNotifyingHost (p->convertTo0to1 (value));
 }
-} // namespace
 
 ScratchHome::ScratchHome()
 {

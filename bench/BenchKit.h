@@ -2,7 +2,7 @@
 #include "processor/PluginProcessor.h"
 
 // What the benches that play the whole engine share: a home folder of their own, a sound on every
-// track and every effect turned on.
+// track, every effect turned on and parameters set as the host sets them.
 
 // The processor reads and creates folders in the user's documents: keep the run to a folder of its own.
 struct ScratchHome
@@ -19,3 +19,6 @@ void fillEveryTrack (KelvoProcessor& kelvo);
 // Each track's EQ with two bells, drive, delay and reverb sends; the master compressor and drive
 // with feedback.
 void turnEveryEffectOn (KelvoProcessor& kelvo);
+
+// Sets a parameter to a value in its own range, telling the host.
+void setParam (KelvoProcessor& kelvo, const juce::String& id, float value);

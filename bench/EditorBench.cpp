@@ -1,4 +1,5 @@
 #include "Bench.h"
+#include "Timing.h"
 #include <algorithm>
 #include <cmath>
 #include <chrono>
@@ -14,20 +15,6 @@ namespace
 {
 constexpr int kPaints = 50;
 constexpr int kIdleSteps = 2000;
-
-template <typename Work>
-double medianMs (int count, Work&& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < count; ++i)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
-    }
-    std::nth_element (times.begin(), times.begin() + count / 2, times.end());
-    return times[(size_t) count / 2];
-}
 } // namespace
 
 void runEditorBenches (const char* filter)

@@ -14,17 +14,15 @@
 
 namespace
 {
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 256;
-constexpr double kSeconds = 60.0; // KELVO_BENCH_SECONDS overrides it, for runs under a profiler
-constexpr double kBpm = 120.0;
+constexpr double kPlaySeconds = 60.0; // KELVO_BENCH_SECONDS overrides it, for runs under a profiler
+constexpr double kPlayBpm = 120.0;
 
 struct BenchPlayHead : juce::AudioPlayHead
 {
     juce::Optional<PositionInfo> getPosition() const override
     {
         PositionInfo info;
-        info.setBpm (kBpm);
+        info.setBpm (kPlayBpm);
         info.setPpqPosition (ppq);
         info.setIsPlaying (true);
         return info;
@@ -44,15 +42,15 @@ double engineTimesRealTime (bool effects)
 
     BenchPlayHead head;
     kelvo->setPlayHead (&head);
-    kelvo->setRateAndBufferSizeDetails (kRate, kBlock);
-    kelvo->prepareToPlay (kRate, kBlock);
+    kelvo->setRateAndBufferSizeDetails (kBenchRate, kBenchBlock);
+    kelvo->prepareToPlay (kBenchRate, kBenchBlock);
 
-    juce::AudioBuffer<float> block (2, kBlock);
+    juce::AudioBuffer<float> block (2, kBenchBlock);
     juce::MidiBuffer midi;
     const char* secondsOverride = std::getenv ("KELVO_BENCH_SECONDS");
-    const double seconds = secondsOverride != nullptr ? std::max (0.1, std::atof (secondsOverride)) : kSeconds;
-    const int blocks = (int) (seconds * kRate / kBlock);
-    const double beatsPerBlock = kBlock * kBpm / 60.0 / kRate;
+    const double seconds = secondsOverride != nullptr ? std::max (0.1, std::atof (secondsOverride)) : kPlaySeconds;
+    const int blocks = (int) (seconds * kBenchRate / kBenchBlock);
+    const double beatsPerBlock = kBenchBlock * kPlayBpm / 60.0 / kBenchRate;
     float sink = 0.0f;
 
     const auto began = std::chrono::steady_clock::now();
@@ -61,23 +59,21 @@ double engineTimesRealTime (bool effects)
         head.ppq = b * beatsPerBlock;
         block.clear();
         kelvo->processBlock (block, midi);
-        sink += block.getSample (0, b % kBlock);
+        sink += block.getSample (0, b % kBenchBlock);
     }
     const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - began).count();
 
     kelvo->setPlayHead (nullptr);
     kelvo->releaseResources();
     // The sink keeps the work from being optimised away; a broken render shows as a figure of 0.
-    return std::isfinite (sink) ? blocks * kBlock / kRate / elapsed : 0.0;
+    return std::isfinite (sink) ? blocks * kBenchBlock / kBenchRate / elapsed : 0.0;
 }
-
-bool wanted (const char* name, const char* filter) { return std::strncmp (name, filter, std::strlen (filter)) == 0; }
 } // namespace
 
 void runEngineBenches (const char* filter)
 {
-    if (wanted ("engine_realtime", filter))
+    if (startsWith ("engine_realtime", filter))
         std::printf ("engine_realtime=%.1f\n", engineTimesRealTime (true));
-    if (wanted ("engine_dry_realtime", filter))
+    if (startsWith ("engine_dry_realtime", filter))
         std::printf ("engine_dry_realtime=%.1f\n", engineTimesRealTime (false));
 }

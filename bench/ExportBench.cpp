@@ -15,11 +15,10 @@
 
 namespace
 {
-constexpr double kRate = 48000.0;
 constexpr int kSlicerRuns = 15;
 constexpr int kExportRuns = 3;
 
-bool wanted (const char* name, const char* filter)
+bool exportWanted (const char* name, const char* filter)
 {
     // "export" names the whole group, the slicer's figure included.
     return std::strncmp (name, filter, std::strlen (filter)) == 0 || std::strcmp (filter, "export") == 0;
@@ -28,21 +27,21 @@ bool wanted (const char* name, const char* filter)
 SampleBuffer::Ptr thirtySecondLoop()
 {
     SampleBuffer::Ptr sound = new SampleBuffer();
-    const int frames = (int) (30.0 * kRate);
-    const int eighth = (int) (0.25 * kRate);
+    const int frames = (int) (30.0 * kBenchRate);
+    const int eighth = (int) (0.25 * kBenchRate);
     sound->audio.setSize (2, frames);
     unsigned seed = 1;
     for (int i = 0; i < frames; ++i)
     {
         seed = seed * 1664525u + 1013904223u;
         const float noise = (float) (seed >> 8) / 8388608.0f - 1.0f;
-        const float level = 0.8f * std::exp (-(i % eighth) / (0.02f * (float) kRate)) + 0.01f;
+        const float level = 0.8f * std::exp (-(i % eighth) / (0.02f * (float) kBenchRate)) + 0.01f;
         sound->audio.setSample (0, i, noise * level);
         sound->audio.setSample (1, i, -noise * level);
     }
     sound->numChannels = 2;
     sound->numSamples = frames;
-    sound->sampleRate = kRate;
+    sound->sampleRate = kBenchRate;
     return sound;
 }
 
@@ -70,11 +69,11 @@ double exportTimesRealTime()
     auto kelvo = std::make_unique<KelvoProcessor>();
     fillEveryTrack (*kelvo);
     turnEveryEffectOn (*kelvo);
-    kelvo->setRateAndBufferSizeDetails (kRate, 512);
-    kelvo->prepareToPlay (kRate, 512);
+    kelvo->setRateAndBufferSizeDetails (kBenchRate, 512);
+    kelvo->prepareToPlay (kBenchRate, 512);
 
     const auto job = ExportJob::take (*kelvo);
-    const double loopSeconds = kelvo->planLoop (job.tracks, true, job.bpm, job.sampleRate).loopSamples / kRate;
+    const double loopSeconds = kelvo->planLoop (job.tracks, true, job.bpm, job.sampleRate).loopSamples / kBenchRate;
     double best = 0.0;
     for (int run = 0; run < kExportRuns; ++run)
     {
@@ -92,8 +91,8 @@ double exportTimesRealTime()
 
 void runExportBenches (const char* filter)
 {
-    if (wanted ("export_realtime", filter))
+    if (exportWanted ("export_realtime", filter))
         std::printf ("export_realtime=%.1f\n", exportTimesRealTime());
-    if (wanted ("slicer_30s_ms", filter))
+    if (exportWanted ("slicer_30s_ms", filter))
         std::printf ("slicer_30s_ms=%.2f\n", slicerMilliseconds());
 }

@@ -1,6 +1,7 @@
 // How many times faster than real time one FM voice renders on one core: stereo and mono, with the
 // operators as wide as the processor allows and with the baseline instruction set.
 #include "Bench.h"
+#include "Timing.h"
 
 #include "synthesis/DrumSound.h"
 #include "synthesis/FMVoice.h"
@@ -10,15 +11,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 namespace
 {
-constexpr double kRate = 48000.0;
 constexpr const char* kFigure = "fm_voice_realtime";
-constexpr int kRounds = 6;
+constexpr int kVoiceRounds = 6;
 constexpr double kRoundSeconds = 0.4;
-constexpr int kBlock = 256; // samples per render, as the engine asks for them
 
 // A busy stereo sound: every operator modulating, feedback, a pitch drop, click and drive.
 drum::FMPatch busyPatch (float coreWidth)
@@ -45,14 +43,6 @@ drum::FMPatch busyPatch (float coreWidth)
     return drum::fmPatch (sound);
 }
 
-// Seconds of processor time this thread has used: other programs on the machine don't count.
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1e-9;
-}
-
 // One voice rendered block by block, as the engine renders it, one note after the other.
 void runFmVoice (const char* figure, float coreWidth, simd::InstructionSet instructionSet)
 {
@@ -61,27 +51,27 @@ void runFmVoice (const char* figure, float coreWidth, simd::InstructionSet instr
     drum::FMVoice voice;
     double sum = 0.0;
     double best = 0.0;
-    double left[kBlock], right[kBlock];
+    double left[kBenchBlock], right[kBenchBlock];
 
     // The best of several rounds: the least disturbed one tells what the code itself costs.
-    for (int round = 0; round < kRounds; ++round)
+    for (int round = 0; round < kVoiceRounds; ++round)
     {
         long samples = 0;
         const double begin = threadSeconds();
         double elapsed = 0.0;
         while (elapsed < kRoundSeconds)
         {
-            voice.start (patch, kRate, 0.0, 0.0, 1.0, 1.0, 0.0, simd::activeInstructionSet());
+            voice.start (patch, kBenchRate, 0.0, 0.0, 1.0, 1.0, 0.0, simd::activeInstructionSet());
             while (voice.time < voice.length)
             {
-                voice.render (left, right, nullptr, kBlock);
-                for (int i = 0; i < kBlock; ++i)
+                voice.render (left, right, nullptr, kBenchBlock);
+                for (int i = 0; i < kBenchBlock; ++i)
                     sum += left[i] + right[i];
-                samples += kBlock;
+                samples += kBenchBlock;
             }
             elapsed = threadSeconds() - begin;
         }
-        best = std::max (best, static_cast<double> (samples) / kRate / elapsed);
+        best = std::max (best, static_cast<double> (samples) / kBenchRate / elapsed);
     }
 
     // Looking at the sum keeps the optimiser from dropping the work.

@@ -1,6 +1,7 @@
 // How long MAKE NEW takes per kind, start to recipe text and length, on one core; and how close the
 // generated sounds of each style come to the style's feature box.
 #include "Bench.h"
+#include "Timing.h"
 
 #include "synthesis/DrumRecipe.h"
 #include "synthesis/DrumRender.h"
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -29,18 +29,6 @@ constexpr int kBoxRequests = 60;
 // Distances up to this count as near the box: every feature at most a fifth of its box width past the
 // widened edge, or one feature a little further.
 constexpr double kNearDistance = 0.5;
-
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1e-9;
-}
-
-bool startsWith (const std::string& name, const char* prefix)
-{
-    return name.compare (0, std::strlen (prefix), prefix) == 0;
-}
 
 SynthRequest makeNew (int kind, juce::uint32 seed)
 {

@@ -11,29 +11,28 @@
 
 namespace
 {
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 256;
-constexpr double kSeconds = 120.0;
+constexpr double kLooperSeconds = 120.0;
 
 void printSecondsPerSecond (LooperState state, const char* name)
 {
-    juce::AudioBuffer<float> history (2, (int) (4.0 * kRate));
+    juce::AudioBuffer<float> history (2, (int) (4.0 * kBenchRate));
     history.clear();
-    std::vector<float> left (kBlock), right (kBlock);
-    const int blocks = (int) (kSeconds * kRate / kBlock);
+    std::vector<float> left (kBenchBlock), right (kBenchBlock);
+    const int blocks = (int) (kLooperSeconds * kBenchRate / kBenchBlock);
     float sink = 0.0f;
 
     const auto began = std::chrono::steady_clock::now();
     for (int b = 0; b < blocks; ++b)
     {
-        for (int i = 0; i < kBlock; ++i)
-            left[(size_t) i] = right[(size_t) i] = (float) ((b * kBlock + i) % 97) * 0.01f;
-        looperHistory::process (state, history, (int64_t) b * kBlock, kRate, left.data(), right.data(), kBlock);
-        sink += left[(size_t) (b % kBlock)];
+        for (int i = 0; i < kBenchBlock; ++i)
+            left[(size_t) i] = right[(size_t) i] = (float) ((b * kBenchBlock + i) % 97) * 0.01f;
+        looperHistory::process (state, history, (int64_t) b * kBenchBlock, kBenchRate, left.data(), right.data(),
+                                kBenchBlock);
+        sink += left[(size_t) (b % kBenchBlock)];
     }
     const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - began).count();
     // The sink keeps the work from being optimised away; a broken run shows as a figure of 0.
-    std::printf ("%s=%.0f\n", name, std::isfinite (sink) ? blocks * kBlock / kRate / elapsed : 0.0);
+    std::printf ("%s=%.0f\n", name, std::isfinite (sink) ? blocks * kBenchBlock / kBenchRate / elapsed : 0.0);
 }
 } // namespace
 

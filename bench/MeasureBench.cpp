@@ -1,6 +1,7 @@
 // How long the generator's judgement of one candidate takes: measuring a rendered sound and scoring it
 // against its style's box, on one core. The sounds are the first seeds of each style.
 #include "Bench.h"
+#include "Timing.h"
 
 #include "synthesis/BoxDistance.h"
 #include "synthesis/DrumRender.h"
@@ -11,46 +12,32 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
 namespace
 {
-constexpr const char* kGroup = "measure";
-constexpr int kRounds = 25;
+constexpr const char* kMeasureGroup = "measure";
+constexpr int kMeasureRounds = 25;
 
-struct Case
+struct StyleCase
 {
     const char* name;
     const drum::Style& (*style)();
 };
 
-constexpr Case kCases[] = {
+constexpr StyleCase kStyleCases[] = {
     { "kick", drum::style_kick },           { "snare", drum::style_snare },     { "clap", drum::style_clap },
     { "closedhat", drum::style_closedhat }, { "openhat", drum::style_openhat }, { "fm", drum::style_fm },
 };
-
-// Seconds of processor time this thread has used: other programs on the machine don't count.
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1e-9;
-}
-
-bool startsWith (const std::string& name, const char* prefix)
-{
-    return name.compare (0, std::strlen (prefix), prefix) == 0;
-}
 } // namespace
 
 // kelvo-bench measure: measure_ms[<style>]=<median ms> for measure plus outsideBox of a seed's sound.
 void runMeasureBenches (const char* filter)
 {
-    const bool wholeGroup = startsWith (kGroup, filter);
+    const bool wholeGroup = startsWith (kMeasureGroup, filter);
     double checksum = 0.0;
-    for (const auto& c : kCases)
+    for (const auto& c : kStyleCases)
     {
         const std::string name = std::string ("measure_ms[") + c.name + "]";
         if (! wholeGroup && ! startsWith (name, filter))
@@ -59,7 +46,7 @@ void runMeasureBenches (const char* filter)
         const auto& seed = style.seeds.front();
         const auto buffer = drum::render (drum::Sound { style.kind, seed.version, seed.values, {} });
         std::vector<double> times;
-        for (int i = 0; i < kRounds; ++i)
+        for (int i = 0; i < kMeasureRounds; ++i)
         {
             const double begin = threadSeconds();
             checksum += drum::outsideBox (style, drum::measure (style.kind, buffer));

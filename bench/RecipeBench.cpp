@@ -1,5 +1,6 @@
 // How long one recipe of each kind and version takes to render, start to finished buffer, on one core.
 #include "Bench.h"
+#include "Timing.h"
 
 #include "synthesis/DrumRender.h"
 #include "synthesis/ParamSpec.h"
@@ -8,22 +9,21 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
 namespace
 {
-constexpr const char* kGroup = "recipes";
+constexpr const char* kRecipeGroup = "recipes";
 constexpr int kRenders = 15;
 
-struct Case
+struct RecipeCase
 {
     drum::Kind kind;
     int version;
 };
 
-constexpr Case kCases[] = {
+constexpr RecipeCase kRecipeCases[] = {
     { drum::kKick, 1 },    { drum::kKick, 2 },      { drum::kKick, 3 },      { drum::kSnare, 1 },
     { drum::kSnare, 2 },   { drum::kSnare, 3 },     { drum::kClap, 1 },      { drum::kClap, 2 },
     { drum::kClap, 3 },    { drum::kClosedHat, 1 }, { drum::kClosedHat, 2 }, { drum::kClosedHat, 3 },
@@ -32,7 +32,7 @@ constexpr Case kCases[] = {
 
 // The heaviest form of a kind's sound: every row at its default (all six modes, bursts, room and peaks
 // sound in the rich model), stereo, with floor and crackle, the longest fm decay and every fm operator.
-drum::Sound busySound (const Case& c)
+drum::Sound busySound (const RecipeCase& c)
 {
     drum::Sound sound;
     sound.kind = c.kind;
@@ -67,15 +67,7 @@ drum::Sound busySound (const Case& c)
     return sound;
 }
 
-// Seconds of processor time this thread has used: other programs on the machine don't count.
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1e-9;
-}
-
-double medianMs (const drum::Sound& sound, double& checksum)
+double renderMedianMs (const drum::Sound& sound, double& checksum)
 {
     std::vector<double> times;
     for (int i = 0; i < kRenders; ++i)
@@ -88,25 +80,20 @@ double medianMs (const drum::Sound& sound, double& checksum)
     std::sort (times.begin(), times.end());
     return times[times.size() / 2];
 }
-
-bool startsWith (const std::string& name, const char* prefix)
-{
-    return name.compare (0, std::strlen (prefix), prefix) == 0;
-}
 } // namespace
 
 // kelvo-bench recipes: recipe_ms[<kind>v<version>]=<median ms> for every kind and version.
 void runRecipeBenches (const char* filter)
 {
-    const bool wholeGroup = startsWith (kGroup, filter);
+    const bool wholeGroup = startsWith (kRecipeGroup, filter);
     double checksum = 0.0;
-    for (const auto& c : kCases)
+    for (const auto& c : kRecipeCases)
     {
         const std::string name = std::string ("recipe_ms[") + drum::kindKey (c.kind) + "v" +
                                  std::to_string (c.version) + "]";
         if (! wholeGroup && ! startsWith (name, filter))
             continue;
-        std::printf ("%s=%.2f\n", name.c_str(), medianMs (busySound (c), checksum));
+        std::printf ("%s=%.2f\n", name.c_str(), renderMedianMs (busySound (c), checksum));
         std::fflush (stdout);
     }
     // Looking at the results keeps the optimiser from dropping the work.

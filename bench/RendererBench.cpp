@@ -1,4 +1,5 @@
 #include "Bench.h"
+#include "BenchKit.h"
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,9 +13,8 @@
 
 namespace
 {
-constexpr double kRate = 48000.0;
 constexpr int kSlot = 7; // a user slot: no factory sound is ever loaded into it
-constexpr int kRuns = 5;
+constexpr int kStretchRuns = 5;
 
 using Clock = std::chrono::steady_clock;
 
@@ -26,17 +26,18 @@ double millisecondsSince (Clock::time_point start)
 KelvoProcessor::SampleBufferPtr makeSource (double seconds, int channels)
 {
     KelvoProcessor::SampleBufferPtr b = new KelvoProcessor::SampleBuffer();
-    const int frames = (int) (seconds * kRate);
+    const int frames = (int) (seconds * kBenchRate);
     b->audio.setSize (channels, frames);
     juce::Random random (1234);
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < frames; ++i)
-            b->audio.setSample (c, i,
-                                (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / kRate) +
-                                         0.1 * (random.nextFloat() - 0.5f)));
+            b->audio.setSample (
+                c, i,
+                (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / kBenchRate) +
+                         0.1 * (random.nextFloat() - 0.5f)));
     b->numChannels = channels;
     b->numSamples = frames;
-    b->sampleRate = kRate;
+    b->sampleRate = kBenchRate;
     return b;
 }
 
@@ -53,12 +54,6 @@ KelvoProcessor::SampleBufferPtr install (KelvoProcessor& kelvo, KelvoProcessor::
     return replaced;
 }
 
-void setParam (KelvoProcessor& kelvo, const juce::String& id, float value)
-{
-    auto* p = kelvo.parameters.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
-
 // From the end of a stretch drag on a one-second sound to its stretched render being playable.
 double stretchTurnaround()
 {
@@ -68,7 +63,7 @@ double stretchTurnaround()
     install (kelvo, source);
 
     std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run)
+    for (int run = 0; run < kStretchRuns; ++run)
     {
         setParam (kelvo, "stretch" + juce::String (kSlot), 1.5f + 0.25f * (float) run);
         const double wanted = kelvo.slots.wantedRenderFor (kSlot, source.get()).stretch;

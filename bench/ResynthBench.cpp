@@ -10,17 +10,16 @@
 
 namespace
 {
-constexpr double kRate = 48000.0;
-constexpr double kSeconds = 15.0;
-constexpr double kBpm = 120.0;
-constexpr int kRuns = 3;
+constexpr double kLoopSeconds = 15.0;
+constexpr double kLoopBpm = 120.0;
+constexpr int kResynthRuns = 3;
 
 // A 15-second stereo drum loop with a sustained bass line: kicks, snares and hats on a sixteenth grid
 // over a harmonic tone, so the render meets both attacks and steady partials.
 juce::AudioBuffer<float> makeLoop()
 {
-    const int length = (int) (kSeconds * kRate);
-    const int sixteenth = (int) (kRate * 60.0 / kBpm / 4.0);
+    const int length = (int) (kLoopSeconds * kBenchRate);
+    const int sixteenth = (int) (kBenchRate * 60.0 / kLoopBpm / 4.0);
     juce::AudioBuffer<float> loop (2, length);
     loop.clear();
     juce::Random random (20240611);
@@ -31,7 +30,7 @@ juce::AudioBuffer<float> makeLoop()
         const bool snare = step % 8 == 4;
         for (int i = 0; i < std::min (sixteenth * 3, length - start); ++i)
         {
-            const double t = i / kRate;
+            const double t = i / kBenchRate;
             double v = 0.0;
             if (kick)
                 v += 0.8 * std::sin (2.0 * 3.14159265358979 * (50.0 * t + 60.0 * (1.0 - std::exp (-t * 30.0)) / 30.0)) *
@@ -46,7 +45,7 @@ juce::AudioBuffer<float> makeLoop()
     }
     for (int i = 0; i < length; ++i)
     {
-        const double t = i / kRate;
+        const double t = i / kBenchRate;
         double bass = 0.0;
         for (int h = 1; h <= 12; ++h)
             bass += std::sin (2.0 * 3.14159265358979 * 55.0 * h * t) / (h * 6.0);
@@ -73,12 +72,12 @@ void runResynthBenches (const char* filter)
     settings.pitch = -3.0;
 
     std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run)
+    for (int run = 0; run < kResynthRuns; ++run)
     {
         // Processor time of this thread alone: the render runs on one core, and other work on the machine
         // should not count against it.
         const auto started = std::clock();
-        const auto result = resynth::render (loop, loop.getNumSamples(), kRate, settings, [] { return false; });
+        const auto result = resynth::render (loop, loop.getNumSamples(), kBenchRate, settings, [] { return false; });
         times.push_back (1000.0 * (double) (std::clock() - started) / CLOCKS_PER_SEC);
         if (! result.wasRendered())
         {

@@ -1,4 +1,5 @@
 #include "Bench.h"
+#include "Timing.h"
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -10,22 +11,8 @@
 
 namespace
 {
-constexpr int kRuns = 21;
+constexpr int kViewRuns = 21;
 constexpr int kLongestFrames = 10 * 60 * 48000; // the longest sound the loader takes: ten minutes
-
-template <typename Work>
-double medianMs (int count, Work&& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < count; ++i)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
-    }
-    std::nth_element (times.begin(), times.begin() + count / 2, times.end());
-    return times[(size_t) count / 2];
-}
 
 SampleBuffer::Ptr tenMinutesStereo()
 {
@@ -61,7 +48,7 @@ void runSampleEditorBenches (const char* filter)
     if (wanted ("waveform_rebuild_ms"))
     {
         view.span = 1.0f / 32.0f;
-        std::printf ("waveform_rebuild_ms=%.3f\n", medianMs (kRuns, [&] { view.rebuildPeaks(); }));
+        std::printf ("waveform_rebuild_ms=%.3f\n", medianMs (kViewRuns, [&] { view.rebuildPeaks(); }));
     }
 
     // One paint of the loaded view at full view, with a slice set and an envelope drawn.
@@ -79,7 +66,7 @@ void runSampleEditorBenches (const char* filter)
         view.editEnv = 0;
         view.trimEnd = 0.8f;
         juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
-        std::printf ("sample_editor_paint_ms=%.3f\n", medianMs (kRuns,
+        std::printf ("sample_editor_paint_ms=%.3f\n", medianMs (kViewRuns,
                                                                 [&]
                                                                 {
                                                                     juce::Graphics g (image);
