@@ -8,8 +8,6 @@ constexpr int kExitOk = 0;
 constexpr int kExitUsage = 2; // bad arguments, unreadable files, unknown IDs
 // The lowest sample rate a command takes: the lowest the engine is made for.
 constexpr double kLowestRate = 8000.0;
-// Drum sounds render at one fixed rate, whatever the session's.
-constexpr double kDrumRenderRate = 48000.0;
 
 // Prints "kelvo-host: message" on one line to stderr and returns kExitUsage.
 int fail (const juce::String& message);

@@ -8,6 +8,7 @@
 #include "platform/SafeFiles.h"
 #include "synthesis/DrumRecipe.h"
 #include "synthesis/DrumRender.h"
+#include "synthesis/SynthBlocks.h"
 #include "synthesis/SynthWorker.h"
 
 namespace
@@ -176,11 +177,11 @@ int runGenerateCommand (const juce::StringArray& args)
     {
         drum::Sound sound;
         drum::fromRecipe (result.recipe, sound);
-        const auto audio = drum::render (sound, cli::kDrumRenderRate);
+        const auto audio = drum::render (sound, drum::blocks::kRate);
         if (audio.getNumChannels() == 0)
             return cantWrite (o.wavOut, platform::ReplacingFile::Status::failed,
                               "can't write " + o.wavOut.getFullPathName() + ": the sound renders to silence");
-        wav = std::make_unique<WavFileWriter> (o.wavOut, cli::kDrumRenderRate, audio.getNumChannels());
+        wav = std::make_unique<WavFileWriter> (o.wavOut, drum::blocks::kRate, audio.getNumChannels());
         if (! wav->write (audio, audio.getNumSamples()) || ! wav->finish())
             return cantWrite (o.wavOut, wav->getStatus(), wav->getError());
     }

@@ -4,6 +4,7 @@
 
 #include "synthesis/DrumRecipe.h"
 #include "synthesis/DrumRender.h"
+#include "synthesis/SynthBlocks.h"
 
 #include "host/WavFile.h"
 
@@ -85,11 +86,11 @@ int runRecipeCommand (const juce::StringArray& args)
 
     if (outputPath.isNotEmpty())
     {
-        const auto buffer = drum::render (sound, cli::kDrumRenderRate);
+        const auto buffer = drum::render (sound, drum::blocks::kRate);
         if (buffer.getNumChannels() == 0)
             return fail (kFailed, inputPath + " renders to silence");
         juce::String error;
-        const auto written = writeFloatWav (fileFromArgument (outputPath), buffer, cli::kDrumRenderRate, error);
+        const auto written = writeFloatWav (fileFromArgument (outputPath), buffer, drum::blocks::kRate, error);
         if (written == platform::ReplacingFile::Status::refused)
             return fail (kBadInput, error);
         if (written != platform::ReplacingFile::Status::committed)
