@@ -15,12 +15,12 @@ using kelvotest::kCellY;
 using kelvotest::kE;
 using kelvotest::kHeaderY;
 using kelvotest::kNudgeY;
-using kelvotest::kP;
 using kelvotest::middleX;
 using kelvotest::MouseGestures;
+using kelvotest::stepX;
 
-float rightHalfX (int step) { return 12.0f + (float) step * kP + kE - 2.0f; }
-float leftHalfX (int step) { return 12.0f + (float) step * kP + 2.0f; }
+float rightHalfX (int step) { return stepX (step) + kE - 2.0f; }
+float leftHalfX (int step) { return stepX (step) + 2.0f; }
 
 // A processor and its window; the step grid is worked with the mouse as a producer works it.
 class EditorGrid : public kelvotest::EditorTest
@@ -191,9 +191,9 @@ TEST_F (EditorGrid, GridDragsWriteLengthGateVelocityPanAndNote)
     MouseGestures m (grid());
 
     // The length handle sits under the last step; dropping it in step 12's column gives 12 steps.
-    m.press ({ 12.0f + 31.0f * kP + kE, 108.0f });
-    m.drag ({ 12.0f + 11.0f * kP + 4.0f, 108.0f });
-    m.release ({ 12.0f + 11.0f * kP + 4.0f, 108.0f });
+    m.press ({ stepX (31) + kE, 108.0f });
+    m.drag ({ stepX (11) + 4.0f, 108.0f });
+    m.release ({ stepX (11) + 4.0f, 108.0f });
     EXPECT_EQ (k.pattern.patternLengths[0].load(), 12);
     EXPECT_EQ (k.pattern.patternLengths[1].load(), 32) << "the selected track's length alone";
 
